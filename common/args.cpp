@@ -1,0 +1,85 @@
+#include "common/args.h"
+
+#include "common/text.h"
+
+namespace gfx {
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+std::string nextWord(std::string_view line, size_t start, size_t& next) {
+  size_t i = start == 0 ? 0 : start - 1;
+  while (i < line.size() && isBlank(line[i])) ++i;
+  if (i >= line.size()) {
+    next = line.size() + 1;
+    return {};
+  }
+  size_t begin = i++;
+  while (i < line.size() && !isBlank(line[i]) && line[i] != '/') ++i;
+  next = i + 1;
+  return std::string(line.substr(begin, std::min<size_t>(i - begin, 255)));
+}
+
+void splitArgs(ToolContext& ctx, std::string& line, ArgList& args) {
+  stripCommentAndUpcase(line);
+  args = ArgList{};
+  size_t column = 1;
+  size_t fileCount = 0;
+  while (column <= line.size()) {
+    size_t next = 0;
+    // Column of the word's first character, for switchPos.
+    size_t first = column - 1;
+    while (first < line.size() && isBlank(line[first])) ++first;
+    std::string word = nextWord(line, column, next);
+    if (word.empty()) break;
+    bool isSwitch = word[0] == '/' || (word[0] == '-' && ctx.dashIsSwitch);
+    if (isSwitch) {
+      // A lone prefix character records no letter.
+      if (word.size() >= 2 && args.switches.size() < ArgList::kMaxSwitches) {
+        args.switchPos[args.switches.size()] = uint16_t(std::min<size_t>(first + 1, 65535));
+        args.switches += word[1];
+      }
+    } else if (fileCount < ArgList::kMaxFiles) {
+      args.files[fileCount++] = word.substr(0, ArgList::kMaxWord);
+    }
+    column = next;
+  }
+}
+
+void parseTransparentSwitch(ToolContext& ctx, const ArgList& args, std::string_view line,
+                            uint8_t& backgroundIndex) {
+  size_t k = args.switches.find('0');
+  if (k == std::string::npos) return;
+  size_t next = 0;
+  std::string word = nextWord(line, args.switchPos[k], next);
+  if (word.size() < 4 || word[2] != '=') {
+    ctx.console.line("Invalid /0=# switch");
+    return;
+  }
+  std::string rest = word.substr(3);
+  ParsedInt v = parseInt(rest);
+  if (!v.ok()) {
+    ctx.console.line("Invalid # of transparent color: " + rest);
+    return;
+  }
+  uint16_t low = uint16_t(uint32_t(v.value));
+  if (low > 255) {
+    ctx.console.line("# of transparent color must be <=255");
+    return;
+  }
+  backgroundIndex = uint8_t(low);
+}
+
+ArgumentRoles resolvePaletteArgument(const ArgList& args) {
+  const std::string& input = args.files[0];
+  const std::string& second = args.files[1];
+  const std::string& third = args.files[2];
+  if (second.empty()) return {baseNameOf(input), {}};
+  if (!third.empty()) return {second, third};
+  std::string ext = lowerCase(extensionOf(second));
+  if (ext == ".pal" || ext == ".plt") return {baseNameOf(input), second};
+  return {second, {}};
+}
+
+}  // namespace gfx

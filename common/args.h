@@ -1,0 +1,41 @@
+#pragma once
+// The line splitter: one command line or makefile line becomes switch letters and file words.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/context.h"
+
+namespace gfx {
+
+struct ArgList {
+  static constexpr size_t kMaxSwitches = 20;
+  static constexpr size_t kMaxFiles = 4;
+  static constexpr size_t kMaxWord = 80;
+
+  std::string switches;                        // one upper-case letter per switch word
+  std::array<uint16_t, kMaxSwitches> switchPos{};  // 1-based column of each switch word
+  std::array<std::string, kMaxFiles> files;    // File1 .. File4
+
+  bool has(char letter) const { return switches.find(letter) != std::string::npos; }
+  const std::string& file(size_t oneBased) const { return files[oneBased - 1]; }
+};
+
+// The word at 1-based column start (blanks and tabs skipped); next is the column after it.
+std::string nextWord(std::string_view line, size_t start, size_t& next);
+
+// Normalises line in place (comment cut, upper-cased) and splits it.
+void splitArgs(ToolContext& ctx, std::string& line, ArgList& args);
+
+// Reads the value of the "/0=#" switch from the split line; sets backgroundIndex when valid.
+void parseTransparentSwitch(ToolContext& ctx, const ArgList& args, std::string_view line,
+                            uint8_t& backgroundIndex);
+
+struct ArgumentRoles {
+  std::string output;   // output name (the input's base name when not given)
+  std::string palette;  // palette name, empty when none
+};
+ArgumentRoles resolvePaletteArgument(const ArgList& args);
+
+}  // namespace gfx

@@ -1,0 +1,123 @@
+#include "common/bmp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/bytes.h"
+
+namespace gfx {
+
+namespace {
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+constexpr size_t kPaletteSize = 1024;
+constexpr uint32_t kDataOffset = 1078;  // where the writer puts the rows
+
+// Info header offsets, counted from the start of the file.
+constexpr size_t kOffData = 10, kOffInfoSize = 14, kOffWidth = 18, kOffHeight = 22, kOffPlanes = 26,
+                 kOffBits = 28, kOffCompression = 30, kOffColorsUsed = 46;
+}  // namespace
+
+Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
+  uint8_t h[kFileHeaderSize + kInfoHeaderSize] = {};
+  seekTo(ctx, file, 0);
+  readChecked(ctx, file, h, sizeof h);
+  if (h[0] != 'B' || h[1] != 'M') {
+    reportFileError(ctx, "Not a BMP", file);
+    return kFail;
+  }
+  if (load16(h + kOffBits) != 8 || load16(h + kOffPlanes) != 1) {
+    reportFileError(ctx, "Not a 256 color BMP", file);
+    return kFail;
+  }
+  if (load32(h + kOffCompression) != 0) {
+    ctx.console.text("Compressed BMP not supported");
+    return kFail;
+  }
+
+  // The 40-byte header with a full colour table at 54 and rows at 1078 is the classic layout.
+  // Paint programs today also write the 52..124-byte headers and colour tables that hold only
+  // the colours in use; the table then follows the header and the rows lie at the data offset.
+  const uint32_t infoSize = load32(h + kOffInfoSize);
+  const bool newerHeader = infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
+  const uint64_t tableStart = kFileHeaderSize + (newerHeader ? infoSize : kInfoHeaderSize);
+  uint32_t colours = load32(h + kOffColorsUsed);
+  if (colours == 0 || colours > 256) colours = 256;
+  const uint64_t tableEnd = tableStart + 4ull * colours;
+  const uint64_t fileSize = sizeOf(file);
+  const uint64_t dataField = load32(h + kOffData);
+  const uint64_t dataStart = dataField >= tableEnd && dataField < fileSize ? dataField : tableEnd;
+
+  uint8_t table[kPaletteSize] = {};
+  seekTo(ctx, file, tableStart);
+  readChecked(ctx, file, table, 4 * colours);
+  picture.palette = Palette{};
+  for (unsigned i = 0; i < 256; ++i) {
+    picture.palette.rgb[i * 3 + 0] = table[4 * i + 2];
+    picture.palette.rgb[i * 3 + 1] = table[4 * i + 1];
+    picture.palette.rgb[i * 3 + 2] = table[4 * i];
+  }
+
+  const uint32_t widthField = load32(h + kOffWidth);
+  const int32_t heightField = load32s(h + kOffHeight);
+  const bool topDown = heightField < 0;
+  const uint32_t heightValue = topDown ? uint32_t(-int64_t(heightField)) : uint32_t(heightField);
+  picture.width = uint16_t(widthField);
+  picture.height = uint16_t(heightValue);
+  if (checkMemory(ctx, picture.width, picture.height, file) != kOk) return kFail;
+  picture.allocate();
+
+  const uint64_t stride = (uint64_t(widthField) + 3) & ~uint64_t(3);
+  uint64_t position = UINT64_MAX;
+  for (unsigned r = 0; r < picture.height; ++r) {
+    const uint64_t at = dataStart + uint64_t(r) * stride;
+    if (at != position) seekTo(ctx, file, at);
+    uint8_t* row = picture.row(topDown ? picture.height - 1u - r : r);
+    size_t got = readChecked(ctx, file, row, picture.width);
+    position = at + got;
+    if (got < picture.width) break;  // the file ended; the fault is reported below
+  }
+  if (takeIoError(ctx) != 0) {
+    reportFileError(ctx, "Read fault", file);
+    return kFail;
+  }
+  return kOk;
+}
+
+Status writeBmp(ToolContext& ctx, DataFile& file, const Picture& picture) {
+  const uint32_t stride = (uint32_t(picture.width) + 3) & ~3u;
+  uint8_t h[kDataOffset] = {};
+  h[0] = 'B';
+  h[1] = 'M';
+  store32(h + 2, stride * picture.height + kDataOffset);
+  store32(h + kOffData, kDataOffset);
+  store32(h + kOffInfoSize, kInfoHeaderSize);
+  store32(h + kOffWidth, picture.width);
+  store32(h + kOffHeight, picture.height);
+  store16(h + kOffPlanes, 1);
+  store16(h + kOffBits, 8);
+  store32(h + 38, 100);
+  store32(h + 42, 100);
+  store32(h + kOffColorsUsed, 256);
+  store32(h + 50, 256);
+  for (unsigned i = 0; i < 256; ++i) {
+    const uint8_t* c = picture.palette.entry(i);
+    h[54 + 4 * i + 0] = c[2];
+    h[54 + 4 * i + 1] = c[1];
+    h[54 + 4 * i + 2] = c[0];
+  }
+  writeChecked(ctx, file, h, sizeof h);
+  std::vector<uint8_t> row(stride, 0);
+  for (unsigned r = 0; r < picture.height; ++r) {
+    std::memcpy(row.data(), picture.row(r), picture.width);
+    writeChecked(ctx, file, row.data(), stride);
+  }
+  if (takeIoError(ctx) != 0) {
+    reportFileError(ctx, "Write fault", file);
+    return kFail;
+  }
+  return kOk;
+}
+
+}  // namespace gfx

@@ -1,0 +1,45 @@
+#pragma once
+// The process-wide state that every program of the suite shares, held in one object per run
+// (no mutable globals), so a test can run a whole program in-process many times.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "common/console.h"
+
+namespace gfx {
+
+struct IoState {
+  bool shortFlag = false;  // a checked transfer moved fewer bytes than asked
+  int pendingError = 0;    // errno of the last failed file operation, 0 for none
+};
+
+struct DefaultDirs {
+  std::string inDir, outDir, palDir;  // set only by SET statements; end in '\' or ':' when not empty
+};
+
+// What the system says this process can still obtain, in bytes.
+uint64_t systemFreeMemory();
+
+struct ToolContext {
+  explicit ToolContext(std::ostream& out, std::filesystem::path workDir = {})
+      : console(out), workDir(std::move(workDir)) {}
+  ToolContext(const ToolContext&) = delete;
+  ToolContext& operator=(const ToolContext&) = delete;
+  virtual ~ToolContext() = default;
+
+  Console console;
+  // Relative DOS names are resolved against this folder; empty means the current directory.
+  std::filesystem::path workDir;
+  IoState io;
+  DefaultDirs dirs;
+  uint16_t lineNumber = 0;    // lines read by readScriptLine, never reset
+  bool dashIsSwitch = true;   // a word starting with '-' is a switch word
+  std::function<uint64_t()> freeMemory = systemFreeMemory;
+  // Called before the standard error line is written (GFXDUMP leaves the preview first).
+  std::function<void()> beforeErrorLine;
+};
+
+}  // namespace gfx

@@ -1,0 +1,81 @@
+#pragma once
+// DataFile and the checked block transfers: short transfers are remembered in the context's
+// I/O flag until takeIoError, which every reader and writer asks once at its end.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/context.h"
+#include "common/status.h"
+
+namespace gfx {
+
+class DataFile {
+ public:
+  DataFile() = default;
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+  DataFile(DataFile&& other) noexcept;
+  DataFile& operator=(DataFile&& other) noexcept;
+  ~DataFile() { close(); }
+
+  bool isOpen() const { return fp_ != nullptr; }
+  const std::string& name() const { return name_; }  // the composed DOS name
+  const std::filesystem::path& nativePath() const { return native_; }
+  std::FILE* handle() const { return fp_; }
+  // Closes the file; returns the errno of a failed close (buffered data not written), else 0.
+  int close();
+
+  // Only the opening functions below attach a file.
+  void attach(std::FILE* fp, std::string name, std::filesystem::path native) {
+    close();
+    fp_ = fp;
+    name_ = std::move(name);
+    native_ = std::move(native);
+  }
+
+ private:
+  std::FILE* fp_ = nullptr;
+  std::string name_;
+  std::filesystem::path native_;
+};
+
+// The name openInput/createOutput compose from a directory setting, a name and a default extension.
+std::string composeName(std::string_view dir, std::string_view name, std::string_view defaultExt);
+
+[[nodiscard]] Status openInput(ToolContext& ctx, DataFile& file, std::string_view name,
+                               std::string_view defaultExt);
+// Like openInput, with the palette directory (or the input directory when it is empty).
+[[nodiscard]] Status openPalette(ToolContext& ctx, DataFile& file, std::string_view name,
+                                 std::string_view defaultExt);
+[[nodiscard]] Status createOutput(ToolContext& ctx, DataFile& file, std::string_view name,
+                                  std::string_view defaultExt);
+// Opens or creates a file under exactly this DOS name (no directory setting, no extension).
+[[nodiscard]] bool openExact(ToolContext& ctx, DataFile& file, std::string_view name);
+[[nodiscard]] bool createExact(ToolContext& ctx, DataFile& file, std::string_view name);
+
+size_t readChecked(ToolContext& ctx, DataFile& file, void* buffer, size_t count);
+void writeChecked(ToolContext& ctx, DataFile& file, const void* buffer, size_t count);
+// 1 when a short transfer happened (the flag is cleared), else the pending platform error (cleared).
+int takeIoError(ToolContext& ctx);
+
+const std::string& fileNameOf(const DataFile& file);
+void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file);
+void deleteOutput(ToolContext& ctx, DataFile& file);
+[[nodiscard]] Status checkMemory(ToolContext& ctx, uint32_t a, uint32_t b, const DataFile& file);
+void copyBytes(ToolContext& ctx, DataFile& source, DataFile& destination, uint32_t count,
+               std::vector<uint8_t>& buffer);
+
+// Positioning. A failed seek leaves a pending platform error; positions are absolute.
+void seekTo(ToolContext& ctx, DataFile& file, uint64_t position);
+uint64_t positionOf(DataFile& file);
+uint64_t sizeOf(DataFile& file);
+void closeFile(ToolContext& ctx, DataFile& file);  // a failed close becomes the pending error
+
+// One line of a text file the suite writes: the text, then CR LF.
+void writeTextLine(ToolContext& ctx, DataFile& file, std::string_view text);
+
+}  // namespace gfx

@@ -1,0 +1,121 @@
+#include "common/dospath.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace gfx {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return r;
+}
+
+bool equalsCaseBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct Split {
+  fs::path base;                       // where the walk starts
+  std::vector<std::string> parts;      // the components to find in turn
+};
+
+Split splitDosName(const fs::path& workDir, std::string_view dosName) {
+  Split s;
+  size_t i = 0;
+  if (!dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/')) {
+    s.base = "/";
+    i = 1;
+  } else {
+    s.base = workDir.empty() ? fs::path(".") : workDir;
+  }
+  std::string part;
+  for (; i <= dosName.size(); ++i) {
+    if (i == dosName.size() || dosName[i] == '\\' || dosName[i] == '/') {
+      if (!part.empty()) s.parts.push_back(part);
+      part.clear();
+    } else {
+      part += dosName[i];
+    }
+  }
+  return s;
+}
+
+// Finds one component in dir: the exact name, its lower-case form, then any case-blind match.
+fs::path findIn(const fs::path& dir, const std::string& part) {
+  std::error_code ec;
+  if (part == "." || part == "..") return dir / part;
+  fs::path exact = dir / part;
+  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  fs::path low = dir / lower(part);
+  if (fs::exists(fs::symlink_status(low, ec))) return low;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (equalsCaseBlind(name, part)) return it->path();
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path findExisting(const fs::path& workDir, std::string_view dosName) {
+  Split s = splitDosName(workDir, dosName);
+  if (s.parts.empty()) return {};
+  fs::path p = s.base;
+  for (const std::string& part : s.parts) {
+    p = findIn(p, part);
+    if (p.empty()) return {};
+  }
+  return p;
+}
+
+fs::path pathForCreate(const fs::path& workDir, std::string_view dosName) {
+  if (!dosName.empty() && (dosName.back() == '\\' || dosName.back() == '/')) return {};
+  Split s = splitDosName(workDir, dosName);
+  if (s.parts.empty()) return {};
+  fs::path dir = s.base;
+  for (size_t i = 0; i + 1 < s.parts.size(); ++i) {
+    dir = findIn(dir, s.parts[i]);
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir, ec)) return {};
+  }
+  const std::string& file = s.parts.back();
+  if (file == "." || file == "..") return {};
+  fs::path existing = findIn(dir, file);
+  if (!existing.empty()) return existing;
+  return dir / lower(file);
+}
+
+std::string joinCommandTail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (const std::string& arg : args) {
+    std::string word = arg;
+    bool isPath = false;
+    size_t lastSlash = arg.rfind('/');
+    if (lastSlash != std::string::npos) {
+      if (arg[0] != '/' && arg[0] != '-') {
+        isPath = true;
+      } else if (arg[0] == '/' && lastSlash > 0) {
+        std::error_code ec;
+        isPath = fs::is_directory(fs::path(arg.substr(0, lastSlash)), ec);
+      }
+    }
+    if (isPath) std::replace(word.begin(), word.end(), '/', '\\');
+    tail += ' ';
+    tail += word;
+  }
+  return tail;
+}
+
+}  // namespace gfx

@@ -1,0 +1,25 @@
+#pragma once
+// DOS names <-> native paths. This is the only module that knows the host file system's rules:
+// inside the programs every name stays in its DOS form ("ART\OUT.BM"); here '\' becomes '/',
+// each folder and the file are found whatever the case of their names (exact match first, then a
+// case-blind one), and a new file that nothing names yet is created with a lower-case name.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gfx {
+
+// The native path of an existing file or folder named by dosName, or an empty path when none.
+std::filesystem::path findExisting(const std::filesystem::path& workDir, std::string_view dosName);
+
+// The native path under which a new file named dosName is created: the case-blind match of an
+// existing file, or the lower-cased name in the (existing, case-blindly found) folder.
+// Empty when the folder does not exist or the name has no file part.
+std::filesystem::path pathForCreate(const std::filesystem::path& workDir, std::string_view dosName);
+
+// Joins the program arguments into one DOS command tail: a blank in front, single blanks
+// between. An argument that is a POSIX path has its '/' separators written as '\' first.
+std::string joinCommandTail(const std::vector<std::string>& args);
+
+}  // namespace gfx

@@ -1,0 +1,144 @@
+#include "common/palette.h"
+
+#include <cstdlib>
+
+#include "common/datafile.h"
+#include "common/picture.h"
+#include "common/text.h"
+
+namespace gfx {
+
+namespace {
+
+struct Ramp {
+  unsigned first, last;
+  uint8_t from[3], to[3];  // 6-bit components
+};
+
+// The built-in palette, described as ramps of 6-bit colours between two ends.
+constexpr Ramp kDefaultRamps[] = {
+    {0, 0, {0, 0, 0}, {0, 0, 0}},          {1, 1, {63, 63, 63}, {63, 63, 63}},
+    {2, 5, {52, 59, 63}, {21, 48, 63}},    {6, 9, {63, 0, 0}, {17, 0, 0}},
+    {10, 14, {0, 63, 0}, {0, 13, 0}},      {15, 18, {0, 22, 63}, {0, 1, 35}},
+    {19, 23, {62, 56, 24}, {45, 11, 1}},   {24, 31, {63, 0, 63}, {63, 0, 63}},
+    {32, 63, {58, 58, 58}, {7, 7, 7}},     {64, 79, {25, 27, 33}, {0, 0, 0}},
+    {80, 95, {63, 57, 44}, {9, 5, 0}},     {96, 111, {56, 27, 3}, {14, 5, 0}},
+    {112, 127, {32, 57, 25}, {6, 12, 3}},  {128, 151, {63, 53, 50}, {18, 3, 0}},
+    {152, 159, {0, 0, 63}, {0, 0, 19}},    {160, 167, {63, 0, 0}, {14, 0, 0}},
+    {168, 175, {63, 32, 0}, {20, 6, 0}},   {176, 191, {48, 28, 17}, {10, 5, 2}},
+    {192, 207, {46, 58, 63}, {0, 32, 55}}, {208, 238, {25, 27, 33}, {0, 0, 0}},
+    {239, 239, {0, 0, 0}, {0, 0, 0}},      {240, 254, {0, 0, 36}, {0, 0, 0}},
+    {255, 255, {63, 63, 63}, {63, 63, 63}},
+};
+
+Palette buildDefaultPalette() {
+  Palette p;
+  for (const Ramp& r : kDefaultRamps) {
+    const unsigned steps = r.last - r.first;
+    for (unsigned i = r.first; i <= r.last; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        const int from = r.from[c], delta = r.to[c] - r.from[c], k = int(i - r.first);
+        const int n = int(steps);
+        const int step = n == 0 ? 0 : (delta >= 0 ? (2 * delta * k + n) / (2 * n) : -((-2 * delta * k + n) / (2 * n)));
+        const int v = from + step;
+        p.rgb[i * 3 + c] = uint8_t(v * 4);
+      }
+    }
+  }
+  return p;
+}
+
+Status readPalFile(ToolContext& ctx, DataFile& file, Palette& destination) {
+  uint8_t bytes[768] = {};
+  readChecked(ctx, file, bytes, sizeof bytes);
+  closeFile(ctx, file);
+  if (takeIoError(ctx) != 0) return kFail;
+  for (size_t i = 0; i < 768; ++i) destination.rgb[i] = uint8_t(bytes[i] * 4);
+  return kOk;
+}
+
+Status readPltFile(ToolContext& ctx, DataFile& file, Palette& destination, bool rangeAllowed) {
+  uint8_t range[2] = {};
+  readChecked(ctx, file, range, 2);
+  const unsigned first = range[0], last = range[1];
+  if (first != 0 || last != 255) {
+    if (!rangeAllowed) {
+      reportFileError(ctx, "Not full pallette", file);
+      closeFile(ctx, file);
+      takeIoError(ctx);  // a short range read must not surface in the next reader
+      return kFail;
+    }
+    ctx.console.text("Warning: Not a full pallette " + file.name().substr(0, 80));
+  }
+  if (last >= first) {
+    const size_t count = (last - first + 1) * 3;
+    readChecked(ctx, file, destination.rgb.data() + first * 3, count);
+  }
+  closeFile(ctx, file);
+  if (takeIoError(ctx) != 0) {
+    reportFileError(ctx, "Read fault", file);
+    return kFail;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+const Palette& defaultPalette() {
+  static const Palette palette = buildDefaultPalette();
+  return palette;
+}
+
+Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view defaultExt,
+                   Palette& destination, PaletteLoader loader) {
+  const std::string ext = lowerCase(extensionOf(name));
+  const bool plt = loader != PaletteLoader::SpritePacker &&
+                   (ext == ".plt" || (defaultExt == ".plt" && ext != ".pal"));
+  DataFile file;
+  const bool paletteDir = loader == PaletteLoader::Packer || loader == PaletteLoader::SpritePacker;
+  Status opened = paletteDir ? openPalette(ctx, file, name, defaultExt)
+                             : openInput(ctx, file, name, defaultExt);
+  if (opened != kOk) return kFail;
+  if (!plt) return readPalFile(ctx, file, destination);
+  return readPltFile(ctx, file, destination, loader == PaletteLoader::Dumper);
+}
+
+std::array<uint8_t, 256> conversionMap(const Palette& source, const Palette& target,
+                                       const PaletteConversionSettings& s) {
+  unsigned start = !s.solid ? 0 : (s.allowLight ? 1 : 32);
+  bool candidate[256];
+  for (unsigned i = 0; i < 256; ++i) {
+    bool ok = i >= start;
+    if (!s.allowLight && i >= 1 && i <= 31) ok = false;
+    if (i >= 24 && i <= 31) ok = false;
+    if (s.excludeTransparent && i == s.backgroundIndex) ok = false;
+    candidate[i] = ok;
+  }
+  std::array<uint8_t, 256> map{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const uint8_t* a = source.entry(c);
+    int best = -1, bestDistance = 0;
+    for (unsigned i = 0; i < 256; ++i) {
+      if (!candidate[i]) continue;
+      const uint8_t* b = target.entry(i);
+      int d = std::abs(b[0] - a[0]) + std::abs(b[1] - a[1]) + std::abs(b[2] - a[2]);
+      if (best < 0 || d < bestDistance) {
+        best = int(i);
+        bestDistance = d;
+      }
+    }
+    map[c] = uint8_t(best < 0 ? 0 : best);
+  }
+  return map;
+}
+
+void convertPicture(ToolContext& ctx, Picture& picture, const Palette& target,
+                    const PaletteConversionSettings& settings) {
+  ctx.console.text("Converting palette...");
+  const std::array<uint8_t, 256> map = conversionMap(picture.palette, target, settings);
+  picture.palette = target;
+  for (uint8_t& p : picture.pixels) p = map[p];
+  ctx.console.endLine();
+}
+
+}  // namespace gfx

@@ -1,0 +1,181 @@
+#include "common/pcx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/bytes.h"
+
+namespace gfx {
+
+namespace {
+constexpr size_t kHeaderSize = 128;
+constexpr size_t kBlockSize = 6000;
+constexpr size_t kTrailerSize = 769;  // marker byte and 768 palette bytes
+constexpr size_t kOffXmin = 4, kOffYmin = 6, kOffXmax = 8, kOffYmax = 10, kOffPlanes = 65,
+                 kOffBytesPerLine = 66;
+
+// Pixel data read through a block buffer; bytes past the end of the file read as 0.
+class BlockReader {
+ public:
+  BlockReader(ToolContext& ctx, DataFile& file) : ctx_(ctx), file_(file), block_(kBlockSize) {}
+  uint8_t next() {
+    if (pos_ == len_) {
+      if (ended_) return 0;
+      // A short block at the end of the file is not an error: only platform errors count.
+      len_ = std::fread(block_.data(), 1, block_.size(), file_.handle());
+      if (len_ < block_.size() && std::ferror(file_.handle())) {
+        ctx_.io.pendingError = EIO;
+        std::clearerr(file_.handle());
+      }
+      pos_ = 0;
+      if (len_ == 0) {
+        ended_ = true;
+        return 0;
+      }
+    }
+    return block_[pos_++];
+  }
+  bool exhausted() const { return ended_ || (pos_ == len_ && len_ < block_.size() && len_ != 0 && std::feof(file_.handle())); }
+
+ private:
+  ToolContext& ctx_;
+  DataFile& file_;
+  std::vector<uint8_t> block_;
+  size_t pos_ = 0, len_ = 0;
+  bool ended_ = false;
+};
+}  // namespace
+
+Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
+  uint8_t h[kHeaderSize] = {};
+  seekTo(ctx, file, 0);
+  readChecked(ctx, file, h, sizeof h);
+  if (h[0] != 10 || h[1] != 5) {
+    reportFileError(ctx, "Only PCX version 5 is supported", file);
+    return kFail;
+  }
+  if (h[3] != 8 || h[kOffPlanes] != 1) {
+    reportFileError(ctx, "Not a 256 color PCX", file);
+    return kFail;
+  }
+  const uint64_t size = sizeOf(file);
+  uint8_t trailer[kTrailerSize] = {};
+  if (size >= kTrailerSize) {
+    seekTo(ctx, file, size - kTrailerSize);
+    readChecked(ctx, file, trailer, sizeof trailer);
+  }
+  if (trailer[0] == 12) {
+    std::memcpy(picture.palette.rgb.data(), trailer + 1, 768);
+  } else if (trailer[0] == 10) {
+    for (size_t i = 0; i < 768; ++i) picture.palette.rgb[i] = uint8_t(trailer[1 + i] * 4);
+  } else {
+    reportFileError(ctx, "Cannot locate palette", file);
+    return kFail;
+  }
+
+  picture.width = uint16_t(load16(h + kOffXmax) - load16(h + kOffXmin) + 1);
+  picture.height = uint16_t(load16(h + kOffYmax) - load16(h + kOffYmin) + 1);
+  if (checkMemory(ctx, picture.width, picture.height, file) != kOk) return kFail;
+  picture.allocate();
+
+  const size_t bytesPerLine = load16(h + kOffBytesPerLine);
+  std::vector<uint8_t> line(bytesPerLine + 64, 0);  // room for a run that overshoots the line
+  seekTo(ctx, file, kHeaderSize);
+  BlockReader in(ctx, file);
+  const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
+  for (unsigned t = 0; t < picture.height; ++t) {
+    size_t count = 0;
+    bool ended = false;
+    while (count < bytesPerLine) {
+      if (in.exhausted()) {
+        // The file ended before its rows were complete: the missing pixels are 0.
+        std::memset(line.data() + count, 0, bytesPerLine - count);
+        count = bytesPerLine;
+        ended = true;
+        break;
+      }
+      uint8_t b = in.next();
+      if (b < 0xC0) {
+        line[count++] = b;
+      } else {
+        size_t n = b - 0xC0u;
+        uint8_t v = in.next();
+        std::memset(line.data() + count, v, n);
+        count += n;
+      }
+    }
+    std::memcpy(picture.topRow(t), line.data(), keep);
+    if (count != bytesPerLine) {
+      ctx.console.line("Warning, bad data in file " + file.name().substr(0, 80));
+    }
+    if (ended) break;
+  }
+  if (takeIoError(ctx) != 0) {
+    reportFileError(ctx, "Read fault", file);
+    return kFail;
+  }
+  return kOk;
+}
+
+size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
+  size_t used = 0;
+  size_t i = 0;
+  auto single = [&](uint8_t v) {
+    if (v >= 0xC0) out[used++] = 0xC1;
+    out[used++] = v;
+  };
+  while (i < n) {
+    const uint8_t v = s[i];
+    size_t k = 1;
+    while (i + k < n && s[i + k] == v) ++k;
+    if (k >= 2) {
+      for (size_t full = k / 63; full > 0; --full) {
+        out[used++] = 0xFF;
+        out[used++] = v;
+      }
+      if (k % 63) {
+        out[used++] = uint8_t(0xC0 + k % 63);
+        out[used++] = v;
+      }
+    } else {
+      single(v);
+    }
+    i += k;
+  }
+  return used;
+}
+
+Status writePcx(ToolContext& ctx, DataFile& file, const Picture& picture) {
+  uint8_t h[kHeaderSize] = {};
+  h[0] = 10;
+  h[1] = 5;
+  h[2] = 1;
+  h[3] = 8;
+  store16(h + kOffXmax, uint16_t(picture.width - 1));
+  store16(h + kOffYmax, uint16_t(picture.height - 1));
+  store16(h + 12, 320);
+  store16(h + 14, 200);
+  h[64] = 0x13;
+  h[kOffPlanes] = 1;
+  store16(h + kOffBytesPerLine, picture.width);
+  store16(h + 68, 1);
+  store16(h + 70, 300);
+  store16(h + 72, 300);
+  writeChecked(ctx, file, h, sizeof h);
+  std::vector<uint8_t> coded(2 * size_t(picture.width) + 1);
+  for (unsigned r = picture.height; r-- > 0;) {
+    size_t n = encodePcxRow(picture.row(r), picture.width, coded.data());
+    writeChecked(ctx, file, coded.data(), n);
+  }
+  const uint8_t marker = 12;
+  writeChecked(ctx, file, &marker, 1);
+  writeChecked(ctx, file, picture.palette.rgb.data(), 768);
+  if (takeIoError(ctx) != 0) {
+    reportFileError(ctx, "Write fault", file);
+    return kFail;
+  }
+  return kOk;
+}
+
+}  // namespace gfx

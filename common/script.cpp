@@ -1,0 +1,99 @@
+#include "common/script.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "common/dospath.h"
+#include "common/text.h"
+
+namespace gfx {
+
+bool ScriptReader::open(ToolContext& ctx, std::string_view dosName) {
+  std::filesystem::path native = findExisting(ctx.workDir, dosName);
+  if (native.empty()) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(native, ec)) return false;
+  std::ifstream in(native, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text_ = all.str();
+  pos_ = 0;
+  return true;
+}
+
+void ScriptReader::openText(std::string text) {
+  text_ = std::move(text);
+  pos_ = 0;
+}
+
+std::string ScriptReader::nextLine() {
+  if (atEnd()) return {};
+  size_t end = text_.find('\n', pos_);
+  size_t stop = end == std::string::npos ? text_.size() : end;
+  std::string line = text_.substr(pos_, stop - pos_);
+  pos_ = end == std::string::npos ? text_.size() : end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void readScriptLine(ToolContext& ctx, ScriptReader& file, std::string& line, bool normalise) {
+  line = file.nextLine();
+  if (line.size() > kMaxScriptLine) line.resize(kMaxScriptLine);
+  ++ctx.lineNumber;
+  if (normalise) stripCommentAndUpcase(line);
+}
+
+void skipBlock(ToolContext& ctx, ScriptReader& file) {
+  std::string line;
+  while (!file.atEnd()) {
+    readScriptLine(ctx, file, line, false);
+    if (line.empty()) return;
+  }
+}
+
+void reportLine(ToolContext& ctx) {
+  ctx.console.text(" line: ");
+  ctx.console.line(std::to_string(ctx.lineNumber));
+}
+
+void reportSyntax(ToolContext& ctx, std::string_view text) {
+  if (!text.empty()) {
+    ctx.console.text("Syntax: ");
+    ctx.console.text(text);
+  }
+  reportLine(ctx);
+}
+
+void reportWarning(ToolContext& ctx, std::string_view text) {
+  if (!text.empty()) {
+    ctx.console.text("Warning: ");
+    ctx.console.text(text);
+  }
+  reportLine(ctx);
+}
+
+void runMessage(ToolContext& ctx, ScriptReader& file) {
+  std::string line;
+  do {
+    readScriptLine(ctx, file, line, false);
+    ctx.console.line(line);
+  } while (!line.empty() && !file.atEnd());
+}
+
+void runSet(ToolContext& ctx, const ArgList& args) {
+  std::string* setting = nullptr;
+  const std::string& which = args.files[1];
+  if (which == "INDIR") setting = &ctx.dirs.inDir;
+  else if (which == "OUTDIR") setting = &ctx.dirs.outDir;
+  else if (which == "PALDIR") setting = &ctx.dirs.palDir;
+  if (!setting) {
+    reportSyntax(ctx, "Invalid SET statement ");
+    return;
+  }
+  *setting = args.files[2].substr(0, 68);
+  ensureTrailingBackslash(*setting);
+}
+
+}  // namespace gfx

@@ -1,0 +1,38 @@
+#pragma once
+// Makefile line reading and the statements both makefile languages share (MESSAGE, SET).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/args.h"
+#include "common/context.h"
+
+namespace gfx {
+
+// A text file read line by line. Lines may end in CR LF or LF alone; the CR is not part of the
+// line, and a last line without a line end is a line.
+class ScriptReader {
+ public:
+  // Opens the file under exactly this DOS name.
+  [[nodiscard]] bool open(ToolContext& ctx, std::string_view dosName);
+  void openText(std::string text);  // for tests and fuzzing
+  bool atEnd() const { return pos_ >= text_.size(); }
+  std::string nextLine();
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+inline constexpr size_t kMaxScriptLine = 255;
+
+void readScriptLine(ToolContext& ctx, ScriptReader& file, std::string& line, bool normalise);
+void skipBlock(ToolContext& ctx, ScriptReader& file);
+void reportLine(ToolContext& ctx);
+void reportSyntax(ToolContext& ctx, std::string_view text);
+void reportWarning(ToolContext& ctx, std::string_view text);
+void runMessage(ToolContext& ctx, ScriptReader& file);
+// SET INDIR|OUTDIR|PALDIR [dir]: File2 names the setting, File3 the directory.
+void runSet(ToolContext& ctx, const ArgList& args);
+
+}  // namespace gfx

@@ -1,0 +1,136 @@
+#include "common/text.h"
+
+#include <algorithm>
+
+namespace gfx {
+
+std::string lowerCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return r;
+}
+
+std::string upperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return r;
+}
+
+void stripCommentAndUpcase(std::string& line) {
+  size_t hash = line.find('#');
+  if (hash != std::string::npos) line.erase(hash);
+  for (char& c : line)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+ParsedInt parseInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  auto fail = [](size_t pos) { return ParsedInt{0, int(pos + 1)}; };
+  bool hex = false;
+  if (i < text.size() && text[i] == '$') {
+    hex = true;
+    ++i;
+  }
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (; i < text.size(); ++i, ++digits) {
+    char c = text[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else break;
+    value = value * (hex ? 16 : 10) + uint64_t(d);
+    if (hex ? value > 0xFFFFFFFFull : value > 2147483648ull) return fail(i);
+  }
+  if (i < text.size() || digits == 0) return fail(i);
+  int64_t v;
+  if (hex) {
+    v = int64_t(int32_t(uint32_t(value)));
+  } else {
+    if (!negative && value > 2147483647ull) return fail(i - 1);
+    v = int64_t(value);
+  }
+  if (negative) v = -v;
+  return ParsedInt{int32_t(uint32_t(uint64_t(v))), 0};
+}
+
+std::string extensionOf(std::string_view name) {
+  name = name.substr(0, 80);
+  size_t n = name.size();
+  for (size_t k = 0; k < 4 && k < n; ++k) {
+    size_t i = n - 1 - k;
+    if (name[i] == '.') return std::string(name.substr(i));
+  }
+  return {};
+}
+
+std::string baseNameOf(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view head = name.substr(0, dot);
+  size_t sep = head.find_last_of("\\:");
+  if (sep != std::string_view::npos) head = head.substr(sep + 1);
+  return lowerCase(head.substr(0, 8));
+}
+
+std::string directoryOf(std::string_view name) {
+  name = name.substr(0, 80);
+  size_t sep = name.find_last_of("\\:");
+  if (sep == std::string_view::npos) return {};
+  return std::string(name.substr(0, sep + 1));
+}
+
+std::string shortNameOf(std::string_view name) { return baseNameOf(name) + extensionOf(name); }
+
+void ensureTrailingBackslash(std::string& dir) {
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != ':') dir += '\\';
+}
+
+std::string twoDigits(unsigned n) {
+  std::string s = std::to_string(n);
+  if (s.size() < 2) s = "0" + s;
+  return s.substr(0, 2);
+}
+
+std::string threeDigits(unsigned n) {
+  std::string s = std::to_string(n);
+  while (s.size() < 3) s = "0" + s;
+  return s;
+}
+
+std::string numberedName(std::string_view stem, unsigned n, std::string_view ext) {
+  std::string digits = threeDigits(n);
+  std::string s(stem.substr(0, 80));
+  if (digits.size() > 3) {
+    // Keep base name plus digits within eight characters.
+    size_t sep = s.find_last_of("\\:");
+    size_t baseStart = sep == std::string::npos ? 0 : sep + 1;
+    size_t room = digits.size() >= 8 ? 0 : 8 - digits.size();
+    if (s.size() - baseStart > room) s.erase(baseStart + room);
+  }
+  s += digits;
+  s += ext.substr(0, 4);
+  return s.substr(0, 80);
+}
+
+std::string cellStem(std::string_view name) {
+  return directoryOf(name) + baseNameOf(name).substr(0, 5);
+}
+
+bool splitAssignment(std::string_view text, std::string& left, std::string& right) {
+  size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return false;
+  left = std::string(text.substr(0, eq));
+  right = std::string(text.substr(eq + 1));
+  return true;
+}
+
+}  // namespace gfx

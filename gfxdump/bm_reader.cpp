@@ -1,0 +1,7 @@
+#include "gfxdump/dumper.h"
+
+namespace gfx {
+
+FlowEnd unpackBm(DumperContext& ctx) { ctx.console.line("Not built yet"); return FlowEnd::Done; }
+
+}  // namespace gfx

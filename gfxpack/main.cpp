@@ -1,0 +1,15 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/dospath.h"
+#include "gfxpack/packer.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  gfx::PackerContext ctx(std::cout);
+  gfx::runGfxpack(ctx, gfx::joinCommandTail(args));
+  std::cout.flush();
+  return 0;
+}

@@ -1,0 +1,1 @@
+// sprdump driver: not built yet

@@ -1,0 +1,1 @@
+// sprpack driver: not built yet

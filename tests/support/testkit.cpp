@@ -1,0 +1,75 @@
+#include "support/testkit.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "common/bmp.h"
+#include "common/pcx.h"
+
+namespace testkit {
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  path_ = fs::temp_directory_path() /
+          ("gfxkit-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+  fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::vector<uint8_t> readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string readText(const fs::path& p) {
+  std::vector<uint8_t> b = readFile(p);
+  return std::string(b.begin(), b.end());
+}
+
+void writeFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+namespace {
+template <class Writer>
+std::vector<uint8_t> viaFile(const gfx::Picture& p, Writer write) {
+  TempDir dir;
+  std::ostringstream sink;
+  gfx::ToolContext ctx(sink, dir.path());
+  gfx::DataFile f;
+  if (gfx::createOutput(ctx, f, "OUT.DAT", "") != gfx::kOk) return {};
+  (void)write(ctx, f, p);
+  f.close();
+  return readFile(dir / "out.dat");
+}
+}  // namespace
+
+std::vector<uint8_t> bmpBytes(const gfx::Picture& p) { return viaFile(p, gfx::writeBmp); }
+std::vector<uint8_t> pcxBytes(const gfx::Picture& p) { return viaFile(p, gfx::writePcx); }
+
+std::string lf(const std::string& crlf) {
+  std::string r;
+  for (size_t i = 0; i < crlf.size(); ++i) {
+    if (crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n') continue;
+    r += crlf[i];
+  }
+  return r;
+}
+
+}  // namespace testkit

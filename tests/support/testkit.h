@@ -1,0 +1,64 @@
+#pragma once
+// Shared test helpers: temporary folders, file access, little-endian builders, pictures.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/picture.h"
+
+namespace testkit {
+
+// A fresh empty folder under the system temp dir, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<uint8_t> readFile(const std::filesystem::path& p);
+std::string readText(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes);
+void writeText(const std::filesystem::path& p, const std::string& text);
+
+// Little-endian byte builder for fixtures.
+struct Bytes {
+  std::vector<uint8_t> v;
+  Bytes& u8(unsigned x) { v.push_back(uint8_t(x)); return *this; }
+  Bytes& u16(unsigned x) { u8(x & 0xFF); return u8((x >> 8) & 0xFF); }
+  Bytes& u32(uint32_t x) { u16(x & 0xFFFF); return u16(x >> 16); }
+  Bytes& str(const std::string& s) { v.insert(v.end(), s.begin(), s.end()); return *this; }
+  Bytes& zeros(size_t n) { v.insert(v.end(), n, 0); return *this; }
+  Bytes& raw(const std::vector<uint8_t>& b) { v.insert(v.end(), b.begin(), b.end()); return *this; }
+};
+
+// A picture whose pixel (x, y from the top) is f(x, y), with a simple grey-ramp palette.
+template <class F>
+gfx::Picture makePicture(unsigned w, unsigned h, F f) {
+  gfx::Picture p;
+  p.width = uint16_t(w);
+  p.height = uint16_t(h);
+  for (unsigned i = 0; i < 256; ++i) {
+    p.palette.rgb[i * 3] = uint8_t(i);
+    p.palette.rgb[i * 3 + 1] = uint8_t(255 - i);
+    p.palette.rgb[i * 3 + 2] = uint8_t(i * 7);
+  }
+  p.allocate();
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) p.topRow(y)[x] = uint8_t(f(x, y));
+  return p;
+}
+
+// The bytes of a BMP or PCX as the suite writes them.
+std::vector<uint8_t> bmpBytes(const gfx::Picture& p);
+std::vector<uint8_t> pcxBytes(const gfx::Picture& p);
+
+// Console text with CR LF turned into LF, for readable comparisons.
+std::string lf(const std::string& crlf);
+
+}  // namespace testkit
