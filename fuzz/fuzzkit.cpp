@@ -1,1 +1,29 @@
-// Shared fuzz harness pieces live in the targets themselves; this file keeps the link line uniform.
+#include "fuzzkit.h"
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fuzzkit {
+namespace fs = std::filesystem;
+
+const fs::path& scratchDir() {
+  static const fs::path dir = [] {
+    fs::path p = fs::temp_directory_path() / ("gfxkit-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(p);
+    return p;
+  }();
+  return dir;
+}
+
+void clearScratch() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(scratchDir(), ec)) fs::remove_all(entry.path(), ec);
+}
+
+void writeInput(const std::string& name, const uint8_t* data, size_t size) {
+  std::ofstream out(scratchDir() / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
+
+}  // namespace fuzzkit
