@@ -18,9 +18,7 @@ Status readFault(ToolContext& ctx, const DataFile& file) {
   return kFail;
 }
 
-}  // namespace
-
-Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info) {
+Status readFmeParts(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info) {
   // Every size in the headers is held against the file before it is used to seek or allocate.
   const uint64_t fileSize = sizeOf(file);
   uint8_t header[fme::kHeaderSize];
@@ -51,6 +49,14 @@ Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info
     return kFail;
   }
   return kOk;
+}
+
+}  // namespace
+
+Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info) {
+  if (readFmeParts(ctx, file, picture, info) == kOk) return kOk;
+  takeIoError(ctx);  // a refused file leaves nothing pending for the next reader
+  return kFail;
 }
 
 namespace {
