@@ -178,4 +178,46 @@ expect_screen "the second showing starts at the top left" "${TOP_LEFT[@]}"
 xdotool key ctrl+c
 expect_output "Next EndProgram Done"
 expect_exit
+
+# Closing the window is the program's end key: Esc in GFXDUMP, Ctrl-C in SPRDUMP. There is no
+# window manager on Xvfb, so a small X client sends the close request a window manager would.
+cat >"$work/close.c" <<'C'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+#include <string.h>
+int main(int argc, char** argv) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d || argc < 2) return 1;
+  Window w = (Window)strtoul(argv[1], NULL, 0);
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XCloseDisplay(d);
+  return 0;
+}
+C
+if cc -o "$work/close" "$work/close.c" -lX11 2>/dev/null; then
+  echo "== closing the window"
+  start_probe "GFXDUMP preview" PATTERN.BMP 3
+  xdotool key Return
+  expect_output "Next"
+  "$work/close" "$wid" || fail "could not send the close request"
+  expect_output "Next EndProgram Done"
+  expect_exit
+  start_probe "SPRDUMP preview" /s PATTERN.BMP 3
+  xdotool key Escape
+  expect_output "Next"
+  "$work/close" "$wid" || fail "could not send the close request"
+  expect_output "Next EndProgram Done"
+  expect_exit
+  echo "ok: closing ends the program in both styles"
+else
+  echo "not checked: closing the window (no C compiler or Xlib headers)"
+fi
 echo "preview window: all checks passed"
