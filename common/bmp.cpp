@@ -66,17 +66,22 @@ Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
   picture.width = uint16_t(widthField);
   picture.height = uint16_t(heightValue);
   if (checkMemory(ctx, picture.width, picture.height, file) != kOk) return kFail;
-  picture.allocate();
 
   const uint64_t stride = (uint64_t(widthField) + 3) & ~uint64_t(3);
-  uint64_t position = UINT64_MAX;
-  for (unsigned r = 0; r < picture.height; ++r) {
-    const uint64_t at = dataStart + uint64_t(r) * stride;
-    if (at != position) seekTo(ctx, file, at);
-    uint8_t* row = picture.row(topDown ? picture.height - 1u - r : r);
-    size_t got = readChecked(ctx, file, row, picture.width);
-    position = at + got;
-    if (got < picture.width) break;  // the file ended; the fault is reported below
+  const bool rowsEmpty = picture.width == 0 || picture.height == 0;
+  if (!rowsEmpty && dataStart + (picture.height - 1u) * stride + picture.width > fileSize) {
+    // The rows cannot all be there: the read would come back short, so nothing is allocated.
+    picture.pixels.clear();
+    ctx.io.shortFlag = true;
+  } else {
+    picture.allocate();
+    uint64_t position = UINT64_MAX;
+    for (unsigned r = 0; r < picture.height; ++r) {
+      const uint64_t at = dataStart + uint64_t(r) * stride;
+      if (at != position) seekTo(ctx, file, at);
+      uint8_t* row = picture.row(topDown ? picture.height - 1u - r : r);
+      position = at + readChecked(ctx, file, row, picture.width);
+    }
   }
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Read fault", file);

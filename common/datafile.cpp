@@ -58,7 +58,7 @@ uint64_t systemFreeMemory() {
 
 std::string composeName(std::string_view dir, std::string_view name, std::string_view defaultExt) {
   std::string composed;
-  bool useDir = !(name.size() == 1 || name[0] == '.' || name[0] == '\\' ||
+  bool useDir = !(name.size() <= 1 || name[0] == '.' || name[0] == '\\' ||
                   (name.size() >= 2 && name[1] == ':'));
   if (useDir) composed = dir;
   composed += name;

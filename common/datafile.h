@@ -23,7 +23,8 @@ class DataFile {
   ~DataFile() { close(); }
 
   bool isOpen() const { return fp_ != nullptr; }
-  const std::string& name() const { return name_; }  // the composed DOS name
+  // The composed DOS name, as far as it is shown (80 characters).
+  const std::string& name() const { return name_; }
   const std::filesystem::path& nativePath() const { return native_; }
   std::FILE* handle() const { return fp_; }
   // Closes the file; returns the errno of a failed close (buffered data not written), else 0.
@@ -34,6 +35,7 @@ class DataFile {
     close();
     fp_ = fp;
     name_ = std::move(name);
+    if (name_.size() > 80) name_.resize(80);
     native_ = std::move(native);
   }
 

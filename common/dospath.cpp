@@ -33,6 +33,10 @@ struct Split {
 
 Split splitDosName(const fs::path& workDir, std::string_view dosName) {
   Split s;
+  // A drive letter names no folder here: C:\ART\X.BM is \ART\X.BM, c:bars is bars.
+  if (dosName.size() >= 2 && dosName[1] == ':' &&
+      ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z')))
+    dosName.remove_prefix(2);
   size_t i = 0;
   if (!dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/')) {
     s.base = "/";

@@ -1,6 +1,7 @@
 #include "common/pcx.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -15,30 +16,29 @@ constexpr size_t kTrailerSize = 769;  // marker byte and 768 palette bytes
 constexpr size_t kOffXmin = 4, kOffYmin = 6, kOffXmax = 8, kOffYmax = 10, kOffPlanes = 65,
                  kOffBytesPerLine = 66;
 
-// Pixel data read through a block buffer; bytes past the end of the file read as 0.
+// Pixel data read through a block buffer. A short block at the end of the file is not an
+// error (only a platform error is, kept for takeIoError); past the end every byte reads as 0.
 class BlockReader {
  public:
   BlockReader(ToolContext& ctx, DataFile& file) : ctx_(ctx), file_(file), block_(kBlockSize) {}
-  uint8_t next() {
-    if (pos_ == len_) {
-      if (ended_) return 0;
-      // A short block at the end of the file is not an error: only platform errors count.
-      len_ = std::fread(block_.data(), 1, block_.size(), file_.handle());
-      if (len_ < block_.size() && std::ferror(file_.handle())) {
-        ctx_.io.pendingError = EIO;
-        std::clearerr(file_.handle());
-      }
-      pos_ = 0;
-      if (len_ == 0) {
-        ended_ = true;
-        return 0;
-      }
-    }
-    return block_[pos_++];
+  // True once the file has no byte left.
+  bool ended() {
+    if (pos_ == len_ && !ended_) refill();
+    return ended_;
   }
-  bool exhausted() const { return ended_ || (pos_ == len_ && len_ < block_.size() && len_ != 0 && std::feof(file_.handle())); }
+  uint8_t next() { return ended() ? 0 : block_[pos_++]; }
 
  private:
+  void refill() {
+    pos_ = 0;
+    len_ = file_.isOpen() ? std::fread(block_.data(), 1, block_.size(), file_.handle()) : 0;
+    if (len_ < block_.size() && file_.isOpen() && std::ferror(file_.handle())) {
+      ctx_.io.pendingError = EIO;
+      std::clearerr(file_.handle());
+    }
+    if (len_ == 0) ended_ = true;
+  }
+
   ToolContext& ctx_;
   DataFile& file_;
   std::vector<uint8_t> block_;
@@ -86,30 +86,25 @@ Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
   const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
   for (unsigned t = 0; t < picture.height; ++t) {
     size_t count = 0;
-    bool ended = false;
-    while (count < bytesPerLine) {
-      if (in.exhausted()) {
-        // The file ended before its rows were complete: the missing pixels are 0.
-        std::memset(line.data() + count, 0, bytesPerLine - count);
-        count = bytesPerLine;
-        ended = true;
-        break;
-      }
-      uint8_t b = in.next();
+    while (count < bytesPerLine && !in.ended()) {
+      const uint8_t b = in.next();
       if (b < 0xC0) {
         line[count++] = b;
       } else {
-        size_t n = b - 0xC0u;
-        uint8_t v = in.next();
-        std::memset(line.data() + count, v, n);
+        const size_t n = b - 0xC0u;
+        std::memset(line.data() + count, in.next(), n);
         count += n;
       }
     }
-    std::memcpy(picture.topRow(t), line.data(), keep);
-    if (count != bytesPerLine) {
-      ctx.console.line("Warning, bad data in file " + file.name().substr(0, 80));
+    if (count < bytesPerLine && in.ended()) {
+      // The file ended before its rows were complete: the missing pixels are 0, and the rows
+      // below this one are still 0 from allocate(), so decoding stops here.
+      std::memset(line.data() + count, 0, bytesPerLine - count);
+      std::memcpy(picture.topRow(t), line.data(), keep);
+      break;
     }
-    if (ended) break;
+    std::memcpy(picture.topRow(t), line.data(), keep);
+    if (count != bytesPerLine) ctx.console.line("Warning, bad data in file " + file.name());
   }
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Read fault", file);
