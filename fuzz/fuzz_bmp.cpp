@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::writeInput("in.bmp", data, size);
   std::ostringstream sink;
   gfx::ToolContext ctx(sink, fuzzkit::scratchDir());
-  ctx.freeMemory = [] { return uint64_t(64) << 20; };  // keeps huge claimed sizes cheap
+  ctx.freeMemory = [] { return uint64_t(4) << 20; };  // keeps huge claimed sizes cheap
   gfx::DataFile in;
   if (gfx::openInput(ctx, in, "IN.BMP", ".bmp") != gfx::kOk) __builtin_trap();
   gfx::Picture picture;
