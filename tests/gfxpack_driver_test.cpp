@@ -110,6 +110,32 @@ TEST_F(Driver, RolesSwitchesAndModes) {
   }
 }
 
+TEST_F(Driver, ModeChoice) {
+  // File2's extension beats File1's; the switches beat both, B over D over F over M.
+  const struct {
+    std::string tail;
+    std::string console;
+    std::string output;
+  } cases[] = {
+      {" -f bars.bmp", "Writing bars.fme: Compressed\n", "bars.fme"},
+      {" bars.bmp x.fme", "Writing X.FME: Compressed\n", "x.fme"},
+      {" /m/f bars.bmp", "Writing bars.fme: Compressed\n", "bars.fme"},
+      {" /d bars.bmp", "Writing bars.dlt\n", "bars.dlt"},
+      {" /f/d bars.bmp y.fme", "Writing Y.FME\n", "y.fme"},
+      {" /b/d/f/m bars.bmp z.dlt", "Writing Z.DLT: Simple\n", "z.dlt"},
+      {" bars.txt out.fme", "Error opening file BARS.TXT", ""},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir run;
+    testkit::writeFile(run / "bars.bmp", testkit::bmpBytes(picture));
+    EXPECT_EQ(runPack(run, c.tail), c.console) << c.tail;
+    std::vector<std::string> expected = {"bars.bmp"};
+    if (!c.output.empty()) expected.push_back(c.output);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing(run.path()), expected) << c.tail;
+  }
+}
+
 TEST_F(Driver, MakefileModeByExtensionAndSwitch) {
   testkit::writeText(dir / "list.mak", "SIMPLE made.bm\nbars\n");
   testkit::writeText(dir / "list.txt", "SIMPLE other.bm\nbars /t\n");
