@@ -89,6 +89,18 @@ TEST_F(GfxdumpFme, EvenWidthWithDefaultShiftsWritesNoShifts) {
   EXPECT_EQ(text("sprite.txt"), kMakefileHeader + "FRAME sprite.FME\nout.PCX \n\n");
 }
 
+TEST_F(GfxdumpFme, LoadedPaletteIsNamedInThePictureLine) {
+  testkit::writeFile(dir / "sprite.fme", plainSprite());
+  Data pal(768);
+  for (size_t i = 0; i < pal.size(); ++i) pal[i] = uint8_t((i * 5) % 64);
+  testkit::writeFile(dir / "secbase.pal", pal);
+  EXPECT_EQ(dump(" /x/m sprite.fme secbase.pal"), "Saving sprite.pcx        \r\n");
+  EXPECT_EQ(text("sprite.txt"), kMakefileHeader + "FRAME sprite.FME -1\nsprite.pcx /u  secbase.PAL\n\n");
+  gfx::Picture expected = sprite();
+  for (size_t i = 0; i < pal.size(); ++i) expected.palette.rgb[i] = uint8_t(pal[i] * 4);
+  EXPECT_EQ(file("sprite.pcx"), testkit::pcxBytes(expected));
+}
+
 TEST_F(GfxdumpFme, PreviewShowsTheSprite) {
   testkit::writeFile(dir / "sprite.fme", codedSprite());
   gfxdumptest::FakeScreen screen;

@@ -55,12 +55,12 @@ TEST_F(FmeWriter, WritesHeaderAndCell) {
 }
 
 TEST_F(FmeWriter, ShortWriteIsAWriteFault) {
+  // Buffered: the small file fails only when its bytes leave the buffer.
   for (uint8_t compressed : {0, 1}) {
     out.str("");
     gfx::DataFile f;
     std::FILE* full = std::fopen("/dev/full", "w+b");
     if (!full) GTEST_SKIP() << "no /dev/full";
-    std::setvbuf(full, nullptr, _IONBF, 0);
     f.attach(full, "FULL.FME", "/dev/full");
     EXPECT_EQ(gfx::writeFmeFile(ctx, f, sprite(), {compressed, 0, 0, 0}), gfx::kFail);
     EXPECT_EQ(testkit::lf(out.str()), std::string("Writing FULL.FME: ") +
