@@ -20,6 +20,7 @@ constexpr size_t kSubWidth = 0, kSubHeight = 2, kSubTransparency = 24;
 // Multiple form: frame rate at 32, then a byte, then the offsets table counted from 34.
 constexpr uint64_t kSubOffsets = 34;
 constexpr uint8_t kTransparent = 0x3E;
+constexpr uint16_t kSwitchDefaultCount = 2;
 
 FlowEnd readFault(DumperContext& ctx) {
   reportFileError(ctx, "Read fault", ctx.input);
@@ -69,7 +70,12 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
     writeMakefileHeader(ctx, "", true);
     std::string line = frameRate != 0 ? "Animated" : "Switch";
     line += " " + shortNameOf(ctx.command.file(1));
-    if (frameRate != 0) line += " " + std::to_string(frames) + " " + std::to_string(frameRate);
+    if (frameRate != 0) {
+      line += " " + std::to_string(frames) + " " + std::to_string(frameRate);
+    } else if (frames != kSwitchDefaultCount) {
+      // GFXPACK rebuilds a switch without a count with two states; say how many there are.
+      line += " " + std::to_string(frames);
+    }
     writeMakefileLine(ctx, line);
   }
 

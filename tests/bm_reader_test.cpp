@@ -104,9 +104,15 @@ TEST(BmReader, SwitchAndEmptyMultipleBms) {
   TempDir dir;
   writeFile(dir / "sw.bm", multipleBm({{picture(2, 2, 1)}, {picture(2, 3, 2)}, {picture(1, 1, 3)}}, 0));
   runDump(dir, " /m sw.bm");
+  // Three states: the count is written, or GFXPACK would rebuild two.
   EXPECT_EQ(testkit::lf(readText(dir / "sw.txt")),
-            kHeader + "Switch sw.BM\nsw00.bmp \nsw01.bmp \nsw02.bmp \n");
+            kHeader + "Switch sw.BM 3\nsw00.bmp \nsw01.bmp \nsw02.bmp \n");
   EXPECT_TRUE(fs::exists(dir / "sw02.bmp"));
+
+  TempDir two;
+  writeFile(two / "sw.bm", multipleBm({{picture(2, 2, 1), 0x3E}, {picture(2, 3, 2)}}, 0));
+  runDump(two, " /m sw.bm");
+  EXPECT_EQ(testkit::lf(readText(two / "sw.txt")), kHeader + "Switch sw.BM\nsw00.bmp /t  \nsw01.bmp \n");
 
   TempDir empty;
   writeFile(empty / "none.bm", multipleBm({}, 7));
