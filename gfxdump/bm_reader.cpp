@@ -125,7 +125,7 @@ Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader) 
   picture.allocate();
   std::vector<uint8_t> column(picture.height);
   const size_t w = picture.width;
-  for (size_t x = 0; x < w; ++x) {
+  for (size_t x = 0; x < w && bytes != 0; ++x) {
     readChecked(ctx, ctx.input, column.data(), column.size());
     uint8_t* p = picture.pixels.data() + x;
     for (size_t k = 0; k < column.size(); ++k, p += w) *p = column[k];

@@ -298,6 +298,18 @@ TEST(BmReader, SizesThatDoNotFitTheFileAreAReadFault) {
   }
 }
 
+TEST(BmReader, PicturesWithoutPixels) {
+  TempDir dir;
+  gfx::Picture flat = picture(5, 0, 1), thin = picture(0, 3, 1);
+  writeFile(dir / "flat.bm", singleBm(flat));
+  writeFile(dir / "anim.bm", multipleBm({{thin}, {flat}}, 5));
+  EXPECT_EQ(runDump(dir, " flat.bm").console, "Saving flat.bmp        \r\n");
+  EXPECT_EQ(readFile(dir / "flat.bmp"), testkit::bmpBytes(withPalette(flat, gfx::defaultPalette())));
+  EXPECT_EQ(runDump(dir, " /x anim.bm").console, "Saving anim00.pcx        \rSaving anim01.pcx        \r\n");
+  EXPECT_EQ(readFile(dir / "anim00.pcx"), testkit::pcxBytes(withPalette(thin, gfx::defaultPalette())));
+  EXPECT_EQ(readFile(dir / "anim01.pcx"), testkit::pcxBytes(withPalette(flat, gfx::defaultPalette())));
+}
+
 TEST(BmReader, ErrorLineLeavesThePreviewFirst) {
   TempDir dir;
   std::vector<uint8_t> bm = multipleBm({{picture(2, 2, 1)}, {picture(3, 3, 2)}}, 5);
