@@ -39,6 +39,20 @@ Key translateKey(const SDL_Keysym& k) {
     case SDLK_KP_ENTER: return {28, 13};
     default: break;
   }
+  // Without Num Lock the keypad is the cursor block, as on the PC keyboard the codes come from.
+  if ((k.mod & KMOD_NUM) == 0) {
+    switch (k.sym) {
+      case SDLK_KP_7: return {71, 0};
+      case SDLK_KP_8: return {72, 0};
+      case SDLK_KP_9: return {73, 0};
+      case SDLK_KP_4: return {75, 0};
+      case SDLK_KP_6: return {77, 0};
+      case SDLK_KP_1: return {79, 0};
+      case SDLK_KP_2: return {80, 0};
+      case SDLK_KP_3: return {81, 0};
+      default: break;
+    }
+  }
   const bool ctrl = (k.mod & KMOD_CTRL) != 0;
   if (k.sym >= 'a' && k.sym <= 'z') {
     if (ctrl) return {k.sym == 'c' ? uint8_t(46) : uint8_t(0), uint8_t((k.sym - 'a') + 1)};
