@@ -129,7 +129,8 @@ class SdlScreen final : public PreviewScreen {
       auto add = [&](const char* name) { drivers += (drivers.empty() ? "" : ",") + std::string(name); };
       if (SDL_getenv("DISPLAY")) add("x11");
       if (SDL_getenv("WAYLAND_DISPLAY")) add("wayland");
-      if (std::filesystem::exists("/dev/dri")) add("KMSDRM");
+      std::error_code noDri;
+      if (std::filesystem::exists("/dev/dri", noDri)) add("KMSDRM");
       if (drivers.empty()) {
         whyNot = "no display (DISPLAY is not set)";
         return false;
