@@ -1,6 +1,15 @@
 #include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::cout << "Not built yet\r\n";
+#include "common/dospath.h"
+#include "sprpack/sprpack.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  gfx::SpritePackerContext ctx(std::cout);
+  gfx::runSprpack(ctx, gfx::joinCommandTail(args));
+  std::cout.flush();
   return 0;
 }

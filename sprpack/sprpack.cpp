@@ -1,1 +1,36 @@
-// sprpack driver: not built yet
+// SPRPACK driver: the makefile named on the command line builds every WAX it describes.
+#include "common/args.h"
+#include "sprpack/sprpack.h"
+
+namespace gfx {
+namespace {
+
+void printHelp(SpritePackerContext& ctx) {
+  Console& c = ctx.console;
+  c.line("SPRPACK - converts  a set of Windows 256 color BMP files into a WAX.");
+  c.line("SPRPACK makefile");
+  c.line("makefile is the text file containing a description of a WAX file");
+  c.line("See GFXKIT.TXT for details");
+  c.line("Examples:");
+  c.line(" SPRPACK reeyees.txt");
+}
+
+}  // namespace
+
+void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
+  ArgList args;
+  splitArgs(ctx, commandTail, args);
+  const std::string& name = args.files[0];
+  if (name.empty()) {
+    printHelp(ctx);
+    return;
+  }
+  // The makefile is opened under exactly the name given.
+  if (!ctx.makefile.open(ctx, name)) {
+    ctx.console.line("Can't open makefile " + name);
+    return;
+  }
+  runSpriteMakefile(ctx);
+}
+
+}  // namespace gfx

@@ -1,0 +1,497 @@
+// The sprite makefile: top-level statements, the WAX block and its four sections.
+#include <string>
+#include <string_view>
+
+#include "common/args.h"
+#include "common/formats/wax.h"
+#include "common/text.h"
+#include "sprpack/sprpack.h"
+
+namespace gfx {
+namespace {
+
+enum class Keyword {
+  None, Empty, Set, Indir, Outdir, Paldir, Wax, Pal, Message, Waxes, Seqs, Frames, Cells, Seq8,
+  Seq32, Fr, Ww, Wh, Cell, X, Y, Flip, Bmp, Pcx, C,
+  // GFXPACK's sequences, named only to send the user there.
+  Simple, Switch, Animated, Frame, Anim, Delt, Lfd, Film,
+};
+
+struct KeywordName {
+  std::string_view name;
+  Keyword keyword;
+};
+
+constexpr KeywordName kKeywords[] = {
+    {"SET", Keyword::Set},       {"INDIR", Keyword::Indir},       {"OUTDIR", Keyword::Outdir},
+    {"PALDIR", Keyword::Paldir}, {"WAX", Keyword::Wax},           {"PAL", Keyword::Pal},
+    {"MESSAGE", Keyword::Message}, {"WAXES", Keyword::Waxes},     {"SEQS", Keyword::Seqs},
+    {"FRAMES", Keyword::Frames}, {"CELLS", Keyword::Cells},       {"SEQ8", Keyword::Seq8},
+    {"SEQ32", Keyword::Seq32},   {"FR", Keyword::Fr},             {"WW", Keyword::Ww},
+    {"WH", Keyword::Wh},         {"CELL", Keyword::Cell},         {"X", Keyword::X},
+    {"Y", Keyword::Y},           {"FLIP", Keyword::Flip},         {"BMP", Keyword::Bmp},
+    {"PCX", Keyword::Pcx},       {"C", Keyword::C},               {"SIMPLE", Keyword::Simple},
+    {"SWITCH", Keyword::Switch}, {"ANIMATED", Keyword::Animated}, {"FRAME", Keyword::Frame},
+    {"ANIM", Keyword::Anim},     {"DELT", Keyword::Delt},         {"LFD", Keyword::Lfd},
+    {"FILM", Keyword::Film},
+};
+
+Keyword lookupKeyword(std::string_view word) {
+  if (word.empty()) return Keyword::Empty;
+  std::string upper = upperCase(word);
+  for (const KeywordName& k : kKeywords)
+    if (k.name == upper) return k.keyword;
+  return Keyword::None;
+}
+
+bool isGfxpackSequence(Keyword k) { return k >= Keyword::Simple; }
+
+// A number in lo..hi, or nothing.
+bool numberInRange(std::string_view text, int64_t lo, int64_t hi, int32_t& value) {
+  ParsedInt p = parseInt(text);
+  if (!p.ok() || p.value < lo || p.value > hi) return false;
+  value = p.value;
+  return true;
+}
+
+// The words of one entry line after its label.
+class EntryWords {
+ public:
+  explicit EntryWords(std::string line) : line_(std::move(line)) {}
+  std::string next() {
+    size_t after = 0;
+    std::string word = nextWord(line_, column_, after);
+    column_ = after;
+    return word;
+  }
+
+ private:
+  std::string line_;
+  size_t column_ = 1;
+};
+
+struct Section {
+  std::string_view name;  // WAXES, SEQS, FRAMES, CELLS as the messages spell it
+  bool tagged;
+};
+
+constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
+    kFramesSection{"FRAMES", true}, kCellsSection{"CELLS", true};
+
+// The count of a section line: 0..limit.
+[[nodiscard]] Status sectionCount(SpritePackerContext& ctx, const Section& section,
+                                  const std::string& text, size_t& count) {
+  ParsedInt n = parseInt(text);
+  if (!n.ok() || n.value < 0) {
+    reportSyntax(ctx, "Wrong number of " + std::string(section.name) + ": " + text);
+    return kFail;
+  }
+  // The header has only 32 entry slots.
+  size_t limit = size_t(n.value) > kMaxDefs || &section != &kWaxesSection ? kMaxDefs : wax::kSlots;
+  if (size_t(n.value) > limit) {
+    reportSyntax(ctx, "too many " + std::string(section.name) + ". limit - " + std::to_string(limit));
+    return kFail;
+  }
+  count = size_t(n.value);
+  return kOk;
+}
+
+// Reads the next entry line and its label; for tagged sections the tag is entered in map.
+[[nodiscard]] Status readEntryLabel(SpritePackerContext& ctx, const Section& section, TagMap* map,
+                                    size_t index, EntryWords& words) {
+  std::string line;
+  readScriptLine(ctx, ctx.makefile, line, true);
+  words = EntryWords(line);
+  std::string label = words.next();
+  if (label.empty() || label.back() != ':') {
+    reportSyntax(ctx, "The " + std::string(section.name) + " entry must begin with #:");
+    return kFail;
+  }
+  if (!section.tagged) return kOk;
+  std::string tagText = label.substr(0, label.size() - 1);
+  ParsedInt tag = parseInt(tagText);
+  if (!tag.ok()) {
+    reportSyntax(ctx, "Invalid tag: " + tagText);
+    return kFail;
+  }
+  if (tag.value < 0 || tag.value > 254) {
+    reportSyntax(ctx, "Tag must be in range 0..254");
+    return kFail;
+  }
+  if (map->index[size_t(tag.value)] != kNoTag) {
+    reportSyntax(ctx, "Duplicate tag: " + tagText);
+    return kFail;
+  }
+  map->index[size_t(tag.value)] = uint8_t(index);
+  return kOk;
+}
+
+// Splits a field word; reports a word without "=".
+[[nodiscard]] Status fieldOf(SpritePackerContext& ctx, const std::string& word, std::string& key,
+                             std::string& value) {
+  if (!splitAssignment(word, key, value)) {
+    reportSyntax(ctx, "Invalid statement: " + word);
+    return kFail;
+  }
+  return kOk;
+}
+
+// Reports a tag list outcome; kFail when it fails the section.
+[[nodiscard]] Status reportTagList(SpritePackerContext& ctx, TagListOutcome outcome,
+                                   std::string_view field, bool tooFewFails, size_t wanted) {
+  std::string f(field);
+  switch (outcome) {
+    case TagListOutcome::Complete:
+      return kOk;
+    case TagListOutcome::TooFew:
+      if (!tooFewFails) return kOk;
+      reportSyntax(ctx, f + "= must have " + std::to_string(wanted) + " entries");
+      return kFail;
+    case TagListOutcome::Extra:
+      reportWarning(ctx, "Extra characters in " + f + "=");
+      return kOk;
+    case TagListOutcome::BadNumber:
+      reportSyntax(ctx, "Bad characters in " + f + "=");
+      return kFail;
+    case TagListOutcome::TagTooBig:
+      reportSyntax(ctx, "tags must be <255");
+      return kFail;
+  }
+  return kFail;
+}
+
+[[nodiscard]] Status readWaxesSection(SpritePackerContext& ctx, size_t count) {
+  auto& entries = ctx.block.entries;
+  entries.clear();
+  for (size_t k = 0; k < count; ++k) {
+    EntryWords words{""};
+    if (readEntryLabel(ctx, kWaxesSection, nullptr, k, words) != kOk) return kFail;
+    WaxesEntryDef entry;
+    bool haveSeq = false;
+    std::string word = words.next();
+    if (word.empty()) {
+      reportSyntax(ctx, "Invalid statement: ");
+      return kFail;
+    }
+    for (; !word.empty(); word = words.next()) {
+      std::string key, value;
+      if (fieldOf(ctx, word, key, value) != kOk) return kFail;
+      int32_t n = 0;
+      switch (lookupKeyword(key)) {
+        case Keyword::Seq8: {
+          uint8_t views[wax::kViews];
+          TagListOutcome outcome = parseTagList(value, wax::kViews, views);
+          if (reportTagList(ctx, outcome, "SEQ8", true, wax::kViews) != kOk) return kFail;
+          for (size_t v = 0; v < wax::kViews; ++v)
+            for (size_t i = 0; i < 4; ++i) entry.seqTags[wax::viewSlot(v, i)] = views[v];
+          haveSeq = true;
+          break;
+        }
+        case Keyword::Seq32: {
+          TagListOutcome outcome = parseTagList(value, wax::kSlots, entry.seqTags.data());
+          if (reportTagList(ctx, outcome, "SEQ32", true, wax::kSlots) != kOk) return kFail;
+          haveSeq = true;
+          break;
+        }
+        case Keyword::Fr:
+          if (numberInRange(value, 0, 255, n)) entry.fr = uint8_t(n);
+          else reportSyntax(ctx, "Invalid number in fr=");
+          break;
+        case Keyword::Ww:
+          if (numberInRange(value, INT32_MIN, INT32_MAX, n)) entry.ww = n;
+          else reportSyntax(ctx, "Invalid number in ww=");
+          break;
+        case Keyword::Wh:
+          if (numberInRange(value, INT32_MIN, INT32_MAX, n)) entry.wh = n;
+          else reportSyntax(ctx, "Invalid number in wh=");
+          break;
+        default:
+          reportSyntax(ctx, "Invalid field: " + key);
+          return kFail;
+      }
+    }
+    if (!haveSeq) {
+      reportSyntax(ctx, "No SEQ#= encountered");
+      return kFail;
+    }
+    entries.push_back(entry);
+  }
+  return kOk;
+}
+
+[[nodiscard]] Status readSeqsSection(SpritePackerContext& ctx, size_t count) {
+  auto& seqs = ctx.block.seqs;
+  seqs.clear();
+  ctx.block.seqMap = TagMap{};
+  for (size_t k = 0; k < count; ++k) {
+    EntryWords words{""};
+    if (readEntryLabel(ctx, kSeqsSection, &ctx.block.seqMap, k, words) != kOk) return kFail;
+    std::string word = words.next();
+    std::string key, value;
+    // Exactly one field; the rest of the line is not looked at.
+    if (!splitAssignment(word, key, value) || lookupKeyword(key) != Keyword::Frames) {
+      reportSyntax(ctx, "Invalid statement: " + word);
+      return kFail;
+    }
+    SeqDef seq;
+    TagListOutcome outcome = parseTagList(value, wax::kSlots, seq.frameTags.data());
+    if (reportTagList(ctx, outcome, "FRAMES", false, wax::kSlots) != kOk) return kFail;
+    seqs.push_back(seq);
+  }
+  return kOk;
+}
+
+[[nodiscard]] Status readFramesSection(SpritePackerContext& ctx, size_t count) {
+  auto& frames = ctx.block.frames;
+  frames.clear();
+  ctx.block.frameMap = TagMap{};
+  for (size_t k = 0; k < count; ++k) {
+    EntryWords words{""};
+    if (readEntryLabel(ctx, kFramesSection, &ctx.block.frameMap, k, words) != kOk) return kFail;
+    FrameDef frame;
+    bool haveCell = false;
+    std::string word = words.next();
+    if (word.empty()) {
+      reportSyntax(ctx, "Invalid statement: ");
+      return kFail;
+    }
+    for (; !word.empty(); word = words.next()) {
+      std::string key, value;
+      if (fieldOf(ctx, word, key, value) != kOk) return kFail;
+      int32_t n = 0;
+      switch (lookupKeyword(key)) {
+        case Keyword::Cell:
+          if (!numberInRange(value, 0, 254, n)) {
+            reportSyntax(ctx, "Invalid number in CELL=");
+            return kFail;
+          }
+          frame.cellTag = uint8_t(n);
+          haveCell = true;
+          break;
+        case Keyword::X:
+          if (numberInRange(value, INT16_MIN, INT16_MAX, n)) frame.x = int16_t(n);
+          else reportSyntax(ctx, "Invalid number in XSHIFT=");
+          break;
+        case Keyword::Y:
+          if (numberInRange(value, INT16_MIN, INT16_MAX, n)) frame.y = int16_t(n);
+          else reportSyntax(ctx, "Invalid number in YSHIFT=");
+          break;
+        case Keyword::Flip:
+          if (numberInRange(value, 0, 255, n)) frame.flip = uint8_t(n);
+          else reportSyntax(ctx, "Invalid number in FLIP=");
+          break;
+        default:
+          reportSyntax(ctx, "Invalid field: " + key);
+          return kFail;
+      }
+    }
+    if (!haveCell) {
+      reportSyntax(ctx, "No CELL= encountered");
+      return kFail;
+    }
+    frames.push_back(frame);
+  }
+  return kOk;
+}
+
+// PAL= 0..3 -> the colours the conversion may pick.
+PaletteConversionSettings cellConversion(int32_t pal) {
+  PaletteConversionSettings s;
+  s.solid = pal == 0 || pal == 2;
+  s.allowLight = pal >= 2;
+  return s;
+}
+
+[[nodiscard]] Status readCellsSection(SpritePackerContext& ctx, size_t count) {
+  WaxBlock& b = ctx.block;
+  b.cells.clear();
+  b.cellMap = TagMap{};
+  // The records in front of the cells are all counted by now.
+  seekTo(ctx, ctx.output, wax::firstCell(uint32_t(b.entries.size()), uint32_t(b.seqs.size()),
+                                         uint32_t(b.frames.size())));
+  for (size_t k = 0; k < count; ++k) {
+    EntryWords words{""};
+    if (readEntryLabel(ctx, kCellsSection, &b.cellMap, k, words) != kOk) return kFail;
+    CellSource source;
+    bool havePicture = false;
+    std::string word = words.next();
+    if (word.empty()) {
+      reportSyntax(ctx, "Invalid statement: ");
+      return kFail;
+    }
+    for (; !word.empty(); word = words.next()) {
+      std::string key, value;
+      if (fieldOf(ctx, word, key, value) != kOk) return kFail;
+      int32_t n = 0;
+      switch (lookupKeyword(key)) {
+        case Keyword::Bmp:
+        case Keyword::Pcx:
+          source.fileName = value.substr(0, ArgList::kMaxWord);
+          source.pcx = lookupKeyword(key) == Keyword::Pcx;
+          havePicture = true;
+          break;
+        case Keyword::C:
+          if (numberInRange(value, 0, 255, n)) source.compressed = uint8_t(n);
+          else reportSyntax(ctx, "Invalid number in C=");
+          break;
+        case Keyword::Pal: {
+          ParsedInt pal = parseInt(value);
+          source.convert = false;
+          if (!pal.ok()) {
+            reportSyntax(ctx, "Invalid number in PAL=");
+          } else if (pal.value < 0 || pal.value > 3) {
+            reportWarning(ctx, "Invalid value in PAL=");
+          } else {
+            source.convert = true;
+            source.settings = cellConversion(pal.value);
+          }
+          break;
+        }
+        default:
+          reportSyntax(ctx, "Invalid field: " + key);
+          return kFail;
+      }
+    }
+    if (!havePicture) {
+      reportSyntax(ctx, "No BMP=  or PCX= encountered");
+      return kFail;
+    }
+    b.cells.emplace_back();
+    if (packWaxCell(ctx, source, k) != kOk) return kFail;
+  }
+  return kOk;
+}
+
+// The WAX block after its WAX line, with the output already created.
+[[nodiscard]] Status readWaxBlock(SpritePackerContext& ctx) {
+  WaxBlock& b = ctx.block;
+  for (;;) {
+    std::string line;
+    readScriptLine(ctx, ctx.makefile, line, true);
+    ArgList args;
+    splitArgs(ctx, line, args);
+    const std::string& countText = args.files[1];
+    size_t count = 0;
+    switch (lookupKeyword(args.files[0])) {
+      case Keyword::Waxes:
+        if (b.haveWaxes) {
+          reportSyntax(ctx, "Duplicate WAXES section");
+          return kFail;
+        }
+        if (sectionCount(ctx, kWaxesSection, countText, count) != kOk) return kFail;
+        if (readWaxesSection(ctx, count) != kOk) return kFail;
+        b.haveWaxes = true;
+        break;
+      case Keyword::Seqs:
+        if (b.haveSeqs) {
+          reportSyntax(ctx, "Duplicate SEQS section");
+          return kFail;
+        }
+        if (sectionCount(ctx, kSeqsSection, countText, count) != kOk) return kFail;
+        if (readSeqsSection(ctx, count) != kOk) return kFail;
+        b.haveSeqs = true;
+        break;
+      case Keyword::Frames:
+        if (b.haveFrames) {
+          reportSyntax(ctx, "Duplicate FRAMES section");
+          return kFail;
+        }
+        if (sectionCount(ctx, kFramesSection, countText, count) != kOk) return kFail;
+        if (readFramesSection(ctx, count) != kOk) return kFail;
+        b.haveFrames = true;
+        break;
+      case Keyword::Cells:
+        if (!(b.haveWaxes && b.haveSeqs && b.haveFrames)) {
+          reportSyntax(ctx, "Cells section must be last section in WAX");
+          return kFail;
+        }
+        if (sectionCount(ctx, kCellsSection, countText, count) != kOk) return kFail;
+        if (readCellsSection(ctx, count) != kOk) return kFail;
+        return writeWaxRecords(ctx);
+      case Keyword::Pal:
+        if (!args.files[1].empty() &&
+            loadPalette(ctx, args.files[1], ".pal", b.target, PaletteLoader::SpritePacker) != kOk) {
+          if (ctx.console.lineOpen()) reportLine(ctx);
+          b.target = defaultPalette();
+        }
+        break;
+      default:
+        reportSyntax(ctx, "Unrecognized keyword");
+        return kFail;
+    }
+  }
+}
+
+}  // namespace
+
+TagListOutcome parseTagList(std::string_view value, size_t wanted, uint8_t* slots) {
+  size_t pos = 0;
+  for (size_t k = 0; k < wanted; ++k) {
+    size_t comma = value.find(',', pos);
+    std::string_view item = value.substr(pos, comma == std::string_view::npos ? comma : comma - pos);
+    ParsedInt tag = parseInt(item);
+    if (!tag.ok()) return TagListOutcome::BadNumber;
+    if (tag.value < 0 || tag.value > 254) return TagListOutcome::TagTooBig;
+    slots[k] = uint8_t(tag.value);
+    if (comma == std::string_view::npos)
+      return k + 1 == wanted ? TagListOutcome::Complete : TagListOutcome::TooFew;
+    pos = comma + 1;
+  }
+  return TagListOutcome::Extra;
+}
+
+Status buildWax(SpritePackerContext& ctx, std::string_view outputName) {
+  ctx.block = WaxBlock{};
+  ctx.block.target = defaultPalette();
+  if (createOutput(ctx, ctx.output, outputName, ".wax") != kOk) {
+    reportLine(ctx);
+    return kFail;
+  }
+  Status status = readWaxBlock(ctx);
+  if (status == kOk) {
+    closeFile(ctx, ctx.output);
+    if (takeIoError(ctx) != 0) {
+      reportFileError(ctx, "Write fault", ctx.output);
+      status = kFail;
+    }
+  }
+  if (status != kOk) {
+    deleteOutput(ctx, ctx.output);
+    (void)takeIoError(ctx);  // one block's trouble does not leak into the next
+    return kFail;
+  }
+  ctx.console.line("Done.");
+  return kOk;
+}
+
+void runSpriteMakefile(SpritePackerContext& ctx) {
+  while (!ctx.makefile.atEnd()) {
+    std::string line;
+    readScriptLine(ctx, ctx.makefile, line, true);
+    ArgList args;
+    ctx.dashIsSwitch = false;
+    splitArgs(ctx, line, args);
+    ctx.dashIsSwitch = true;
+    const std::string& keyword = args.files[0];
+    Keyword k = lookupKeyword(keyword);
+    if (k == Keyword::Empty) continue;
+    if (k == Keyword::Set) {
+      runSet(ctx, args);
+    } else if (k == Keyword::Message) {
+      runMessage(ctx, ctx.makefile);
+    } else if (k == Keyword::Wax) {
+      (void)buildWax(ctx, args.files[1]);
+      skipBlock(ctx, ctx.makefile);
+    } else if (isGfxpackSequence(k)) {
+      ctx.console.text("Use GFXPACK to process " + keyword + " sequence.");
+      reportLine(ctx);
+      skipBlock(ctx, ctx.makefile);
+    } else {
+      ctx.console.line("Unrecognized keyword " + keyword);
+      reportLine(ctx);
+      skipBlock(ctx, ctx.makefile);
+    }
+  }
+}
+
+}  // namespace gfx
