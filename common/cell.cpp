@@ -1,5 +1,9 @@
 #include "common/cell.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "common/bytes.h"
 
 namespace gfx {
@@ -19,6 +23,183 @@ void CellHeader::store(uint8_t* b) const {
   store32(b + kOffHeight, height);
   store32(b + kOffCompressed, compressed);
   store32(b + kOffDataSize, dataSize);
+}
+
+namespace {
+
+constexpr size_t kMaxPiece = 127;
+constexpr uint8_t kZeroRunFlag = 0x80;
+constexpr char kMismatchWarning[] = "Warning: collumn length mismatch ";
+constexpr char kDamagedCell[] = "Damaged cell";
+
+uint8_t* emitLiteral(const uint8_t* from, size_t n, uint8_t* out) {
+  while (n > 0) {
+    size_t piece = std::min(n, kMaxPiece);
+    *out++ = uint8_t(piece);
+    std::memcpy(out, from, piece);
+    out += piece;
+    from += piece;
+    n -= piece;
+  }
+  return out;
+}
+
+uint8_t* emitZeros(size_t n, uint8_t* out) {
+  size_t full = n / kMaxPiece;
+  std::memset(out, kZeroRunFlag | kMaxPiece, full);
+  out += full;
+  if (size_t r = n % kMaxPiece) *out++ = uint8_t(kZeroRunFlag | r);
+  return out;
+}
+
+// Start of the first run of two or more zeros at or after from, or end when there is none.
+const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
+  while (from < end) {
+    const void* hit = std::memchr(from, 0, size_t(end - from));
+    if (!hit) return end;
+    const uint8_t* z = static_cast<const uint8_t*>(hit);
+    if (z + 1 < end && z[1] == 0) return z;
+    from = z + 1;  // a single zero stays in the literal stretch
+  }
+  return end;
+}
+
+void storeColumn(Picture& picture, unsigned x, const uint8_t* column) {
+  uint8_t* p = picture.pixels.data() + x;
+  const size_t w = picture.width;
+  for (unsigned y = 0; y < picture.height; ++y, p += w) *p = column[y];
+}
+
+}  // namespace
+
+size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out) {
+  uint8_t* const start = out;
+  const uint8_t* p = pixels;
+  const uint8_t* const end = pixels + n;
+  while (p < end) {
+    const uint8_t* run = findZeroRun(p, end);
+    out = emitLiteral(p, size_t(run - p), out);
+    p = run;
+    const uint8_t* runEnd = p;
+    while (runEnd < end && *runEnd == 0) ++runEnd;
+    out = emitZeros(size_t(runEnd - p), out);
+    p = runEnd;
+  }
+  return size_t(out - start);
+}
+
+long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t capacity) {
+  size_t pos = 0;
+  size_t produced = 0;
+  while (pos < count) {
+    if (produced >= kColumnDecodeLimit) return -1;
+    uint8_t c = coded[pos++];
+    size_t n;
+    if (c < kZeroRunFlag) {
+      n = std::min<size_t>({c, count - pos, capacity - produced});
+      std::memcpy(column + produced, coded + pos, n);
+      pos += std::min<size_t>(c, count - pos);
+    } else {
+      n = std::min<size_t>(c - kZeroRunFlag, capacity - produced);
+      std::memset(column + produced, 0, n);
+    }
+    produced += n;
+  }
+  return long(produced);
+}
+
+void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_t compressed) {
+  const uint64_t cellStart = positionOf(file);
+  CellHeader header;
+  header.width = picture.width;
+  header.height = picture.height;
+  header.compressed = compressed;
+  header.dataSize = uint32_t(picture.width) * picture.height;
+  uint8_t headerBytes[CellHeader::kSize];
+  header.store(headerBytes);
+  writeChecked(ctx, file, headerBytes, sizeof headerBytes);
+
+  std::vector<uint8_t> column(std::max<size_t>(picture.height, 1));
+  if (compressed == 0) {
+    for (unsigned x = 0; x < picture.width; ++x) {
+      extractColumn(picture, x, column.data());
+      writeChecked(ctx, file, column.data(), picture.height);
+    }
+    return;
+  }
+
+  // The table is written as a placeholder first and again once every column's place is known.
+  std::vector<uint8_t> table(size_t(picture.width) * 4);
+  writeChecked(ctx, file, table.data(), table.size());
+  std::vector<uint8_t> coded(maxCodedColumn(picture.height));
+  uint64_t dataPos = CellHeader::kSize + table.size();
+  for (unsigned x = 0; x < picture.width; ++x) {
+    store32(table.data() + size_t(x) * 4, uint32_t(dataPos));
+    extractColumn(picture, x, column.data());
+    size_t n = encodeColumn(column.data(), picture.height, coded.data());
+    writeChecked(ctx, file, coded.data(), n);
+    dataPos += n;
+  }
+  header.dataSize = uint32_t(dataPos);
+  header.store(headerBytes);
+  seekTo(ctx, file, cellStart);
+  writeChecked(ctx, file, headerBytes, sizeof headerBytes);
+  writeChecked(ctx, file, table.data(), table.size());
+  seekTo(ctx, file, cellStart + dataPos);
+}
+
+Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint64_t cellStart,
+                Picture& picture) {
+  const unsigned width = picture.width;
+  const unsigned height = picture.height;
+  if (picture.pixels.size() < size_t(width) * height) picture.allocate();
+  // Room for the pixels a coded column may give before the decoding limit stops it.
+  std::vector<uint8_t> column(std::max<size_t>(height, kColumnDecodeLimit + 127));
+
+  if (header.compressed != 1) {
+    for (unsigned x = 0; x < width; ++x) {
+      size_t got = readChecked(ctx, file, column.data(), height);
+      std::memset(column.data() + got, 0, height - got);
+      storeColumn(picture, x, column.data());
+    }
+    return kOk;
+  }
+
+  // The table and the coded columns are read in one piece, bounded by the file: the cell's own
+  // sizes are not trusted until they have been checked against it.
+  const uint64_t fileSize = sizeOf(file);
+  const uint64_t available = fileSize > cellStart ? fileSize - cellStart : 0;
+  const uint64_t tableEnd = CellHeader::kSize + uint64_t(width) * 4;
+  const uint64_t wanted = std::max<uint64_t>(tableEnd, header.dataSize);
+  const uint64_t have = std::min(wanted, available);
+  // The header is read again with the rest: a column may point into it.
+  std::vector<uint8_t> cell(std::max<uint64_t>(have, CellHeader::kSize));
+  seekTo(ctx, file, cellStart);
+  readChecked(ctx, file, cell.data(), size_t(have));
+  if (have < tableEnd) {
+    ctx.io.shortFlag = true;  // the table itself is cut short: nothing to decode
+    return kOk;
+  }
+  if (have < header.dataSize) ctx.io.shortFlag = true;  // decode what is there
+
+  auto entry = [&](unsigned x) { return uint64_t(load32(cell.data() + CellHeader::kSize + size_t(x) * 4)); };
+  auto columnEnd = [&](unsigned x) { return x + 1 < width ? entry(x + 1) : uint64_t(header.dataSize); };
+  for (unsigned x = 0; x < width; ++x) {
+    uint64_t start = entry(x);
+    if (start > header.dataSize || start > available || columnEnd(x) < start) {
+      reportFileError(ctx, kDamagedCell, file);
+      return kFail;
+    }
+  }
+  for (unsigned x = 0; x < width; ++x) {
+    uint64_t start = entry(x);
+    uint64_t end = std::min(columnEnd(x), have);
+    std::memset(column.data(), 0, height);
+    long produced = decodeColumn(cell.data() + start, size_t(end - start), column.data(), column.size());
+    if (produced != long(height)) ctx.console.line(std::string(kMismatchWarning) + fileNameOf(file));
+    storeColumn(picture, x, column.data());
+  }
+  return kOk;
 }
 
 }  // namespace gfx

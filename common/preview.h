@@ -22,8 +22,9 @@ class PreviewScreen {
   virtual ~PreviewScreen() = default;
   virtual void enterGraphics() = 0;  // all pixels colour 0
   virtual void leaveGraphics() = 0;  // back to text mode (window hidden or closed)
+  // 256 x (red, green, blue), 6-bit components 0..63, loaded at once.
   virtual void setPalette(const std::array<uint8_t, 768>& sixBit) = 0;
-  // The 320 x 200 frame, row 0 on top; present shows it.
+  // The 320 x 200 frame, kWidth bytes per row, row 0 on top; present shows it.
   virtual uint8_t* pixels() = 0;
   virtual void present() = 0;
   // Waits for one key. A closed window delivers the program's end key.
@@ -33,22 +34,38 @@ class PreviewScreen {
 enum class PreviewStyle { Dumper, SpriteDumper };
 enum class PreviewResult { Next, EndProgram };
 
+// Each component shifted right by two bits: 8-bit picture colours to the screen's 6-bit ones.
+void loadScreenPalette(PreviewScreen& screen, const Picture& picture);
+// Draws the picture with picture column scrollX and row scrollY (from the top) at the screen's
+// top-left corner, then presents. Screen pixels outside the drawn area stay as they are.
+void drawPicture(PreviewScreen& screen, const Picture& picture, int scrollX, int scrollY);
+// Sets a rectangle of the screen to colour 0 (cut to the screen).
+void clearArea(PreviewScreen& screen, int x, int y, int width, int rows);
+
 class Preview {
  public:
   Preview(PreviewScreen& screen, PreviewStyle style) : screen_(screen), style_(style) {}
+  // Shows one picture until the user asks for the next one (Next) or ends the program
+  // (EndProgram, graphics mode already left; SPRDUMP's driver then prints "Terminated").
   PreviewResult showPicture(const Picture& picture);
   void enterGraphicsMode();
   void leaveGraphicsMode();
   bool graphicsActive() const { return graphicsActive_; }
+  uint16_t lastShownWidth() const { return lastShownWidth_; }
+  uint16_t lastShownHeight() const { return lastShownHeight_; }
 
  private:
+  void prepare(const Picture& picture);
+
   PreviewScreen& screen_;
   PreviewStyle style_;
   bool graphicsActive_ = false;
+  // SPRDUMP clears only what the last picture covered and the new one does not.
   uint16_t lastShownWidth_ = 320, lastShownHeight_ = 200;
 };
 
-// Opens the real window; null with the reason in whyNot when none can be opened.
+// Opens the real window (hidden until graphics mode); null with the reason in whyNot when none
+// can be opened.
 std::unique_ptr<PreviewScreen> openPreviewWindow(PreviewStyle style, std::string& whyNot);
 
 }  // namespace gfx

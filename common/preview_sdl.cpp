@@ -1,9 +1,212 @@
+// The preview screen as an SDL2 window: the 320 x 200 frame scaled up by a whole factor with
+// nearest-neighbour sampling, letterboxed when the window is resized, keys turned into the BIOS
+// scan and character codes the preview logic expects. "Text mode" is the window hidden.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
 #include "common/preview.h"
 
 namespace gfx {
-// The SDL2 window: not built yet.
-std::unique_ptr<PreviewScreen> openPreviewWindow(PreviewStyle, std::string& whyNot) {
-  whyNot = "not built yet";
-  return nullptr;
+
+namespace {
+
+constexpr int kW = PreviewScreen::kWidth;
+constexpr int kH = PreviewScreen::kHeight;
+
+// A 6-bit DAC value v is shown as (v << 2) | (v >> 4): 0 stays black and 63 becomes full 255,
+// which plain v * 4 (252) would miss.
+constexpr uint8_t expandSixBit(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
+
+// The BIOS codes of the keys the preview tells apart; other keys give scan code 0 and, when
+// they have one, their ASCII character (with Ctrl held, the control character, as the BIOS does).
+Key translateKey(const SDL_Keysym& k) {
+  switch (k.sym) {
+    case SDLK_HOME: return {71, 0};
+    case SDLK_UP: return {72, 0};
+    case SDLK_PAGEUP: return {73, 0};
+    case SDLK_LEFT: return {75, 0};
+    case SDLK_RIGHT: return {77, 0};
+    case SDLK_END: return {79, 0};
+    case SDLK_DOWN: return {80, 0};
+    case SDLK_PAGEDOWN: return {81, 0};
+    case SDLK_ESCAPE: return {1, 27};
+    case SDLK_SPACE: return {57, 32};
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return {28, 13};
+    default: break;
+  }
+  const bool ctrl = (k.mod & KMOD_CTRL) != 0;
+  if (k.sym >= 'a' && k.sym <= 'z') {
+    if (ctrl) return {k.sym == 'c' ? uint8_t(46) : uint8_t(0), uint8_t((k.sym - 'a') + 1)};
+    const bool upper = ((k.mod & KMOD_SHIFT) != 0) != ((k.mod & KMOD_CAPS) != 0);
+    return {0, uint8_t(upper ? k.sym - 'a' + 'A' : k.sym)};
+  }
+  if (k.sym > 32 && k.sym < 127) return {0, uint8_t(k.sym)};
+  return {0, 0};
 }
+
+bool isModifier(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LALT:
+    case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: case SDLK_MODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class SdlScreen final : public PreviewScreen {
+ public:
+  explicit SdlScreen(PreviewStyle style) : style_(style) {}
+  SdlScreen(const SdlScreen&) = delete;
+  SdlScreen& operator=(const SdlScreen&) = delete;
+
+  ~SdlScreen() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool open(std::string& whyNot) {
+    // Ctrl-C in the terminal must still stop the program, not become a window event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Left alone, SDL falls back to its offscreen driver where there is no display: an
+    // invisible window whose key source never delivers. So only drivers that have a display are
+    // tried, unless the user names one in SDL_VIDEODRIVER.
+    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+      std::string drivers;
+      auto add = [&](const char* name) { drivers += (drivers.empty() ? "" : ",") + std::string(name); };
+      if (SDL_getenv("DISPLAY")) add("x11");
+      if (SDL_getenv("WAYLAND_DISPLAY")) add("wayland");
+      if (std::filesystem::exists("/dev/dri")) add("KMSDRM");
+      if (drivers.empty()) {
+        whyNot = "no display (DISPLAY is not set)";
+        return false;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(whyNot);
+    initialised_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+      whyNot = "no display (SDL video driver " + driver + ")";
+      return false;
+    }
+
+    int scale = 3;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      scale = std::clamp(std::min(usable.w * 4 / 5 / kW, usable.h * 4 / 5 / kH), 1, 4);
+    const char* title = style_ == PreviewStyle::Dumper ? "GFXDUMP preview" : "SPRDUMP preview";
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW * scale,
+                               kH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window_) return fail(whyNot);
+    SDL_SetWindowMinimumSize(window_, kW, kH);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return fail(whyNot);
+    // Whole-number scaling of the 320 x 200 screen, black bars around it in an odd-sized window.
+    if (SDL_RenderSetLogicalSize(renderer_, kW, kH) != 0 ||
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0)
+      return fail(whyNot);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kW, kH);
+    if (!texture_) return fail(whyNot);
+    return true;
+  }
+
+  void enterGraphics() override {
+    std::memset(frame_, 0, sizeof frame_);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    present();
+  }
+
+  void leaveGraphics() override {
+    SDL_HideWindow(window_);
+    SDL_PumpEvents();
+  }
+
+  void setPalette(const std::array<uint8_t, 768>& sixBit) override {
+    for (unsigned i = 0; i < 256; ++i)
+      colours_[i] = 0xFF000000u | uint32_t(expandSixBit(sixBit[i * 3] & 63)) << 16 |
+                    uint32_t(expandSixBit(sixBit[i * 3 + 1] & 63)) << 8 |
+                    expandSixBit(sixBit[i * 3 + 2] & 63);
+  }
+
+  uint8_t* pixels() override { return frame_; }
+
+  void present() override {
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
+      for (int y = 0; y < kH; ++y) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + size_t(y) * pitch);
+        const uint8_t* in = frame_ + size_t(y) * kW;
+        for (int x = 0; x < kW; ++x) out[x] = colours_[in[x]];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  Key readKey() override {
+    SDL_Event event;
+    for (;;) {
+      if (SDL_WaitEvent(&event) == 0) return endKey();  // the event queue is gone
+      switch (event.type) {
+        case SDL_QUIT:
+          return endKey();
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) return endKey();
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            present();
+          break;
+        case SDL_KEYDOWN:
+          if (!isModifier(event.key.keysym.sym)) return translateKey(event.key.keysym);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  bool fail(std::string& whyNot) {
+    whyNot = SDL_GetError();
+    if (whyNot.empty()) whyNot = "no window could be opened";
+    return false;
+  }
+
+  // Closing the window ends the program the way that program's own end key does.
+  Key endKey() const { return style_ == PreviewStyle::Dumper ? Key{1, 27} : Key{46, 3}; }
+
+  PreviewStyle style_;
+  bool initialised_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  uint8_t frame_[kW * kH] = {};
+  uint32_t colours_[256] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<PreviewScreen> openPreviewWindow(PreviewStyle style, std::string& whyNot) {
+  auto screen = std::make_unique<SdlScreen>(style);
+  if (!screen->open(whyNot)) return nullptr;
+  return screen;
+}
+
 }  // namespace gfx

@@ -1,8 +1,230 @@
-#include "gfxdump/dumper.h"
+#include "gfxdump/delt_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "common/bytes.h"
+#include "common/formats/anim.h"
+#include "common/formats/delt.h"
+#include "common/text.h"
 
 namespace gfx {
 
-FlowEnd unpackDelt(DumperContext& ctx) { ctx.console.line("Not built yet"); return FlowEnd::Done; }
-FlowEnd unpackAnim(DumperContext& ctx) { ctx.console.line("Not built yet"); return FlowEnd::Done; }
+namespace {
+
+// The DELT's bytes in order, through a buffer refilled with no more than the DELT has left, so
+// small reads cost no file access and nothing past the declared size is ever read.
+class DeltStream {
+ public:
+  DeltStream(ToolContext& ctx, DataFile& file, uint32_t size) : ctx_(ctx), file_(file), left_(size) {}
+
+  bool atEnd() const { return pos_ == end_ && left_ == 0; }
+  // False once the DELT (or the file) has run out; every later read fails too.
+  bool failed() const { return failed_; }
+
+  bool byte(uint8_t& value) {
+    if (pos_ == end_ && !refill()) return false;
+    value = buffer_[pos_++];
+    return true;
+  }
+
+  bool word(uint16_t& value) {
+    uint8_t b[2];
+    if (!read(b, 2)) return false;
+    value = load16(b);
+    return true;
+  }
+
+  // Copies count bytes to dest, or drops them when dest is null.
+  bool read(uint8_t* dest, size_t count) {
+    while (count > 0) {
+      if (pos_ == end_ && !refill()) return false;
+      const size_t piece = std::min(count, end_ - pos_);
+      if (dest) {
+        std::memcpy(dest, buffer_.data() + pos_, piece);
+        dest += piece;
+      }
+      pos_ += piece;
+      count -= piece;
+    }
+    return true;
+  }
+
+ private:
+  bool refill() {
+    if (failed_ || left_ == 0) return fail();
+    const size_t want = std::min<size_t>(buffer_.size(), left_);
+    const size_t got = readChecked(ctx_, file_, buffer_.data(), want);
+    left_ -= uint32_t(want);
+    pos_ = 0;
+    end_ = got;
+    if (got < want) left_ = 0;  // the file ended first: readChecked has flagged the short read
+    return got > 0 || fail();
+  }
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
+  ToolContext& ctx_;
+  DataFile& file_;
+  uint32_t left_;  // bytes of the DELT not yet fetched
+  std::array<uint8_t, 6000> buffer_;
+  size_t pos_ = 0, end_ = 0;
+  bool failed_ = false;
+};
+
+[[nodiscard]] Status failWith(DumperContext& ctx, std::string_view what, const DataFile& file) {
+  reportFileError(ctx, what, file);
+  takeIoError(ctx);  // nothing of this DELT may linger for the next file
+  return kFail;
+}
+
+}  // namespace
+
+Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& picture) {
+  DeltStream in(ctx, file, size);
+  uint8_t header[delt::kHeaderSize];
+  if (!in.read(header, sizeof header)) return failWith(ctx, "Read fault", file);
+  const uint16_t left = load16(header + delt::kLeft);
+  const uint16_t top = load16(header + delt::kTop);
+  const uint16_t right = load16(header + delt::kRight);
+  const uint16_t bottom = load16(header + delt::kBottom);
+
+  // Sizes are 16-bit: a right or bottom of 0xFFFF gives an empty picture, which no record fits.
+  const uint16_t width = uint16_t(right + 1);
+  const uint16_t height = uint16_t(bottom + 1);
+  if (checkMemory(ctx, width, height, file) != kOk) {
+    takeIoError(ctx);
+    return kFail;
+  }
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.assign(size_t(width) * height, ctx.backgroundIndex);
+
+  while (!in.atEnd()) {
+    uint16_t sizeAndFlag = 0, rawX = 0, rawY = 0;
+    if (!in.word(sizeAndFlag) || sizeAndFlag == 0) break;
+    if (!in.word(rawX) || !in.word(rawY)) break;
+    const int32_t x = int16_t(rawX);
+    const int32_t y = int16_t(rawY);
+    const int32_t n = sizeAndFlag >> 1;
+    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width ||
+        y >= height)
+      return failWith(ctx, "Invalid picture - out of bounds", file);
+    uint8_t* out = picture.topRow(unsigned(y)) + x;
+
+    if ((sizeAndFlag & delt::kCodedFlag) == 0) {
+      if (n > width) return failWith(ctx, "Bad data", file);
+      if (!in.read(out, size_t(n))) break;
+      continue;
+    }
+    int32_t done = 0;
+    while (done < n) {
+      uint8_t control = 0;
+      if (!in.byte(control)) break;
+      const int32_t k = control >> 1;
+      if (k == 0) return failWith(ctx, "Bad data", file);  // a packet of no pixels never ends
+      // A packet running past the span's end keeps to the span: the surplus is dropped.
+      const int32_t keep = std::min(k, n - done);
+      if (control & 1) {
+        uint8_t value = 0;
+        if (!in.byte(value)) break;
+        std::memset(out + done, value, size_t(keep));
+      } else if (!in.read(out + done, size_t(keep)) || !in.read(nullptr, size_t(k - keep))) {
+        break;
+      }
+      done += k;
+    }
+    if (in.failed()) break;
+    if (done != n) reportFileError(ctx, "Suspicious data, may lock up", file);
+  }
+  if (takeIoError(ctx) != 0 || in.failed()) {
+    reportFileError(ctx, "Read fault", file);
+    return kFail;
+  }
+  return kOk;
+}
+
+namespace {
+
+std::string pictureLine(const DumperContext& ctx, std::string_view pictureName) {
+  std::string text = shortNameOf(pictureName) + " " + shortNameOf(ctx.paletteName);
+  if (ctx.backgroundIndex != 0) text += " /0=" + std::to_string(ctx.backgroundIndex);
+  return text;
+}
+
+uint32_t deltSizeOf(DataFile& file) {
+  const uint64_t size = sizeOf(file);
+  return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+}
+
+}  // namespace
+
+FlowEnd unpackDelt(DumperContext& ctx) {
+  if (openInput(ctx, ctx.input, ctx.command.file(1), ".dlt") != kOk) return FlowEnd::Done;
+  if (readDelt(ctx, ctx.input, deltSizeOf(ctx.input), ctx.picture) != kOk) return FlowEnd::Done;
+  if (ctx.convertPictures && createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk)
+    return FlowEnd::Done;
+  loadPictureOutputPalette(ctx, ".plt");
+  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  if (ctx.convertPictures &&
+      savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk)
+    return FlowEnd::Done;
+  if (ctx.makefileWanted) {
+    // Without picture files (/V) the line names the picture that would have been written.
+    const std::string pictureName = ctx.convertPictures
+                                        ? fileNameOf(ctx.output)
+                                        : composeName(ctx.dirs.outDir, ctx.outputName, ctx.outputExt);
+    writeMakefileHeader(ctx, "", true);
+    writeMakefileLine(ctx, "DELT " + shortNameOf(ctx.command.file(1)));
+    writeMakefileLine(ctx, pictureLine(ctx, pictureName));
+  }
+  return FlowEnd::Done;
+}
+
+FlowEnd unpackAnim(DumperContext& ctx) {
+  if (openInput(ctx, ctx.input, ctx.command.file(1), ".anm") != kOk) return FlowEnd::Done;
+  loadPictureOutputPalette(ctx, ".pal");
+  uint8_t countField[anim::kCountSize];
+  readChecked(ctx, ctx.input, countField, sizeof countField);
+  if (takeIoError(ctx) != 0) {
+    reportFileError(ctx, "Read fault", ctx.input);
+    return FlowEnd::Done;
+  }
+  const int16_t count = load16s(countField);
+  const std::string stem = cellStem(ctx.outputName);
+  if (ctx.makefileWanted) {
+    writeMakefileHeader(ctx, "", true);
+    writeMakefileLine(ctx, "ANIM " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(count));
+  }
+
+  uint64_t position = anim::kCountSize;
+  for (int i = 0; i < count; ++i) {
+    seekTo(ctx, ctx.input, position);
+    uint8_t sizeField[anim::kMemberSizeField];
+    readChecked(ctx, ctx.input, sizeField, sizeof sizeField);
+    if (takeIoError(ctx) != 0) {
+      reportFileError(ctx, "Read fault", ctx.input);
+      return FlowEnd::Done;
+    }
+    const uint32_t size = load32(sizeField);
+    // Every member gets a name of its own (the digits grow past 999), so none overwrites another.
+    const std::string name = numberedName(stem, unsigned(i), ctx.outputExt);
+    if (readDelt(ctx, ctx.input, size, ctx.picture) != kOk) return FlowEnd::Done;
+    if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+    if (ctx.convertPictures) {
+      if (createOutput(ctx, ctx.output, name, "") != kOk) return FlowEnd::Done;
+      if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk)
+        return FlowEnd::Done;
+    }
+    if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
+    if (ctx.convertPictures) closeFile(ctx, ctx.output);
+    position += uint64_t(size) + anim::kMemberSizeField;
+  }
+  return FlowEnd::Done;
+}
 
 }  // namespace gfx

@@ -1,9 +1,12 @@
 #pragma once
 // GFXDUMP: the context of one run and the unpacking flows of its input kinds.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "common/args.h"
 #include "common/context.h"
@@ -32,6 +35,7 @@ struct DumperContext : ToolContext {
   std::string outputExt = ".bmp";
   uint8_t backgroundIndex = 0;
   std::string outputName;
+  std::string outputDir;  // LFD mode: File2 with a trailing backslash (also left in File2)
   std::string paletteName;
   std::string makefileName;
   DataFile makefile;  // open when makefileWanted
@@ -49,6 +53,8 @@ struct DumperContext : ToolContext {
 };
 
 void runGfxdump(DumperContext& ctx, std::string commandTail);
+// The help text, after message when it is not empty.
+void printDumperHelp(DumperContext& ctx, std::string_view message);
 
 void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool full);
 void writeMakefileLine(DumperContext& ctx, std::string_view text);
@@ -57,6 +63,29 @@ FlowEnd showIfWanted(DumperContext& ctx);
 // The picture's palette: the named one (default extension given), else defaultPalette, in
 // which case paletteName is forgotten.
 void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt);
+// The name the output picture is created under (also with /V, when it is not created).
+std::string outputPictureName(const DumperContext& ctx);
+// Creates name as a picture file (default extension outputExt) and saves ctx.picture into it;
+// a failed save deletes the half-written file. The file is closed afterwards.
+[[nodiscard]] Status savePictureAs(DumperContext& ctx, std::string_view name);
+
+// BM pixels: file positioned after the 28-byte header (or sub-header) given.
+[[nodiscard]] Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader);
+
+// Names the sub-bitmaps of a multiple BM in file order: the first hundred get the output's base
+// name cut to six characters and two digits; later ones the next free number of three or more
+// digits after a stem cut to keep eight characters, so that no two share a name.
+class SubBitmapNamer {
+ public:
+  SubBitmapNamer(std::string_view outputName, std::string_view ext);
+  std::string next();
+
+ private:
+  std::string dir_, base_, ext_;
+  unsigned index_ = 0;
+  unsigned number_ = 100;
+  std::unordered_set<std::string> used_;
+};
 
 FlowEnd unpackBm(DumperContext& ctx);
 FlowEnd unpackFme(DumperContext& ctx);

@@ -1,15 +1,235 @@
+// GFXDUMP's driver: command line, mode choice, output naming, the makefile and its header,
+// the preview, and the dispatch to the unpacking flow of the input kind.
+#include <array>
+#include <string>
+
+#include "common/palette.h"
+#include "common/text.h"
 #include "gfxdump/dumper.h"
 
 namespace gfx {
 
-void runGfxdump(DumperContext& ctx, std::string commandTail) {
-  ctx.commandTail = std::move(commandTail);
-  ctx.console.line("Not built yet");
+namespace {
+
+constexpr std::array<const char*, 27> kHelp = {
+    "GFXDUMP - converts different Dark Forces graphics file formats",
+    "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
+    "GFXDUMP [switches] [file1] [file2] [file3]",
+    "File1 - file to process, File2 - BMP file, File3 - PAL file",
+    "If palette is not specified, default is used",
+    "Switches:",
+    "/X - force PCX output",
+    "/F - force FME input",
+    "/D - force DELT input (DLT, DF briefings)",
+    "/B - force BM input",
+    "/L - force LFD input",
+    "/A - force ANIM input",
+    "/Z - force FILM input (sorry, ran out of letters)",
+    "/M - generate makefile for GFXPACK (see GFXKIT.TXT and MAKEFILE.TXT)",
+    "/S - show loaded files",
+    "/V - show loaded files and do not perform any conversion (View)",
+    "/0=# - set color # a background (transparent) color for DELT and ANIM.",
+    "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)",
+    "not standard DF .pal file!",
+    "In case of LFD input file [file2] is the output directory",
+    "Examples:",
+    " gfxdump brick.bm secbase.pal",
+    " gfxdump /b/m bars.bm",
+    " gfxdump /f vader01.fm1 secbase.pal",
+    " gfxdump dfbrief.lfd",
+    " gfxdump /s/m zaspin.bm",
+    " gfxdump /m secbase.dlt brf-jan.plt",
+};
+
+DumpMode modeFromExtension(const std::string& file1) {
+  const std::string e = lowerCase(extensionOf(file1));
+  if (e == ".fme") return DumpMode::Fme;
+  if (e == ".dlt") return DumpMode::Delt;
+  if (e == ".anm") return DumpMode::Anim;
+  if (e == ".lfd") return DumpMode::Lfd;
+  if (e == ".flm") return DumpMode::Film;
+  return DumpMode::Bm;
 }
 
-void writeMakefileHeader(DumperContext&, std::string_view, bool) {}
-void writeMakefileLine(DumperContext&, std::string_view) {}
-FlowEnd showIfWanted(DumperContext&) { return FlowEnd::Done; }
-void loadPictureOutputPalette(DumperContext&, std::string_view) {}
+void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
+  const ArgList& args = ctx.command;
+  ctx.mode = modeFromExtension(args.file(1));
+  ctx.makefileWanted = args.has('M');
+  if (args.has('S')) ctx.showPictures = true;
+  if (args.has('X')) {
+    ctx.pictureOutputType = PictureType::Pcx;
+    ctx.outputExt = ".pcx";
+  }
+  if (args.has('V')) {
+    ctx.showPictures = true;
+    ctx.convertPictures = false;
+  }
+  parseTransparentSwitch(ctx, args, normalisedTail, ctx.backgroundIndex);
+
+  // Tested in this order, so the last one present wins.
+  constexpr std::array<std::pair<char, DumpMode>, 6> kModeSwitches = {{{'F', DumpMode::Fme},
+                                                                       {'B', DumpMode::Bm},
+                                                                       {'D', DumpMode::Delt},
+                                                                       {'L', DumpMode::Lfd},
+                                                                       {'A', DumpMode::Anim},
+                                                                       {'Z', DumpMode::Film}}};
+  for (const auto& [letter, mode] : kModeSwitches)
+    if (args.has(letter)) ctx.mode = mode;
+
+  if (ctx.mode == DumpMode::Lfd) {
+    ctx.outputDir = args.file(2);
+    ensureTrailingBackslash(ctx.outputDir);
+    ctx.command.files[1] = ctx.outputDir;
+  } else {
+    ArgumentRoles roles = resolvePaletteArgument(args);
+    ctx.outputName = roles.output.substr(0, ArgList::kMaxWord);
+    ctx.paletteName = roles.palette.substr(0, ArgList::kMaxWord);
+  }
+  if (ctx.mode == DumpMode::Film) ctx.makefileWanted = true;
+  if (lowerCase(extensionOf(ctx.outputName)) == ".pcx") {
+    ctx.pictureOutputType = PictureType::Pcx;
+    ctx.outputExt = ".pcx";
+  }
+}
+
+// False when the program is to end (the makefile exists already).
+bool createMakefile(DumperContext& ctx) {
+  if (!ctx.makefileWanted) return true;
+  if (ctx.mode == DumpMode::Film) {
+    ctx.makefileName = ctx.outputName;
+    if (extensionOf(ctx.makefileName).empty()) ctx.makefileName += ".txt";
+  } else {
+    ctx.makefileName = directoryOf(ctx.outputName) + baseNameOf(ctx.command.file(1)) + ".txt";
+  }
+  DataFile existing;
+  if (openExact(ctx, existing, ctx.makefileName)) {
+    ctx.console.line("Error: File " + ctx.makefileName + " exists!");
+    return false;
+  }
+  if (!createExact(ctx, ctx.makefile, ctx.makefileName)) {
+    ctx.console.line("Can't create makefile" + ctx.makefileName);
+    ctx.makefileWanted = false;
+  }
+  return true;
+}
+
+void openPreview(DumperContext& ctx) {
+  // FILM scripts and LFD members are not pictures: nothing to show.
+  if (ctx.mode == DumpMode::Film || ctx.mode == DumpMode::Lfd) ctx.showPictures = false;
+  if (!ctx.showPictures) return;
+  std::string whyNot = "no screen to show it on";
+  if (ctx.openScreen) ctx.screen = ctx.openScreen(whyNot);
+  if (!ctx.screen) {
+    ctx.console.line("Preview not available: " + whyNot);
+    ctx.showPictures = false;
+    return;
+  }
+  ctx.preview = std::make_unique<Preview>(*ctx.screen, PreviewStyle::Dumper);
+}
+
+FlowEnd dispatch(DumperContext& ctx) {
+  switch (ctx.mode) {
+    case DumpMode::Lfd: return unpackLfd(ctx);
+    case DumpMode::Fme: return unpackFme(ctx);
+    case DumpMode::Delt: return unpackDelt(ctx);
+    case DumpMode::Anim: return unpackAnim(ctx);
+    case DumpMode::Film: return unpackFilm(ctx);
+    case DumpMode::Bm: break;
+  }
+  return unpackBm(ctx);
+}
+
+void finish(DumperContext& ctx) {
+  if (ctx.preview) ctx.preview->leaveGraphicsMode();
+  // A message left open by a failing step, or the "Saving " line, gets its line end.
+  if (ctx.console.lineOpen()) ctx.console.endLine();
+  ctx.makefile.close();
+  ctx.input.close();
+  ctx.output.close();
+  ctx.preview.reset();
+  ctx.screen.reset();
+}
+
+}  // namespace
+
+void printDumperHelp(DumperContext& ctx, std::string_view message) {
+  if (!message.empty()) ctx.console.line(message);
+  for (const char* line : kHelp) ctx.console.line(line);
+}
+
+void runGfxdump(DumperContext& ctx, std::string commandTail) {
+  ctx.commandTail = std::move(commandTail);
+  // Error lines belong on the text screen.
+  ctx.beforeErrorLine = [&ctx] {
+    if (ctx.preview) ctx.preview->leaveGraphicsMode();
+  };
+  std::string line = ctx.commandTail;
+  splitArgs(ctx, line, ctx.command);
+  if (ctx.command.file(1).empty()) {
+    printDumperHelp(ctx, {});
+    return;
+  }
+  takeSettings(ctx, line);
+  if (!createMakefile(ctx)) {
+    finish(ctx);
+    return;
+  }
+  openPreview(ctx);
+  (void)dispatch(ctx);  // ended normally, after a failure, or by the user: the same ending
+  finish(ctx);
+}
+
+void writeMakefileLine(DumperContext& ctx, std::string_view text) {
+  if (ctx.makefileWanted && ctx.makefile.isOpen()) writeTextLine(ctx, ctx.makefile, text);
+}
+
+void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool full) {
+  writeMakefileLine(ctx, "#Generated by GFXDUMP");
+  writeMakefileLine(ctx, "");
+  if (!full) return;
+  writeMakefileLine(ctx, "SET INDIR " + std::string(inDirText));
+  writeMakefileLine(ctx, "SET OUTDIR ");
+  writeMakefileLine(ctx, "SET PALDIR ");
+  writeMakefileLine(ctx, "");
+}
+
+FlowEnd showIfWanted(DumperContext& ctx) {
+  if (!ctx.showPictures || !ctx.preview) return FlowEnd::Done;
+  return ctx.preview->showPicture(ctx.picture) == PreviewResult::EndProgram ? FlowEnd::EndProgram
+                                                                              : FlowEnd::Done;
+}
+
+void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
+  // Entries that a PLT range does not cover keep the default colours.
+  ctx.picture.palette = defaultPalette();
+  if (!ctx.paletteName.empty()) {
+    Status loaded =
+        loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper);
+    // The opening message and the range warning leave their line open; the run goes on.
+    if (ctx.console.lineOpen()) ctx.console.endLine();
+    if (loaded == kOk) return;
+  }
+  ctx.picture.palette = defaultPalette();
+  ctx.paletteName.clear();
+}
+
+std::string outputPictureName(const DumperContext& ctx) {
+  return composeName(ctx.dirs.outDir, ctx.outputName, ctx.outputExt);
+}
+
+Status savePictureAs(DumperContext& ctx, std::string_view name) {
+  if (createOutput(ctx, ctx.output, name, ctx.outputExt) != kOk) return kFail;
+  if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
+    deleteOutput(ctx, ctx.output);
+    return kFail;
+  }
+  closeFile(ctx, ctx.output);
+  if (takeIoError(ctx) != 0) {
+    reportFileError(ctx, "Write fault", ctx.output);
+    deleteOutput(ctx, ctx.output);
+    return kFail;
+  }
+  return kOk;
+}
 
 }  // namespace gfx

@@ -1,7 +1,106 @@
+// LFD input: every member is copied to a file of its own, and the makefile's LFD block rebuilds
+// the archive from those files.
+#include <array>
+#include <string>
+
+#include "common/bytes.h"
+#include "common/formats/lfd.h"
+#include "common/text.h"
 #include "gfxdump/dumper.h"
 
 namespace gfx {
 
-FlowEnd unpackLfd(DumperContext& ctx) { ctx.console.line("Not built yet"); return FlowEnd::Done; }
+namespace {
+
+std::string fieldText(const uint8_t* field, size_t width) {
+  size_t n = 0;
+  while (n < width && field[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+// Texts from the archive may only ever name a file inside the output folder and must survive
+// the makefile line: path separators and drive colons lose their meaning, and so do the
+// characters that would split or cut the line (blanks, tabs, "#", control characters).
+std::string plainText(std::string text) {
+  for (char& c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '/' || c == ':' || c == ' ' || c == '#' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  return text;
+}
+
+// The member name as a file name: plain text without "..", never empty and never beginning
+// with a dot (the packer would then read it without the INDIR folder).
+std::string plainMemberName(const std::string& name) {
+  std::string plain = plainText(name);
+  for (size_t i = 0; i + 1 < plain.size(); ++i)
+    if (plain[i] == '.' && plain[i + 1] == '.') plain[i] = plain[i + 1] = '_';
+  if (plain.empty()) plain = "_";
+  if (plain[0] == '.') plain[0] = '_';
+  return plain;
+}
+
+// The extension of a known type, else "." and the type's first three characters.
+std::string extensionForType(const uint8_t* type, bool& known) {
+  std::string_view raw(reinterpret_cast<const char*>(type), lfd::kTypeSize);
+  for (const lfd::TypeExtension& t : lfd::kExtensionByType)
+    if (t.type == raw) {
+      known = true;
+      return std::string(t.extension);
+    }
+  known = false;
+  std::string tail = plainText(fieldText(type, 3));
+  for (char& c : tail)
+    if (c == '.') c = '_';
+  return "." + tail;
+}
+
+}  // namespace
+
+FlowEnd unpackLfd(DumperContext& ctx) {
+  if (openInput(ctx, ctx.input, ctx.command.file(1), ".lfd") != kOk) return FlowEnd::Done;
+  std::string dir = ctx.command.file(2).substr(0, 80);
+  ensureTrailingBackslash(dir);
+
+  const uint64_t fileSize = sizeOf(ctx.input);
+  std::array<uint8_t, lfd::kEntrySize> entry{};
+  bool readable = readChecked(ctx, ctx.input, entry.data(), entry.size()) == entry.size();
+  const uint32_t directoryBytes = load32(&entry[lfd::kSizeOffset]);
+  if (readable) seekTo(ctx, ctx.input, lfd::kEntrySize + uint64_t(directoryBytes));
+
+  if (ctx.makefileWanted) {
+    writeMakefileHeader(ctx, dir, true);
+    writeMakefileLine(ctx, "LFD " + shortNameOf(ctx.command.file(1)) + " " +
+                               std::to_string(int32_t(directoryBytes) / int32_t(lfd::kEntrySize)));
+  }
+
+  while (readable && positionOf(ctx.input) < fileSize) {
+    if (readChecked(ctx, ctx.input, entry.data(), entry.size()) != entry.size()) break;
+    bool known = false;
+    std::string ext = extensionForType(&entry[lfd::kTypeOffset], known);
+    std::string fileName = plainMemberName(fieldText(&entry[lfd::kNameOffset], lfd::kNameSize)) + ext;
+    std::string outName = (dir + fileName).substr(0, 80);
+    const uint32_t size = load32(&entry[lfd::kSizeOffset]);
+
+    if (ctx.convertPictures) {
+      if (createOutput(ctx, ctx.output, outName, "") != kOk) return FlowEnd::Done;
+      ctx.console.text("Writing " + outName);
+      copyBytes(ctx, ctx.input, ctx.output, size, ctx.copyBuffer);
+    } else {
+      ctx.console.text(outName + " " + std::to_string(size) + " bytes");
+      seekTo(ctx, ctx.input, positionOf(ctx.input) + size);
+    }
+    ctx.console.endLine();
+    if (ctx.makefileWanted) {
+      std::string memberLine = fileName;
+      if (!known) memberLine += " " + plainText(fieldText(&entry[lfd::kTypeOffset], lfd::kTypeSize));
+      writeMakefileLine(ctx, memberLine);
+    }
+    if (ctx.convertPictures) closeFile(ctx, ctx.output);
+  }
+  // A short read or write only makes the result a failure; nothing is reported.
+  (void)takeIoError(ctx);
+  return FlowEnd::Done;
+}
 
 }  // namespace gfx

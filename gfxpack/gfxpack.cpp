@@ -1,10 +1,107 @@
+// The packer's driver: command line, help text, file roles, global switches and mode choice,
+// and the helpers that every flow and block shares for its output, picture and palette.
+#include <array>
+#include <string_view>
+
+#include "common/picture_io.h"
+#include "common/text.h"
 #include "gfxpack/packer.h"
 
 namespace gfx {
 
+namespace {
+
+constexpr std::array<std::string_view, 23> kHelp = {
+    "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces",
+    "graphics file format",
+    "GFXPACK [switches] [file1] [file2] [file3]",
+    "File1 - BMP file, File2 - FME or BM file. File2 - PAL file",
+    "If you omit File3 (PAL file), no palette conversion is performed",
+    "Switches:",
+    "/U - uncompressed (FME).",
+    "/F - force FME output",
+    "/D - force DELT (DLT) output",
+    "/B - force BM output",
+    "/X - force PCX input",
+    "/T - transparent (BM)",
+    "",
+    "/M - File1 is a makefile (see GFXKIT.TXT and MAKEFILE.TXT)",
+    "/L - allow to use light-in-the-dark colors in palette conversion",
+    "/0=# - set color # a background (transparent) color in DELT and ANIM",
+    "/S - solid bitmap - no transparent areas",
+    "Examples:",
+    " gfxpack /t bars.bmp bars.bm",
+    " gfxpack /f vader01.bmp vader01.fme /l",
+    " gfxpack /f/u redkey.bmp redkey.fme",
+    " gfxpack /d brief01.bmp secbase.dlt brf-jan.plt",
+    " gfxpack /m switches.txt",
+};
+
+enum class Mode { Makefile, Fme, Bm, Delt };
+
+}  // namespace
+
+void printPackerHelp(PackerContext& ctx, std::string_view message) {
+  if (!message.empty()) ctx.console.line(message);
+  for (std::string_view line : kHelp) ctx.console.line(line);
+}
+
 void runGfxpack(PackerContext& ctx, std::string commandTail) {
   ctx.commandTail = std::move(commandTail);
-  ctx.console.line("Not built yet");
+  ArgList& args = ctx.command;
+  splitArgs(ctx, ctx.commandTail, args);
+  if (args.files[0].empty()) {
+    printPackerHelp(ctx, "");
+    return;
+  }
+  ArgumentRoles roles = resolvePaletteArgument(args);
+  args.files[1] = roles.output;
+  args.files[2] = roles.palette;
+
+  Mode mode = Mode::Bm;
+  const std::string inExt = lowerCase(extensionOf(args.files[0]));
+  if (inExt == ".txt" || inExt == ".mak") mode = Mode::Makefile;
+  const std::string outExt = lowerCase(extensionOf(args.files[1]));
+  if (outExt == ".fme") mode = Mode::Fme;
+  else if (outExt == ".bm") mode = Mode::Bm;
+  else if (outExt == ".dlt") mode = Mode::Delt;
+
+  if (args.has('0')) parseTransparentSwitch(ctx, args, ctx.commandTail, ctx.conversion.backgroundIndex);
+  if (args.has('L')) ctx.conversion.allowLight = true;
+  if (args.has('S')) ctx.conversion.solid = true;
+  // Tested in this order so that the last one present wins.
+  if (args.has('M')) mode = Mode::Makefile;
+  if (args.has('F')) mode = Mode::Fme;
+  if (args.has('D')) mode = Mode::Delt;
+  if (args.has('B')) mode = Mode::Bm;
+  if (args.has('X')) ctx.forcePcxInput = true;
+
+  switch (mode) {
+    case Mode::Makefile: runPackerMakefile(ctx, args.files[0]); break;
+    case Mode::Fme: packFme(ctx); break;
+    case Mode::Delt: packDelt(ctx); break;
+    case Mode::Bm: packBm(ctx); break;
+  }
+  ctx.console.flush();
+}
+
+Status createBlockOutput(PackerContext& ctx, std::string_view name, std::string_view defaultExt) {
+  if (createOutput(ctx, ctx.output, name, defaultExt) != kOk) return kFail;
+  ctx.outputCreated = true;
+  return kOk;
+}
+
+Status readInputPicture(PackerContext& ctx, std::string_view name, bool close) {
+  if (openInput(ctx, ctx.input, name, ".bmp") != kOk) return kFail;
+  Status status = readPicture(ctx, ctx.input, ctx.picture, ctx.forcePcxInput);
+  if (close) ctx.input.close();
+  return status;
+}
+
+Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt) {
+  if (loadPalette(ctx, name, defaultExt, ctx.target, PaletteLoader::Packer) != kOk) return kFail;
+  convertPicture(ctx, ctx.picture, ctx.target, ctx.conversion);
+  return kOk;
 }
 
 }  // namespace gfx

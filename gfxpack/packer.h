@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/args.h"
 #include "common/context.h"
@@ -36,14 +37,31 @@ struct PackerContext : ToolContext {
 // Runs the program on one command tail (" /t bars.bmp bars.bm").
 void runGfxpack(PackerContext& ctx, std::string commandTail);
 
+// Prints message (when not empty) and the help text.
+void printPackerHelp(PackerContext& ctx, std::string_view message);
+
 // Creates the block's output through ctx.output and remembers that this block created it.
 [[nodiscard]] Status createBlockOutput(PackerContext& ctx, std::string_view name, std::string_view defaultExt);
 // Opens and reads a picture into ctx.picture (closing ctx.input afterwards when close is set).
 [[nodiscard]] Status readInputPicture(PackerContext& ctx, std::string_view name, bool close);
-// Loads a conversion palette into ctx.target and converts ctx.picture with ctx.conversion.
+// Loads a conversion palette into ctx.target and converts ctx.picture with ctx.conversion
+// (the calling flow sets ctx.conversion.excludeTransparent first).
 [[nodiscard]] Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt);
 
 void runPackerMakefile(PackerContext& ctx, std::string_view name);
+
+// BM writing.
+struct BmWriteFlags {
+  int16_t compression = 0;  // always 0: GFXPACK writes no compressed BM data
+  bool transparent = false;
+};
+// floor(log2(value)); 0xFF for 0.
+uint8_t log2Floor(uint16_t value);
+// All columns of the picture, leftmost first, each bottom pixel first; "Write fault" on error.
+[[nodiscard]] Status writeBmColumns(PackerContext& ctx, DataFile& file, const Picture& picture);
+// One complete single-form BM into a freshly created file, with its "Writing " line.
+[[nodiscard]] Status writeBmFile(PackerContext& ctx, DataFile& file, const Picture& picture,
+                                 const BmWriteFlags& flags);
 
 // Command-line flows (argument roles settled: File2 output, File3 palette).
 void packBm(PackerContext& ctx);

@@ -1,0 +1,46 @@
+#pragma once
+// Byte layout of a DELT picture: an 8-byte bounding rectangle, line records of one span each
+// (raw or run-length coded), and an end word of 0. All fields are little-endian 16-bit words.
+#include <cstddef>
+#include <cstdint>
+
+namespace gfx::delt {
+
+// Header: the inclusive rectangle of the stored pixels (all 0 when none is stored).
+inline constexpr size_t kLeft = 0;
+inline constexpr size_t kTop = 2;
+inline constexpr size_t kRight = 4;
+inline constexpr size_t kBottom = 6;
+inline constexpr size_t kHeaderSize = 8;
+
+// Line record header; the span's data follows it.
+inline constexpr size_t kSizeAndFlag = 0;  // n << 1 | coded
+inline constexpr size_t kX = 2;
+inline constexpr size_t kY = 4;
+inline constexpr size_t kRecordHeaderSize = 6;
+inline constexpr uint16_t kCodedFlag = 1;
+
+inline constexpr size_t kEndWordSize = 2;
+inline constexpr size_t kEmptySize = kHeaderSize + kEndWordSize;
+
+// Packets of coded data: an even control byte c is followed by c / 2 literal bytes, an odd one
+// by a single byte repeated c / 2 times.
+inline constexpr unsigned kMaxPacketCount = 127;
+inline constexpr uint8_t kFullLiteral = 254;
+inline constexpr uint8_t kFullRun = 255;
+inline constexpr unsigned kMinRun = 3;  // shorter runs stay inside literals
+
+// The widest picture the writer accepts: 255 full packets and one partial one, the span length
+// the original coder could express.
+inline constexpr unsigned kMaxWidth = 255 * kMaxPacketCount + (kMaxPacketCount - 1);  // 32,511
+
+// Bytes one encoded line can need in the work buffer, coded attempt included. The final records
+// take the most room when every other pixel is opaque (7 bytes per pixel, header plus one raw
+// byte); the coded attempt of the last span can overhang its raw form by one byte per 127 pixels.
+constexpr size_t lineCapacity(unsigned width) {
+  return (kRecordHeaderSize + 1) * ((size_t(width) + 1) / 2) +
+         (size_t(width) + kMaxPacketCount - 1) / kMaxPacketCount;
+}
+inline constexpr size_t kLineBufferSize = lineCapacity(kMaxWidth);
+
+}  // namespace gfx::delt

@@ -1,0 +1,75 @@
+// The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE and
+// the refused WAX statement.
+#include <string>
+
+#include "gfxpack/packer.h"
+
+namespace gfx {
+
+namespace {
+
+using BlockHandler = void (*)(PackerContext&, ScriptReader&, ArgList&);
+
+struct BlockKeyword {
+  std::string_view keyword;
+  BlockHandler handler;
+};
+
+constexpr BlockKeyword kBlocks[] = {
+    {"SIMPLE", runSimpleBlock}, {"FRAME", runFrameBlock}, {"ANIMATED", runAnimatedBlock},
+    {"SWITCH", runSwitchBlock}, {"DELT", runDeltBlock},   {"ANIM", runAnimBlock},
+    {"FILM", runFilmBlock},     {"LFD", runLfdBlock},
+};
+
+// Each block leaves behind either its complete output or nothing, and never an open file or a
+// pending I/O error that the next block would report.
+void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHandler handler) {
+  ctx.blockFailed = true;
+  ctx.outputCreated = false;
+  handler(ctx, makefile, args);
+  ctx.input.close();
+  closeFile(ctx, ctx.output);
+  (void)takeIoError(ctx);
+  if (ctx.blockFailed && ctx.outputCreated) deleteOutput(ctx, ctx.output);
+  ctx.outputCreated = false;
+  skipBlock(ctx, makefile);
+}
+
+}  // namespace
+
+void runPackerMakefile(PackerContext& ctx, std::string_view name) {
+  ScriptReader makefile;
+  if (!makefile.open(ctx, name)) {
+    ctx.console.line("Can't open makefile " + std::string(name));
+    return;
+  }
+  std::string line;
+  ArgList& args = ctx.command;
+  while (!makefile.atEnd()) {
+    readScriptLine(ctx, makefile, line, true);
+    // Negative numbers on a statement line are arguments, not switches.
+    ctx.dashIsSwitch = false;
+    splitArgs(ctx, line, args);
+    ctx.dashIsSwitch = true;
+    const std::string& keyword = args.files[0];
+    if (keyword.empty()) continue;
+
+    BlockHandler handler = nullptr;
+    for (const BlockKeyword& block : kBlocks)
+      if (keyword == block.keyword) handler = block.handler;
+    if (handler) {
+      runBlock(ctx, makefile, args, handler);
+    } else if (keyword == "MESSAGE") {
+      runMessage(ctx, makefile);
+    } else if (keyword == "SET") {
+      runSet(ctx, args);
+    } else if (keyword == "WAX") {
+      reportSyntax(ctx, "For making WAX files, use SPRPACK");
+      skipBlock(ctx, makefile);
+    } else {
+      ctx.console.line("Unrecongnized keyword: " + keyword);
+    }
+  }
+}
+
+}  // namespace gfx

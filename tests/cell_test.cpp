@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/bytes.h"
+#include "common/cell.h"
+#include "support/testkit.h"
+
+namespace {
+
+using Column = std::vector<uint8_t>;
+using testkit::Bytes;
+
+Column repeat(size_t n, uint8_t v) { return Column(n, v); }
+Column concat(std::initializer_list<Column> parts) {
+  Column c;
+  for (const Column& p : parts) c.insert(c.end(), p.begin(), p.end());
+  return c;
+}
+
+Column encode(const Column& pixels) {
+  Column out(gfx::maxCodedColumn(pixels.size()));
+  out.resize(gfx::encodeColumn(pixels.data(), pixels.size(), out.data()));
+  return out;
+}
+
+struct Decoded {
+  long produced;
+  Column pixels;
+};
+Decoded decode(const Column& coded) {
+  Column column(gfx::kColumnDecodeLimit + 127, 0xEE);
+  long n = gfx::decodeColumn(coded.data(), coded.size(), column.data(), column.size());
+  column.resize(n < 0 ? gfx::kColumnDecodeLimit : size_t(n));
+  return {n, column};
+}
+
+struct CodingCase {
+  const char* what;
+  Column pixels;
+  Column coded;
+};
+
+TEST(ColumnCoding, EncodesRunsAndLiteralsAndDecodesBack) {
+  Column ramp200;
+  for (unsigned i = 0; i < 200; ++i) ramp200.push_back(uint8_t(i % 255 + 1));
+  const CodingCase cases[] = {
+      {"5 0", {5, 0}, {0x02, 5, 0}},
+      {"5 0 0", {5, 0, 0}, {0x01, 5, 0x82}},
+      {"0 0 7", {0, 0, 7}, {0x82, 0x01, 7}},
+      {"0 7", {0, 7}, {0x02, 0, 7}},
+      {"single zero", {0}, {0x01, 0}},
+      {"300 zeros", repeat(300, 0), {0xFF, 0xFF, 0xAE}},
+      {"127 zeros", repeat(127, 0), {0xFF}},
+      {"128 zeros", repeat(128, 0), {0xFF, 0x81}},
+      {"254 zeros", repeat(254, 0), {0xFF, 0xFF}},
+      {"0 5 0 5", {0, 5, 0, 5}, {0x04, 0, 5, 0, 5}},
+      {"200 non-zero", ramp200,
+       concat({{0x7F}, Column(ramp200.begin(), ramp200.begin() + 127), {0x49},
+               Column(ramp200.begin() + 127, ramp200.end())})},
+      {"literal, run, literal",
+       {9, 0, 0, 0, 8, 0},
+       {0x01, 9, 0x83, 0x02, 8, 0}},
+      {"empty", {}, {}},
+  };
+  for (const CodingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Column coded = encode(c.pixels);
+    EXPECT_EQ(coded, c.coded);
+    EXPECT_LE(coded.size(), gfx::maxCodedColumn(c.pixels.size()));
+    Decoded d = decode(coded);
+    EXPECT_EQ(d.produced, long(c.pixels.size()));
+    EXPECT_EQ(d.pixels, c.pixels);
+  }
+}
+
+TEST(ColumnCoding, DecoderAcceptsEmptyControlsAndShortLiterals) {
+  // 0x80 and 0x00 give no pixels; a literal cut short copies what is there.
+  Decoded d = decode({0x80, 0x02, 1, 2, 0x00, 0x83, 0x05, 4, 5});
+  EXPECT_EQ(d.produced, 7);
+  EXPECT_EQ(d.pixels, (Column{1, 2, 0, 0, 0, 4, 5}));
+}
+
+TEST(ColumnCoding, DecoderStopsAtTheLimitOnlyWithBytesLeft) {
+  // 5744 zeros are exactly the limit: nothing left, so no stop.
+  Column exact = encode(repeat(gfx::kColumnDecodeLimit, 0));
+  EXPECT_EQ(decode(exact).produced, long(gfx::kColumnDecodeLimit));
+  // One more literal after the limit is never reached.
+  Column over = concat({exact, {0x01, 5}});
+  EXPECT_EQ(decode(over).produced, -1);
+  // A run may carry the count past the limit when it is the last thing.
+  EXPECT_EQ(decode(encode(repeat(gfx::kColumnDecodeLimit + 1, 0))).produced,
+            long(gfx::kColumnDecodeLimit + 1));
+  EXPECT_EQ(decode(encode(repeat(6000, 3))).produced, -1);
+}
+
+TEST(ColumnCoding, DecoderNeverWritesBeyondCapacity) {
+  Column column(10, 0xEE);
+  Column coded = {0xFF, 0x7F};
+  coded.resize(2 + 127, 9);
+  EXPECT_EQ(gfx::decodeColumn(coded.data(), coded.size(), column.data(), 8), 8);
+  EXPECT_EQ(column, (Column{0, 0, 0, 0, 0, 0, 0, 0, 0xEE, 0xEE}));
+}
+
+// Writes and reads cells through real files in a temporary folder.
+class CellFiles : public ::testing::Test {
+ protected:
+  testkit::TempDir dir;
+  std::ostringstream out;
+  gfx::ToolContext ctx{out, dir.path()};
+
+  Column writeCellFile(const gfx::Picture& p, uint32_t compressed) {
+    gfx::DataFile f;
+    EXPECT_EQ(gfx::createOutput(ctx, f, "CELL.DAT", ""), gfx::kOk);
+    gfx::writeCell(ctx, f, p, compressed);
+    EXPECT_EQ(gfx::positionOf(f), gfx::sizeOf(f));  // left after the cell
+    EXPECT_EQ(gfx::takeIoError(ctx), 0);
+    f.close();
+    return testkit::readFile(dir / "cell.dat");
+  }
+
+  // Reads the cell at cellStart of the bytes given; the picture gets the header's size.
+  gfx::Status readCellBytes(const Column& bytes, gfx::Picture& p, uint64_t cellStart = 0) {
+    testkit::writeFile(dir / "in.dat", bytes);
+    gfx::DataFile f;
+    EXPECT_EQ(gfx::openInput(ctx, f, "IN.DAT", ""), gfx::kOk);
+    gfx::seekTo(ctx, f, cellStart);
+    uint8_t h[gfx::CellHeader::kSize];
+    gfx::readChecked(ctx, f, h, sizeof h);
+    gfx::CellHeader header = gfx::CellHeader::parse(h);
+    p.width = uint16_t(header.width);
+    p.height = uint16_t(header.height);
+    p.allocate();
+    return gfx::readCell(ctx, f, header, cellStart, p);
+  }
+};
+
+gfx::Picture sample(unsigned w, unsigned h) {
+  return testkit::makePicture(w, h, [](unsigned x, unsigned y) { return (x * 7 + y) % 5 < 3 ? 0 : x + y; });
+}
+
+TEST_F(CellFiles, PlainAndCodedCellsRoundTrip) {
+  for (uint32_t compressed : {0u, 1u}) {
+    for (auto [w, h] : {std::pair{13u, 9u}, std::pair{1u, 300u}, std::pair{200u, 1u}}) {
+      SCOPED_TRACE(testing::Message() << compressed << " " << w << "x" << h);
+      gfx::Picture p = sample(w, h);
+      Column bytes = writeCellFile(p, compressed);
+      gfx::CellHeader header = gfx::CellHeader::parse(bytes.data());
+      EXPECT_EQ(header.width, w);
+      EXPECT_EQ(header.height, h);
+      EXPECT_EQ(header.compressed, compressed);
+      EXPECT_EQ(header.dataSize, compressed ? bytes.size() : w * h);
+      EXPECT_EQ(bytes.size(), compressed ? header.dataSize : 24 + w * h);
+      gfx::Picture q;
+      EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+      EXPECT_EQ(q.pixels, p.pixels);
+      EXPECT_EQ(gfx::takeIoError(ctx), 0);
+    }
+  }
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CellFiles, PlainCellIsColumnsBottomFirst) {
+  // 2 x 2: top row 1 2, bottom row 3 4.
+  gfx::Picture p = testkit::makePicture(2, 2, [](unsigned x, unsigned y) { return 1 + x + 2 * y; });
+  Column expected = Bytes().u32(2).u32(2).u32(0).u32(4).zeros(8).raw({3, 1, 4, 2}).v;
+  EXPECT_EQ(writeCellFile(p, 0), expected);
+}
+
+TEST_F(CellFiles, TransparentTenByTenCodedCell) {
+  gfx::Picture p = testkit::makePicture(10, 10, [](unsigned, unsigned) { return 0; });
+  Bytes expected;
+  expected.u32(10).u32(10).u32(1).u32(74).zeros(8);
+  for (unsigned x = 0; x < 10; ++x) expected.u32(64 + x);
+  for (unsigned x = 0; x < 10; ++x) expected.u8(0x8A);
+  EXPECT_EQ(writeCellFile(p, 1), expected.v);
+}
+
+TEST_F(CellFiles, PlainDataSizeIsTheProduct) {
+  for (unsigned side : {64u, 256u}) {
+    Column bytes = writeCellFile(sample(side, side), 0);
+    EXPECT_EQ(gfx::CellHeader::parse(bytes.data()).dataSize, side * side);
+  }
+}
+
+TEST_F(CellFiles, WriterStoresItsCompressionValue) {
+  Column bytes = writeCellFile(sample(3, 3), 7);  // SPRPACK passes its C= value through
+  EXPECT_EQ(gfx::CellHeader::parse(bytes.data()).compressed, 7u);
+  gfx::Picture q;
+  // Only the value 1 is decoded; anything else reads the bytes after the header as plain.
+  EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+  for (unsigned x = 0; x < 3; ++x)
+    for (unsigned y = 0; y < 3; ++y) EXPECT_EQ(q.row(y)[x], bytes[24 + x * 3 + y]);
+}
+
+// A coded 2 x 3 cell with two columns built by hand; entries and data as given.
+Column codedCell(uint32_t dataSize, uint32_t e0, uint32_t e1, const Column& data, unsigned height = 3) {
+  return Bytes().u32(2).u32(height).u32(1).u32(dataSize).zeros(8).u32(e0).u32(e1).raw(data).v;
+}
+
+TEST_F(CellFiles, CodedColumnsAreFoundThroughTheirEntries) {
+  // Column 1 reuses the bytes of column 0 (shared entries); 0x80 and 0x00 give nothing.
+  Column cell = codedCell(38, 32, 32, {0x80, 0x03, 1, 2, 3, 0x00});
+  gfx::Picture q;
+  EXPECT_EQ(readCellBytes(cell, q), gfx::kOk);
+  // Column 0 ends where column 1 starts: empty, so it warns and stays transparent.
+  EXPECT_EQ(q.pixels, (Column{0, 1, 0, 2, 0, 3}));
+  EXPECT_EQ(testkit::lf(out.str()), "Warning: collumn length mismatch IN.DAT\n");
+}
+
+TEST_F(CellFiles, MismatchedColumnsWarnAndKeepWhatTheyDecoded) {
+  // Column 0 too short (one pixel), column 1 too long (four); the last ends at dataSize.
+  Column cell = codedCell(35, 32, 34, {0x01, 7, 0x84});
+  cell.push_back(0x55);  // beyond dataSize: not part of the column
+  gfx::Picture q;
+  EXPECT_EQ(readCellBytes(cell, q), gfx::kOk);
+  EXPECT_EQ(q.pixels, (Column{7, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(testkit::lf(out.str()),
+            "Warning: collumn length mismatch IN.DAT\nWarning: collumn length mismatch IN.DAT\n");
+}
+
+TEST_F(CellFiles, LastColumnAtDataSizeIsEmpty) {
+  Column cell = codedCell(34, 32, 34, {0x83, 0x00});
+  gfx::Picture q;
+  EXPECT_EQ(readCellBytes(cell, q), gfx::kOk);
+  EXPECT_EQ(testkit::lf(out.str()), "Warning: collumn length mismatch IN.DAT\n");
+}
+
+TEST_F(CellFiles, CellInsideALargerFileCountsFromItsStart) {
+  Column file = Bytes().zeros(100).raw(codedCell(37, 32, 33, {0x83, 0x03, 4, 5, 6})).v;
+  gfx::Picture q;
+  EXPECT_EQ(readCellBytes(file, q, 100), gfx::kOk);
+  EXPECT_EQ(q.pixels, (Column{0, 4, 0, 5, 0, 6}));
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CellFiles, DamagedTablesAreRefused) {
+  struct Damage {
+    const char* what;
+    Column cell;
+  };
+  const Damage cases[] = {
+      {"entry beyond dataSize", codedCell(36, 32, 40, {0x83, 0x83, 0, 0})},
+      {"entry beyond the file", codedCell(9000, 32, 8000, {0x83, 0x83})},
+      {"negative length", codedCell(34, 33, 32, {0x83, 0x83})},
+      {"dataSize below the table", codedCell(20, 32, 33, {0x83, 0x83})},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    out.str("");
+    gfx::Picture q;
+    EXPECT_EQ(readCellBytes(d.cell, q), gfx::kFail);
+    EXPECT_EQ(testkit::lf(out.str()), "Error: Damaged cell file: IN.DAT\n");
+    gfx::takeIoError(ctx);
+  }
+}
+
+TEST_F(CellFiles, CutShortCellsLeaveAReadFaultForTheCaller) {
+  gfx::Picture p = sample(6, 5);
+  for (uint32_t compressed : {0u, 1u}) {
+    Column bytes = writeCellFile(p, compressed);
+    for (size_t cut : {size_t(30), bytes.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << compressed << " cut at " << cut);
+      Column shortened(bytes.begin(), bytes.begin() + long(cut));
+      gfx::Picture q;
+      EXPECT_EQ(readCellBytes(shortened, q), gfx::kOk);
+      EXPECT_EQ(gfx::takeIoError(ctx), 1);
+    }
+  }
+}
+
+TEST_F(CellFiles, TallCodedCellStopsAtTheDecodingLimit) {
+  gfx::Picture p = testkit::makePicture(2, 6000, [](unsigned, unsigned) { return 3; });
+  Column bytes = writeCellFile(p, 1);
+  gfx::Picture q;
+  EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+  EXPECT_EQ(testkit::lf(out.str()),
+            "Warning: collumn length mismatch IN.DAT\nWarning: collumn length mismatch IN.DAT\n");
+  // Pieces of 127: the 46th starts below the limit and is kept whole, the rest stays 0.
+  const size_t kept = 46 * 127;
+  for (size_t y = 0; y < 6000; ++y) ASSERT_EQ(q.row(unsigned(y))[1], y < kept ? 3 : 0) << y;
+  // Plain cells of that height have no limit.
+  out.str("");
+  bytes = writeCellFile(p, 0);
+  EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+  EXPECT_EQ(q.pixels, p.pixels);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/datafile.h"
+#include "support/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  testkit::TempDir dir;
+  std::ostringstream out;
+  gfx::ToolContext ctx{out, dir.path()};
+  std::string console() const { return testkit::lf(out.str()); }
+};
+
+TEST(CommonDataFile, ComposeName) {
+  struct Case {
+    std::string dir, name, composed;
+  };
+  const Case cases[] = {
+      {"ART\\", "bars", "ART\\bars.bmp"},
+      {"ART\\", "bars.pcx", "ART\\bars.pcx"},
+      {"ART\\", "c:bars", "c:bars.bmp"},
+      {"ART\\", "\\pics\\bars", "\\pics\\bars.bmp"},
+      {"ART\\", ".\\bars", ".\\bars"},
+      {"ART\\", "..\\bars", "..\\bars"},
+      {"ART\\", "b", "b.bmp"},
+      {"", "BARS", "BARS.bmp"},
+      {"..\\IN\\", "BARS", "..\\IN\\BARS"},
+      {"C:", "BARS", "C:BARS.bmp"},
+      {"ART.OLD\\", "BARS", "ART.OLD\\BARS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gfx::composeName(c.dir, c.name, ".bmp"), c.composed) << c.name;
+}
+
+TEST(CommonDataFile, OpeningMessagesEndWithoutLineEnd) {
+  Folder f;
+  f.ctx.dirs.inDir = "ART\\";
+  gfx::DataFile file;
+  EXPECT_EQ(gfx::openInput(f.ctx, file, "", ".bmp"), gfx::kFail);
+  EXPECT_EQ(f.out.str(), "Error: Empty filename ");
+  EXPECT_TRUE(f.ctx.console.lineOpen());
+  f.out.str("");
+  EXPECT_EQ(gfx::openInput(f.ctx, file, "BARS", ".bmp"), gfx::kFail);
+  EXPECT_EQ(f.out.str(), "Error opening file ART\\BARS.bmp");
+  EXPECT_FALSE(file.isOpen());
+  f.out.str("");
+  EXPECT_EQ(gfx::createOutput(f.ctx, file, "NOPE\\OUT.BM", ".bm"), gfx::kFail);
+  EXPECT_EQ(f.out.str(), "Error creating file NOPE\\OUT.BM");
+  f.out.str("");
+  EXPECT_EQ(gfx::createOutput(f.ctx, file, "", ".bm"), gfx::kFail);
+  EXPECT_EQ(f.out.str(), "Error: Empty filename ");
+  // A folder is not a file to open.
+  fs::create_directory(f.dir / "sub.bmp");
+  f.out.str("");
+  f.ctx.dirs.inDir.clear();
+  EXPECT_EQ(gfx::openInput(f.ctx, file, "SUB.BMP", ".bmp"), gfx::kFail);
+  EXPECT_EQ(f.out.str(), "Error opening file SUB.BMP");
+  // Names are shown with at most 80 characters.
+  f.out.str("");
+  const std::string longName = std::string(90, 'L') + ".BMP";
+  EXPECT_EQ(gfx::openInput(f.ctx, file, longName, ".bmp"), gfx::kFail);
+  EXPECT_EQ(f.out.str(), "Error opening file " + std::string(80, 'L'));
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);  // failed opens leave no pending error
+}
+
+TEST(CommonDataFile, OpenInputUsesInDirAndCreateOutputUsesOutDir) {
+  Folder f;
+  fs::create_directories(f.dir / "Art");
+  fs::create_directories(f.dir / "pals");
+  fs::create_directories(f.dir / "out");
+  testkit::writeFile(f.dir / "Art" / "bars.bmp", {1, 2, 3});
+  testkit::writeFile(f.dir / "pals" / "game.pal", {4});
+  f.ctx.dirs = {"ART\\", "OUT\\", ""};
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::openInput(f.ctx, file, "BARS", ".bmp"), gfx::kOk);
+  EXPECT_EQ(gfx::fileNameOf(file), "ART\\BARS.bmp");
+  EXPECT_EQ(gfx::sizeOf(file), 3u);
+  // Without a palette directory palettes come from the input directory.
+  EXPECT_EQ(gfx::openPalette(f.ctx, file, "GAME", ".pal"), gfx::kFail);
+  EXPECT_EQ(f.out.str(), "Error opening file ART\\GAME.pal");
+  f.ctx.dirs.palDir = "PALS\\";
+  ASSERT_EQ(gfx::openPalette(f.ctx, file, "GAME", ".pal"), gfx::kOk);
+  EXPECT_EQ(gfx::fileNameOf(file), "PALS\\GAME.pal");
+  ASSERT_EQ(gfx::createOutput(f.ctx, file, "BARS", ".bm"), gfx::kOk);
+  EXPECT_EQ(gfx::fileNameOf(file), "OUT\\BARS.bm");
+  gfx::writeTextLine(f.ctx, file, "SIMPLE BARS.BM");
+  gfx::closeFile(f.ctx, file);
+  EXPECT_EQ(testkit::readText(f.dir / "out" / "bars.bm"), "SIMPLE BARS.BM\r\n");
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+}
+
+TEST(CommonDataFile, ShortTransfersAreRememberedUntilTakeIoError) {
+  Folder f;
+  testkit::writeFile(f.dir / "five.dat", {1, 2, 3, 4, 5});
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::openInput(f.ctx, file, "FIVE.DAT", ""), gfx::kOk);
+  uint8_t buffer[8] = {};
+  EXPECT_EQ(gfx::readChecked(f.ctx, file, buffer, 3), 3u);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  EXPECT_EQ(gfx::readChecked(f.ctx, file, buffer, 8), 2u);
+  EXPECT_EQ(buffer[0], 4);
+  EXPECT_EQ(buffer[1], 5);
+  EXPECT_EQ(gfx::readChecked(f.ctx, file, buffer, 0), 0u);  // nothing asked, nothing short
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+
+  // The short flag goes first; a pending platform error waits for the next query.
+  f.ctx.io.shortFlag = true;
+  f.ctx.io.pendingError = 28;
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 28);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+
+  // Writing to a file that is not open moves nothing.
+  gfx::DataFile closed;
+  gfx::writeChecked(f.ctx, closed, buffer, 1);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
+  EXPECT_EQ(f.console(), "");
+}
+
+TEST(CommonDataFile, ReportFileErrorAndDeleteOutput) {
+  Folder f;
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::createOutput(f.ctx, file, "OUT.BM", ".bm"), gfx::kOk);
+  gfx::writeChecked(f.ctx, file, "abc", 3);
+  int hooks = 0;
+  f.ctx.beforeErrorLine = [&] { ++hooks; };
+  gfx::reportFileError(f.ctx, "Write fault", file);
+  EXPECT_EQ(hooks, 1);
+  f.ctx.io.pendingError = 5;
+  gfx::deleteOutput(f.ctx, file);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_FALSE(fs::exists(f.dir / "out.bm"));
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  EXPECT_EQ(f.out.str(), "Error: Write fault file: OUT.BM\r\nDeleting OUT.BM\r\n");
+}
+
+TEST(CommonDataFile, CheckMemory) {
+  Folder f;
+  testkit::writeFile(f.dir / "bars.bmp", {});
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::openInput(f.ctx, file, "BARS", ".bmp"), gfx::kOk);
+  uint64_t free = 64000;
+  f.ctx.freeMemory = [&] { return free; };
+  EXPECT_EQ(gfx::checkMemory(f.ctx, 320, 200, file), gfx::kOk);
+  EXPECT_EQ(f.out.str(), "");
+  free = 63999;
+  EXPECT_EQ(gfx::checkMemory(f.ctx, 320, 200, file), gfx::kFail);
+  EXPECT_EQ(f.console(), "Error: Low memory: 62 Kb needed file: BARS.bmp\n");
+  // The product is a 32-bit one: 65536 x 65536 wraps to 0 and always fits.
+  free = 0;
+  EXPECT_EQ(gfx::checkMemory(f.ctx, 65536, 65536, file), gfx::kOk);
+  // The real query answers something sensible.
+  EXPECT_GT(gfx::systemFreeMemory(), 1u << 20);
+}
+
+TEST(CommonDataFile, CopyBytesInPieces) {
+  Folder f;
+  std::vector<uint8_t> data;
+  for (unsigned i = 0; i < 10; ++i) data.push_back(uint8_t(100 + i));
+  testkit::writeFile(f.dir / "src.dat", data);
+  gfx::DataFile src, dst;
+  ASSERT_EQ(gfx::openInput(f.ctx, src, "SRC.DAT", ""), gfx::kOk);
+  ASSERT_EQ(gfx::createOutput(f.ctx, dst, "DST.DAT", ""), gfx::kOk);
+  std::vector<uint8_t> buffer(4, 0xEE);
+  gfx::copyBytes(f.ctx, src, dst, 0, buffer);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(4, 0xEE));
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  gfx::copyBytes(f.ctx, src, dst, 10, buffer);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  // Pieces of 4, 4 and the remainder 2: the last piece went through the front of the buffer.
+  EXPECT_EQ(buffer, (std::vector<uint8_t>{108, 109, 106, 107}));
+  gfx::closeFile(f.ctx, dst);
+  EXPECT_EQ(testkit::readFile(f.dir / "dst.dat"), data);
+
+  // Asking for more than the source holds copies what is there and sets the flag.
+  gfx::seekTo(f.ctx, src, 6);
+  ASSERT_EQ(gfx::createOutput(f.ctx, dst, "TAIL.DAT", ""), gfx::kOk);
+  gfx::copyBytes(f.ctx, src, dst, 100, buffer);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
+  gfx::closeFile(f.ctx, dst);
+  EXPECT_EQ(testkit::readFile(f.dir / "tail.dat"), (std::vector<uint8_t>{106, 107, 108, 109}));
+  EXPECT_EQ(f.console(), "");
+}
+
+TEST(CommonDataFile, PositionsAndSizes) {
+  Folder f;
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::createOutput(f.ctx, file, "P.DAT", ""), gfx::kOk);
+  gfx::writeChecked(f.ctx, file, "0123456789", 10);
+  EXPECT_EQ(gfx::positionOf(file), 10u);
+  EXPECT_EQ(gfx::sizeOf(file), 10u);
+  gfx::seekTo(f.ctx, file, 2);
+  gfx::writeChecked(f.ctx, file, "ab", 2);
+  EXPECT_EQ(gfx::positionOf(file), 4u);
+  gfx::closeFile(f.ctx, file);
+  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  EXPECT_EQ(testkit::readText(f.dir / "p.dat"), "01ab456789");
+  gfx::seekTo(f.ctx, file, 0);  // not open: a pending error
+  EXPECT_NE(gfx::takeIoError(f.ctx), 0);
+}
+
+TEST(CommonConsole, LinesEndInCrLfAndTextLeavesTheLineOpen) {
+  std::ostringstream out;
+  gfx::Console console(out);
+  EXPECT_FALSE(console.lineOpen());
+  console.text("Converting palette...");
+  EXPECT_TRUE(console.lineOpen());
+  console.endLine();
+  EXPECT_FALSE(console.lineOpen());
+  console.line("Writing OUT.BM: Transparent");
+  console.line();
+  console.text("Saving X.BMP        ");
+  console.returnToLineStart();
+  EXPECT_TRUE(console.lineOpen());
+  console.text("");
+  EXPECT_EQ(out.str(), "Converting palette...\r\nWriting OUT.BM: Transparent\r\n\r\nSaving X.BMP        \r");
+}
+
+}  // namespace

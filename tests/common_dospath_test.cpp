@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/datafile.h"
+#include "common/dospath.h"
+#include "support/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string dosForm(const fs::path& p) {
+  std::string s = p.string();
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+TEST(CommonDosPath, FindsFoldersAndFilesWhateverTheirCase) {
+  testkit::TempDir dir;
+  fs::create_directories(dir / "Art" / "sub");
+  testkit::writeText(dir / "Art" / "sub" / "Bars.Bmp", "x");
+  testkit::writeText(dir / "both.bm", "lower");
+  testkit::writeText(dir / "BOTH.BM", "upper");
+  testkit::writeText(dir / "bars.bmp", "top");
+
+  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\SUB\\BARS.BMP"), dir / "Art" / "sub" / "Bars.Bmp");
+  EXPECT_EQ(gfx::findExisting(dir.path(), "art\\Sub\\bars.bmp"), dir / "Art" / "sub" / "Bars.Bmp");
+  // An exact match wins over a case-blind one.
+  EXPECT_EQ(gfx::findExisting(dir.path(), "BOTH.BM"), dir / "BOTH.BM");
+  EXPECT_EQ(gfx::findExisting(dir.path(), "both.bm"), dir / "both.bm");
+  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\..\\BARS.BMP"), dir / "Art" / ".." / "bars.bmp");
+  EXPECT_EQ(gfx::findExisting(dir.path(), ".\\BARS.BMP"), dir / "." / "bars.bmp");
+  // A drive letter names no folder.
+  EXPECT_EQ(gfx::findExisting(dir.path(), "C:BARS.BMP"), dir / "bars.bmp");
+  // An absolute name starts at the root.
+  EXPECT_EQ(gfx::findExisting({}, dosForm(dir / "ART" / "SUB" / "BARS.BMP")), dir / "Art" / "sub" / "Bars.Bmp");
+  EXPECT_TRUE(gfx::findExisting(dir.path(), "NOPE\\BARS.BMP").empty());
+  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\NOPE.BMP").empty());
+  EXPECT_TRUE(gfx::findExisting(dir.path(), "").empty());
+}
+
+TEST(CommonDosPath, NewFilesAreLowerCaseAndExistingFilesKeepTheirName) {
+  testkit::TempDir dir;
+  fs::create_directories(dir / "Out");
+  testkit::writeText(dir / "Out" / "OLD.BM", "old contents");
+  testkit::writeText(dir / "afile", "");
+
+  EXPECT_EQ(gfx::pathForCreate(dir.path(), "OUT\\NEW.BM"), dir / "Out" / "new.bm");
+  EXPECT_EQ(gfx::pathForCreate(dir.path(), "OUT\\old.bm"), dir / "Out" / "OLD.BM");
+  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "MISSING\\NEW.BM").empty());
+  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "AFILE\\NEW.BM").empty());
+  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "OUT\\").empty());
+  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "").empty());
+
+  // Through createOutput: the old file is truncated under its own name, the new one is lower case.
+  std::ostringstream out;
+  gfx::ToolContext ctx(out, dir.path());
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::createOutput(ctx, file, "OUT\\OLD.BM", ".bm"), gfx::kOk);
+  gfx::writeChecked(ctx, file, "new", 3);
+  gfx::closeFile(ctx, file);
+  ASSERT_EQ(gfx::createOutput(ctx, file, "OUT\\FRESH", ".BM"), gfx::kOk);
+  EXPECT_EQ(gfx::fileNameOf(file), "OUT\\FRESH.BM");
+  gfx::closeFile(ctx, file);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir / "Out")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OLD.BM", "fresh.bm"}));
+  EXPECT_EQ(testkit::readText(dir / "Out" / "OLD.BM"), "new");
+  EXPECT_EQ(gfx::createOutput(ctx, file, "OUT", ".BM"), gfx::kOk);  // OUT.BM, not the folder
+  gfx::closeFile(ctx, file);
+  EXPECT_TRUE(fs::is_regular_file(dir / "out.bm"));
+  fs::create_directory(dir / "dir.bm");
+  EXPECT_EQ(gfx::createOutput(ctx, file, "DIR.BM", ".BM"), gfx::kFail);
+  EXPECT_EQ(out.str(), "Error creating file DIR.BM");
+}
+
+TEST(CommonDosPath, JoinCommandTail) {
+  testkit::TempDir dir;
+  fs::create_directories(dir / "art");
+  const std::string absolute = (dir / "art" / "bars.bmp").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"/t", "bars.bmp", "bars.bm"}, " /t bars.bmp bars.bm"},
+      {{"/t", "art/bars.bmp", "out/x.bm"}, " /t art\\bars.bmp out\\x.bm"},
+      {{"/s/m", "-t", "/0=12", "#"}, " /s/m -t /0=12 #"},
+      {{"-x/y"}, " -x/y"},
+      {{absolute}, " " + dosForm(absolute)},
+      {{"/no-such-folder/art/bars.bmp"}, " /no-such-folder/art/bars.bmp"},
+      {{"/x"}, " /x"},
+      {{"a\\b", "c"}, " a\\b c"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gfx::joinCommandTail(c.args), c.tail) << c.tail;
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "gfxdump/delt_reader.h"
+#include "gfxpack/delt_writer.h"
+#include "support/testkit.h"
+
+namespace {
+
+using testkit::Bytes;
+using Row = std::vector<uint8_t>;
+
+struct Decoded {
+  gfx::Status status;
+  std::string console;
+  gfx::Picture picture;
+  uint64_t positionAfter;  // where the file was left
+};
+
+// Decodes `bytes` (followed by `trailer`) as one DELT of `size` bytes (the whole file when -1).
+Decoded decode(const Row& bytes, uint8_t background = 0, int64_t size = -1, const Row& trailer = {},
+               uint64_t freeMemory = UINT64_MAX) {
+  testkit::TempDir dir;
+  Row file = bytes;
+  file.insert(file.end(), trailer.begin(), trailer.end());
+  testkit::writeFile(dir / "in.dlt", file);
+  std::ostringstream out;
+  gfx::DumperContext ctx(out, dir.path());
+  ctx.backgroundIndex = background;
+  ctx.freeMemory = [freeMemory] { return freeMemory; };
+  gfx::DataFile f;
+  EXPECT_EQ(gfx::openInput(ctx, f, "IN.DLT", ".dlt"), gfx::kOk);
+  Decoded d;
+  d.status = gfx::readDelt(ctx, f, uint32_t(size < 0 ? int64_t(file.size()) : size), d.picture);
+  d.positionAfter = gfx::positionOf(f);
+  d.console = testkit::lf(out.str());
+  EXPECT_EQ(gfx::takeIoError(ctx), 0) << "the decoder leaves no I/O state behind";
+  return d;
+}
+
+uint8_t at(const gfx::Picture& p, unsigned x, unsigned y) { return p.topRow(y)[x]; }
+
+// The pixel buffer of a w x h picture whose pixel (x, y from the top) is f(x, y).
+template <class F>
+Row pixelsOf(unsigned w, unsigned h, F f) {
+  return testkit::makePicture(w, h, f).pixels;
+}
+
+TEST(DeltReader, EmptyDeltIsOnePixelOfTheBackground) {
+  Row empty = Bytes().u16(0).u16(0).u16(0).u16(0).u16(0).v;
+  for (uint8_t background : {0, 7}) {
+    Decoded d = decode(empty, background);
+    ASSERT_EQ(d.status, gfx::kOk);
+    EXPECT_EQ(d.picture.width, 1);
+    EXPECT_EQ(d.picture.height, 1);
+    EXPECT_EQ(d.picture.pixels, Row{background});
+    EXPECT_EQ(d.console, "");
+  }
+}
+
+TEST(DeltReader, SinglePixelStartsThePictureAtTheOrigin) {
+  Row single = Bytes().u16(10).u16(20).u16(10).u16(20).u16(2).u16(10).u16(20).u8(5).u16(0).v;
+  Decoded d = decode(single, 7);
+  ASSERT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.picture.width, 11);
+  EXPECT_EQ(d.picture.height, 21);
+  EXPECT_EQ(d.picture.pixels, pixelsOf(11, 21, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 7; }));
+}
+
+TEST(DeltReader, RawAndCodedRecords) {
+  // Line 0: raw 1 2 3 at x 1; line 2: coded run of 4 nines and a literal 8 at x 0.
+  Row delt = Bytes()
+                 .u16(0).u16(0).u16(4).u16(2)
+                 .u16(6).u16(1).u16(0).u8(1).u8(2).u8(3)
+                 .u16(11).u16(0).u16(2).u8(9).u8(9).u8(2).u8(8)
+                 .u16(0).v;
+  Decoded d = decode(delt);
+  ASSERT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.console, "");
+  Row expected = pixelsOf(5, 3, [](unsigned x, unsigned y) -> unsigned {
+    if (y == 0) return x >= 1 && x <= 3 ? x : 0;
+    if (y == 2) return x < 4 ? 9 : 8;
+    return 0;
+  });
+  EXPECT_EQ(d.picture.pixels, expected);
+}
+
+TEST(DeltReader, RecordsOutsideTheRectangleAreRefused) {
+  const std::string error = "Error: Invalid picture - out of bounds file: IN.DLT\n";
+  struct Case {
+    const char* what;
+    unsigned x, y, sizeAndFlag;
+  } cases[] = {
+      {"x = right with n = 2", 6, 3, 4},
+      {"y above top", 3, 1, 2},
+      {"y below bottom", 3, 5, 2},
+      {"x left of left", 1, 3, 2},
+      {"negative x", 0xFFFF, 3, 2},
+      {"span past right", 2, 3, 2 * 30000},
+  };
+  for (const Case& c : cases) {
+    Row delt = Bytes().u16(2).u16(2).u16(6).u16(4).u16(c.sizeAndFlag).u16(c.x).u16(c.y).u8(1).u8(1).u16(0).v;
+    Decoded d = decode(delt);
+    EXPECT_EQ(d.status, gfx::kFail) << c.what;
+    EXPECT_EQ(d.console, error) << c.what;
+  }
+  // A right of 0xFFFF makes the picture 0 pixels wide: nothing fits into it.
+  Row wrapped = Bytes().u16(0).u16(0).u16(0xFFFF).u16(0).u16(2).u16(5).u16(0).u8(1).u16(0).v;
+  EXPECT_EQ(decode(wrapped).console, error);
+}
+
+TEST(DeltReader, PacketsOfNoPixelsAreBadData) {
+  for (uint8_t control : {0, 1}) {
+    Row delt = Bytes().u16(0).u16(0).u16(9).u16(0).u16(9).u16(0).u16(0).u8(control).u8(5).u16(0).v;
+    Decoded d = decode(delt);
+    EXPECT_EQ(d.status, gfx::kFail);
+    EXPECT_EQ(d.console, "Error: Bad data file: IN.DLT\n");
+  }
+}
+
+TEST(DeltReader, OverlongPacketIsDroppedAtTheSpanEndAndWarned) {
+  // n = 4 at x 1, but a run of 5 sevens; a raw pixel follows on line 1.
+  Row overlong = Bytes()
+                     .u16(0).u16(0).u16(9).u16(1)
+                     .u16(9).u16(1).u16(0).u8(11).u8(7)
+                     .u16(2).u16(9).u16(1).u8(4)
+                     .u16(0).v;
+  Decoded e = decode(overlong);
+  ASSERT_EQ(e.status, gfx::kOk);
+  EXPECT_EQ(e.console, "Error: Suspicious data, may lock up file: IN.DLT\n");
+  EXPECT_EQ(e.picture.pixels, pixelsOf(10, 2, [](unsigned x, unsigned y) -> unsigned {
+              if (y == 0) return x >= 1 && x <= 4 ? 7 : 0;  // the fifth seven is dropped
+              return x == 9 ? 4 : 0;
+            }));
+  // A literal that runs past the span: its surplus bytes are skipped, not read as records.
+  Row literal = Bytes()
+                    .u16(0).u16(0).u16(9).u16(0)
+                    .u16(5).u16(8).u16(0).u8(6).u8(1).u8(2).u8(3)
+                    .u16(0).v;
+  Decoded l = decode(literal);
+  ASSERT_EQ(l.status, gfx::kOk);
+  EXPECT_EQ(l.console, "Error: Suspicious data, may lock up file: IN.DLT\n");
+  EXPECT_EQ(l.picture.pixels, pixelsOf(10, 1, [](unsigned x, unsigned) { return x == 8 ? 1 : x == 9 ? 2 : 0; }));
+}
+
+TEST(DeltReader, StopsAtTheDeclaredSize) {
+  Row body = Bytes().u16(0).u16(0).u16(3).u16(0).u16(2).u16(3).u16(0).u8(6).v;  // no end word
+  // Alone in its file: read to the end and accepted.
+  Decoded alone = decode(body);
+  ASSERT_EQ(alone.status, gfx::kOk);
+  EXPECT_EQ(alone.picture.pixels, (Row{0, 0, 0, 6}));
+  // Followed by more bytes (the next ANIM member): nothing past the declared size is read.
+  Row next = Bytes().u32(10).u16(0).u16(0).u16(0).u16(0).u16(0).v;
+  Decoded member = decode(body, 0, int64_t(body.size()), next);
+  ASSERT_EQ(member.status, gfx::kOk);
+  EXPECT_EQ(member.console, "");
+  EXPECT_EQ(member.picture.pixels, (Row{0, 0, 0, 6}));
+  EXPECT_EQ(member.positionAfter, body.size());
+  // A record that does not fit into the declared size is a read fault, even with bytes after it.
+  Decoded cut = decode(body, 0, int64_t(body.size()) - 1, next);
+  EXPECT_EQ(cut.status, gfx::kFail);
+  EXPECT_EQ(cut.console, "Error: Read fault file: IN.DLT\n");
+  EXPECT_EQ(cut.positionAfter, body.size() - 1);
+}
+
+TEST(DeltReader, ShortFilesAreReadFaults) {
+  const Row full = Bytes().u16(0).u16(0).u16(3).u16(0).u16(9).u16(0).u16(0).u8(7).u8(6).u16(0).v;
+  for (size_t n : {0, 5, 9, 13, 14}) {
+    Decoded d = decode(Row(full.begin(), full.begin() + long(n)), 0, int64_t(full.size()));
+    EXPECT_EQ(d.status, gfx::kFail) << n;
+    EXPECT_EQ(d.console, "Error: Read fault file: IN.DLT\n") << n;
+  }
+}
+
+TEST(DeltReader, PictureSizeIsCheckedAgainstFreeMemory) {
+  Row big = Bytes().u16(0).u16(0).u16(1023).u16(99).u16(0).v;
+  Decoded d = decode(big, 0, -1, {}, 100 * 1024 - 1);
+  EXPECT_EQ(d.status, gfx::kFail);
+  EXPECT_EQ(d.console, "Error: Low memory: 100 Kb needed file: IN.DLT\n");
+}
+
+// What the writer stores, the reader paints back, on pictures rich in runs, literals and gaps.
+TEST(DeltReader, WriterRoundTripKeepsEveryPixel) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 60; ++round) {
+    const unsigned w = 1 + rng() % 400, h = 1 + rng() % 12;
+    const uint8_t background = uint8_t(round % 3 == 0 ? 0 : rng());
+    gfx::Picture p = testkit::makePicture(w, h, [&](unsigned, unsigned) -> unsigned {
+      unsigned r = rng() % 10;
+      return r < 4 ? background : r < 7 ? 1 + round % 7 : rng() % 256;
+    });
+    testkit::TempDir dir;
+    std::ostringstream out;
+    gfx::PackerContext pack(out, dir.path());
+    pack.conversion.backgroundIndex = background;
+    gfx::DataFile file;
+    ASSERT_EQ(gfx::createOutput(pack, file, "R.DLT", ""), gfx::kOk);
+    ASSERT_EQ(gfx::writeDelt(pack, file, p, file), gfx::kOk);
+    file.close();
+    Decoded d = decode(testkit::readFile(dir / "r.dlt"), background);
+    ASSERT_EQ(d.status, gfx::kOk) << d.console;
+    // The decoded picture reaches to the rectangle's lower right corner; beyond it is background.
+    for (unsigned y = 0; y < h; ++y)
+      for (unsigned x = 0; x < w; ++x) {
+        uint8_t want = at(p, x, y);
+        uint8_t got = x < d.picture.width && y < d.picture.height ? at(d.picture, x, y) : background;
+        ASSERT_EQ(got, want) << "round " << round << " at " << x << "," << y;
+      }
+  }
+}
+
+// Truncated and flipped DELTs decode or fail with their error line, and never crash.
+TEST(DeltReader, DamagedInputGivesCleanResults) {
+  auto p = testkit::makePicture(40, 6, [](unsigned x, unsigned y) { return (x * y) % 5 == 0 ? 0 : x / 3 + y; });
+  testkit::TempDir dir;
+  std::ostringstream out;
+  gfx::PackerContext pack(out, dir.path());
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::createOutput(pack, file, "V.DLT", ""), gfx::kOk);
+  ASSERT_EQ(gfx::writeDelt(pack, file, p, file), gfx::kOk);
+  file.close();
+  const Row valid = testkit::readFile(dir / "v.dlt");
+  const std::string known[] = {"Error: Read fault file: IN.DLT", "Error: Bad data file: IN.DLT",
+                               "Error: Invalid picture - out of bounds file: IN.DLT",
+                               "Error: Suspicious data, may lock up file: IN.DLT"};
+  auto check = [&](const Row& bytes, const std::string& what) {
+    Decoded d = decode(bytes);
+    std::istringstream lines(d.console);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_NE(std::find(std::begin(known), std::end(known), line), std::end(known)) << what << ": " << line;
+  };
+  for (size_t n = 0; n < valid.size(); ++n) check(Row(valid.begin(), valid.begin() + long(n)), "cut");
+  std::mt19937 rng(3);
+  for (int i = 0; i < 300; ++i) {
+    Row bad = valid;
+    bad[rng() % bad.size()] ^= uint8_t(1 + rng() % 255);
+    check(bad, "flip");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "common/formats/delt.h"
+#include "gfxpack/delt_writer.h"
+#include "support/testkit.h"
+
+namespace {
+
+using testkit::Bytes;
+using Row = std::vector<uint8_t>;
+
+Row repeat(uint8_t v, size_t n) { return Row(n, v); }
+Row cat(Row a, const Row& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// n pixels without three equal neighbours: 1 1 2 2 3 3 ...
+Row noRuns(size_t n) {
+  Row r;
+  for (size_t i = 0; i < n; ++i) r.push_back(uint8_t(1 + (i / 2) % 200));
+  return r;
+}
+
+Row pack(const Row& span) {
+  Row out(span.size() + span.size() / 127 + 1);
+  out.resize(gfx::packDeltSpan(span.data(), unsigned(span.size()), out.data()));
+  return out;
+}
+
+struct SpanCase {
+  const char* what;
+  Row span;
+  Row coded;
+};
+
+TEST(DeltWriter, PackDeltSpanPackets) {
+  const uint8_t A = 0x41, B = 0x42, C = 0x43, v = 9;
+  Row literal128 = noRuns(128);
+  const SpanCase cases[] = {
+      {"three equal", repeat(v, 3), {7, v}},
+      {"two equal stay literal", repeat(v, 2), {4, v, v}},
+      {"130 equal", repeat(v, 130), {255, v, 7, v}},
+      {"128 equal: full packet first", repeat(v, 128), {255, v, 3, v}},
+      {"127 equal", repeat(v, 127), {255, v}},
+      {"128 without a run", literal128,
+       cat(cat({254}, Row(literal128.begin(), literal128.begin() + 127)), {2, literal128[127]})},
+      {"A A A B", {A, A, A, B}, {7, A, 2, B}},
+      {"A A A A B C", {A, A, A, A, B, C}, {9, A, 4, B, C}},
+      {"greedy A A B B B B", {A, A, B, B, B, B}, {4, A, A, 9, B}},
+      {"literal, run, literal", {A, B, C, C, C, A}, {4, A, B, 7, C, 2, A}},
+      {"single pixel", {v}, {2, v}},
+  };
+  for (const SpanCase& c : cases) EXPECT_EQ(pack(c.span), c.coded) << c.what;
+}
+
+// One line through encodeDeltLine, in a buffer of exactly the capacity the writer promises.
+struct Encoded {
+  Row bytes;
+  uint16_t lastX;
+};
+Encoded encode(const Row& line, uint8_t background = 0, uint16_t y = 3) {
+  std::ostringstream out;
+  gfx::PackerContext ctx(out);
+  ctx.conversion.backgroundIndex = background;
+  Row buffer(gfx::delt::lineCapacity(unsigned(line.size())));
+  gfx::EncodedLine e = gfx::encodeDeltLine(ctx, line.data(), unsigned(line.size()), y, buffer.data());
+  buffer.resize(e.bytes);
+  return {buffer, e.lastX};
+}
+
+TEST(DeltWriter, CodedOrRawRecords) {
+  const uint8_t A = 0x41, B = 0x42, C = 0x43, v = 9;
+  struct Case {
+    const char* what;
+    Row span;
+    unsigned sizeAndFlag;
+    Row data;
+  } cases[] = {
+      {"one pixel is raw", {5}, 2, {5}},
+      {"three equal are coded", repeat(v, 3), 7, {7, v}},
+      {"two equal are raw", repeat(v, 2), 4, {v, v}},
+      {"130 equal", repeat(v, 130), 261, {255, v, 7, v}},
+      {"128 without a run is raw", noRuns(128), 256, noRuns(128)},
+      {"A A A B: equal sizes choose raw", {A, A, A, B}, 8, {A, A, A, B}},
+      {"A A A A B C is coded", {A, A, A, A, B, C}, 13, {9, A, 4, B, C}},
+      {"A A B B B B is coded", {A, A, B, B, B, B}, 13, {4, A, A, 9, B}},
+  };
+  for (const Case& c : cases) {
+    Row line = cat(cat({0, 0}, c.span), {0});
+    Encoded e = encode(line);
+    Row expected = Bytes().u16(c.sizeAndFlag).u16(2).u16(3).raw(c.data).v;
+    EXPECT_EQ(e.bytes, expected) << c.what;
+    EXPECT_EQ(e.lastX, 1 + c.span.size()) << c.what;
+  }
+}
+
+TEST(DeltWriter, TwoSpansOnOneLineLeftFirst) {
+  Encoded e = encode({0, 4, 4, 0, 6, 6, 6, 6}, 0, 7);
+  EXPECT_EQ(e.bytes, Bytes().u16(4).u16(1).u16(7).u8(4).u8(4).u16(9).u16(4).u16(7).u8(9).u8(6).v);
+  EXPECT_EQ(e.lastX, 7);
+}
+
+TEST(DeltWriter, BackgroundIndexDecidesWhatIsStored) {
+  Encoded e = encode({255, 0, 255, 255}, 255, 0);
+  EXPECT_EQ(e.bytes, Bytes().u16(2).u16(1).u16(0).u8(0).v);
+  EXPECT_EQ(e.lastX, 1);
+  EXPECT_EQ(encode({255, 255}, 255).lastX, 0xFFFF);
+  EXPECT_TRUE(encode({255, 255}, 255).bytes.empty());
+}
+
+TEST(DeltWriter, LineBufferHoldsTheWorstCase) {
+  // Every other pixel opaque gives 7 bytes per two pixels; the 320-pixel line of the worst case.
+  Row alternate(320);
+  for (size_t i = 0; i < alternate.size(); i += 2) alternate[i] = 1;
+  EXPECT_EQ(encode(alternate).bytes.size(), 1120u);
+  EXPECT_GE(gfx::delt::lineCapacity(320), 1121u);
+
+  // The widest accepted line, in a buffer of exactly the promised size (ASan watches the end).
+  const unsigned w = gfx::delt::kMaxWidth;
+  EXPECT_EQ(w, 32511u);
+  Row wide(w);
+  for (size_t i = 0; i < w; i += 2) wide[i] = uint8_t(1 + i % 3);
+  EXPECT_EQ(encode(wide).bytes.size(), 7u * ((w + 1) / 2));
+  Row literal = noRuns(w);
+  EXPECT_EQ(encode(literal).bytes.size(), 6u + w);  // raw: the coded attempt was larger
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    Row line(1 + rng() % 700);
+    for (uint8_t& p : line) p = rng() % 4 == 0 ? 0 : uint8_t(rng() % (1 + round % 5));
+    (void)encode(line);
+  }
+}
+
+struct WrittenDelt {
+  Row bytes;
+  std::string console;
+  gfx::Status status;
+};
+WrittenDelt writeDelt(const gfx::Picture& p, uint8_t background = 0) {
+  testkit::TempDir dir;
+  std::ostringstream out;
+  gfx::PackerContext ctx(out, dir.path());
+  ctx.conversion.backgroundIndex = background;
+  testkit::writeFile(dir / "pic.bmp", {});
+  gfx::DataFile source, file;
+  EXPECT_EQ(gfx::openInput(ctx, source, "PIC", ".BMP"), gfx::kOk);
+  EXPECT_EQ(gfx::createOutput(ctx, file, "OUT", ".DLT"), gfx::kOk);
+  gfx::Status status = gfx::writeDelt(ctx, file, p, source);
+  file.close();
+  return {testkit::readFile(dir / "out.dlt"), testkit::lf(out.str()), status};
+}
+
+TEST(DeltWriter, EmptyPictureIsTenBytes) {
+  WrittenDelt d = writeDelt(testkit::makePicture(320, 200, [](unsigned, unsigned) { return 0; }));
+  EXPECT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.bytes, Bytes().u16(0).u16(0).u16(0).u16(0).u16(0).v);
+  EXPECT_EQ(d.console, "");
+  // No rows at all give the same file.
+  EXPECT_EQ(writeDelt(testkit::makePicture(0, 0, [](unsigned, unsigned) { return 0; })).bytes, d.bytes);
+}
+
+TEST(DeltWriter, SinglePixelIsSeventeenBytes) {
+  auto p = testkit::makePicture(320, 200, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 0; });
+  WrittenDelt d = writeDelt(p);
+  EXPECT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.bytes, Bytes().u16(10).u16(20).u16(10).u16(20).u16(2).u16(10).u16(20).u8(5).u16(0).v);
+}
+
+TEST(DeltWriter, HeaderIsTheBoundingRectangleOverAllLines) {
+  // Line 1 holds x 4..5, line 3 holds x 2 and x 7; lines 0, 2 and 4 are empty.
+  auto p = testkit::makePicture(9, 5, [](unsigned x, unsigned y) {
+    return (y == 1 && (x == 4 || x == 5)) || (y == 3 && (x == 2 || x == 7)) ? 200 : 255;
+  });
+  WrittenDelt d = writeDelt(p, 255);
+  Row expected = Bytes()
+                     .u16(2).u16(1).u16(7).u16(3)
+                     .u16(4).u16(4).u16(1).u8(200).u8(200)
+                     .u16(2).u16(2).u16(3).u8(200)
+                     .u16(2).u16(7).u16(3).u8(200)
+                     .u16(0).v;
+  EXPECT_EQ(d.bytes, expected);
+}
+
+TEST(DeltWriter, RefusesPicturesWiderThanTheCoderCanExpress) {
+  auto p = testkit::makePicture(gfx::delt::kMaxWidth + 1, 1, [](unsigned, unsigned) { return 1; });
+  WrittenDelt d = writeDelt(p);
+  EXPECT_EQ(d.status, gfx::kFail);
+  EXPECT_EQ(d.console, "Error: Picture wider than 32511 pixels file: PIC.BMP\n");
+  EXPECT_TRUE(d.bytes.empty());
+
+  // The widest accepted picture is written, one record of 32,511 coded pixels.
+  auto widest = testkit::makePicture(gfx::delt::kMaxWidth, 1, [](unsigned, unsigned) { return 1; });
+  WrittenDelt ok = writeDelt(widest);
+  ASSERT_EQ(ok.status, gfx::kOk);
+  Bytes expected;
+  expected.u16(0).u16(0).u16(32510).u16(0).u16(2 * 32511 + 1).u16(0).u16(0);
+  for (int i = 0; i < 255; ++i) expected.u8(255).u8(1);
+  expected.u8(2 * 126 + 1).u8(1).u16(0);
+  EXPECT_EQ(ok.bytes, expected.v);
+}
+
+}  // namespace

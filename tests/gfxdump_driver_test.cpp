@@ -1,0 +1,252 @@
+// GFXDUMP's driver: help, mode choice, naming, the makefile, the preview switches.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/palette.h"
+#include "support/gfxdump_fixtures.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace gfxdumptest;
+using gfx::DumpMode;
+using gfx::PictureType;
+using testkit::readFile;
+using testkit::readText;
+using testkit::TempDir;
+using testkit::writeFile;
+
+const std::string kHelpText =
+    "GFXDUMP - converts different Dark Forces graphics file formats\n"
+    "to Windows 256 color BMP or PCX files. Also disassembles LFD files\n"
+    "GFXDUMP [switches] [file1] [file2] [file3]\n"
+    "File1 - file to process, File2 - BMP file, File3 - PAL file\n"
+    "If palette is not specified, default is used\n"
+    "Switches:\n"
+    "/X - force PCX output\n"
+    "/F - force FME input\n"
+    "/D - force DELT input (DLT, DF briefings)\n"
+    "/B - force BM input\n"
+    "/L - force LFD input\n"
+    "/A - force ANIM input\n"
+    "/Z - force FILM input (sorry, ran out of letters)\n"
+    "/M - generate makefile for GFXPACK (see GFXKIT.TXT and MAKEFILE.TXT)\n"
+    "/S - show loaded files\n"
+    "/V - show loaded files and do not perform any conversion (View)\n"
+    "/0=# - set color # a background (transparent) color for DELT and ANIM.\n"
+    "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)\n"
+    "not standard DF .pal file!\n"
+    "In case of LFD input file [file2] is the output directory\n"
+    "Examples:\n"
+    " gfxdump brick.bm secbase.pal\n"
+    " gfxdump /b/m bars.bm\n"
+    " gfxdump /f vader01.fm1 secbase.pal\n"
+    " gfxdump dfbrief.lfd\n"
+    " gfxdump /s/m zaspin.bm\n"
+    " gfxdump /m secbase.dlt brf-jan.plt\n";
+
+gfx::Picture bars() {
+  return testkit::makePicture(5, 3, [](unsigned x, unsigned y) { return 40 + x + 5 * y; });
+}
+gfx::Picture barsInDefaultColours() {
+  gfx::Picture p = bars();
+  p.palette = gfx::defaultPalette();
+  return p;
+}
+
+TEST(GfxdumpDriver, HelpWhenNoFileIsNamed) {
+  TempDir dir;
+  for (std::string tail : {"", " ", " /m/x"}) {
+    DumpRun run = runDump(dir, tail);
+    EXPECT_EQ(run.console, kHelpText) << tail;
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 27);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 27);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+struct Settings {
+  DumpMode mode;
+  bool makefileWanted, showPictures, convertPictures;
+  PictureType type;
+  std::string outputExt, outputName, paletteName, makefileName, outputDir;
+  unsigned backgroundIndex;
+  std::string console;
+};
+
+// The settings a run fixes before its flow starts; the inputs do not exist, so the flows end
+// at once. A preview screen is offered, so /S and /V stay on.
+Settings settingsOf(const std::string& tail) {
+  TempDir dir;
+  std::ostringstream out;
+  gfx::DumperContext ctx(out, dir.path());
+  FakeScreen screen;
+  ctx.openScreen = [&screen](std::string&) { return std::make_unique<ScreenProxy>(screen); };
+  gfx::runGfxdump(ctx, tail);
+  return {ctx.mode,          ctx.makefileWanted, ctx.showPictures, ctx.convertPictures,
+          ctx.pictureOutputType, ctx.outputExt,  ctx.outputName,   ctx.paletteName,
+          ctx.makefileName,  ctx.outputDir,      ctx.backgroundIndex, testkit::lf(out.str())};
+}
+
+TEST(GfxdumpDriver, NamingAndModes) {
+  const PictureType B = PictureType::Bmp, P = PictureType::Pcx;
+  struct Case {
+    std::string tail;
+    DumpMode mode;
+    bool makefile;
+    PictureType type;
+    std::string ext, output, palette, makefileName;
+  } cases[] = {
+      {" bars.bm", DumpMode::Bm, false, B, ".bmp", "bars", "", ""},
+      {" /x bars.bm", DumpMode::Bm, false, P, ".pcx", "bars", "", ""},
+      {" -x bars.bm", DumpMode::Bm, false, P, ".pcx", "bars", "", ""},
+      {" bars.bm secbase.pal", DumpMode::Bm, false, B, ".bmp", "bars", "SECBASE.PAL", ""},
+      {" bars.bm out.pcx", DumpMode::Bm, false, P, ".pcx", "OUT.PCX", "", ""},
+      {" /x bars.bm out.bmp", DumpMode::Bm, false, P, ".pcx", "OUT.BMP", "", ""},
+      {" /b/m bars.bm", DumpMode::Bm, true, B, ".bmp", "bars", "", "bars.txt"},
+      {" /m bars.bm d:\\art\\bars.bmp", DumpMode::Bm, false, B, ".bmp", "D:\\ART\\BARS.BMP", "",
+       "D:\\ART\\bars.txt"},  // the folder does not exist: the run goes on without a makefile
+      {" /m secbase.dlt brf-jan.plt", DumpMode::Delt, true, B, ".bmp", "secbase", "BRF-JAN.PLT", "secbase.txt"},
+      {" bars.bm out.bm secbase.pal", DumpMode::Bm, false, B, ".bmp", "OUT.BM", "SECBASE.PAL", ""},
+      {" x.fme", DumpMode::Fme, false, B, ".bmp", "x", "", ""},
+      {" x.anm", DumpMode::Anim, false, B, ".bmp", "x", "", ""},
+      {" x.xyz", DumpMode::Bm, false, B, ".bmp", "x", "", ""},
+      {" /f x.bm", DumpMode::Fme, false, B, ".bmp", "x", "", ""},
+      {" /b/f x.fme", DumpMode::Bm, false, B, ".bmp", "x", "", ""},
+      {" /a/l x", DumpMode::Anim, false, B, ".bmp", "x", "", ""},
+      {" /l/d x", DumpMode::Lfd, false, B, ".bmp", "", "", ""},
+      {" /d/z secbase.dlt", DumpMode::Film, true, B, ".bmp", "secbase", "", "secbase.txt"},
+      {" cut.flm", DumpMode::Film, true, B, ".bmp", "cut", "", "cut.txt"},
+      {" cut.flm cut.fs", DumpMode::Film, true, B, ".bmp", "CUT.FS", "", "CUT.FS"},
+  };
+  for (const Case& c : cases) {
+    Settings s = settingsOf(c.tail);
+    EXPECT_EQ(s.mode, c.mode) << c.tail;
+    EXPECT_EQ(s.makefileWanted, c.makefile) << c.tail;
+    EXPECT_EQ(s.type, c.type) << c.tail;
+    EXPECT_EQ(s.outputExt, c.ext) << c.tail;
+    EXPECT_EQ(s.outputName, c.output) << c.tail;
+    EXPECT_EQ(s.paletteName, c.palette) << c.tail;
+    EXPECT_EQ(s.makefileName, c.makefileName) << c.tail;
+    EXPECT_TRUE(s.convertPictures && !s.showPictures) << c.tail;
+  }
+}
+
+TEST(GfxdumpDriver, LfdOutputDirectoryAndSwitchValues) {
+  Settings lfd = settingsOf(" dfbrief.lfd out");
+  EXPECT_EQ(lfd.mode, DumpMode::Lfd);
+  EXPECT_EQ(lfd.outputDir, "OUT\\");
+  EXPECT_EQ(lfd.outputName, "");
+  EXPECT_EQ(lfd.makefileName, "");
+  EXPECT_EQ(settingsOf(" /m dfbrief.lfd c:").outputDir, "C:");
+  EXPECT_EQ(settingsOf(" /m dfbrief.lfd c:").makefileName, "dfbrief.txt");
+
+  Settings view = settingsOf(" /v x.bm");
+  EXPECT_TRUE(view.showPictures && !view.convertPictures);
+  Settings show = settingsOf(" /s x.bm");
+  EXPECT_TRUE(show.showPictures && show.convertPictures);
+
+  EXPECT_EQ(settingsOf(" /0=12 x.dlt").backgroundIndex, 12u);
+  Settings bad = settingsOf(" /0=300 x.dlt");
+  EXPECT_EQ(bad.backgroundIndex, 0u);
+  EXPECT_EQ(bad.console.substr(0, 37), "# of transparent color must be <=255\n");
+}
+
+TEST(GfxdumpDriver, ExistingMakefileIsNeverOverwritten) {
+  TempDir dir;
+  writeFile(dir / "bars.bm", singleBm(bars()));
+  testkit::writeText(dir / "bars.txt", "mine\r\n");
+  DumpRun run = runDump(dir, " /m bars.bm");
+  EXPECT_EQ(run.raw, "Error: File bars.txt exists!\r\n");
+  EXPECT_EQ(readText(dir / "bars.txt"), "mine\r\n");
+  EXPECT_FALSE(fs::exists(dir / "bars.bmp"));
+}
+
+TEST(GfxdumpDriver, MakefileThatCannotBeCreatedIsLeftOut) {
+  TempDir dir;
+  writeFile(dir / "bars.bm", singleBm(bars()));
+  fs::create_directory(dir / "bars.txt");  // a folder in the makefile's place
+  DumpRun run = runDump(dir, " /m bars.bm");
+  EXPECT_EQ(run.console, "Can't create makefilebars.txt\nSaving bars.bmp        \r\n");
+  EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(barsInDefaultColours()));
+}
+
+TEST(GfxdumpDriver, OutputTypeFollowsTheSwitchOrThePcxName) {
+  struct Case {
+    std::string tail, file;
+    bool pcx;
+    std::string console;
+  } cases[] = {
+      {" bars.bm", "bars.bmp", false, "Saving bars.bmp        \r\n"},
+      {" /x bars.bm", "bars.pcx", true, "Saving bars.pcx        \r\n"},
+      {" bars.bm out.pcx", "out.pcx", true, "Saving OUT.PCX        \r\n"},
+      {" /x bars.bm out.bmp", "out.bmp", true, "Saving OUT.BMP        \r\n"},
+      {" bars.bm out", "out.bmp", false, "Saving OUT.bmp        \r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "bars.bm", singleBm(bars()));
+    EXPECT_EQ(runDump(dir, c.tail).console, c.console) << c.tail;
+    gfx::Picture p = barsInDefaultColours();
+    EXPECT_EQ(readFile(dir / c.file), c.pcx ? testkit::pcxBytes(p) : testkit::bmpBytes(p)) << c.tail;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2) << c.tail;
+  }
+}
+
+TEST(GfxdumpDriver, PreviewThatCannotOpenIsReportedOnce) {
+  TempDir dir;
+  writeFile(dir / "anim.bm", multipleBm({{bars()}, {bars()}}, 5));
+  DumpRun view = runDump(dir, " /v/m anim.bm");
+  EXPECT_EQ(view.console, "Preview not available: no display in this test\n");
+  EXPECT_EQ(testkit::lf(readText(dir / "anim.txt")), kHeader + "Animated anim.BM 2 5\nanim00.bmp \nanim01.bmp \n");
+  EXPECT_FALSE(fs::exists(dir / "anim00.bmp"));
+
+  fs::remove(dir / "anim.txt");
+  DumpRun show = runDump(dir, " /s anim.bm");
+  EXPECT_EQ(show.console, "Preview not available: no display in this test\n"
+                          "Saving anim00.bmp        \rSaving anim01.bmp        \r\n");
+  EXPECT_TRUE(fs::exists(dir / "anim01.bmp"));
+}
+
+TEST(GfxdumpDriver, ViewShowsWithoutSaving) {
+  TempDir dir;
+  writeFile(dir / "bars.bm", singleBm(bars()));
+  FakeScreen screen;
+  DumpRun run = runDump(dir, " /v bars.bm", &screen);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(screen.frames.size(), 1u);
+  EXPECT_EQ(screen.events.front(), "enter");
+  EXPECT_EQ(screen.events.back(), "leave");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(GfxdumpDriver, EscInTheFirstPictureEndsWithoutSaving) {
+  TempDir dir;
+  writeFile(dir / "bars.bm", singleBm(bars()));
+  FakeScreen screen;
+  screen.keys = {{0, 'q'}, kEsc};
+  DumpRun run = runDump(dir, " /s bars.bm", &screen);
+  EXPECT_EQ(run.console, "");
+  EXPECT_FALSE(fs::exists(dir / "bars.bmp"));
+  EXPECT_EQ(screen.events.back(), "leave");
+}
+
+// The built program, as a user starts it: help and exit code 0, a real conversion.
+TEST(GfxdumpDriver, Executable) {
+  TempDir dir;
+  const std::string exe = std::string(GFXKIT_BUILD_DIR) + "/gfxdump";
+  ASSERT_TRUE(fs::exists(exe));
+  const std::string cd = "cd '" + dir.path().string() + "' && ";
+  EXPECT_EQ(std::system((cd + "'" + exe + "' > help.out").c_str()), 0);
+  EXPECT_EQ(testkit::lf(readText(dir / "help.out")), kHelpText);
+  writeFile(dir / "bars.bm", singleBm(bars(), 0x3E));
+  EXPECT_EQ(std::system((cd + "'" + exe + "' -m BARS.BM pic.pcx > run.out").c_str()), 0);
+  EXPECT_EQ(readText(dir / "run.out"), "Saving PIC.PCX        \r\r\n");
+  EXPECT_EQ(readFile(dir / "pic.pcx"), testkit::pcxBytes(barsInDefaultColours()));
+  EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\npic.PCX/t  \n\n");
+  EXPECT_EQ(std::system((cd + "'" + exe + "' -m bars.bm pic.pcx > again.out").c_str()), 0);
+  EXPECT_EQ(readText(dir / "again.out"), "Error: File bars.txt exists!\r\n");
+}
+
+}  // namespace
