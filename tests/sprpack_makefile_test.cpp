@@ -154,8 +154,6 @@ TEST_F(SprpackMessages, NonFailingMessagesKeepTheFieldAndTheFile) {
       {3, "0: SEQ8=0,0,0,0,0,0,0,0 FR=-1", "Syntax: Invalid number in fr= line: 3\n"},
       {3, "0: SEQ8=0,0,0,0,0,0,0,0 WW=1.5", "Syntax: Invalid number in ww= line: 3\n"},
       {3, "0: WH= SEQ8=0,0,0,0,0,0,0,0", "Syntax: Invalid number in wh= line: 3\n"},
-      {5, "0: FRAMES=" + zeros(33),
-       "Warning: Extra characters in FRAMES= line: 5\n"},
       {7, "0: CELL=0 X=LEFT", "Syntax: Invalid number in XSHIFT= line: 7\n"},
       {7, "0: CELL=0 X=32768", "Syntax: Invalid number in XSHIFT= line: 7\n"},
       {7, "0: CELL=0 Y=-32769", "Syntax: Invalid number in YSHIFT= line: 7\n"},
@@ -172,6 +170,14 @@ TEST_F(SprpackMessages, NonFailingMessagesKeepTheFieldAndTheFile) {
     EXPECT_EQ(console, c.console + kBaseConsole);
     EXPECT_EQ(testkit::readFile(dir / "out.wax"), base);
   }
+}
+
+TEST_F(SprpackMessages, ExtraFrameTagsAreIgnored) {
+  EXPECT_EQ(runPack(dir, withLine(5, "0: FRAMES=" + zeros(32) + ",7")),
+            "Warning: Extra characters in FRAMES= line: 5\n" + kBaseConsole);
+  const auto f = testkit::readFile(dir / "out.wax");
+  ASSERT_GT(f.size(), 492u);
+  for (size_t j = 0; j < 32; ++j) EXPECT_EQ(f[316 + 16 + 4 * j], 460 % 256) << j;
 }
 
 TEST(SprpackStatements, TopLevelStatements) {
