@@ -8,6 +8,7 @@
 #include "common/palette.h"
 #include "gfxdump/dumper.h"
 #include "gfxpack/packer.h"
+#include "support/gfxdump_fixtures.h"
 #include "support/testkit.h"
 
 namespace {
@@ -283,6 +284,20 @@ TEST(AnimDump, RoundTrip) {
   EXPECT_EQ(pack(dumped, " /0=7 scene.txt"),
             "Writing SCENE.ANM\nAdding SCENE000.BMP\nAdding SCENE001.BMP\nAdding SCENE002.BMP\nAdding SCENE003.BMP\n");
   EXPECT_EQ(readFile(dumped / "scene.anm"), anim);
+}
+
+// Each member is shown before it is saved; Esc in the preview ends the run at once.
+TEST(AnimDump, PreviewShowsEachMemberAndEscEnds) {
+  TempDir dir;
+  writeFile(dir / "intro.anm", animOf({kRunDelt, kPixelDelt, kEmptyDelt}));
+  gfxdumptest::FakeScreen screen;
+  screen.keys = {gfxdumptest::kEnter, gfxdumptest::kEsc};
+  gfxdumptest::DumpRun run = gfxdumptest::runDump(dir, " /s/m intro.anm", &screen);
+  ASSERT_EQ(screen.frames.size(), 2u);
+  EXPECT_EQ(screen.frames[1][20 * 320 + 10], 5);  // the second member's pixel, top left on screen
+  EXPECT_TRUE(fs::exists(dir / "intro000.bmp"));
+  EXPECT_FALSE(fs::exists(dir / "intro001.bmp"));
+  EXPECT_EQ(readText(dir / "intro.txt"), kHeader + "ANIM intro.ANM 3\r\nintro000.bmp \r\n");
 }
 
 }  // namespace
