@@ -87,8 +87,6 @@ FlowEnd unpackFme(DumperContext& ctx) {
   if (ctx.convertPictures) {
     if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
     pictureName = fileNameOf(ctx.output);
-  }
-  if (ctx.convertPictures) {
     if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
       deleteOutput(ctx, ctx.output);
       return FlowEnd::Done;
