@@ -104,9 +104,15 @@ TEST(BmReader, SwitchAndEmptyMultipleBms) {
   TempDir dir;
   writeFile(dir / "sw.bm", multipleBm({{picture(2, 2, 1)}, {picture(2, 3, 2)}, {picture(1, 1, 3)}}, 0));
   runDump(dir, " /m sw.bm");
+  // Three states: the count is written, or GFXPACK would rebuild two.
   EXPECT_EQ(testkit::lf(readText(dir / "sw.txt")),
-            kHeader + "Switch sw.BM\nsw00.bmp \nsw01.bmp \nsw02.bmp \n");
+            kHeader + "Switch sw.BM 3\nsw00.bmp \nsw01.bmp \nsw02.bmp \n");
   EXPECT_TRUE(fs::exists(dir / "sw02.bmp"));
+
+  TempDir two;
+  writeFile(two / "sw.bm", multipleBm({{picture(2, 2, 1), 0x3E}, {picture(2, 3, 2)}}, 0));
+  runDump(two, " /m sw.bm");
+  EXPECT_EQ(testkit::lf(readText(two / "sw.txt")), kHeader + "Switch sw.BM\nsw00.bmp /t  \nsw01.bmp \n");
 
   TempDir empty;
   writeFile(empty / "none.bm", multipleBm({}, 7));
@@ -290,6 +296,18 @@ TEST(BmReader, SizesThatDoNotFitTheFileAreAReadFault) {
     for (const auto& p : c.pictures) EXPECT_TRUE(fs::exists(dir / p)) << p;
     for (const auto& p : c.noPictures) EXPECT_FALSE(fs::exists(dir / p)) << p;
   }
+}
+
+TEST(BmReader, PicturesWithoutPixels) {
+  TempDir dir;
+  gfx::Picture flat = picture(5, 0, 1), thin = picture(0, 3, 1);
+  writeFile(dir / "flat.bm", singleBm(flat));
+  writeFile(dir / "anim.bm", multipleBm({{thin}, {flat}}, 5));
+  EXPECT_EQ(runDump(dir, " flat.bm").console, "Saving flat.bmp        \r\n");
+  EXPECT_EQ(readFile(dir / "flat.bmp"), testkit::bmpBytes(withPalette(flat, gfx::defaultPalette())));
+  EXPECT_EQ(runDump(dir, " /x anim.bm").console, "Saving anim00.pcx        \rSaving anim01.pcx        \r\n");
+  EXPECT_EQ(readFile(dir / "anim00.pcx"), testkit::pcxBytes(withPalette(thin, gfx::defaultPalette())));
+  EXPECT_EQ(readFile(dir / "anim01.pcx"), testkit::pcxBytes(withPalette(flat, gfx::defaultPalette())));
 }
 
 TEST(BmReader, ErrorLineLeavesThePreviewFirst) {

@@ -1,0 +1,205 @@
+// Every reader of the suite against damaged files: each valid file is cut short at many lengths
+// and has single bytes changed, and each program that reads it runs on every variant. A run must
+// not crash (the sanitizer build turns any bad access into a failure), must end in bounded time,
+// and must write nothing outside the folder it was given.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfxdump/dumper.h"
+#include "gfxpack/packer.h"
+#include "support/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Bytes;
+using testkit::TempDir;
+
+std::string packIn(const fs::path& dir, const std::string& commandTail) {
+  std::ostringstream out;
+  gfx::PackerContext ctx(out, dir);
+  gfx::runGfxpack(ctx, commandTail);
+  return out.str();
+}
+
+std::string dumpIn(const fs::path& dir, const std::string& commandTail) {
+  std::ostringstream out;
+  gfx::DumperContext ctx(out, dir);
+  gfx::runGfxdump(ctx, commandTail);
+  return out.str();
+}
+
+// The cut and changed copies of a valid file: every length up to 64 bytes and a spread of
+// longer ones; at every one of the first 64 positions and a spread of later ones, the byte
+// inverted and replaced by 0x00, 0x7F, 0x80 and 0xFF (extremes of 8-, 16- and 32-bit fields).
+std::vector<std::vector<uint8_t>> damagedCopies(const std::vector<uint8_t>& valid) {
+  std::vector<std::vector<uint8_t>> out;
+  const size_t n = valid.size();
+  std::set<size_t> lengths, positions;
+  for (size_t i = 0; i < n && i < 64; ++i) lengths.insert(i), positions.insert(i);
+  for (size_t k = 1; k < 24; ++k) {
+    lengths.insert(n * k / 24);
+    positions.insert(std::min(n - 1, n * k / 24 + k % 3));
+  }
+  lengths.insert(n - 1);
+  for (size_t len : lengths)
+    if (len < n) out.emplace_back(valid.begin(), valid.begin() + std::ptrdiff_t(len));
+  for (size_t pos : positions)
+    for (int value : {valid[pos] ^ 0xFF, 0x00, 0x7F, 0x80, 0xFF}) {
+      if (value == valid[pos]) continue;
+      out.push_back(valid);
+      out.back()[pos] = uint8_t(value);
+    }
+  return out;
+}
+
+struct Reader {
+  std::string what;
+  std::string fileName;  // the damaged file's name in the work folder
+  std::function<void(const fs::path& work)> setUp;  // the other files the run needs
+  std::function<std::string(const fs::path& work)> run;  // the console
+};
+
+class DamagedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { makeValidFiles(); }
+
+  // Valid files of every format, the game formats made by GFXPACK itself.
+  void makeValidFiles() {
+    gfx::Picture p = testkit::makePicture(13, 9, [](unsigned x, unsigned y) { return (x * 5 + y * 11) % 40; });
+    gfx::Picture q = testkit::makePicture(6, 17, [](unsigned x, unsigned y) { return x == y ? 0 : x + y + 1; });
+    files_["pic.bmp"] = testkit::bmpBytes(p);
+    files_["pic.pcx"] = testkit::pcxBytes(p);
+    files_["two.bmp"] = testkit::bmpBytes(q);
+    Bytes pal, plt;
+    for (unsigned i = 0; i < 768; ++i) pal.u8((i * 7) % 64);
+    plt.u8(0).u8(255);
+    for (unsigned i = 0; i < 768; ++i) plt.u8((i * 13) % 256);
+    files_["game.pal"] = pal.v;
+    files_["game.plt"] = plt.v;
+
+    TempDir dir;
+    for (const char* name : {"pic.bmp", "two.bmp"}) testkit::writeFile(dir / name, files_[name]);
+    testkit::writeText(dir / "make.txt",
+                       "SIMPLE one.bm\r\n/t pic.bmp\r\n\r\n"
+                       "ANIMATED multi.bm 2 7\r\npic.bmp\r\ntwo.bmp\r\n\r\n"
+                       "FRAME cell.fme 3 4\r\npic.bmp\r\n\r\n"
+                       "FRAME raw.fme\r\n/u two.bmp\r\n\r\n"
+                       "DELT pic.dlt\r\npic.bmp\r\n\r\n"
+                       "ANIM pics.anm 2\r\npic.bmp\r\ntwo.bmp\r\n\r\n"
+                       "FILM scene.flm\r\n2.5\r\n>DELT pic\r\n*TIME* 0\r\nMOVE 1 2 3 4\r\nCUT FADETOBLACK NEW\r\n"
+                       "SOUND ON 50% 10 20\r\n\"12\" 1 2 3 4 5 6 7 8 9 10 11 12\r\nEND\r\n>ANIM pics\r\nEND\r\n>END\r\n\r\n"
+                       "LFD brief.lfd 4\r\npic.dlt\r\npics.anm\r\nscene.flm\r\none.bm WALL\r\n");
+    std::string console = packIn(dir.path(), " make.txt");
+    for (const char* name : {"one.bm", "multi.bm", "cell.fme", "raw.fme", "pic.dlt", "pics.anm", "scene.flm",
+                             "brief.lfd"}) {
+      files_[name] = testkit::readFile(dir / name);
+      ASSERT_GT(files_[name].size(), 16u) << name << "\n" << console;
+    }
+  }
+
+  std::vector<Reader> readers() {
+    auto put = [this](const std::vector<std::string>& names) {
+      return [this, names](const fs::path& work) {
+        for (const std::string& n : names) testkit::writeFile(work / n, files_[n]);
+      };
+    };
+    auto nothing = [](const fs::path&) {};
+    auto dump = [](std::string tail) { return [tail](const fs::path& w) { return dumpIn(w, tail); }; };
+    auto pack = [](std::string tail) { return [tail](const fs::path& w) { return packIn(w, tail); }; };
+    auto packMake = [](std::string text) {
+      return [text](const fs::path& w) {
+        testkit::writeText(w / "make.txt", text);
+        return packIn(w, " make.txt");
+      };
+    };
+    auto blocks = [](const std::string& x) {
+      return "SIMPLE s.bm\r\n" + x + "\r\n\r\nANIMATED a.bm 2\r\n" + x + "\r\ntwo\r\n\r\nFRAME f.fme\r\n" + x +
+             " game.pal\r\n\r\nDELT d.dlt\r\n" + x + "\r\n\r\nANIM n.anm 2\r\ntwo\r\n" + x + "\r\n\r\n";
+    };
+    std::vector<Reader> r = {
+        {"gfxdump BM", "one.bm", put({"game.pal"}), dump(" /m one.bm out.bmp game.pal")},
+        {"gfxdump multiple BM", "multi.bm", nothing, dump(" /m/x multi.bm")},
+        {"gfxdump FME", "cell.fme", nothing, dump(" /m cell.fme")},
+        {"gfxdump plain FME", "raw.fme", nothing, dump(" /m raw.fme")},
+        {"gfxdump DELT", "pic.dlt", put({"game.plt"}), dump(" /m pic.dlt game.plt")},
+        {"gfxdump ANIM", "pics.anm", nothing, dump(" /m pics.anm")},
+        {"gfxdump FILM", "scene.flm", nothing, dump(" scene.flm")},
+        {"gfxdump LFD", "brief.lfd", [](const fs::path& w) { fs::create_directory(w / "out"); },
+         dump(" /m brief.lfd out")},
+        {"gfxdump LFD listing", "brief.lfd", nothing, dump(" /v/m brief.lfd")},
+        {"gfxdump PAL", "game.pal", put({"one.bm"}), dump(" one.bm game.pal")},
+        {"gfxdump PLT", "game.plt", put({"pic.dlt"}), dump(" pic.dlt game.plt")},
+        {"gfxpack BMP to BM", "x.bmp", nothing, pack(" /t x.bmp x.bm")},
+        {"gfxpack PCX to FME", "x.pcx", nothing, pack(" /f x.pcx")},
+        {"gfxpack BMP to DELT", "x.bmp", nothing, pack(" /d x.bmp")},
+        {"gfxpack forced PCX", "y.bmp", nothing, pack(" /x y.bmp")},
+        {"gfxpack BMP blocks", "x.bmp", put({"two.bmp", "game.pal"}), packMake(blocks("x"))},
+        {"gfxpack PCX blocks", "x.pcx", put({"two.bmp", "game.pal"}), packMake(blocks("x.pcx"))},
+        {"gfxpack PAL", "game.pal", put({"pic.bmp"}), pack(" pic.bmp out.bm game.pal")},
+        {"gfxpack PLT", "game.plt", put({"pic.bmp"}), pack(" /d pic.bmp out.dlt game.plt")},
+        {"gfxpack PLT block", "game.plt", put({"pic.bmp"}), packMake("DELT d.dlt\r\npic.bmp game.plt\r\n")},
+        {"gfxpack LFD members", "pic.dlt", put({"pics.anm"}), packMake("LFD b.lfd 2\r\npic.dlt\r\npics.anm\r\n")},
+    };
+    return r;
+  }
+
+  // The valid file whose damaged copies a reader gets: named after the reader's input.
+  const std::vector<uint8_t>& validFor(const Reader& r) {
+    static const std::map<std::string, std::string> source = {
+        {"x.bmp", "pic.bmp"}, {"x.pcx", "pic.pcx"}, {"y.bmp", "pic.pcx"}};
+    auto it = source.find(r.fileName);
+    return files_[it == source.end() ? r.fileName : it->second];
+  }
+
+  std::map<std::string, std::vector<uint8_t>> files_;
+};
+
+std::set<std::string> namesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(DamagedFiles, NoCrashNoHangNoWriteOutside) {
+  TempDir root;
+  const fs::path work = root / "work";
+  for (const Reader& r : readers()) {
+    // The undamaged file goes through and writes something: the loop below tests a real run.
+    fs::remove_all(work);
+    fs::create_directory(work);
+    r.setUp(work);
+    testkit::writeFile(work / r.fileName, validFor(r));
+    std::set<std::string> before = namesIn(work);
+    std::string console = r.run(work);
+    EXPECT_GT(namesIn(work).size(), before.size()) << r.what;
+    for (const char* word : {"Error", "Syntax", "Deleting", "Warning"})
+      EXPECT_EQ(console.find(word), std::string::npos) << r.what << "\n" << console;
+
+    const std::vector<std::vector<uint8_t>> copies = damagedCopies(validFor(r));
+    ASSERT_GT(copies.size(), 100u) << r.what;
+    for (size_t i = 0; i < copies.size(); ++i) {
+      fs::remove_all(work);
+      fs::create_directory(work);
+      r.setUp(work);
+      testkit::writeFile(work / r.fileName, copies[i]);
+      auto start = std::chrono::steady_clock::now();
+      r.run(work);
+      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ASSERT_LT(seconds, 5.0) << r.what << ", copy " << i;
+      std::vector<std::string> outside;
+      for (const auto& e : fs::directory_iterator(root.path()))
+        if (e.path().filename() != "work") outside.push_back(e.path().filename().string());
+      ASSERT_TRUE(outside.empty()) << r.what << ", copy " << i << " wrote " << outside[0];
+    }
+  }
+}
+
+}  // namespace
