@@ -115,7 +115,7 @@ Status writeBmp(ToolContext& ctx, DataFile& file, const Picture& picture) {
   writeChecked(ctx, file, h, sizeof h);
   std::vector<uint8_t> row(stride, 0);
   for (unsigned r = 0; r < picture.height; ++r) {
-    std::memcpy(row.data(), picture.row(r), picture.width);
+    if (picture.width != 0) std::memcpy(row.data(), picture.row(r), picture.width);
     writeChecked(ctx, file, row.data(), stride);
   }
   if (takeIoError(ctx) != 0) {
