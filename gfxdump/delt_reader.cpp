@@ -111,8 +111,7 @@ Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& pict
     const int32_t x = int16_t(rawX);
     const int32_t y = int16_t(rawY);
     const int32_t n = sizeAndFlag >> 1;
-    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width ||
-        y >= height)
+    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width || y >= height)
       return failWith(ctx, "Invalid picture - out of bounds", file);
     uint8_t* out = picture.topRow(unsigned(y)) + x;
 
