@@ -32,7 +32,8 @@ inline constexpr size_t maxCodedColumn(size_t n) { return n + (n + 126) / 127; }
 
 // Codes one column; out holds maxCodedColumn(n) bytes. Returns the coded bytes written.
 size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out);
-// Decodes coded bytes into column (capacity bytes, at least kColumnDecodeLimit + 127).
+// Decodes coded bytes into column (capacity bytes; kColumnDecodeLimit + 127 hold every pixel a
+// column can give, and pixels beyond capacity are dropped, never written).
 // Returns the pixels produced, or -1 when the limit was reached with coded bytes left.
 long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t capacity);
 
@@ -44,7 +45,8 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
 // Reads the body of a cell whose header was just read; picture width, height and pixel buffer
 // are set by the caller. Coded when header.compressed is 1. A damaged cell (a column table
 // entry outside the cell or the file, a negative column length) gets one error line naming the
-// file and -1. Read errors are the caller's to ask for.
+// file ("Damaged cell") and -1. Read errors are the caller's to ask for: a cell cut short by the
+// end of the file leaves the I/O flag set, with the columns that are there decoded.
 [[nodiscard]] Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header,
                               uint64_t cellStart, Picture& picture);
 

@@ -25,19 +25,54 @@ constexpr uint8_t expandSixBit(uint8_t v) { return uint8_t((v << 2) | (v >> 4));
 // they have one, their ASCII character (with Ctrl held, the control character, as the BIOS does).
 Key translateKey(const SDL_Keysym& k) {
   switch (k.sym) {
-    case SDLK_HOME: return {71, 0};
-    case SDLK_UP: return {72, 0};
-    case SDLK_PAGEUP: return {73, 0};
-    case SDLK_LEFT: return {75, 0};
-    case SDLK_RIGHT: return {77, 0};
-    case SDLK_END: return {79, 0};
-    case SDLK_DOWN: return {80, 0};
-    case SDLK_PAGEDOWN: return {81, 0};
-    case SDLK_ESCAPE: return {1, 27};
-    case SDLK_SPACE: return {57, 32};
+    case SDLK_HOME:
+      return {71, 0};
+    case SDLK_UP:
+      return {72, 0};
+    case SDLK_PAGEUP:
+      return {73, 0};
+    case SDLK_LEFT:
+      return {75, 0};
+    case SDLK_RIGHT:
+      return {77, 0};
+    case SDLK_END:
+      return {79, 0};
+    case SDLK_DOWN:
+      return {80, 0};
+    case SDLK_PAGEDOWN:
+      return {81, 0};
+    case SDLK_ESCAPE:
+      return {1, 27};
+    case SDLK_SPACE:
+      return {57, 32};
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return {28, 13};
-    default: break;
+    case SDLK_KP_ENTER:
+      return {28, 13};
+    default:
+      break;
+  }
+  // Without Num Lock the keypad is the cursor block, as on the PC keyboard the codes come from.
+  if ((k.mod & KMOD_NUM) == 0) {
+    switch (k.sym) {
+      case SDLK_KP_7:
+        return {71, 0};
+      case SDLK_KP_8:
+        return {72, 0};
+      case SDLK_KP_9:
+        return {73, 0};
+      case SDLK_KP_4:
+        return {75, 0};
+      case SDLK_KP_6:
+        return {77, 0};
+      case SDLK_KP_1:
+        return {79, 0};
+      case SDLK_KP_2:
+        return {80, 0};
+      case SDLK_KP_3:
+        return {81, 0};
+      default:
+        break;
+    }
   }
   const bool ctrl = (k.mod & KMOD_CTRL) != 0;
   if (k.sym >= 'a' && k.sym <= 'z') {
@@ -51,9 +86,18 @@ Key translateKey(const SDL_Keysym& k) {
 
 bool isModifier(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LALT:
-    case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK: case SDLK_MODE:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
       return true;
     default:
       return false;
@@ -85,7 +129,8 @@ class SdlScreen final : public PreviewScreen {
       auto add = [&](const char* name) { drivers += (drivers.empty() ? "" : ",") + std::string(name); };
       if (SDL_getenv("DISPLAY")) add("x11");
       if (SDL_getenv("WAYLAND_DISPLAY")) add("wayland");
-      if (std::filesystem::exists("/dev/dri")) add("KMSDRM");
+      std::error_code noDri;
+      if (std::filesystem::exists("/dev/dri", noDri)) add("KMSDRM");
       if (drivers.empty()) {
         whyNot = "no display (DISPLAY is not set)";
         return false;
@@ -105,8 +150,8 @@ class SdlScreen final : public PreviewScreen {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
       scale = std::clamp(std::min(usable.w * 4 / 5 / kW, usable.h * 4 / 5 / kH), 1, 4);
     const char* title = style_ == PreviewStyle::Dumper ? "GFXDUMP preview" : "SPRDUMP preview";
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW * scale,
-                               kH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW * scale, kH * scale,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail(whyNot);
     SDL_SetWindowMinimumSize(window_, kW, kH);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -116,8 +161,7 @@ class SdlScreen final : public PreviewScreen {
     if (SDL_RenderSetLogicalSize(renderer_, kW, kH) != 0 ||
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0)
       return fail(whyNot);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kW, kH);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
     if (!texture_) return fail(whyNot);
     return true;
   }

@@ -1,19 +1,16 @@
-// The FME reader on arbitrary files.
+// The FME reader on arbitrary files, through a whole GFXDUMP run that also writes the picture
+// and the makefile.
 #include <ostream>
 
 #include "fuzzkit.h"
-#include "gfxdump/fme_reader.h"
+#include "gfxdump/dumper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::clearScratch();
   fuzzkit::writeInput("sprite.fme", data, size);
   std::ostream discard(nullptr);
-  gfx::ToolContext ctx(discard, fuzzkit::scratchDir());
+  gfx::DumperContext ctx(discard, fuzzkit::scratchDir());
   ctx.freeMemory = [] { return uint64_t(16) << 20; };  // keeps huge claimed sizes cheap
-  gfx::DataFile file;
-  if (gfx::openInput(ctx, file, "SPRITE.FME", "") != gfx::kOk) return 0;
-  gfx::Picture picture;
-  gfx::FmeInfo info;
-  (void)gfx::readFme(ctx, file, picture, info);
+  gfx::runGfxdump(ctx, " /m sprite.fme");
   return 0;
 }

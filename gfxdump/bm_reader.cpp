@@ -20,6 +20,7 @@ constexpr size_t kSubWidth = 0, kSubHeight = 2, kSubTransparency = 24;
 // Multiple form: frame rate at 32, then a byte, then the offsets table counted from 34.
 constexpr uint64_t kSubOffsets = 34;
 constexpr uint8_t kTransparent = 0x3E;
+constexpr uint16_t kSwitchDefaultCount = 2;
 
 FlowEnd readFault(DumperContext& ctx) {
   reportFileError(ctx, "Read fault", ctx.input);
@@ -69,7 +70,12 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
     writeMakefileHeader(ctx, "", true);
     std::string line = frameRate != 0 ? "Animated" : "Switch";
     line += " " + shortNameOf(ctx.command.file(1));
-    if (frameRate != 0) line += " " + std::to_string(frames) + " " + std::to_string(frameRate);
+    if (frameRate != 0) {
+      line += " " + std::to_string(frames) + " " + std::to_string(frameRate);
+    } else if (frames != kSwitchDefaultCount) {
+      // GFXPACK rebuilds a switch without a count with two states; say how many there are.
+      line += " " + std::to_string(frames);
+    }
     writeMakefileLine(ctx, line);
   }
 
@@ -119,7 +125,7 @@ Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader) 
   picture.allocate();
   std::vector<uint8_t> column(picture.height);
   const size_t w = picture.width;
-  for (size_t x = 0; x < w; ++x) {
+  for (size_t x = 0; x < w && bytes != 0; ++x) {
     readChecked(ctx, ctx.input, column.data(), column.size());
     uint8_t* p = picture.pixels.data() + x;
     for (size_t k = 0; k < column.size(); ++k, p += w) *p = column[k];

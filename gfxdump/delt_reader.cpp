@@ -166,18 +166,27 @@ uint32_t deltSizeOf(DataFile& file) {
 FlowEnd unpackDelt(DumperContext& ctx) {
   if (openInput(ctx, ctx.input, ctx.command.file(1), ".dlt") != kOk) return FlowEnd::Done;
   if (readDelt(ctx, ctx.input, deltSizeOf(ctx.input), ctx.picture) != kOk) return FlowEnd::Done;
-  if (ctx.convertPictures && createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk)
-    return FlowEnd::Done;
+  // With /V nothing is created; the makefile names the file the picture would have gone to.
+  std::string pictureName = outputPictureName(ctx);
+  if (ctx.convertPictures) {
+    if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
+    pictureName = fileNameOf(ctx.output);
+  }
   loadPictureOutputPalette(ctx, ".plt");
   if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
-  if (ctx.convertPictures &&
-      savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk)
-    return FlowEnd::Done;
+  if (ctx.convertPictures) {
+    if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
+      deleteOutput(ctx, ctx.output);
+      return FlowEnd::Done;
+    }
+    closeFile(ctx, ctx.output);
+    if (takeIoError(ctx) != 0) {
+      reportFileError(ctx, "Write fault", ctx.output);
+      deleteOutput(ctx, ctx.output);
+      return FlowEnd::Done;
+    }
+  }
   if (ctx.makefileWanted) {
-    // Without picture files (/V) the line names the picture that would have been written.
-    const std::string pictureName = ctx.convertPictures
-                                        ? fileNameOf(ctx.output)
-                                        : composeName(ctx.dirs.outDir, ctx.outputName, ctx.outputExt);
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "DELT " + shortNameOf(ctx.command.file(1)));
     writeMakefileLine(ctx, pictureLine(ctx, pictureName));
@@ -215,13 +224,8 @@ FlowEnd unpackAnim(DumperContext& ctx) {
     const std::string name = numberedName(stem, unsigned(i), ctx.outputExt);
     if (readDelt(ctx, ctx.input, size, ctx.picture) != kOk) return FlowEnd::Done;
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
-    if (ctx.convertPictures) {
-      if (createOutput(ctx, ctx.output, name, "") != kOk) return FlowEnd::Done;
-      if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk)
-        return FlowEnd::Done;
-    }
+    if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
-    if (ctx.convertPictures) closeFile(ctx, ctx.output);
     position += uint64_t(size) + anim::kMemberSizeField;
   }
   return FlowEnd::Done;

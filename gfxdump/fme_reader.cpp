@@ -78,16 +78,15 @@ FlowEnd unpackFme(DumperContext& ctx) {
   if (readFme(ctx, ctx.input, ctx.picture, info) != kOk) return FlowEnd::Done;
   closeFile(ctx, ctx.input);
 
+  loadPictureOutputPalette(ctx, ".pal");
+  // Shown before the picture file is created, so that ending the program from the preview
+  // leaves no empty picture behind.
+  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   // With /V nothing is created; the makefile then names the file the picture would have had.
-  std::string pictureName = composeName(ctx.dirs.outDir, ctx.outputName, ctx.outputExt);
+  std::string pictureName = outputPictureName(ctx);
   if (ctx.convertPictures) {
     if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
     pictureName = fileNameOf(ctx.output);
-  }
-  loadPictureOutputPalette(ctx, ".pal");
-  if (showIfWanted(ctx) == FlowEnd::EndProgram) {
-    if (ctx.output.isOpen()) deleteOutput(ctx, ctx.output);  // no empty picture left behind
-    return FlowEnd::EndProgram;
   }
   if (ctx.convertPictures) {
     if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
@@ -95,6 +94,11 @@ FlowEnd unpackFme(DumperContext& ctx) {
       return FlowEnd::Done;
     }
     closeFile(ctx, ctx.output);
+    if (takeIoError(ctx) != 0) {  // the last buffered bytes failed when the file was closed
+      reportFileError(ctx, "Write fault", ctx.output);
+      deleteOutput(ctx, ctx.output);
+      return FlowEnd::Done;
+    }
   }
 
   if (ctx.makefileWanted) {

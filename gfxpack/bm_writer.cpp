@@ -83,6 +83,14 @@ void flushOutput(PackerContext& ctx, DataFile& file) {
   if (file.isOpen() && std::fflush(file.handle()) != 0) ctx.io.pendingError = errno ? errno : EIO;
 }
 
+// Flushes the output and reports "Write fault" when any transfer to it failed.
+bool takeWriteFault(PackerContext& ctx, DataFile& file) {
+  flushOutput(ctx, file);
+  if (takeIoError(ctx) == 0) return false;
+  reportFileError(ctx, "Write fault", file);
+  return true;
+}
+
 // The switches of a picture line that matter to a BM.
 BmWriteFlags takePictureSwitches(PackerContext& ctx, const ArgList& line) {
   ctx.conversion.allowLight = line.has('L');
@@ -119,12 +127,7 @@ Status writeBmColumns(PackerContext& ctx, DataFile& file, const Picture& picture
     extractColumn(picture, x, column.data());
     writeChecked(ctx, file, column.data(), column.size());
   }
-  flushOutput(ctx, file);
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Write fault", file);
-    return kFail;
-  }
-  return kOk;
+  return takeWriteFault(ctx, file) ? kFail : kOk;
 }
 
 Status writeBmFile(PackerContext& ctx, DataFile& file, const Picture& picture, const BmWriteFlags& flags) {
@@ -198,7 +201,9 @@ void runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args)
   const int tableEntries = std::max<int>(frames, 0);
   seekTo(ctx, out, kSubOffsets + 4u * unsigned(tableEntries));
 
-  bool columnsFaulted = false;
+  // A write fault is reported at once and ends the block: the file is lost anyway, and a
+  // stale error must not be blamed on the next picture read.
+  if (takeWriteFault(ctx, out)) return;
   for (int i = 1; i <= tableEntries; ++i) {
     const uint64_t start = positionOf(out);
     BmWriteFlags flags;
@@ -207,22 +212,21 @@ void runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args)
       return;
     }
     writeSubHeader(ctx, out, ctx.picture, flags);
-    if (writeBmColumns(ctx, out, ctx.picture) != kOk) columnsFaulted = true;
+    if (writeBmColumns(ctx, out, ctx.picture) != kOk) return;
     const uint64_t end = positionOf(out);
     uint8_t offset[4];
     store32(offset, uint32_t(start - kSubOffsets));
     seekTo(ctx, out, kSubOffsets + 4u * unsigned(i - 1));
     writeChecked(ctx, out, offset, sizeof offset);
     seekTo(ctx, out, end);
+    if (takeWriteFault(ctx, out)) return;
   }
 
   const uint64_t length = std::max<uint64_t>(sizeOf(out), kSubOffsets);
   seekTo(ctx, out, kHeaderOffset);
   writeMultipleHeader(ctx, out, uint16_t(length - kFirstPixelOffset), uint16_t(frames));
   if (length > kMultipleLimit) ctx.console.line("Warning! Multiple BM >64Kb - probably won't work");
-  flushOutput(ctx, out);
-  // A sub-bitmap whose columns failed has been reported; the file is incomplete all the same.
-  if (takeIoError(ctx) == 0 && !columnsFaulted) ctx.blockFailed = false;
+  if (!takeWriteFault(ctx, out)) ctx.blockFailed = false;
 }
 
 void runSwitchBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {

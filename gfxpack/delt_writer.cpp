@@ -94,6 +94,10 @@ Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, con
     reportFileError(ctx, "Picture wider than " + std::to_string(delt::kMaxWidth) + " pixels", source);
     return kFail;
   }
+  if (picture.height > delt::kMaxHeight) {
+    reportFileError(ctx, "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines", source);
+    return kFail;
+  }
   const uint64_t start = positionOf(file);
   uint8_t header[delt::kHeaderSize];
   store16(header + delt::kLeft, 0);

@@ -1,5 +1,6 @@
 #include "gfxpack/fme_writer.h"
 
+#include <cstdio>
 #include <string>
 
 #include "common/bytes.h"
@@ -23,6 +24,8 @@ Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, co
   store32(header + fme::kOffCellOffset, fme::kCellOffset);
   writeChecked(ctx, file, header, sizeof header);
   writeCell(ctx, file, picture, params.compressed);
+  // Buffered bytes that cannot be written would otherwise fail unseen when the file is closed.
+  if (file.isOpen() && std::fflush(file.handle()) != 0) ctx.io.shortFlag = true;
 
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Write fault", file);

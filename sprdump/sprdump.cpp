@@ -1,1 +1,107 @@
-// sprdump driver: not built yet
+// SPRDUMP driver: names and settings from the command line, then the walk, the cells and the
+// makefile.
+#include "common/args.h"
+#include "common/palette.h"
+#include "common/text.h"
+#include "sprdump/sprdump.h"
+
+namespace gfx {
+namespace {
+
+void printHelp(SpriteDumperContext& ctx) {
+  Console& c = ctx.console;
+  c.line("SPRDUMP - converts WAX files (DF sprites) to Windows 256 color BMP files.");
+  c.line("SPRDUMP [switches] file1 [file2] [file3]");
+  c.line("File1 - WAX file to process, File2 - BMP file template, File3 - PAL file");
+  c.line("If palette is not specified, default is used");
+  c.line("Switches:");
+  c.line("/M - generate makefile for SPRPACK (see GFXKIT.TXT and MAKEFILE.TXT)");
+  c.line("/S - show loaded files");
+  c.line("/X - force PCX output");
+  c.line("/* - do not save files");
+  c.line("/V - show loaded files and do not perform any conversion (View)");
+  c.line("Examples:");
+  c.line(" sprdump stormfin.wax");
+  c.line(" sprdump kell.wax jabship.pal /v");
+  c.line(" sprdump /s/m/x phase3x.wax mohc arc.pal");
+}
+
+void endOpenLine(SpriteDumperContext& ctx) {
+  if (ctx.console.lineOpen()) ctx.console.endLine();
+}
+
+// The run's palette: the named one, or the default one when none is named or it cannot be
+// read (the name is then forgotten, so the makefile asks for no conversion).
+void loadRunPalette(SpriteDumperContext& ctx) {
+  if (!ctx.paletteName.empty() &&
+      loadPalette(ctx, ctx.paletteName, ".pal", ctx.picture.palette, PaletteLoader::SpriteDumper) ==
+          kOk)
+    return;
+  endOpenLine(ctx);
+  ctx.picture.palette = defaultPalette();
+  ctx.paletteName.clear();
+}
+
+void openPreview(SpriteDumperContext& ctx) {
+  std::string whyNot = "no screen";
+  if (ctx.openScreen) ctx.screen = ctx.openScreen(whyNot);
+  if (!ctx.screen) {
+    ctx.console.line("Preview not available: " + whyNot);
+    ctx.show = false;
+    return;
+  }
+  ctx.preview = std::make_unique<Preview>(*ctx.screen, PreviewStyle::SpriteDumper);
+}
+
+void leavePreview(SpriteDumperContext& ctx) {
+  if (ctx.preview && ctx.preview->graphicsActive()) ctx.preview->leaveGraphicsMode();
+}
+
+}  // namespace
+
+void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
+  ArgList args;
+  splitArgs(ctx, commandTail, args);
+  if (args.files[0].empty()) {
+    printHelp(ctx);
+    return;
+  }
+  ctx.waxName = args.files[0];
+  ArgumentRoles roles = resolvePaletteArgument(args);
+  ctx.paletteName = roles.palette;
+  const std::string& templateSource = roles.output;
+
+  if (args.has('M')) ctx.makefileWanted = true;
+  if (args.has('S')) ctx.show = true;
+  if (args.has('X')) ctx.pictureType = PictureType::Pcx;
+  if (args.has('*')) ctx.save = false;
+  if (args.has('V')) {
+    ctx.save = false;
+    ctx.show = true;
+  }
+  std::string ext = lowerCase(extensionOf(templateSource));
+  if (ext == ".pcx") ctx.pictureType = PictureType::Pcx;
+  if (ext.empty()) ext = ctx.pictureType == PictureType::Pcx ? ".pcx" : ".bmp";
+  ctx.pictureExt = ext;
+  ctx.stem = cellStem(templateSource);
+
+  if (openInput(ctx, ctx.wax, ctx.waxName, ".wax") != kOk) {
+    endOpenLine(ctx);
+    return;
+  }
+  if (collectWaxObjects(ctx) != kOk) return;
+  loadRunPalette(ctx);
+  if (ctx.show) openPreview(ctx);
+
+  DumpEnd end = dumpCells(ctx);
+  if (end == DumpEnd::Terminated) {
+    ctx.console.line("Terminated");
+    return;
+  }
+  if (end == DumpEnd::Done && ctx.makefileWanted)
+    (void)writeSpriteMakefile(ctx, directoryOf(ctx.stem) + baseNameOf(ctx.waxName) + ".txt");
+  ctx.wax.close();
+  leavePreview(ctx);
+}
+
+}  // namespace gfx

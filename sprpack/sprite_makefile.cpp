@@ -362,6 +362,16 @@ PaletteConversionSettings cellConversion(int32_t pal) {
   return kOk;
 }
 
+// A PAL line's palette, from the palette directory when one is set (as GFXPACK opens its
+// palettes), otherwise from the input directory; every file is read as PAL.
+[[nodiscard]] Status loadTargetPalette(SpritePackerContext& ctx, const std::string& name) {
+  std::string inDir = ctx.dirs.inDir;
+  if (!ctx.dirs.palDir.empty()) ctx.dirs.inDir = ctx.dirs.palDir;
+  Status status = loadPalette(ctx, name, ".pal", ctx.block.target, PaletteLoader::SpritePacker);
+  ctx.dirs.inDir = inDir;
+  return status;
+}
+
 // The WAX block after its WAX line, with the output already created.
 [[nodiscard]] Status readWaxBlock(SpritePackerContext& ctx) {
   WaxBlock& b = ctx.block;
@@ -409,8 +419,7 @@ PaletteConversionSettings cellConversion(int32_t pal) {
         if (readCellsSection(ctx, count) != kOk) return kFail;
         return writeWaxRecords(ctx);
       case Keyword::Pal:
-        if (!args.files[1].empty() &&
-            loadPalette(ctx, args.files[1], ".pal", b.target, PaletteLoader::SpritePacker) != kOk) {
+        if (!args.files[1].empty() && loadTargetPalette(ctx, args.files[1]) != kOk) {
           if (ctx.console.lineOpen()) reportLine(ctx);
           b.target = defaultPalette();
         }

@@ -1,3 +1,5 @@
+#include "common/preview.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "common/preview.h"
 #include "support/testkit.h"
 
 namespace {
@@ -19,8 +20,8 @@ using gfx::PreviewStyle;
 constexpr int kW = 320, kH = 200;
 constexpr uint8_t kScribble = 0xAB;  // what the test paints to see which pixels a step touched
 
-const Key kHome{71, 0}, kUp{72, 0}, kPgUp{73, 0}, kLeft{75, 0}, kRight{77, 0}, kEnd{79, 0},
-    kDown{80, 0}, kPgDn{81, 0};
+const Key kHome{71, 0}, kUp{72, 0}, kPgUp{73, 0}, kLeft{75, 0}, kRight{77, 0}, kEnd{79, 0}, kDown{80, 0},
+    kPgDn{81, 0};
 const Key kEsc{1, 27}, kSpace{57, 32}, kEnter{28, 13}, kCtrlC{46, 3}, kLetterA{30, 'a'};
 
 using Frame = std::vector<uint8_t>;
@@ -118,10 +119,17 @@ TEST(Preview, SmallAndExactPicturesDoNotScroll) {
 }
 
 TEST(Preview, OnePixelLargerThanTheScreenScrollsByOne) {
-  expectScrolling(noisePicture(321, 201), {{kRight, 1, 0}, {kRight, 1, 0}, {kDown, 1, 1},
-                                           {kDown, 1, 1}, {kPgDn, 1, 1}, {kHome, 0, 0},
-                                           {kEnd, 1, 1}, {kPgUp, 1, 0}, {kLeft, 0, 0},
-                                           {kLeft, 0, 0}, {kUp, 0, 0}});
+  expectScrolling(noisePicture(321, 201), {{kRight, 1, 0},
+                                           {kRight, 1, 0},
+                                           {kDown, 1, 1},
+                                           {kDown, 1, 1},
+                                           {kPgDn, 1, 1},
+                                           {kHome, 0, 0},
+                                           {kEnd, 1, 1},
+                                           {kPgUp, 1, 0},
+                                           {kLeft, 0, 0},
+                                           {kLeft, 0, 0},
+                                           {kUp, 0, 0}});
 }
 
 TEST(Preview, LargePictureScrollsWithinItsEdges) {
@@ -197,8 +205,8 @@ TEST(Preview, EndKeysOfEachStyle) {
       {PreviewStyle::SpriteDumper, {kCtrlC}, PreviewResult::EndProgram, false},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.style == PreviewStyle::Dumper ? "GFXDUMP" : "SPRDUMP")
-                                    << " key " << int(c.keys[0].ch));
+    SCOPED_TRACE(testing::Message() << (c.style == PreviewStyle::Dumper ? "GFXDUMP" : "SPRDUMP") << " key "
+                                    << int(c.keys[0].ch));
     FakeScreen screen;
     Preview preview(screen, c.style);
     screen.keys.assign(c.keys.begin(), c.keys.end());
@@ -252,11 +260,10 @@ struct ClearCase {
 };
 
 TEST(Preview, SpriteDumperClearsOnlyWhatTheLastPictureLeft) {
-  const ClearCase cases[] = {{100, 80, 40, 30}, {640, 480, 40, 30}, {40, 30, 100, 80},
-                             {100, 30, 30, 100}, {0, 0, 40, 30}};
+  const ClearCase cases[] = {
+      {100, 80, 40, 30}, {640, 480, 40, 30}, {40, 30, 100, 80}, {100, 30, 30, 100}, {0, 0, 40, 30}};
   for (const ClearCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lastW << " x " << c.lastH << " then " << c.newW << " x "
-                                    << c.newH);
+    SCOPED_TRACE(testing::Message() << c.lastW << " x " << c.lastH << " then " << c.newW << " x " << c.newH);
     FakeScreen screen;
     Preview preview(screen, PreviewStyle::SpriteDumper);
     int coveredW = kW, coveredH = kH;

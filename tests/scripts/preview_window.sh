@@ -153,6 +153,14 @@ expect_screen "Right moves one column" 78,150=$RED 79,150=$BLUE 79,50=$GREEN 318
 xdotool key End
 expect_screen "End shows the bottom-right corner" 0,0=$BLUE 0,199=$BLUE 319,0=$BLUE \
   309,189=$BLUE 310,190=$ORANGE 319,199=$ORANGE
+xdotool key Up
+expect_screen "Up shows row 99 on top" 0,0=$GREEN 0,1=$BLUE 319,0=$GREEN
+xdotool key Left
+expect_screen "Left shows column 79 on the left" 0,0=$RED 1,0=$GREEN 0,1=$RED 1,1=$BLUE
+xdotool key Prior
+expect_screen "PgUp from row 99 goes to the top" 0,0=$RED 1,99=$GREEN 1,100=$BLUE
+xdotool key Down
+expect_screen "Down moves one row" 1,98=$GREEN 1,99=$BLUE
 xdotool key Home
 expect_screen "Home goes back" "${TOP_LEFT[@]}"
 xdotool key ctrl+c a
@@ -170,8 +178,14 @@ timeout 10 xdotool windowsize --sync "$wid" 1000 700 || fail "could not resize t
 measure
 [ "$scale" = 3 ] || fail "scale $scale in a 1000 x 700 window"
 expect_screen "scaled by 3 and centred" @5,5=$BLACK @995,695=$BLACK "${TOP_LEFT[@]}"
-xdotool key Next Next End
+xdotool key Next
+expect_screen "PgDn stops at the last 200 rows" 0,0=$RED 80,0=$BLUE 309,189=$BLUE
+xdotool key End
 expect_screen "End shows the bottom-right corner" 0,0=$BLUE 310,190=$ORANGE 309,189=$BLUE
+xdotool key KP_Home
+expect_screen "keypad Home (no Num Lock) goes back" "${TOP_LEFT[@]}"
+xdotool key KP_End
+expect_screen "keypad End (no Num Lock)" 0,0=$BLUE 310,190=$ORANGE 309,189=$BLUE
 xdotool key Escape
 expect_output "Next"
 expect_screen "the second showing starts at the top left" "${TOP_LEFT[@]}"

@@ -1,0 +1,46 @@
+// SPRPACK on arbitrary sprite makefiles, with two small pictures and a palette at hand.
+#include <ostream>
+#include <string_view>
+
+#include "common/bmp.h"
+#include "common/pcx.h"
+#include "fuzzkit.h"
+#include "sprpack/sprpack.h"
+
+namespace {
+
+void writePictures(gfx::ToolContext& ctx) {
+  gfx::Picture p;
+  p.width = 4;
+  p.height = 3;
+  p.allocate();
+  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t(i % 3 ? 40 + i : 0);
+  for (unsigned i = 0; i < 768; ++i) p.palette.rgb[i] = uint8_t(i * 5);
+  gfx::DataFile f;
+  if (gfx::createOutput(ctx, f, "A.BMP", "") == gfx::kOk) (void)gfx::writeBmp(ctx, f, p);
+  f.close();
+  p.width = 3;
+  p.height = 2;
+  p.allocate();
+  if (gfx::createOutput(ctx, f, "B.PCX", "") == gfx::kOk) (void)gfx::writePcx(ctx, f, p);
+  f.close();
+  std::string pal(768, '\x11');
+  fuzzkit::writeInput("arc.pal", reinterpret_cast<const uint8_t*>(pal.data()), pal.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Names with folders could reach outside the scratch folder: such inputs are not run.
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (text.find('\\') != text.npos || text.find(':') != text.npos || text.find("..") != text.npos)
+    return 0;
+  fuzzkit::clearScratch();
+  fuzzkit::writeInput("sprite.txt", data, size);
+  std::ostream discard(nullptr);
+  gfx::SpritePackerContext ctx(discard, fuzzkit::scratchDir());
+  writePictures(ctx);
+  (void)gfx::takeIoError(ctx);
+  gfx::runSprpack(ctx, " SPRITE.TXT");
+  return 0;
+}

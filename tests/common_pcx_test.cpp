@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/pcx.h"
+#include "support/testkit.h"
+
+namespace {
+
+using Row = std::vector<uint8_t>;
+
+Row encode(const Row& row) {
+  Row out(2 * row.size() + 1);
+  out.resize(gfx::encodePcxRow(row.data(), row.size(), out.data()));
+  return out;
+}
+
+Row repeat(size_t n, uint8_t v) { return Row(n, v); }
+Row operator+(Row a, const Row& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(CommonPcx, EncodeRow) {
+  struct Case {
+    const char* what;
+    Row row, coded;
+  };
+  const Case cases[] = {
+      {"example", {5, 5, 5, 7, 200}, {0xC3, 5, 7, 0xC1, 200}},
+      {"63", repeat(63, 9), {0xFF, 9}},
+      {"64", repeat(64, 9), {0xFF, 9, 0xC1, 9}},
+      {"126", repeat(126, 9), {0xFF, 9, 0xFF, 9}},
+      {"127", repeat(127, 0xC5), {0xFF, 0xC5, 0xFF, 0xC5, 0xC1, 0xC5}},
+      {"one C0", {0xC0}, {0xC1, 0xC0}},
+      {"two C0", {0xC0, 0xC0}, {0xC2, 0xC0}},
+      {"pair", {7, 7}, {0xC2, 7}},
+      {"singles", {1, 2, 0xBF, 0xFF, 3}, {1, 2, 0xBF, 0xC1, 0xFF, 3}},
+      {"empty", {}, {}},
+      {"runs do not merge", {4, 4, 5, 5, 4}, {0xC2, 4, 0xC2, 5, 4}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encode(c.row), c.coded) << c.what;
+  // The worst case stays within 2 x n.
+  Row worst;
+  for (unsigned i = 0; i < 300; ++i) worst.push_back(uint8_t(0xC0 + (i & 1)));
+  EXPECT_EQ(encode(worst).size(), 600u);
+}
+
+// A PCX file: header fields as given, coded data as given, then the palette trailer.
+struct PcxSpec {
+  uint8_t manufacturer = 10, version = 5, bits = 8, planes = 1;
+  uint16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0, bytesPerLine = 0;
+  uint8_t marker = 12;
+};
+
+std::vector<uint8_t> pcxFixture(const PcxSpec& s, const Row& data, const gfx::Palette& palette) {
+  testkit::Bytes b;
+  b.u8(s.manufacturer).u8(s.version).u8(1).u8(s.bits).u16(s.xmin).u16(s.ymin).u16(s.xmax).u16(s.ymax);
+  b.zeros(53).u8(s.planes).u16(s.bytesPerLine).zeros(60);
+  b.raw(data).u8(s.marker).raw(Row(palette.rgb.begin(), palette.rgb.end()));
+  return b.v;
+}
+
+struct Reader {
+  testkit::TempDir dir;
+  std::ostringstream out;
+  gfx::ToolContext ctx{out, dir.path()};
+  gfx::Picture picture;
+  std::string console() const { return testkit::lf(out.str()); }
+
+  gfx::Status read(const std::vector<uint8_t>& bytes) {
+    testkit::writeFile(dir / "pic.pcx", bytes);
+    gfx::DataFile file;
+    if (gfx::openInput(ctx, file, "PIC.PCX", ".pcx") != gfx::kOk) return gfx::kFail;
+    return gfx::readPcx(ctx, file, picture);
+  }
+};
+
+gfx::Palette rampPalette() {
+  gfx::Palette p;
+  for (unsigned i = 0; i < 768; ++i) p.rgb[i] = uint8_t(i * 5 + 1);
+  return p;
+}
+
+TEST(CommonPcx, WriterBytes) {
+  gfx::Picture p = testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return y == 0 ? 0xD0 : 4 + (x > 0); });
+  testkit::Bytes expected;
+  expected.u8(10).u8(5).u8(1).u8(8).u16(0).u16(0).u16(2).u16(1).u16(320).u16(200).zeros(48);
+  expected.u8(0x13).u8(1).u16(3).u16(1).u16(300).u16(300).zeros(54);
+  expected.u8(0xC3).u8(0xD0);           // top row first
+  expected.u8(4).u8(0xC2).u8(5);        // then the bottom row
+  expected.u8(12).raw(Row(p.palette.rgb.begin(), p.palette.rgb.end()));
+  EXPECT_EQ(testkit::pcxBytes(p), expected.v);
+}
+
+TEST(CommonPcx, RoundTrip) {
+  for (unsigned w : {1u, 2u, 5u, 64u, 127u, 320u}) {
+    const gfx::Picture p = testkit::makePicture(w, 7, [](unsigned x, unsigned y) {
+      return y % 3 == 0 ? 0xC0 + (x / 9) % 64 : (x / 4 + y * 13) % 256;
+    });
+    Reader r;
+    ASSERT_EQ(r.read(testkit::pcxBytes(p)), gfx::kOk) << w;
+    EXPECT_EQ(r.picture.width, p.width);
+    EXPECT_EQ(r.picture.height, p.height);
+    EXPECT_EQ(r.picture.palette, p.palette);
+    EXPECT_EQ(r.picture.pixels, p.pixels) << w;
+    EXPECT_EQ(r.console(), "");
+  }
+}
+
+TEST(CommonPcx, SixBitPaletteOddWidthAndOrigin) {
+  gfx::Palette six;
+  six.rgb[0] = 63, six.rgb[1] = 32, six.rgb[2] = 0, six.rgb[3] = 64;
+  PcxSpec s{.xmin = 10, .ymin = 20, .xmax = 12, .ymax = 21, .bytesPerLine = 4, .marker = 10};
+  // Width 3 with 4 bytes per line: the fourth decoded byte of each row is dropped.
+  Reader r;
+  ASSERT_EQ(r.read(pcxFixture(s, {1, 2, 3, 0xC1, 0xEE, 4, 0xC3, 5}, six)), gfx::kOk);
+  EXPECT_EQ(r.console(), "");
+  ASSERT_EQ(r.picture.width, 3);
+  ASSERT_EQ(r.picture.height, 2);
+  EXPECT_EQ(r.picture.pixels, (Row{4, 5, 5, 1, 2, 3}));  // bottom row first in memory
+  EXPECT_EQ(r.picture.palette.rgb[0], 252);
+  EXPECT_EQ(r.picture.palette.rgb[1], 128);
+  EXPECT_EQ(r.picture.palette.rgb[2], 0);
+  EXPECT_EQ(r.picture.palette.rgb[3], 0);  // 64 x 4 kept to 8 bits
+}
+
+TEST(CommonPcx, RunCrossingTheLineEndWarnsOnceAndTheNextLineDecodes) {
+  PcxSpec s{.xmax = 3, .ymax = 2, .bytesPerLine = 4};
+  Reader r;
+  const Row data{1, 2, 0xC3, 7, /* next row */ 8, 0xC3, 9, /* last row */ 0xC4, 6};
+  ASSERT_EQ(r.read(pcxFixture(s, data, rampPalette())), gfx::kOk);
+  EXPECT_EQ(r.console(), "Warning, bad data in file PIC.PCX\n");
+  EXPECT_EQ(r.picture.pixels, (Row{6, 6, 6, 6, 8, 9, 9, 9, 1, 2, 7, 7}));
+  EXPECT_EQ(r.picture.palette, rampPalette());
+}
+
+TEST(CommonPcx, AFileEndingBeforeItsRowsGivesZeroPixels) {
+  // Three rows of 800: the first is coded in full, the second finds only the palette trailer
+  // (a marker and 768 bytes below 0xC0, decoded as pixels) and then the end of the file; the
+  // third has no data at all.
+  gfx::Palette fives;
+  fives.rgb.fill(5);
+  PcxSpec s{.xmax = 799, .ymax = 2, .bytesPerLine = 800};
+  Row first;
+  for (int i = 0; i < 12; ++i) first = first + Row{0xFF, 3};
+  first = first + Row{0xC0 + 44, 3};
+  Reader r;
+  ASSERT_EQ(r.read(pcxFixture(s, first, fives)), gfx::kOk);
+  EXPECT_EQ(r.console(), "");
+  const Row expected = repeat(800, 0) + (Row{12} + repeat(768, 5) + repeat(31, 0)) + repeat(800, 3);
+  EXPECT_EQ(r.picture.pixels, expected);
+
+}
+
+TEST(CommonPcx, Errors) {
+  const gfx::Palette pal = rampPalette();
+  const PcxSpec good{.xmax = 1, .ymax = 0, .bytesPerLine = 2};
+  auto spec = [&](auto change) {
+    PcxSpec s = good;
+    change(s);
+    return pcxFixture(s, {1, 2}, pal);
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string console;
+  };
+  const std::string version = "Error: Only PCX version 5 is supported file: PIC.PCX\n";
+  const std::string colours = "Error: Not a 256 color PCX file: PIC.PCX\n";
+  const std::string palette = "Error: Cannot locate palette file: PIC.PCX\n";
+  const std::vector<uint8_t> headerOnly = spec([](PcxSpec&) {});
+  const Case cases[] = {
+      {"version 3", spec([](PcxSpec& s) { s.version = 3; }), version},
+      {"manufacturer", spec([](PcxSpec& s) { s.manufacturer = 9; }), version},
+      {"empty", {}, version},
+      {"4 bits", spec([](PcxSpec& s) { s.bits = 4; }), colours},
+      {"3 planes", spec([](PcxSpec& s) { s.planes = 3; }), colours},
+      {"marker 0", spec([](PcxSpec& s) { s.marker = 0; }), palette},
+      {"marker 11", spec([](PcxSpec& s) { s.marker = 11; }), palette},
+      {"header only", Row(headerOnly.begin(), headerOnly.begin() + 128), palette},
+  };
+  for (const Case& c : cases) {
+    Reader r;
+    EXPECT_EQ(r.read(c.bytes), gfx::kFail) << c.what;
+    EXPECT_EQ(r.console(), c.console) << c.what;
+  }
+
+  Reader low;
+  low.ctx.freeMemory = [] { return uint64_t(63999); };
+  EXPECT_EQ(low.read(pcxFixture(PcxSpec{.xmax = 319, .ymax = 199, .bytesPerLine = 320}, {}, pal)), gfx::kFail);
+  EXPECT_EQ(low.console(), "Error: Low memory: 62 Kb needed file: PIC.PCX\n");
+}
+
+TEST(CommonPcx, TruncatedAndFlippedFilesNeverCrash) {
+  const gfx::Picture p = testkit::makePicture(9, 4, [](unsigned x, unsigned y) { return x < 4 ? 0xC7 : x * y; });
+  const std::vector<uint8_t> good = testkit::pcxBytes(p);
+  auto check = [](const std::vector<uint8_t>& bytes, size_t at) {
+    Reader r;
+    const gfx::Status s = r.read(bytes);
+    const std::string text = r.console();
+    if (s == gfx::kOk) {
+      EXPECT_EQ(text.find("Error"), std::string::npos) << at;
+      EXPECT_EQ(r.picture.pixels.size(), size_t(r.picture.width) * r.picture.height) << at;
+    } else {
+      EXPECT_EQ(text.rfind("Error: ", 0), 0u) << at;
+    }
+  };
+  for (size_t n = 0; n < good.size(); n += 7) check(Row(good.begin(), good.begin() + long(n)), n);
+  for (size_t i = 0; i < 200; ++i) {
+    std::vector<uint8_t> bad = good;
+    bad[i] ^= 0x5A;
+    check(bad, i);
+  }
+}
+
+std::string pythonWithPil() {
+  for (const char* py : {"python3", "/usr/bin/python3"}) {
+    const std::string cmd = std::string(py) + " -c 'import PIL' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) return py;
+  }
+  return {};
+}
+
+TEST(CommonPcx, PillowFile) {
+  const std::string python = pythonWithPil();
+  if (python.empty()) GTEST_SKIP() << "needs python3 with PIL";
+  testkit::TempDir dir;
+  testkit::writeText(dir / "make.py",
+                     "from PIL import Image\n"
+                     "im = Image.new('P', (7, 5))\n"
+                     "im.putpalette([v % 256 for i in range(256) for v in (i, 3 * i, 7 * i)])\n"
+                     "im.putdata([(x * 40 + y * 3) % 256 for y in range(5) for x in range(7)])\n"
+                     "im.save('pillow.pcx')\n");
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && " + python + " make.py").c_str()), 0);
+  const std::vector<uint8_t> bytes = testkit::readFile(dir / "pillow.pcx");
+  ASSERT_GT(bytes.size(), 128u);
+  EXPECT_EQ(gfx::load16(bytes.data() + 66), 8);  // Pillow rounds the line up to an even length
+  Reader r;
+  ASSERT_EQ(r.read(bytes), gfx::kOk);
+  EXPECT_EQ(r.console(), "");
+  ASSERT_EQ(r.picture.width, 7);
+  ASSERT_EQ(r.picture.height, 5);
+  for (unsigned y = 0; y < 5; ++y)
+    for (unsigned x = 0; x < 7; ++x) EXPECT_EQ(r.picture.topRow(y)[x], (x * 40 + y * 3) % 256) << x << ',' << y;
+  for (unsigned i = 0; i < 256; ++i) {
+    EXPECT_EQ(r.picture.palette.entry(i)[0], i % 256);
+    EXPECT_EQ(r.picture.palette.entry(i)[1], (3 * i) % 256);
+    EXPECT_EQ(r.picture.palette.entry(i)[2], (7 * i) % 256);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/picture_io.h"
+#include "support/testkit.h"
+
+namespace {
+
+TEST(CommonPicture, RowsAreStoredBottomFirstAndColumnsComeOutBottomFirst) {
+  const gfx::Picture p = testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return 10 * y + x; });
+  // Image row 1 (the bottom one) is memory row 0.
+  EXPECT_EQ(p.pixels, (std::vector<uint8_t>{10, 11, 12, 0, 1, 2}));
+  uint8_t column[2] = {};
+  gfx::extractColumn(p, 2, column);
+  EXPECT_EQ(column[0], 12);
+  EXPECT_EQ(column[1], 2);
+}
+
+TEST(CommonPicture, ReadPictureChoosesByExtensionOrSetting) {
+  testkit::TempDir dir;
+  const gfx::Picture p = testkit::makePicture(5, 3, [](unsigned x, unsigned y) { return x * 40 + y; });
+  testkit::writeFile(dir / "a.pcx", testkit::pcxBytes(p));
+  testkit::writeFile(dir / "b.bmp", testkit::bmpBytes(p));
+  testkit::writeFile(dir / "c.dat", testkit::pcxBytes(p));
+  struct Case {
+    std::string name;
+    bool forcePcx;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"A.PCX", false, ""},
+      {"a.Pcx", false, ""},
+      {"B.BMP", false, ""},
+      {"C.DAT", true, ""},
+      {"C.DAT", false, "Error: Not a BMP file: C.DAT\n"},
+      {"B.BMP", true, "Error: Only PCX version 5 is supported file: B.BMP\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    gfx::ToolContext ctx(out, dir.path());
+    gfx::DataFile file;
+    ASSERT_EQ(gfx::openInput(ctx, file, c.name, ".bmp"), gfx::kOk);
+    gfx::Picture q;
+    EXPECT_EQ(gfx::readPicture(ctx, file, q, c.forcePcx), c.console.empty() ? gfx::kOk : gfx::kFail) << c.name;
+    EXPECT_EQ(testkit::lf(out.str()), c.console) << c.name;
+    if (c.console.empty()) {
+      EXPECT_EQ(q.pixels, p.pixels) << c.name;
+    }
+  }
+}
+
+TEST(CommonPicture, SavePictureShowsAProgressLineAndWritesTheChosenFormat) {
+  testkit::TempDir dir;
+  std::ostringstream out;
+  gfx::ToolContext ctx(out, dir.path());
+  const gfx::Picture p = testkit::makePicture(4, 4, [](unsigned x, unsigned y) { return x ^ y; });
+  gfx::DataFile file;
+  ASSERT_EQ(gfx::createOutput(ctx, file, "ZASPIN00", ".bmp"), gfx::kOk);
+  EXPECT_EQ(gfx::savePicture(ctx, file, p, gfx::PictureType::Bmp, true), gfx::kOk);
+  gfx::closeFile(ctx, file);
+  ASSERT_EQ(gfx::createOutput(ctx, file, "CELL000.PCX", ".bmp"), gfx::kOk);
+  EXPECT_EQ(gfx::savePicture(ctx, file, p, gfx::PictureType::Pcx, false), gfx::kOk);
+  gfx::closeFile(ctx, file);
+  EXPECT_EQ(out.str(), "Saving ZASPIN00.bmp        \r");
+  EXPECT_EQ(testkit::readFile(dir / "zaspin00.bmp"), testkit::bmpBytes(p));
+  EXPECT_EQ(testkit::readFile(dir / "cell000.pcx"), testkit::pcxBytes(p));
+}
+
+TEST(CommonPicture, WriteFaultsAreReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::ostringstream out;
+  gfx::ToolContext ctx(out, "/dev");
+  // Larger than any stdio buffer, so the full disk shows during the writes.
+  const gfx::Picture p = testkit::makePicture(200, 200, [](unsigned x, unsigned y) { return x * 3 + y; });
+  for (gfx::PictureType type : {gfx::PictureType::Bmp, gfx::PictureType::Pcx}) {
+    out.str("");
+    gfx::DataFile file;
+    ASSERT_EQ(gfx::createOutput(ctx, file, "FULL", ""), gfx::kOk);
+    EXPECT_EQ(gfx::savePicture(ctx, file, p, type, false), gfx::kFail);
+    EXPECT_EQ(testkit::lf(out.str()), "Error: Write fault file: FULL\n");
+    file.close();
+    (void)gfx::takeIoError(ctx);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "gfxpack/fme_writer.h"
+#include "gfxpack/packer.h"
+#include "support/testkit.h"
+
+namespace {
+
+using testkit::Bytes;
+using Data = std::vector<uint8_t>;
+
+// A 3 x 2 sprite: top row 0 5 0, bottom row 0 6 7; columns bottom first (0 0) (6 5) (7 0).
+gfx::Picture sprite() {
+  const uint8_t top[] = {0, 5, 0}, bottom[] = {0, 6, 7};
+  return testkit::makePicture(3, 2, [&](unsigned x, unsigned y) { return y == 0 ? top[x] : bottom[x]; });
+}
+Bytes header(int32_t xshift, int32_t yshift) {
+  return Bytes().u32(uint32_t(xshift)).u32(uint32_t(yshift)).u32(0).u32(32).zeros(16);
+}
+Data codedSprite(int32_t xshift = -1, int32_t yshift = -2) {
+  return header(xshift, yshift)
+      .u32(3).u32(2).u32(1).u32(43).zeros(8)
+      .u32(36).u32(37).u32(40)
+      .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})
+      .v;
+}
+Data plainSprite(int32_t xshift = -1, int32_t yshift = -2) {
+  return header(xshift, yshift).u32(3).u32(2).u32(0).u32(6).zeros(8).raw({0, 0, 6, 5, 7, 0}).v;
+}
+
+class FmeWriter : public ::testing::Test {
+ protected:
+  testkit::TempDir dir;
+  std::ostringstream out;
+  gfx::PackerContext ctx{out, dir.path()};
+
+  Data write(const gfx::Picture& p, const gfx::FmeParams& params) {
+    gfx::DataFile f;
+    EXPECT_EQ(gfx::createOutput(ctx, f, "SPRITE.FME", ""), gfx::kOk);
+    EXPECT_EQ(gfx::writeFmeFile(ctx, f, p, params), gfx::kOk);
+    f.close();
+    return testkit::readFile(dir / "sprite.fme");
+  }
+};
+
+TEST_F(FmeWriter, WritesHeaderAndCell) {
+  EXPECT_EQ(write(sprite(), {1, -1, -2, 0}), codedSprite());
+  EXPECT_EQ(write(sprite(), {0, -1, -2, 0}), plainSprite());
+  EXPECT_EQ(write(sprite(), {1, -70000, 70000, 0}), codedSprite(-70000, 70000));
+  EXPECT_EQ(testkit::lf(out.str()),
+            "Writing SPRITE.FME: Compressed\nWriting SPRITE.FME: Uncompressed\nWriting SPRITE.FME: Compressed\n");
+}
+
+TEST_F(FmeWriter, ShortWriteIsAWriteFault) {
+  // Buffered: the small file fails only when its bytes leave the buffer.
+  for (uint8_t compressed : {0, 1}) {
+    out.str("");
+    gfx::DataFile f;
+    std::FILE* full = std::fopen("/dev/full", "w+b");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    f.attach(full, "FULL.FME", "/dev/full");
+    EXPECT_EQ(gfx::writeFmeFile(ctx, f, sprite(), {compressed, 0, 0, 0}), gfx::kFail);
+    EXPECT_EQ(testkit::lf(out.str()), std::string("Writing FULL.FME: ") +
+                                          (compressed ? "Compressed" : "Uncompressed") +
+                                          "\nError: Write fault file: FULL.FME\n");
+    EXPECT_EQ(gfx::takeIoError(ctx), 0);
+  }
+}
+
+// Whole runs of the program in-process on a folder holding the sprite as PIC.BMP.
+class GfxpackFme : public ::testing::Test {
+ protected:
+  testkit::TempDir dir;
+  std::ostringstream out;
+
+  void SetUp() override { testkit::writeFile(dir / "pic.bmp", testkit::bmpBytes(sprite())); }
+  std::string run(const std::string& tail) {
+    out.str("");
+    gfx::PackerContext ctx(out, dir.path());
+    gfx::runGfxpack(ctx, tail);
+    return testkit::lf(out.str());
+  }
+  Data file(const std::string& name) { return testkit::readFile(dir / name); }
+};
+
+TEST_F(GfxpackFme, CommandLine) {
+  EXPECT_EQ(run(" /f pic.bmp"), "Writing pic.fme: Compressed\n");
+  EXPECT_EQ(file("pic.fme"), codedSprite());
+  EXPECT_EQ(run(" -f/u pic"), "Writing pic.fme: Uncompressed\n");
+  EXPECT_EQ(file("pic.fme"), plainSprite());
+  EXPECT_EQ(run(" pic.bmp out.fme"), "Writing OUT.FME: Compressed\n");
+  EXPECT_EQ(file("out.fme"), codedSprite());
+  EXPECT_EQ(run(" /f nope.bmp"), "Error opening file NOPE.BMP");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nope.fme"));
+}
+
+TEST_F(GfxpackFme, OddWidthAndTallPictureGetTheirDefaultShifts) {
+  gfx::Picture p = testkit::makePicture(33, 48, [](unsigned x, unsigned y) { return (x + y) % 3; });
+  testkit::writeFile(dir / "odd.bmp", testkit::bmpBytes(p));
+  EXPECT_EQ(run(" /f odd.bmp"), "Writing odd.fme: Compressed\n");
+  Data fme = file("odd.fme");
+  ASSERT_GE(fme.size(), 56u);
+  EXPECT_EQ(Data(fme.begin(), fme.begin() + 16), Bytes().u32(uint32_t(-16)).u32(uint32_t(-48)).u32(0).u32(32).v);
+}
+
+TEST_F(GfxpackFme, FrameBlocks) {
+  testkit::writeText(dir / "make.txt",
+                     "frame a.fme\n"
+                     "pic.bmp\n"
+                     "\n"
+                     "FRAME B.FME 10 # only an xshift\n"
+                     "-u pic\n"
+                     "this line is skipped\n"
+                     "\n"
+                     "FRAME c.fme 0 0\n"
+                     "pic.bmp\n"
+                     "\n"
+                     "FRAME d.fme A5 -70000\n"
+                     "pic.bmp\n"
+                     "\n"
+                     "FRAME e.fme 3 $1Q\n"
+                     "/U pic.bmp\n"
+                     "\n"
+                     "FRAME f.fme\n"
+                     "missing.bmp\n"
+                     "\n");
+  EXPECT_EQ(run(" make.txt"),
+            "Writing A.FME: Compressed\n"
+            "Writing B.FME: Uncompressed\n"
+            "Writing C.FME: Compressed\n"
+            "Syntax: Bad xshift value: A5 line: 11\n"
+            "Writing D.FME: Compressed\n"
+            "Syntax: Bad yshift value: $1Q line: 14\n"
+            "Writing E.FME: Uncompressed\n"
+            "Error opening file MISSING.BMP line: 18\n"
+            "Deleting F.FME\n");
+  EXPECT_EQ(file("a.fme"), codedSprite());
+  EXPECT_EQ(file("b.fme"), plainSprite(10, -2));
+  EXPECT_EQ(file("c.fme"), codedSprite(0, 0));
+  EXPECT_EQ(file("d.fme"), codedSprite(-1, -70000));
+  EXPECT_EQ(file("e.fme"), plainSprite(3, -2));
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.fme"));
+}
+
+TEST_F(GfxpackFme, FailedFrameNeverDeletesAnEarlierFile) {
+  testkit::writeText(dir / "make.txt",
+                     "FRAME a.fme\n"
+                     "pic.bmp\n"
+                     "\n"
+                     "FRAME a.fme\n"
+                     "pic.bmp missing.pal\n"
+                     "\n"
+                     "FRAME nodir\\x.fme\n"
+                     "pic.bmp\n");
+  std::string console = run(" /m make.txt");
+  // The second block created A.FME again, so its failure removes it; the third creates nothing.
+  EXPECT_EQ(console,
+            "Writing A.FME: Compressed\n"
+            "Error opening file MISSING.PAL line: 5\n"
+            "Deleting A.FME\n"
+            "Error creating file NODIR\\X.FME line: 7\n");
+}
+
+}  // namespace
