@@ -330,6 +330,32 @@ TEST_F(SprdumpRun, TruncatedFilesStopWithOneReadFault) {
   (void)pic1;
 }
 
+// Damaged bytes anywhere in the records and cell headers: error lines in the suite's form or a
+// complete run, never a makefile after a fault.
+TEST_F(SprdumpRun, DamagedBytesGiveACleanErrorOrAResult) {
+  for (size_t pos = 0; pos < 888 + 24 + 3000; pos += pos < 912 ? 1 : 251) {
+    for (uint8_t value : {uint8_t(0xFF), uint8_t(0x01), uint8_t(0x80)}) {
+      SCOPED_TRACE(std::to_string(pos) + " " + std::to_string(value));
+      std::vector<uint8_t> damaged = fixture.bytes;
+      if (pos >= damaged.size()) break;
+      damaged[pos] = value;
+      fs::remove(dir / "stormfin.txt");
+      testkit::writeFile(dir / "stormfin.wax", damaged);
+      std::string console = spriteDump(dir, " /m stormfin.wax", nullptr, [](gfx::SpriteDumperContext& ctx) {
+        ctx.freeMemory = [] { return uint64_t(1) << 24; };
+      });
+      std::istringstream lines(console);
+      bool fault = false;
+      for (std::string line; std::getline(lines, line);) {
+        fault = fault || line.starts_with("Error: Read fault") || line.starts_with("Error: Damaged");
+        EXPECT_TRUE(line.starts_with("Error: ") || line.starts_with("Warning: collumn length mismatch "))
+            << line;
+      }
+      EXPECT_FALSE(fault && fs::exists(dir / "stormfin.txt"));
+    }
+  }
+}
+
 // 1100 cells (two entries, 35 sequences of up to 32 frames): the lists grow past 1024 and the
 // names past 999 keep eight characters.
 TEST(SprdumpLists, ManyCellsKeepTheirOwnNames) {
