@@ -2,19 +2,60 @@
 // a fake screen, damaged files, low memory and long lists.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <sstream>
 
 #include "common/bytes.h"
 #include "common/palette.h"
 #include "sprdump/sprdump.h"
-#include "support/gfxdump_fixtures.h"
 #include "support/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using gfxdumptest::FakeScreen;
-using gfxdumptest::ScreenProxy;
+
+// The preview's screen in memory: each presented frame is kept, keys come from a queue (Enter
+// when it runs dry).
+class FakeScreen : public gfx::PreviewScreen {
+ public:
+  std::deque<gfx::Key> keys;
+  std::vector<std::string> events;
+  std::vector<std::vector<uint8_t>> frames;
+
+  void enterGraphics() override {
+    events.push_back("enter");
+    frame_.assign(kWidth * kHeight, 0);
+  }
+  void leaveGraphics() override { events.push_back("leave"); }
+  void setPalette(const std::array<uint8_t, 768>&) override {}
+  uint8_t* pixels() override { return frame_.data(); }
+  void present() override { frames.push_back(frame_); }
+  gfx::Key readKey() override {
+    if (keys.empty()) return kEnter;
+    gfx::Key k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  static constexpr gfx::Key kEsc{1, 27}, kEnter{28, 13}, kCtrlC{46, 3};
+
+ private:
+  std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);
+};
+
+// What the run owns: passes everything on to the test's screen.
+class ScreenProxy : public gfx::PreviewScreen {
+ public:
+  explicit ScreenProxy(FakeScreen& s) : s_(s) {}
+  void enterGraphics() override { s_.enterGraphics(); }
+  void leaveGraphics() override { s_.leaveGraphics(); }
+  void setPalette(const std::array<uint8_t, 768>& p) override { s_.setPalette(p); }
+  uint8_t* pixels() override { return s_.pixels(); }
+  void present() override { s_.present(); }
+  gfx::Key readKey() override { return s_.readKey(); }
+
+ private:
+  FakeScreen& s_;
+};
 
 std::string spriteDump(const testkit::TempDir& dir, const std::string& tail, FakeScreen* screen = nullptr,
                     const std::function<void(gfx::SpriteDumperContext&)>& setup = {}) {
@@ -182,7 +223,6 @@ TEST_F(SprdumpRun, NamesKindsAndSwitches) {
     fs::remove(dir / "stormfin.txt");
     fs::remove(dir / "sub" / "stormfin.txt");
   }
-  std::string mk = testkit::readText(dir / "stormfin.txt");
   spriteDump(dir, " /* /m /x stormfin.wax");
   EXPECT_NE(testkit::lf(testkit::readText(dir / "stormfin.txt")).find("0: pcx=storm000.pcx c=0\n1: pcx=storm001.pcx c=7\n"),
             std::string::npos);
@@ -231,11 +271,10 @@ TEST_F(SprdumpRun, PaletteGivenOrUnreadable) {
 
 TEST_F(SprdumpRun, PreviewShowsEachCellEscMovesOnCtrlCTerminates) {
   FakeScreen screen;
-  screen.keys = {gfxdumptest::kEsc, gfxdumptest::kEnter};
+  screen.keys = {FakeScreen::kEsc, FakeScreen::kEnter};
   EXPECT_EQ(spriteDump(dir, " /s stormfin.wax", &screen), "");
   EXPECT_EQ(screen.frames.size(), 2u);
-  EXPECT_EQ(screen.events.front(), "enter");
-  EXPECT_EQ(screen.events.back(), "leave");
+  EXPECT_EQ(screen.events, (std::vector<std::string>{"enter", "leave"}));
   EXPECT_EQ(screen.frames[0][0], fixture.c0.topRow(0)[0]);
   EXPECT_EQ(screen.frames[0][320 * 59 + 34], fixture.c0.topRow(59)[34]);
   EXPECT_TRUE(fs::exists(dir / "storm001.bmp"));
@@ -246,10 +285,10 @@ TEST_F(SprdumpRun, PreviewShowsEachCellEscMovesOnCtrlCTerminates) {
   fs::remove(dir / "storm000.bmp");
   fs::remove(dir / "storm001.bmp");
   FakeScreen stop;
-  stop.keys = {{46, 3}};
+  stop.keys = {FakeScreen::kCtrlC};
   EXPECT_EQ(spriteDump(dir, " /s/m stormfin.wax", &stop), "Terminated\n");
   EXPECT_EQ(stop.frames.size(), 1u);
-  EXPECT_EQ(stop.events.back(), "leave");
+  EXPECT_EQ(stop.events, (std::vector<std::string>{"enter", "leave"}));
   EXPECT_FALSE(fs::exists(dir / "storm000.bmp"));
   EXPECT_FALSE(fs::exists(dir / "stormfin.txt"));
 
