@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "common/bytes.h"
 #include "common/formats/anim.h"
@@ -160,22 +159,30 @@ std::string pictureLine(const DumperContext& ctx, std::string_view pictureName) 
 // Every member gets a picture of its own: the digits run on past 999 with a shorter stem. A stem
 // that ends in digits can make a longer number repeat an earlier member's name (ab12 + 3000 is
 // ab123 + 000); such a member takes the first number past the members whose name nobody has.
-std::vector<std::string> memberNames(const std::string& stem, int16_t count, const std::string& ext) {
-  std::vector<std::string> names;
-  std::unordered_set<std::string> natural, taken;
-  for (int i = 0; i < count; ++i) {
-    names.push_back(numberedName(stem, unsigned(i), ext));
-    natural.insert(lowerCase(names.back()));
-  }
-  unsigned spare = unsigned(names.size());
-  for (std::string& name : names) {
-    if (taken.insert(lowerCase(name)).second) continue;
+class MemberNamer {
+ public:
+  MemberNamer(std::string stem, int16_t count, std::string ext)
+      : stem_(std::move(stem)),
+        ext_(std::move(ext)),
+        count_(count > 0 ? unsigned(count) : 0),
+        spare_(count_) {}
+
+  std::string next() {
+    std::string name = numberedName(stem_, index_++, ext_);
+    if (taken_.insert(lowerCase(name)).second) return name;
+    if (natural_.empty())  // only when a name repeats: the names every member would get
+      for (unsigned i = 0; i < count_; ++i) natural_.insert(lowerCase(numberedName(stem_, i, ext_)));
     do {
-      name = numberedName(stem, spare++, ext);
-    } while (natural.count(lowerCase(name)) != 0 || !taken.insert(lowerCase(name)).second);
+      name = numberedName(stem_, spare_++, ext_);
+    } while (natural_.count(lowerCase(name)) != 0 || !taken_.insert(lowerCase(name)).second);
+    return name;
   }
-  return names;
-}
+
+ private:
+  std::string stem_, ext_;
+  unsigned count_, spare_, index_ = 0;
+  std::unordered_set<std::string> natural_, taken_;
+};
 
 uint32_t deltSizeOf(DataFile& file) {
   const uint64_t size = sizeOf(file);
@@ -225,14 +232,13 @@ FlowEnd unpackAnim(DumperContext& ctx) {
     return FlowEnd::Done;
   }
   const int16_t count = load16s(countField);
-  const std::string stem = cellStem(ctx.outputName);
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "ANIM " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(count));
   }
 
   uint64_t position = anim::kCountSize;
-  const std::vector<std::string> names = memberNames(stem, count, ctx.outputExt);
+  MemberNamer namer(cellStem(ctx.outputName), count, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     seekTo(ctx, ctx.input, position);
     uint8_t sizeField[anim::kMemberSizeField];
@@ -242,7 +248,7 @@ FlowEnd unpackAnim(DumperContext& ctx) {
       return FlowEnd::Done;
     }
     const uint32_t size = load32(sizeField);
-    const std::string& name = names[size_t(i)];
+    const std::string name = namer.next();
     if (readDelt(ctx, ctx.input, size, ctx.picture) != kOk) return FlowEnd::Done;
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
