@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/formats/anim.h"
@@ -111,8 +113,7 @@ Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& pict
     const int32_t x = int16_t(rawX);
     const int32_t y = int16_t(rawY);
     const int32_t n = sizeAndFlag >> 1;
-    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width ||
-        y >= height)
+    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width || y >= height)
       return failWith(ctx, "Invalid picture - out of bounds", file);
     uint8_t* out = picture.topRow(unsigned(y)) + x;
 
@@ -154,6 +155,26 @@ std::string pictureLine(const DumperContext& ctx, std::string_view pictureName) 
   std::string text = shortNameOf(pictureName) + " " + shortNameOf(ctx.paletteName);
   if (ctx.backgroundIndex != 0) text += " /0=" + std::to_string(ctx.backgroundIndex);
   return text;
+}
+
+// Every member gets a picture of its own: the digits run on past 999 with a shorter stem. A stem
+// that ends in digits can make a longer number repeat an earlier member's name (ab12 + 3000 is
+// ab123 + 000); such a member takes the first number past the members whose name nobody has.
+std::vector<std::string> memberNames(const std::string& stem, int16_t count, const std::string& ext) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> natural, taken;
+  for (int i = 0; i < count; ++i) {
+    names.push_back(numberedName(stem, unsigned(i), ext));
+    natural.insert(lowerCase(names.back()));
+  }
+  unsigned spare = unsigned(names.size());
+  for (std::string& name : names) {
+    if (taken.insert(lowerCase(name)).second) continue;
+    do {
+      name = numberedName(stem, spare++, ext);
+    } while (natural.count(lowerCase(name)) != 0 || !taken.insert(lowerCase(name)).second);
+  }
+  return names;
 }
 
 uint32_t deltSizeOf(DataFile& file) {
@@ -211,6 +232,7 @@ FlowEnd unpackAnim(DumperContext& ctx) {
   }
 
   uint64_t position = anim::kCountSize;
+  const std::vector<std::string> names = memberNames(stem, count, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     seekTo(ctx, ctx.input, position);
     uint8_t sizeField[anim::kMemberSizeField];
@@ -220,8 +242,7 @@ FlowEnd unpackAnim(DumperContext& ctx) {
       return FlowEnd::Done;
     }
     const uint32_t size = load32(sizeField);
-    // Every member gets a name of its own (the digits grow past 999), so none overwrites another.
-    const std::string name = numberedName(stem, unsigned(i), ctx.outputExt);
+    const std::string& name = names[size_t(i)];
     if (readDelt(ctx, ctx.input, size, ctx.picture) != kOk) return FlowEnd::Done;
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;

@@ -110,7 +110,8 @@ Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, con
   uint16_t left = kNone, top = kNone, right = kNone, bottom = kNone;
   std::vector<uint8_t> buffer(delt::kLineBufferSize);
   for (unsigned y = 0; y < picture.height; ++y) {
-    const EncodedLine line = encodeDeltLine(ctx, picture.topRow(y), picture.width, uint16_t(y), buffer.data());
+    const EncodedLine line =
+        encodeDeltLine(ctx, picture.topRow(y), picture.width, uint16_t(y), buffer.data());
     if (line.bytes == 0) continue;
     if (top == kNone) top = uint16_t(y);
     bottom = uint16_t(y);
