@@ -15,6 +15,7 @@
 
 #include "gfxdump/dumper.h"
 #include "gfxpack/packer.h"
+#include "sprdump/sprdump.h"
 #include "sprpack/sprpack.h"
 #include "support/testkit.h"
 
@@ -42,6 +43,13 @@ std::string sprpackIn(const fs::path& dir, const std::string& commandTail) {
   std::ostringstream out;
   gfx::SpritePackerContext ctx(out, dir);
   gfx::runSprpack(ctx, commandTail);
+  return out.str();
+}
+
+std::string sprdumpIn(const fs::path& dir, const std::string& commandTail) {
+  std::ostringstream out;
+  gfx::SpriteDumperContext ctx(out, dir);
+  gfx::runSprdump(ctx, commandTail);
   return out.str();
 }
 
@@ -118,6 +126,10 @@ const std::map<std::string, std::vector<uint8_t>>& validFiles() {
     for (const char* name :
          {"one.bm", "multi.bm", "cell.fme", "raw.fme", "pic.dlt", "pics.anm", "scene.flm", "brief.lfd"})
       f[name] = testkit::readFile(dir / name);
+    testkit::writeFile(dir / "game.pal", f["game.pal"]);
+    testkit::writeText(dir / "sprite.txt", spriteMakefile("BMP=pic.bmp"));
+    (void)sprpackIn(dir.path(), " sprite.txt");
+    f["out.wax"] = testkit::readFile(dir / "out.wax");
     return f;
   }();
   return files;
@@ -149,6 +161,7 @@ const std::vector<Reader>& readerTable() {
       return "SIMPLE s.bm\r\n" + x + "\r\n\r\nANIMATED a.bm 2\r\n" + x + "\r\ntwo\r\n\r\nFRAME f.fme\r\n" +
              x + " game.pal\r\n\r\nDELT d.dlt\r\n" + x + "\r\n\r\nANIM n.anm 2\r\ntwo\r\n" + x + "\r\n\r\n";
     };
+    auto sprdump = [](std::string tail) { return [tail](const fs::path& w) { return sprdumpIn(w, tail); }; };
     auto sprpack = [](std::string picture) {
       return [picture](const fs::path& w) {
         testkit::writeText(w / "make.txt", spriteMakefile(picture));
@@ -179,6 +192,9 @@ const std::vector<Reader>& readerTable() {
         {"gfxpack PLT block", "game.plt", put({"pic.bmp"}), packMake("DELT d.dlt\r\npic.bmp game.plt\r\n")},
         {"gfxpack LFD members", "pic.dlt", put({"pics.anm"}),
          packMake("LFD b.lfd 2\r\npic.dlt\r\npics.anm\r\n")},
+        {"sprdump WAX", "out.wax", nothing, sprdump(" /m out.wax")},
+        {"sprdump WAX with PAL", "out.wax", put({"game.pal"}), sprdump(" out.wax cell.pcx game.pal")},
+        {"sprdump PAL", "game.pal", put({"out.wax"}), sprdump(" out.wax game.pal")},
         {"sprpack BMP cell", "x.bmp", put({"game.pal"}), sprpack("BMP=x.bmp")},
         {"sprpack PCX cell", "x.pcx", put({"game.pal"}), sprpack("PCX=x.pcx")},
         {"sprpack PAL", "game.pal", put({"pic.bmp"}), sprpack("BMP=pic.bmp")},
