@@ -150,23 +150,24 @@ TEST_F(GfxpackFme, FrameBlocks) {
   EXPECT_FALSE(std::filesystem::exists(dir / "f.fme"));
 }
 
-TEST_F(GfxpackFme, FailedFrameNeverDeletesAnEarlierFile) {
+TEST_F(GfxpackFme, FailedFrameDeletesOnlyWhatItCreated) {
   testkit::writeText(dir / "make.txt",
-                     "FRAME a.fme\n"
+                     "FRAME keep.fme\n"
                      "pic.bmp\n"
                      "\n"
-                     "FRAME a.fme\n"
-                     "pic.bmp missing.pal\n"
-                     "\n"
                      "FRAME nodir\\x.fme\n"
-                     "pic.bmp\n");
-  std::string console = run(" /m make.txt");
-  // The second block created A.FME again, so its failure removes it; the third creates nothing.
-  EXPECT_EQ(console,
-            "Writing A.FME: Compressed\n"
-            "Error opening file MISSING.PAL line: 5\n"
-            "Deleting A.FME\n"
-            "Error creating file NODIR\\X.FME line: 7\n");
+                     "pic.bmp\n"
+                     "\n"
+                     "FRAME again.fme\n"
+                     "pic.bmp missing.pal\n");
+  // The second block fails before it creates anything, the third after creating its output.
+  EXPECT_EQ(run(" /m make.txt"),
+            "Writing KEEP.FME: Compressed\n"
+            "Error creating file NODIR\\X.FME line: 4\n"
+            "Error opening file MISSING.PAL line: 8\n"
+            "Deleting AGAIN.FME\n");
+  EXPECT_EQ(file("keep.fme"), codedSprite());
+  EXPECT_FALSE(std::filesystem::exists(dir / "again.fme"));
 }
 
 }  // namespace
