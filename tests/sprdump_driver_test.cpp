@@ -356,6 +356,36 @@ TEST_F(SprdumpRun, DamagedBytesGiveACleanErrorOrAResult) {
   }
 }
 
+// Cells with no pixels (no columns, or columns of no pixels) are saved as empty pictures.
+TEST(SprdumpCells, EmptyCells) {
+  testkit::TempDir dir;
+  for (uint32_t compressed : {0u, 1u}) {
+    SCOPED_TRACE(compressed);
+    std::vector<uint8_t> f;
+    put32(f, 32, 160);
+    for (int j = 0; j < 32; ++j) put32(f, 160 + 28 + 4 * j, 316);
+    put32(f, 316 + 16, 460);
+    put32(f, 316 + 20, 492);
+    put32(f, 460 + 12, 524);
+    put32(f, 492 + 12, 548);
+    put32(f, 524, 3);  // 3 x 0
+    put32(f, 524 + 8, compressed);
+    put32(f, 548 + 4, 5);  // 0 x 5
+    put32(f, 548 + 8, compressed);
+    put32(f, 548 + 20, 0);
+    testkit::writeFile(dir / "empty.wax", f);
+    EXPECT_EQ(spriteDump(dir, " /m empty.wax"), "");
+    gfx::Picture none;
+    none.palette = gfx::defaultPalette();
+    none.width = 3;
+    EXPECT_EQ(testkit::readFile(dir / "empty000.bmp"), testkit::bmpBytes(none));
+    none.width = 0;
+    none.height = 5;
+    EXPECT_EQ(testkit::readFile(dir / "empty001.bmp"), testkit::bmpBytes(none));
+    EXPECT_NE(testkit::readText(dir / "empty.txt").find("Cells 2\r\n"), std::string::npos);
+  }
+}
+
 // 1100 cells (two entries, 35 sequences of up to 32 frames): the lists grow past 1024 and the
 // names past 999 keep eight characters.
 TEST(SprdumpLists, ManyCellsKeepTheirOwnNames) {
