@@ -65,6 +65,7 @@ const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
 }
 
 void storeColumn(Picture& picture, unsigned x, const uint8_t* column) {
+  if (picture.pixels.empty()) return;  // a cell without pixels (height 0) has nothing to store
   uint8_t* p = picture.pixels.data() + x;
   const size_t w = picture.width;
   for (unsigned y = 0; y < picture.height; ++y, p += w) *p = column[y];
