@@ -39,6 +39,7 @@ struct DumperContext : ToolContext {
   std::string paletteName;
   std::string makefileName;
   DataFile makefile;  // open when makefileWanted
+  bool makefileFailed = false;  // a makefile line could not be written; reported at the end
 
   DataFile input;
   DataFile output;

@@ -147,9 +147,12 @@ FlowEnd dispatch(DumperContext& ctx) {
 
 void finish(DumperContext& ctx) {
   if (ctx.preview) ctx.preview->leaveGraphicsMode();
-  // A message left open by a failing step, or the "Saving " line, gets its line end.
-  if (ctx.console.lineOpen()) ctx.console.endLine();
-  ctx.makefile.close();
+  // A line that a message left open stays open, as on the DOS console.
+  if (ctx.makefile.isOpen()) {
+    closeFile(ctx, ctx.makefile);
+    if (takeIoError(ctx) != 0) ctx.makefileFailed = true;
+  }
+  if (ctx.makefileFailed) reportFileError(ctx, "Write fault", ctx.makefile);
   ctx.input.close();
   ctx.output.close();
   ctx.preview.reset();
@@ -186,7 +189,14 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
 }
 
 void writeMakefileLine(DumperContext& ctx, std::string_view text) {
-  if (ctx.makefileWanted && ctx.makefile.isOpen()) writeTextLine(ctx, ctx.makefile, text);
+  if (!ctx.makefileWanted || !ctx.makefile.isOpen()) return;
+  // The makefile keeps its own fault apart from the transfers of the flow that writes it, so
+  // that a full disk is never reported as a fault of the file being read.
+  const IoState flow = ctx.io;
+  ctx.io = {};
+  writeTextLine(ctx, ctx.makefile, text);
+  if (takeIoError(ctx) != 0) ctx.makefileFailed = true;
+  ctx.io = flow;
 }
 
 void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool full) {
@@ -209,10 +219,8 @@ void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
   // Entries that a PLT range does not cover keep the default colours.
   ctx.picture.palette = defaultPalette();
   if (!ctx.paletteName.empty()) {
-    Status loaded = loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper);
     // The opening message and the range warning leave their line open; the run goes on.
-    if (ctx.console.lineOpen()) ctx.console.endLine();
-    if (loaded == kOk) return;
+    if (loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper) == kOk) return;
   }
   ctx.picture.palette = defaultPalette();
   ctx.paletteName.clear();

@@ -178,7 +178,7 @@ TEST(AnimDump, PicturesAndMakefile) {
   TempDir dir;
   writeFile(dir / "intro.anm", animOf({kRunDelt, kPixelDelt, kEmptyDelt}));
   EXPECT_EQ(dump(dir, " /m intro.anm"),
-            "Saving intro000.bmp        \rSaving intro001.bmp        \rSaving intro002.bmp        \r\n");
+            "Saving intro000.bmp        \rSaving intro001.bmp        \rSaving intro002.bmp        \r");
   gfx::Picture run = testkit::makePicture(4, 2, [](unsigned x, unsigned y) { return y == 1 && x >= 1 ? 9 : 0; });
   gfx::Picture pixel = testkit::makePicture(11, 21, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 0; });
   gfx::Picture empty = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 0; });
@@ -202,7 +202,7 @@ TEST(AnimDump, CountZeroPaletteAndTransparentColour) {
   for (size_t i = 0; i < pal.size(); ++i) pal[i] = uint8_t(i % 64);
   writeFile(dir / "pal.pal", pal);
   writeFile(dir / "pal.plt", Row(770, 9));  // must not be taken
-  EXPECT_EQ(dump(dir, " /m/x/0=7 intro.anm d:art pal"), "Saving D:art000.pcx        \r\n");
+  EXPECT_EQ(dump(dir, " /m/x/0=7 intro.anm d:art pal"), "Saving D:art000.pcx        \r");
   gfx::Picture one = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 7; });
   for (size_t i = 0; i < pal.size(); ++i) one.palette.rgb[i] = uint8_t(pal[i] * 4);
   EXPECT_EQ(readFile(dir / "art000.pcx"), testkit::pcxBytes(one));

@@ -54,7 +54,7 @@ TEST(BmReader, SingleTransparentWithoutPaletteGivesSimpleBlock) {
   gfx::Picture p = picture(64, 64, 1);
   writeFile(dir / "bars.bm", singleBm(p, 0x3E));
   DumpRun run = runDump(dir, " /m bars.bm");
-  EXPECT_EQ(run.console, "Saving bars.bmp        \r\n");
+  EXPECT_EQ(run.console, "Saving bars.bmp        \r");
   EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\nbars.bmp/t  \n\n");
   EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(withPalette(p, gfx::defaultPalette())));
 }
@@ -65,7 +65,7 @@ TEST(BmReader, SingleWithPaletteAndOddWidthGivesPaletteName) {
   writeFile(dir / "bars.bm", singleBm(p, 0x36));
   writeFile(dir / "secbase.pal", palFile());
   DumpRun run = runDump(dir, " /m/x bars.bm secbase.pal");
-  EXPECT_EQ(run.console, "Saving bars.pcx        \r\n");
+  EXPECT_EQ(run.console, "Saving bars.pcx        \r");
   EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\nbars.pcx secbase.PAL\n\n");
   EXPECT_EQ(readFile(dir / "bars.pcx"), testkit::pcxBytes(withPalette(p, loadedPal())));
 }
@@ -78,8 +78,8 @@ TEST(BmReader, PaletteThatDoesNotLoadFallsBackToDefault) {
   for (std::string pal : {"nope.pal", "short.pal"}) {
     fs::remove(dir / "bars.txt");
     DumpRun run = runDump(dir, " /m bars.bm " + pal);
-    std::string opening = pal == "nope.pal" ? "Error opening file NOPE.PAL\n" : "";
-    EXPECT_EQ(run.console, opening + "Saving bars.bmp        \r\n") << pal;
+    std::string opening = pal == "nope.pal" ? "Error opening file NOPE.PAL" : "";
+    EXPECT_EQ(run.console, opening + "Saving bars.bmp        \r") << pal;
     EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\nbars.bmp \n\n") << pal;
     EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(withPalette(p, gfx::defaultPalette()))) << pal;
   }
@@ -94,7 +94,7 @@ TEST(BmReader, AnimatedBlockNamesEverySubBitmap) {
   DumpRun run = runDump(dir, " /m zaspin.bm secbase.pal");
   EXPECT_EQ(run.console,
             "Saving zaspin00.bmp        \rSaving zaspin01.bmp        \r"
-            "Saving zaspin02.bmp        \r\n");
+            "Saving zaspin02.bmp        \r");
   EXPECT_EQ(testkit::lf(readText(dir / "zaspin.txt")),
             kHeader +
                 "Animated zaspin.BM 3 5\nzaspin00.bmp secbase.PAL\nzaspin01.bmp /t  secbase.PAL\n"
@@ -218,7 +218,7 @@ TEST(BmReader, EscInThePreviewEndsBeforeSaving) {
   FakeScreen screen;
   screen.keys = {kEnter, kEsc};
   DumpRun run = runDump(dir, " /s/m zaspin.bm", &screen);
-  EXPECT_EQ(run.console, "Saving zaspin00.bmp        \r\n");
+  EXPECT_EQ(run.console, "Saving zaspin00.bmp        \r");
   EXPECT_TRUE(fs::exists(dir / "zaspin00.bmp"));
   EXPECT_FALSE(fs::exists(dir / "zaspin01.bmp"));
   EXPECT_EQ(testkit::lf(readText(dir / "zaspin.txt")), kHeader + "Animated zaspin.BM 2 5\nzaspin00.bmp \n");
@@ -236,8 +236,8 @@ TEST(BmReader, RefusedFiles) {
       {" comp.bm", "Error: Compressed BM not supported file: COMP.BM\n"},
       {" text.bm", "Error: Not a BM file file: TEXT.BM\n"},
       {" tiny.bm", "Error: Not a BM file file: TINY.BM\n"},
-      {" missing.bm", "Error opening file MISSING.BM\n"},
-      {" missing", "Error opening file MISSING.bm\n"},
+      {" missing.bm", "Error opening file MISSING.BM"},
+      {" missing", "Error opening file MISSING.bm"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(runDump(dir, c.tail).console, c.console) << c.tail;
@@ -309,9 +309,9 @@ TEST(BmReader, PicturesWithoutPixels) {
   gfx::Picture flat = picture(5, 0, 1), thin = picture(0, 3, 1);
   writeFile(dir / "flat.bm", singleBm(flat));
   writeFile(dir / "anim.bm", multipleBm({{thin}, {flat}}, 5));
-  EXPECT_EQ(runDump(dir, " flat.bm").console, "Saving flat.bmp        \r\n");
+  EXPECT_EQ(runDump(dir, " flat.bm").console, "Saving flat.bmp        \r");
   EXPECT_EQ(readFile(dir / "flat.bmp"), testkit::bmpBytes(withPalette(flat, gfx::defaultPalette())));
-  EXPECT_EQ(runDump(dir, " /x anim.bm").console, "Saving anim00.pcx        \rSaving anim01.pcx        \r\n");
+  EXPECT_EQ(runDump(dir, " /x anim.bm").console, "Saving anim00.pcx        \rSaving anim01.pcx        \r");
   EXPECT_EQ(readFile(dir / "anim00.pcx"), testkit::pcxBytes(withPalette(thin, gfx::defaultPalette())));
   EXPECT_EQ(readFile(dir / "anim01.pcx"), testkit::pcxBytes(withPalette(flat, gfx::defaultPalette())));
 }

@@ -156,7 +156,7 @@ TEST(DeltDump, PictureAndMakefile) {
   TempDir dir;
   writeFile(dir / "secbase.dlt", kSinglePixel);
   writeFile(dir / "brf-jan.plt", plt());
-  EXPECT_EQ(dump(dir, " /m secbase.dlt brf-jan.plt"), "Saving secbase.bmp        \r\n");
+  EXPECT_EQ(dump(dir, " /m secbase.dlt brf-jan.plt"), "Saving secbase.bmp        \r");
   EXPECT_EQ(readFile(dir / "secbase.bmp"), testkit::bmpBytes(singlePixelPicture(0, pltPalette())));
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nsecbase.bmp brf-jan.PLT\r\n");
 }
@@ -164,7 +164,7 @@ TEST(DeltDump, PictureAndMakefile) {
 TEST(DeltDump, TransparentColourFillsTheUndrawnArea) {
   TempDir dir;
   writeFile(dir / "secbase.dlt", kSinglePixel);
-  EXPECT_EQ(dump(dir, " /m /0=7 secbase.dlt out.pcx"), "Saving OUT.PCX        \r\n");
+  EXPECT_EQ(dump(dir, " /m /0=7 secbase.dlt out.pcx"), "Saving OUT.PCX        \r");
   EXPECT_EQ(readFile(dir / "out.pcx"), testkit::pcxBytes(singlePixelPicture(7, gfx::defaultPalette())));
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nout.PCX  /0=7\r\n");
   // Without picture files the line names the picture that would have been written.
@@ -178,10 +178,10 @@ TEST(DeltDump, PaletteNameIsReadAsAnLfdPalette) {
   writeFile(dir / "secbase.dlt", kSinglePixel);
   writeFile(dir / "pal.plt", plt());
   writeFile(dir / "pal.pal", Row(768, 1));  // must not be taken
-  EXPECT_EQ(dump(dir, " secbase.dlt out pal"), "Saving OUT.bmp        \r\n");
+  EXPECT_EQ(dump(dir, " secbase.dlt out pal"), "Saving OUT.bmp        \r");
   EXPECT_EQ(readFile(dir / "out.bmp"), testkit::bmpBytes(singlePixelPicture(0, pltPalette())));
   // A palette that cannot be loaded: the default palette, and the makefile names none.
-  EXPECT_EQ(dump(dir, " /m secbase.dlt nothere.plt"), "Error opening file NOTHERE.PLT\nSaving secbase.bmp        \r\n");
+  EXPECT_EQ(dump(dir, " /m secbase.dlt nothere.plt"), "Error opening file NOTHERE.PLTSaving secbase.bmp        \r");
   EXPECT_EQ(readFile(dir / "secbase.bmp"), testkit::bmpBytes(singlePixelPicture(0, gfx::defaultPalette())));
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nsecbase.bmp \r\n");
 }
@@ -221,7 +221,7 @@ TEST(DeltDump, RoundTrip) {
     ASSERT_EQ(pack(packed, bg + " /d art.bmp scene"), "Writing SCENE.dlt\n");
     const Row delt = readFile(packed / "scene.dlt");
     writeFile(dumped / "scene.dlt", delt);
-    ASSERT_EQ(dump(dumped, bg + " /m scene.dlt"), "Saving scene.bmp        \r\n");
+    ASSERT_EQ(dump(dumped, bg + " /m scene.dlt"), "Saving scene.bmp        \r");
 
     // The decoded picture ends at the rectangle's corner (the margin is gone); the rest is equal.
     gfx::Picture expected = testkit::makePicture(299, 40, [&](unsigned x, unsigned y) { return original.topRow(y)[x]; });

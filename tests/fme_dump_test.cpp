@@ -77,7 +77,7 @@ TEST_F(GfxdumpFme, MakefileBlocks) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir / "sprite.txt");
     testkit::writeFile(dir / "sprite.fme", c.fme);
-    EXPECT_EQ(dump(" /m sprite.fme"), "Saving sprite.bmp        \r\n");
+    EXPECT_EQ(dump(" /m sprite.fme"), "Saving sprite.bmp        \r");
     EXPECT_EQ(text("sprite.txt"), kMakefileHeader + c.block);
     EXPECT_EQ(file("sprite.bmp"), testkit::bmpBytes(sprite()));
   }
@@ -88,7 +88,7 @@ TEST_F(GfxdumpFme, EvenWidthWithDefaultShiftsWritesNoShifts) {
   testkit::writeFile(dir / "p.bmp", testkit::bmpBytes(p));
   ASSERT_EQ(pack(" /f p.bmp sprite.fme"), "Writing SPRITE.FME: Compressed\n");
   EXPECT_EQ(dump(" /f/m sprite.fme out.pcx secbase.pal"),
-            "Error opening file SECBASE.PAL\nSaving OUT.PCX        \r\n");
+            "Error opening file SECBASE.PALSaving OUT.PCX        \r");
   EXPECT_EQ(text("sprite.txt"), kMakefileHeader + "FRAME sprite.FME\nout.PCX \n\n");
 }
 
@@ -97,7 +97,7 @@ TEST_F(GfxdumpFme, LoadedPaletteIsNamedInThePictureLine) {
   Data pal(768);
   for (size_t i = 0; i < pal.size(); ++i) pal[i] = uint8_t((i * 5) % 64);
   testkit::writeFile(dir / "secbase.pal", pal);
-  EXPECT_EQ(dump(" /x/m sprite.fme secbase.pal"), "Saving sprite.pcx        \r\n");
+  EXPECT_EQ(dump(" /x/m sprite.fme secbase.pal"), "Saving sprite.pcx        \r");
   EXPECT_EQ(text("sprite.txt"), kMakefileHeader + "FRAME sprite.FME -1\nsprite.pcx /u  secbase.PAL\n\n");
   gfx::Picture expected = sprite();
   for (size_t i = 0; i < pal.size(); ++i) expected.palette.rgb[i] = uint8_t(pal[i] * 4);
@@ -160,7 +160,7 @@ TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
     pack(" src.txt");
     Data original = file("orig.fme");
     ASSERT_FALSE(original.empty());
-    EXPECT_EQ(dump(" /m orig.fme"), "Saving orig.bmp        \r\n");
+    EXPECT_EQ(dump(" /m orig.fme"), "Saving orig.bmp        \r");
     EXPECT_EQ(text("orig.txt"), kMakefileHeader + block);
     std::filesystem::remove(dir / "orig.fme");
     EXPECT_EQ(pack(" orig.txt"), std::string("Writing ORIG.FME: ") +

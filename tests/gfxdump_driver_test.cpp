@@ -178,7 +178,7 @@ TEST(GfxdumpDriver, MakefileThatCannotBeCreatedIsLeftOut) {
   writeFile(dir / "bars.bm", singleBm(bars()));
   fs::create_directory(dir / "bars.txt");  // a folder in the makefile's place
   DumpRun run = runDump(dir, " /m bars.bm");
-  EXPECT_EQ(run.console, "Can't create makefilebars.txt\nSaving bars.bmp        \r\n");
+  EXPECT_EQ(run.console, "Can't create makefilebars.txt\nSaving bars.bmp        \r");
   EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(barsInDefaultColours()));
 }
 
@@ -188,11 +188,11 @@ TEST(GfxdumpDriver, OutputTypeFollowsTheSwitchOrThePcxName) {
     bool pcx;
     std::string console;
   } cases[] = {
-      {" bars.bm", "bars.bmp", false, "Saving bars.bmp        \r\n"},
-      {" /x bars.bm", "bars.pcx", true, "Saving bars.pcx        \r\n"},
-      {" bars.bm out.pcx", "out.pcx", true, "Saving OUT.PCX        \r\n"},
-      {" /x bars.bm out.bmp", "out.bmp", true, "Saving OUT.BMP        \r\n"},
-      {" bars.bm out", "out.bmp", false, "Saving OUT.bmp        \r\n"},
+      {" bars.bm", "bars.bmp", false, "Saving bars.bmp        \r"},
+      {" /x bars.bm", "bars.pcx", true, "Saving bars.pcx        \r"},
+      {" bars.bm out.pcx", "out.pcx", true, "Saving OUT.PCX        \r"},
+      {" /x bars.bm out.bmp", "out.bmp", true, "Saving OUT.BMP        \r"},
+      {" bars.bm out", "out.bmp", false, "Saving OUT.bmp        \r"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -217,7 +217,7 @@ TEST(GfxdumpDriver, PreviewThatCannotOpenIsReportedOnce) {
   DumpRun show = runDump(dir, " /s anim.bm");
   EXPECT_EQ(show.console,
             "Preview not available: no display in this test\n"
-            "Saving anim00.bmp        \rSaving anim01.bmp        \r\n");
+            "Saving anim00.bmp        \rSaving anim01.bmp        \r");
   EXPECT_TRUE(fs::exists(dir / "anim01.bmp"));
 }
 
@@ -254,11 +254,35 @@ TEST(GfxdumpDriver, Executable) {
   EXPECT_EQ(testkit::lf(readText(dir / "help.out")), kHelpText);
   writeFile(dir / "bars.bm", singleBm(bars(), 0x3E));
   EXPECT_EQ(std::system((cd + "'" + exe + "' -m BARS.BM pic.pcx > run.out").c_str()), 0);
-  EXPECT_EQ(readText(dir / "run.out"), "Saving PIC.PCX        \r\r\n");
+  EXPECT_EQ(readText(dir / "run.out"), "Saving PIC.PCX        \r");
   EXPECT_EQ(readFile(dir / "pic.pcx"), testkit::pcxBytes(barsInDefaultColours()));
   EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\npic.PCX/t  \n\n");
   EXPECT_EQ(std::system((cd + "'" + exe + "' -m bars.bm pic.pcx > again.out").c_str()), 0);
   EXPECT_EQ(readText(dir / "again.out"), "Error: File bars.txt exists!\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A makefile that cannot be written keeps its fault to itself: the flow's own transfers are not
+// blamed for it, and the program says so once, at the end.
+TEST(GfxdumpDriver, MakefileWriteFaultIsNotTheInputsFault) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  testkit::TempDir dir;
+  fs::create_symlink("/dev/full", dir / "full.txt");
+  std::ostringstream out;
+  gfx::DumperContext ctx(out, dir.path());
+  ctx.makefileWanted = true;
+  ASSERT_TRUE(gfx::createExact(ctx, ctx.makefile, "FULL.TXT"));
+  gfx::writeMakefileLine(ctx, std::string(70000, 'x'));
+  EXPECT_TRUE(ctx.makefileFailed);
+  EXPECT_FALSE(ctx.io.shortFlag);
+  EXPECT_EQ(ctx.io.pendingError, 0);
+  ctx.io.shortFlag = true;  // a short read of the flow, still to be reported, survives the line
+  gfx::writeMakefileLine(ctx, std::string(70000, 'x'));
+  EXPECT_TRUE(ctx.io.shortFlag);
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace
