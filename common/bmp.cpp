@@ -42,11 +42,13 @@ Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
   const uint32_t infoSize = load32(h + kOffInfoSize);
   const bool newerHeader = infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
   const uint64_t tableStart = kFileHeaderSize + (newerHeader ? infoSize : kInfoHeaderSize);
-  uint32_t colours = load32(h + kOffColorsUsed);
-  if (colours == 0 || colours > 256) colours = 256;
-  const uint64_t tableEnd = tableStart + 4ull * colours;
   const uint64_t fileSize = sizeOf(file);
   const uint64_t dataField = load32(h + kOffData);
+  uint32_t colours = load32(h + kOffColorsUsed);
+  // A table with room for 256 entries before the rows is read whole, whatever the count says.
+  const bool roomForAll = dataField >= tableStart + kPaletteSize && dataField < fileSize;
+  if (colours == 0 || colours > 256 || roomForAll) colours = 256;
+  const uint64_t tableEnd = tableStart + 4ull * colours;
   const uint64_t dataStart = dataField >= tableEnd && dataField < fileSize ? dataField : tableEnd;
 
   uint8_t table[kPaletteSize] = {};

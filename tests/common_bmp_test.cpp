@@ -143,6 +143,17 @@ TEST(CommonBmp, ReadsTheLayoutsTodaysPaintProgramsWrite) {
   }
 }
 
+TEST(CommonBmp, FullTableIsReadWholeWhateverTheColourCountSays) {
+  // A classic file: 256 entries stored, rows at 1078, but a colour count of 16.
+  const gfx::Picture p = testPicture(5, 4);
+  std::vector<uint8_t> bytes = bmpFixture(p, {.coloursUsed = 256});
+  gfx::store32(bytes.data() + 46, 16);
+  Reader r;
+  ASSERT_EQ(r.read(bytes), gfx::kOk);
+  EXPECT_EQ(r.picture.pixels, p.pixels);
+  EXPECT_EQ(r.picture.palette, p.palette);
+}
+
 TEST(CommonBmp, Errors) {
   const gfx::Picture p = testPicture(5, 4);
   const std::vector<uint8_t> good = bmpFixture(p, {});
