@@ -163,8 +163,9 @@ void runSimpleBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
     reportLine(ctx);
     return;
   }
-  // A write fault has printed its own complete line.
+  // Like every failing step of the block, a write fault is followed by the line reference.
   if (writeBmFile(ctx, ctx.output, ctx.picture, flags) == kOk) ctx.blockFailed = false;
+  else reportLine(ctx);
 }
 
 void runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {

@@ -133,6 +133,17 @@ TEST(BmWriter, WriteFaultDeletesTheOutput) {
   EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
+TEST(BmWriter, WriteFaultInASimpleBlockNamesItsLine) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(8, 8, pattern)));
+  testkit::writeText(dir / "list.txt", "SIMPLE out.bm\r\nbars\r\n");
+  fs::create_symlink("/dev/full", dir / "out.bm");
+  EXPECT_EQ(runPack(dir, " list.txt"),
+            "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\n line: 2\nDeleting OUT.BM\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.bm")));
+}
+
 TEST(BmWriter, FailuresBeforeTheOutputLeaveNothing) {
   testkit::TempDir dir;
   testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(320, 200, pattern)));
