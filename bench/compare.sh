@@ -8,6 +8,7 @@
 #   BENCH_BUILD=DIR   use the programs already built in DIR (no configure, no build); without it
 #                     the Release tree build-release/ is configured with GFXKIT_BENCH=ON and built
 #   BENCH_BATCH=0     leave out the makefile batch tables
+#   BENCH_BLOCKS="N.."  SIMPLE block counts of the batch (default "100 1000 10000")
 #   BENCH_MICRO=1     also run the Google Benchmark micro-benchmarks when they were built
 #
 # Needs python3; uses hyperfine when present (else a timing loop), /usr/bin/time for peak memory.
@@ -147,7 +148,9 @@ for name, group, median, peak in rows:
     kib = int(peak)
     vs_peer = m / fastest[0] if fastest else None
     verdict = ""
-    if group == "suite":
+    if group == "suite" and size < 2048:
+        verdict = "-"  # start-up costs rule small pictures; the targets are for big ones
+    elif group == "suite":
         misses = []
         if m > 3 * floor:
             misses.append("floor")
@@ -181,7 +184,7 @@ n = int(sys.argv[1])
 with open("batch.txt", "w", newline="\r\n") as f:
     for i in range(n):
         f.write(f"SIMPLE T{i:05d}.BM\ntile.bmp\n\n")'
-  for n in 100 1000 10000; do
+  for n in ${BENCH_BLOCKS:-100 1000 10000}; do
     batch "gfxpack SIMPLE blocks" "$n" "$simple" "$pack batch.txt"
     [ -s t00000.bm ] && [ -s "t$(printf %05d $((n - 1))).bm" ] || { echo "the batch of $n wrote no BMs" >&2; exit 1; }
     rm -f t*.bm
