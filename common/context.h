@@ -20,7 +20,8 @@ struct DefaultDirs {
   std::string inDir, outDir, palDir;  // set only by SET statements; end in '\' or ':' when not empty
 };
 
-// What the system says this process can still obtain, in bytes.
+// What the system says this process can still obtain, in bytes (defined with the other
+// platform code in dospath.cpp).
 uint64_t systemFreeMemory();
 
 struct ToolContext {

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <climits>
 #include <string>
 #include <system_error>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "common/dospath.h"
 
@@ -35,25 +32,6 @@ int DataFile::close() {
   int rc = std::fclose(fp_);
   fp_ = nullptr;
   return rc == 0 ? 0 : (errno ? errno : EIO);
-}
-
-uint64_t systemFreeMemory() {
-  uint64_t avail = UINT64_MAX;
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  uint64_t value = 0;
-  std::string unit;
-  while (meminfo >> key >> value) {
-    std::getline(meminfo, unit);
-    if (key == "MemAvailable:") {
-      avail = value * 1024;
-      break;
-    }
-  }
-  rlimit lim{};
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-    avail = std::min<uint64_t>(avail, lim.rlim_cur);
-  return avail;
 }
 
 std::string composeName(std::string_view dir, std::string_view name, std::string_view defaultExt) {
@@ -205,22 +183,23 @@ void copyBytes(ToolContext& ctx, DataFile& source, DataFile& destination, uint32
 }
 
 void seekTo(ToolContext& ctx, DataFile& file, uint64_t position) {
-  if (!file.isOpen() || fseeko(file.handle(), off_t(position), SEEK_SET) != 0)
+  if (!file.isOpen() || position > uint64_t(LONG_MAX) ||
+      std::fseek(file.handle(), long(position), SEEK_SET) != 0)
     ctx.io.pendingError = file.isOpen() ? (errno ? errno : EIO) : EBADF;
 }
 
 uint64_t positionOf(DataFile& file) {
   if (!file.isOpen()) return 0;
-  off_t p = ftello(file.handle());
+  long p = std::ftell(file.handle());
   return p < 0 ? 0 : uint64_t(p);
 }
 
 uint64_t sizeOf(DataFile& file) {
   if (!file.isOpen()) return 0;
   std::fflush(file.handle());
-  struct stat st {};
-  if (fstat(fileno(file.handle()), &st) != 0) return 0;
-  return uint64_t(st.st_size);
+  std::error_code ec;
+  const uint64_t size = fs::file_size(file.nativePath(), ec);
+  return ec ? 0 : size;
 }
 
 void closeFile(ToolContext& ctx, DataFile& file) {

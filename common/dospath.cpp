@@ -1,7 +1,12 @@
 #include "common/dospath.h"
 
 #include <algorithm>
+#include <fstream>
 #include <system_error>
+
+#include <sys/resource.h>
+
+#include "common/context.h"
 
 namespace gfx {
 namespace fs = std::filesystem;
@@ -99,6 +104,26 @@ fs::path pathForCreate(const fs::path& workDir, std::string_view dosName) {
   fs::path existing = findIn(dir, file);
   if (!existing.empty()) return existing;
   return dir / lower(file);
+}
+
+// Available memory, capped by the process's address-space limit.
+uint64_t systemFreeMemory() {
+  uint64_t avail = UINT64_MAX;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t value = 0;
+  std::string unit;
+  while (meminfo >> key >> value) {
+    std::getline(meminfo, unit);
+    if (key == "MemAvailable:") {
+      avail = value * 1024;
+      break;
+    }
+  }
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    avail = std::min<uint64_t>(avail, lim.rlim_cur);
+  return avail;
 }
 
 std::string joinCommandTail(const std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 // inside the programs every name stays in its DOS form ("ART\OUT.BM"); here '\' becomes '/',
 // each folder and the file are found whatever the case of their names (exact match first, then a
 // case-blind one), and a new file that nothing names yet is created with a lower-case name.
+// The free-memory query of context.h (systemFreeMemory) is defined here too.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -12,13 +12,13 @@ namespace {
 constexpr size_t kWordLimit = 20;
 
 constexpr std::array<FilmStatement, 28> kFilmStatements{{
-    {"END", 2, 0, 0},      {"*TIME*", 3, 1, 1},  {"MOVE", 4, 4, 7},     {"SPEED", 5, 4, 7},
-    {"LAYER", 6, 1, 1},    {"FRAME", 7, 2, 2},   {"ANIMATE", 8, 2, 2},  {"CUE", 9, 1, 1},
-    {"VAR", 10, 2, 2},     {"WINDOW", 11, 4, 4}, {"SWITCH", 13, 1, 1},  {"????", 14, 2, 2},
-    {"PALETTE", 15, 1, 1}, {"CUT", 18, 2, 2},    {"LOOP", 20, 1, 1},    {"PRELOAD", 24, 1, 1},
-    {"SOUND", 25, 4, 4},   {"STEREO", 28, 7, 7}, {"TIME", 3, 1, 1},     {"!SOUND", 28, 7, 7},
-    {"MOVETO", 4, 4, 7},   {">END", -1, 0, 0},   {">VIEW", -2, 0, 0},   {">DELT", -3, 0, 0},
-    {">ANIM", -3, 0, 0},   {">CUST", -3, 0, 0},  {">PLTT", -4, 0, 0},   {">VOIC", -5, 0, 0},
+    {"END", 2, 0, 0},      {"*TIME*", 3, 1, 1},  {"MOVE", 4, 4, 7},    {"SPEED", 5, 4, 7},
+    {"LAYER", 6, 1, 1},    {"FRAME", 7, 2, 2},   {"ANIMATE", 8, 2, 2}, {"CUE", 9, 1, 1},
+    {"VAR", 10, 2, 2},     {"WINDOW", 11, 4, 4}, {"SWITCH", 13, 1, 1}, {"????", 14, 2, 2},
+    {"PALETTE", 15, 1, 1}, {"CUT", 18, 2, 2},    {"LOOP", 20, 1, 1},   {"PRELOAD", 24, 1, 1},
+    {"SOUND", 25, 4, 4},   {"STEREO", 28, 7, 7}, {"TIME", 3, 1, 1},    {"!SOUND", 28, 7, 7},
+    {"MOVETO", 4, 4, 7},   {">END", -1, 0, 0},   {">VIEW", -2, 0, 0},  {">DELT", -3, 0, 0},
+    {">ANIM", -3, 0, 0},   {">CUST", -3, 0, 0},  {">PLTT", -4, 0, 0},  {">VOIC", -5, 0, 0},
 }};
 
 enum class ValueKind : uint8_t { Fixed, Final, FilmLength, Random };
@@ -116,23 +116,23 @@ struct NamedValue {
 constexpr std::array<NamedValue, 3> kAnimateNames{{{0, " Off"}, {1, " Forwards"}, {-1, " Backwards"}}};
 constexpr std::array<NamedValue, 2> kSwitchNames{{{0, " Off"}, {1, " On"}}};
 constexpr std::array<NamedValue, 10> kCutFirstNames{{{1, " Swap"},
-                                                      {2, " Clear"},
-                                                      {3, " Dirty"},
-                                                      {12, " FadeRight"},
-                                                      {13, " FadeLeft"},
-                                                      {14, " FadeUp"},
-                                                      {15, " FadeDown"},
-                                                      {21, " FadeUpDown"},
-                                                      {23, " Stop"},
-                                                      {2333, " FadeToBlack"}}};
+                                                     {2, " Clear"},
+                                                     {3, " Dirty"},
+                                                     {12, " FadeRight"},
+                                                     {13, " FadeLeft"},
+                                                     {14, " FadeUp"},
+                                                     {15, " FadeDown"},
+                                                     {21, " FadeUpDown"},
+                                                     {23, " Stop"},
+                                                     {2333, " FadeToBlack"}}};
 constexpr std::array<NamedValue, 3> kCutSecondNames{{{2, " Old"}, {3, " End"}, {4, " New"}}};
 constexpr std::array<NamedValue, 4> kSoundPositionNames{
     {{0, " Left"}, {127, " Center"}, {128, " Center"}, {255, " Right"}}};
 
 constexpr std::array<std::string_view, 29> kCommandNames{
-    "",      "",      "END",   "*TIME*", "MOVE",  "SPEED",   "LAYER", "FRAME",   "ANIMATE", "CUE",
-    "VAR",   "WINDOW", "",     "SWITCH", "????",  "PALETTE", "",      "",        "CUT",     "",
-    "LOOP",  "",      "",      "",       "PRELOAD", "SOUND", "",      "",        "STEREO"};
+    "",     "",       "END", "*TIME*", "MOVE",    "SPEED",   "LAYER", "FRAME", "ANIMATE", "CUE",
+    "VAR",  "WINDOW", "",    "SWITCH", "????",    "PALETTE", "",      "",      "CUT",     "",
+    "LOOP", "",       "",    "",       "PRELOAD", "SOUND",   "",      "",      "STEREO"};
 
 std::string plain(int16_t v) { return " " + std::to_string(v); }
 
@@ -143,8 +143,7 @@ std::string named(const std::array<NamedValue, N>& names, int16_t v) {
   return plain(v);
 }
 
-std::optional<int16_t> wordValue(const FilmValueWord& w, std::optional<int16_t> filmLength,
-                                 uint32_t& seed) {
+std::optional<int16_t> wordValue(const FilmValueWord& w, std::optional<int16_t> filmLength, uint32_t& seed) {
   switch (w.kind) {
     case ValueKind::Fixed:
       return w.value;
@@ -209,8 +208,10 @@ std::string filmParameterText(uint16_t opcode, std::span<const int16_t> p) {
   switch (opcode) {
     case film::kOpTime:
       if (n >= 1) {
-        if (p[0] == 0) text = " Start";
-        else text = " " + std::to_string(p[0] / 10) + "." + std::to_string(p[0] % 10);
+        if (p[0] == 0)
+          text = " Start";
+        else
+          text = " " + std::to_string(p[0] / 10) + "." + std::to_string(p[0] % 10);
       }
       firstPlain = 1;
       break;

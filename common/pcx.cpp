@@ -100,10 +100,10 @@ Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
       // The file ended before its rows were complete: the missing pixels are 0, and the rows
       // below this one are still 0 from allocate(), so decoding stops here.
       std::memset(line.data() + count, 0, bytesPerLine - count);
-      std::memcpy(picture.topRow(t), line.data(), keep);
+      if (keep != 0) std::memcpy(picture.topRow(t), line.data(), keep);
       break;
     }
-    std::memcpy(picture.topRow(t), line.data(), keep);
+    if (keep != 0) std::memcpy(picture.topRow(t), line.data(), keep);
     if (count != bytesPerLine) ctx.console.line("Warning, bad data in file " + file.name());
   }
   if (takeIoError(ctx) != 0) {

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gfx::Picture picture;
   picture.width = uint16_t(header.width);
   picture.height = uint16_t(header.height);
-  if (size_t(picture.width) * picture.height > (size_t(16) << 20)) return 0;  // the caller's memory check
+  if (size_t(picture.width) * picture.height > (size_t(1) << 18)) return 0;  // the caller's memory check
   picture.allocate();
   gfx::seekTo(ctx, file, gfx::CellHeader::kSize);
   (void)gfx::readCell(ctx, file, header, 0, picture);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::writeInput("sprite.fme", data, size);
   std::ostream discard(nullptr);
   gfx::DumperContext ctx(discard, fuzzkit::scratchDir());
-  ctx.freeMemory = [] { return uint64_t(16) << 20; };  // keeps huge claimed sizes cheap
+  ctx.freeMemory = [] { return uint64_t(1) << 20; };  // keeps huge claimed sizes cheap
   gfx::runGfxdump(ctx, " /m sprite.fme");
   return 0;
 }

@@ -52,10 +52,9 @@ std::vector<uint8_t> bmp(unsigned w, unsigned h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  // Names stay inside the scratch folder: no separators, no parent folders (a SET statement
-  // would turn ".." into "..\").
-  if (text.find_first_of("\\/") != std::string_view::npos || text.find("..") != std::string_view::npos)
-    return 0;
+  // Names stay inside the scratch folder: no backslashes and no parent folders (a SET statement
+  // would turn ".." into "..\"). A "/" always starts a switch word, so it never reaches a name.
+  if (text.find('\\') != std::string_view::npos || text.find("..") != std::string_view::npos) return 0;
   fuzzkit::clearScratch();
   fuzzkit::writeInput("make.txt", data, size);
   writeBytes("a.bmp", bmp(3, 2));

@@ -7,13 +7,23 @@
 namespace fuzzkit {
 namespace fs = std::filesystem;
 
+namespace {
+// The folder goes with the process, so corpus replays leave nothing behind in /tmp.
+struct Scratch {
+  fs::path path;
+  Scratch() : path(fs::temp_directory_path() / ("gfxkit-fuzz-" + std::to_string(getpid()))) {
+    fs::create_directories(path);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+}  // namespace
+
 const fs::path& scratchDir() {
-  static const fs::path dir = [] {
-    fs::path p = fs::temp_directory_path() / ("gfxkit-fuzz-" + std::to_string(getpid()));
-    fs::create_directories(p);
-    return p;
-  }();
-  return dir;
+  static const Scratch scratch;
+  return scratch.path;
 }
 
 void clearScratch() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "common/bytes.h"
 #include "common/formats/anim.h"
@@ -111,8 +112,7 @@ Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& pict
     const int32_t x = int16_t(rawX);
     const int32_t y = int16_t(rawY);
     const int32_t n = sizeAndFlag >> 1;
-    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width ||
-        y >= height)
+    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width || y >= height)
       return failWith(ctx, "Invalid picture - out of bounds", file);
     uint8_t* out = picture.topRow(unsigned(y)) + x;
 
@@ -155,6 +155,34 @@ std::string pictureLine(const DumperContext& ctx, std::string_view pictureName) 
   if (ctx.backgroundIndex != 0) text += " /0=" + std::to_string(ctx.backgroundIndex);
   return text;
 }
+
+// Every member gets a picture of its own: the digits run on past 999 with a shorter stem. A stem
+// that ends in digits can make a longer number repeat an earlier member's name (ab12 + 3000 is
+// ab123 + 000); such a member takes the first number past the members whose name nobody has.
+class MemberNamer {
+ public:
+  MemberNamer(std::string stem, int16_t count, std::string ext)
+      : stem_(std::move(stem)),
+        ext_(std::move(ext)),
+        count_(count > 0 ? unsigned(count) : 0),
+        spare_(count_) {}
+
+  std::string next() {
+    std::string name = numberedName(stem_, index_++, ext_);
+    if (taken_.insert(lowerCase(name)).second) return name;
+    if (natural_.empty())  // only when a name repeats: the names every member would get
+      for (unsigned i = 0; i < count_; ++i) natural_.insert(lowerCase(numberedName(stem_, i, ext_)));
+    do {
+      name = numberedName(stem_, spare_++, ext_);
+    } while (natural_.count(lowerCase(name)) != 0 || !taken_.insert(lowerCase(name)).second);
+    return name;
+  }
+
+ private:
+  std::string stem_, ext_;
+  unsigned count_, spare_, index_ = 0;
+  std::unordered_set<std::string> natural_, taken_;
+};
 
 uint32_t deltSizeOf(DataFile& file) {
   const uint64_t size = sizeOf(file);
@@ -204,13 +232,13 @@ FlowEnd unpackAnim(DumperContext& ctx) {
     return FlowEnd::Done;
   }
   const int16_t count = load16s(countField);
-  const std::string stem = cellStem(ctx.outputName);
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "ANIM " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(count));
   }
 
   uint64_t position = anim::kCountSize;
+  MemberNamer namer(cellStem(ctx.outputName), count, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     seekTo(ctx, ctx.input, position);
     uint8_t sizeField[anim::kMemberSizeField];
@@ -220,8 +248,7 @@ FlowEnd unpackAnim(DumperContext& ctx) {
       return FlowEnd::Done;
     }
     const uint32_t size = load32(sizeField);
-    // Every member gets a name of its own (the digits grow past 999), so none overwrites another.
-    const std::string name = numberedName(stem, unsigned(i), ctx.outputExt);
+    const std::string name = namer.next();
     if (readDelt(ctx, ctx.input, size, ctx.picture) != kOk) return FlowEnd::Done;
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;

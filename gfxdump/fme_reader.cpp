@@ -39,8 +39,8 @@ Status readFmeParts(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo&
   picture.width = uint16_t(cell.width);
   picture.height = uint16_t(cell.height);
   if (checkMemory(ctx, picture.width, picture.height, file) != kOk) return kFail;
-  const uint64_t body = cell.compressed == 1 ? uint64_t(picture.width) * 4
-                                             : uint64_t(picture.width) * picture.height;
+  const uint64_t body =
+      cell.compressed == 1 ? uint64_t(picture.width) * 4 : uint64_t(picture.width) * picture.height;
   if (cellStart + CellHeader::kSize + body > fileSize) return readFault(ctx, file);
   picture.allocate();
   if (readCell(ctx, file, cell, cellStart, picture) != kOk) return kFail;
@@ -87,8 +87,6 @@ FlowEnd unpackFme(DumperContext& ctx) {
   if (ctx.convertPictures) {
     if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
     pictureName = fileNameOf(ctx.output);
-  }
-  if (ctx.convertPictures) {
     if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
       deleteOutput(ctx, ctx.output);
       return FlowEnd::Done;

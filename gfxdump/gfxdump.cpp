@@ -129,12 +129,18 @@ void openPreview(DumperContext& ctx) {
 
 FlowEnd dispatch(DumperContext& ctx) {
   switch (ctx.mode) {
-    case DumpMode::Lfd: return unpackLfd(ctx);
-    case DumpMode::Fme: return unpackFme(ctx);
-    case DumpMode::Delt: return unpackDelt(ctx);
-    case DumpMode::Anim: return unpackAnim(ctx);
-    case DumpMode::Film: return unpackFilm(ctx);
-    case DumpMode::Bm: break;
+    case DumpMode::Lfd:
+      return unpackLfd(ctx);
+    case DumpMode::Fme:
+      return unpackFme(ctx);
+    case DumpMode::Delt:
+      return unpackDelt(ctx);
+    case DumpMode::Anim:
+      return unpackAnim(ctx);
+    case DumpMode::Film:
+      return unpackFilm(ctx);
+    case DumpMode::Bm:
+      break;
   }
   return unpackBm(ctx);
 }
@@ -196,15 +202,14 @@ void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool fu
 FlowEnd showIfWanted(DumperContext& ctx) {
   if (!ctx.showPictures || !ctx.preview) return FlowEnd::Done;
   return ctx.preview->showPicture(ctx.picture) == PreviewResult::EndProgram ? FlowEnd::EndProgram
-                                                                              : FlowEnd::Done;
+                                                                            : FlowEnd::Done;
 }
 
 void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
   // Entries that a PLT range does not cover keep the default colours.
   ctx.picture.palette = defaultPalette();
   if (!ctx.paletteName.empty()) {
-    Status loaded =
-        loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper);
+    Status loaded = loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper);
     // The opening message and the range warning leave their line open; the run goes on.
     if (ctx.console.lineOpen()) ctx.console.endLine();
     if (loaded == kOk) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "common/dospath.h"
 #include "common/formats/lfd.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
@@ -55,6 +56,18 @@ std::string extensionForType(const uint8_t* type, bool& known) {
   return "." + tail;
 }
 
+// A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD with /m)
+// would truncate a file that is still being read or written.
+bool wouldOverwriteOpenFile(const DumperContext& ctx, const std::string& outName) {
+  std::filesystem::path target = pathForCreate(ctx.workDir, composeName(ctx.dirs.outDir, outName, ""));
+  if (target.empty()) return false;
+  for (const DataFile* open : {&ctx.input, &ctx.makefile}) {
+    std::error_code ec;
+    if (open->isOpen() && std::filesystem::equivalent(target, open->nativePath(), ec)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FlowEnd unpackLfd(DumperContext& ctx) {
@@ -83,6 +96,10 @@ FlowEnd unpackLfd(DumperContext& ctx) {
     const uint32_t size = load32(&entry[lfd::kSizeOffset]);
 
     if (ctx.convertPictures) {
+      if (wouldOverwriteOpenFile(ctx, outName)) {
+        ctx.console.text("Error creating file " + outName);
+        return FlowEnd::Done;
+      }
       if (createOutput(ctx, ctx.output, outName, "") != kOk) return FlowEnd::Done;
       ctx.console.text("Writing " + outName);
       copyBytes(ctx, ctx.input, ctx.output, size, ctx.copyBuffer);

@@ -28,8 +28,7 @@ namespace {
   if (readPicture(ctx, ctx.input, ctx.picture, ctx.forcePcxInput) != kOk) return kFail;
   closeFile(ctx, ctx.input);
   ctx.console.endLine();
-  if (!pictureLine.file(2).empty() && convertToPalette(ctx, pictureLine.file(2), ".plt") != kOk)
-    return kFail;
+  if (!pictureLine.file(2).empty() && convertToPalette(ctx, pictureLine.file(2), ".plt") != kOk) return kFail;
   if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk) return kFail;
 
   const uint64_t end = positionOf(ctx.output);

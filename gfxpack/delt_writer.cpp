@@ -94,6 +94,10 @@ Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, con
     reportFileError(ctx, "Picture wider than " + std::to_string(delt::kMaxWidth) + " pixels", source);
     return kFail;
   }
+  if (picture.height > delt::kMaxHeight) {
+    reportFileError(ctx, "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines", source);
+    return kFail;
+  }
   const uint64_t start = positionOf(file);
   uint8_t header[delt::kHeaderSize];
   store16(header + delt::kLeft, 0);
@@ -106,7 +110,8 @@ Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, con
   uint16_t left = kNone, top = kNone, right = kNone, bottom = kNone;
   std::vector<uint8_t> buffer(delt::kLineBufferSize);
   for (unsigned y = 0; y < picture.height; ++y) {
-    const EncodedLine line = encodeDeltLine(ctx, picture.topRow(y), picture.width, uint16_t(y), buffer.data());
+    const EncodedLine line =
+        encodeDeltLine(ctx, picture.topRow(y), picture.width, uint16_t(y), buffer.data());
     if (line.bytes == 0) continue;
     if (top == kNone) top = uint16_t(y);
     bottom = uint16_t(y);

@@ -12,8 +12,8 @@ namespace gfx {
 size_t packDeltSpan(const uint8_t* source, unsigned n, uint8_t* dest);
 
 struct EncodedLine {
-  size_t bytes = 0;        // bytes of line records placed in the buffer
-  uint16_t lastX = 0xFFFF; // x of the line's last stored pixel; 0xFFFF when none
+  size_t bytes = 0;         // bytes of line records placed in the buffer
+  uint16_t lastX = 0xFFFF;  // x of the line's last stored pixel; 0xFFFF when none
 };
 // All line records of one picture line (width <= delt::kMaxWidth), background colour taken from
 // ctx.conversion; buffer holds delt::lineCapacity(width) bytes.

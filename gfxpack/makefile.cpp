@@ -29,7 +29,9 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHa
   handler(ctx, makefile, args);
   ctx.input.close();
   closeFile(ctx, ctx.output);
-  (void)takeIoError(ctx);
+  // One query clears the short-transfer flag alone; ask until nothing is pending.
+  while (takeIoError(ctx) != 0) {
+  }
   if (ctx.blockFailed && ctx.outputCreated) deleteOutput(ctx, ctx.output);
   ctx.outputCreated = false;
   skipBlock(ctx, makefile);

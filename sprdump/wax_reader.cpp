@@ -90,6 +90,7 @@ CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
   }
   if (checkMemory(ctx, p.width, p.height, ctx.wax) != kOk) return CellRead::Skipped;
   p.allocate();
+  if (p.pixels.empty()) return CellRead::Ok;  // no columns or empty ones: nothing to read
   if (readCell(ctx, ctx.wax, h, offset, p) != kOk) {
     (void)takeIoError(ctx);
     return CellRead::Fault;

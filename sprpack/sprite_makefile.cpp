@@ -86,8 +86,9 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
     reportSyntax(ctx, "Wrong number of " + std::string(section.name) + ": " + text);
     return kFail;
   }
+  size_t limit = kMaxDefs;
   // The header has only 32 entry slots.
-  size_t limit = size_t(n.value) > kMaxDefs || &section != &kWaxesSection ? kMaxDefs : wax::kSlots;
+  if (&section == &kWaxesSection && size_t(n.value) <= kMaxDefs) limit = wax::kSlots;
   if (size_t(n.value) > limit) {
     reportSyntax(ctx, "too many " + std::string(section.name) + ". limit - " + std::to_string(limit));
     return kFail;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "common/palette.h"
@@ -253,6 +254,33 @@ TEST(AnimDump, EveryMemberHasItsOwnName) {
   const std::string text = readText(dir / "intro.txt");
   EXPECT_NE(text.find("\r\nintro255.bmp \r\nintro256.bmp \r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nintro999.bmp \r\nintr1000.bmp \r\n"), std::string::npos);
+}
+
+// A stem ending in digits: member 3000 would repeat the name of member 0 (ab12 3000 and
+// ab123 000); it takes the first number past the members whose name nobody has.
+TEST(AnimDump, LongNumbersNeverRepeatAName) {
+  TempDir dir;
+  const unsigned count = 3001;
+  Bytes b;
+  b.u16(count);
+  for (unsigned i = 0; i < count; ++i) b.u32(10).raw(kEmptyDelt);
+  writeFile(dir / "many.anm", b.v);
+  (void)dump(dir, " /v/m many.anm ab123");
+  const std::string text = readText(dir / "many.txt");
+  EXPECT_NE(text.find("\r\nab123000.bmp \r\nab123001.bmp \r\n"), std::string::npos);
+  const std::string tail = "\r\nab122999.bmp \r\nab124000.bmp \r\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  std::istringstream lines(text);
+  std::set<std::string> names;
+  size_t pictureLines = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(".bmp") != std::string::npos) {
+      ++pictureLines;
+      names.insert(line);
+    }
+  EXPECT_EQ(pictureLines, count);
+  EXPECT_EQ(names.size(), count);
 }
 
 // pictures -> ANIM -> pictures keeps every pixel; the makefile GFXDUMP writes rebuilds the ANIM.

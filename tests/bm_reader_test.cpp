@@ -17,7 +17,8 @@ using testkit::TempDir;
 using testkit::writeFile;
 
 gfx::Picture picture(unsigned w, unsigned h, unsigned seed) {
-  return testkit::makePicture(w, h, [seed](unsigned x, unsigned y) { return (x * 7 + y * 13 + seed) & 0xFF; });
+  return testkit::makePicture(w, h,
+                              [seed](unsigned x, unsigned y) { return (x * 7 + y * 13 + seed) & 0xFF; });
 }
 
 gfx::Picture withPalette(gfx::Picture p, const gfx::Palette& pal) {
@@ -86,15 +87,18 @@ TEST(BmReader, PaletteThatDoesNotLoadFallsBackToDefault) {
 
 TEST(BmReader, AnimatedBlockNamesEverySubBitmap) {
   TempDir dir;
-  std::vector<SubBitmap> subs = {{picture(4, 6, 1), 0x36}, {picture(8, 2, 2), 0x3E}, {picture(3, 3, 3), 0x36}};
+  std::vector<SubBitmap> subs = {
+      {picture(4, 6, 1), 0x36}, {picture(8, 2, 2), 0x3E}, {picture(3, 3, 3), 0x36}};
   writeFile(dir / "zaspin.bm", multipleBm(subs, 5));
   writeFile(dir / "secbase.pal", palFile());
   DumpRun run = runDump(dir, " /m zaspin.bm secbase.pal");
-  EXPECT_EQ(run.console, "Saving zaspin00.bmp        \rSaving zaspin01.bmp        \r"
-                         "Saving zaspin02.bmp        \r\n");
+  EXPECT_EQ(run.console,
+            "Saving zaspin00.bmp        \rSaving zaspin01.bmp        \r"
+            "Saving zaspin02.bmp        \r\n");
   EXPECT_EQ(testkit::lf(readText(dir / "zaspin.txt")),
-            kHeader + "Animated zaspin.BM 3 5\nzaspin00.bmp secbase.PAL\nzaspin01.bmp /t  secbase.PAL\n"
-                      "zaspin02.bmp secbase.PAL\n");
+            kHeader +
+                "Animated zaspin.BM 3 5\nzaspin00.bmp secbase.PAL\nzaspin01.bmp /t  secbase.PAL\n"
+                "zaspin02.bmp secbase.PAL\n");
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(readFile(dir / ("zaspin0" + std::to_string(i) + ".bmp")),
               testkit::bmpBytes(withPalette(subs[size_t(i)].picture, loadedPal())));
@@ -244,9 +248,8 @@ TEST(BmReader, RefusedFiles) {
 TEST(BmReader, LowMemoryIsCheckedBeforeThePixels) {
   TempDir dir;
   writeFile(dir / "bars.bm", singleBm(picture(64, 64, 1)));
-  DumpRun run = runDump(dir, " bars.bm", nullptr, [](gfx::DumperContext& ctx) {
-    ctx.freeMemory = [] { return uint64_t(4095); };
-  });
+  DumpRun run = runDump(dir, " bars.bm", nullptr,
+                        [](gfx::DumperContext& ctx) { ctx.freeMemory = [] { return uint64_t(4095); }; });
   EXPECT_EQ(run.console, "Error: Low memory: 4 Kb needed file: BARS.BM\n");
   EXPECT_FALSE(fs::exists(dir / "bars.bmp"));
 }
@@ -280,12 +283,15 @@ TEST(BmReader, SizesThatDoNotFitTheFileAreAReadFault) {
   } cases[] = {
       {" cut.bm", "Error: Read fault file: CUT.BM\n", {}, {"cut.bmp"}},
       {" huge.bm", "Error: Read fault file: HUGE.BM\n", {}, {"huge.bmp"}},
-      {" outside.bm", "Saving outsid00.bmp        \rError: Read fault file: OUTSIDE.BM\n", {"outsid00.bmp"},
+      {" outside.bm",
+       "Saving outsid00.bmp        \rError: Read fault file: OUTSIDE.BM\n",
+       {"outsid00.bmp"},
        {"outsid01.bmp"}},
       {" table.bm", "Error: Read fault file: TABLE.BM\n", {}, {"table00.bmp"}},
       {" subcut.bm",
        "Saving subcut00.bmp        \rSaving subcut01.bmp        \rError: Read fault file: SUBCUT.BM\n",
-       {"subcut00.bmp", "subcut01.bmp"}, {"subcut02.bmp"}},
+       {"subcut00.bmp", "subcut01.bmp"},
+       {"subcut02.bmp"}},
   };
   for (const Case& c : cases) {
     // Plenty of memory: the sizes must be refused for not fitting the file.

@@ -1,9 +1,10 @@
+#include "common/cell.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "common/bytes.h"
-#include "common/cell.h"
 #include "support/testkit.h"
 
 namespace {
@@ -56,11 +57,11 @@ TEST(ColumnCoding, EncodesRunsAndLiteralsAndDecodesBack) {
       {"254 zeros", repeat(254, 0), {0xFF, 0xFF}},
       {"0 5 0 5", {0, 5, 0, 5}, {0x04, 0, 5, 0, 5}},
       {"200 non-zero", ramp200,
-       concat({{0x7F}, Column(ramp200.begin(), ramp200.begin() + 127), {0x49},
+       concat({{0x7F},
+               Column(ramp200.begin(), ramp200.begin() + 127),
+               {0x49},
                Column(ramp200.begin() + 127, ramp200.end())})},
-      {"literal, run, literal",
-       {9, 0, 0, 0, 8, 0},
-       {0x01, 9, 0x83, 0x02, 8, 0}},
+      {"literal, run, literal", {9, 0, 0, 0, 8, 0}, {0x01, 9, 0x83, 0x02, 8, 0}},
       {"empty", {}, {}},
   };
   for (const CodingCase& c : cases) {

@@ -88,6 +88,19 @@ TEST(CommonBmp, WriterBytesStrideAndRoundTrip) {
   EXPECT_EQ(strideOf(5), 8u);
 }
 
+TEST(CommonBmp, EmptyPicturesRoundTrip) {
+  for (const auto& [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
+    const gfx::Picture p = testPicture(w, h);
+    const std::vector<uint8_t> written = testkit::bmpBytes(p);
+    EXPECT_EQ(written.size(), 1078u + strideOf(w) * h);
+    Reader r;
+    ASSERT_EQ(r.read(written), gfx::kOk) << w << 'x' << h;
+    EXPECT_EQ(r.picture.width, w);
+    EXPECT_EQ(r.picture.height, h);
+    EXPECT_TRUE(r.picture.pixels.empty());
+  }
+}
+
 TEST(CommonBmp, ReadsTheLayoutsTodaysPaintProgramsWrite) {
   const uint32_t big = 14 + 124 + 1024;
   const BmpLayout layouts[] = {

@@ -112,6 +112,18 @@ TEST(CommonPcx, RoundTrip) {
   }
 }
 
+TEST(CommonPcx, EmptyPicturesRoundTrip) {
+  for (const auto& [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
+    const gfx::Picture p = testkit::makePicture(w, h, [](unsigned, unsigned) { return 1; });
+    Reader r;
+    ASSERT_EQ(r.read(testkit::pcxBytes(p)), gfx::kOk) << w << 'x' << h;
+    EXPECT_EQ(r.picture.width, w);
+    EXPECT_EQ(r.picture.height, h);
+    EXPECT_TRUE(r.picture.pixels.empty());
+    EXPECT_EQ(r.console(), "");
+  }
+}
+
 TEST(CommonPcx, SixBitPaletteOddWidthAndOrigin) {
   gfx::Palette six;
   six.rgb[0] = 63, six.rgb[1] = 32, six.rgb[2] = 0, six.rgb[3] = 64;

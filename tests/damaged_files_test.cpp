@@ -4,6 +4,7 @@
 // and must write nothing outside the folder it was given.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 
 #include "gfxdump/dumper.h"
 #include "gfxpack/packer.h"
+#include "sprdump/sprdump.h"
+#include "sprpack/sprpack.h"
 #include "support/testkit.h"
 
 namespace {
@@ -34,6 +37,27 @@ std::string dumpIn(const fs::path& dir, const std::string& commandTail) {
   gfx::DumperContext ctx(out, dir);
   gfx::runGfxdump(ctx, commandTail);
   return out.str();
+}
+
+std::string sprpackIn(const fs::path& dir, const std::string& commandTail) {
+  std::ostringstream out;
+  gfx::SpritePackerContext ctx(out, dir);
+  gfx::runSprpack(ctx, commandTail);
+  return out.str();
+}
+
+std::string sprdumpIn(const fs::path& dir, const std::string& commandTail) {
+  std::ostringstream out;
+  gfx::SpriteDumperContext ctx(out, dir);
+  gfx::runSprdump(ctx, commandTail);
+  return out.str();
+}
+
+// A WAX of one cell taken from the picture, converted to the palette.
+std::string spriteMakefile(const std::string& picture) {
+  return "WAX out.wax\r\nPAL game.pal\r\nWAXES 1\r\n0: SEQ8=0,0,0,0,0,0,0,0\r\nSEQS 1\r\n0: FRAMES=0\r\n"
+         "FRAMES 1\r\n0: CELL=0\r\nCELLS 1\r\n0: " +
+         picture + " C=1 PAL=1\r\n";
 }
 
 // The cut and changed copies of a valid file: every length up to 64 bytes and a spread of
@@ -62,53 +86,66 @@ std::vector<std::vector<uint8_t>> damagedCopies(const std::vector<uint8_t>& vali
 
 struct Reader {
   std::string what;
-  std::string fileName;  // the damaged file's name in the work folder
-  std::function<void(const fs::path& work)> setUp;  // the other files the run needs
+  std::string fileName;                                  // the damaged file's name in the work folder
+  std::function<void(const fs::path& work)> setUp;       // the other files the run needs
   std::function<std::string(const fs::path& work)> run;  // the console
 };
 
-class DamagedFiles : public ::testing::Test {
- protected:
-  void SetUp() override { makeValidFiles(); }
-
-  // Valid files of every format, the game formats made by GFXPACK itself.
-  void makeValidFiles() {
-    gfx::Picture p = testkit::makePicture(13, 9, [](unsigned x, unsigned y) { return (x * 5 + y * 11) % 40; });
-    gfx::Picture q = testkit::makePicture(6, 17, [](unsigned x, unsigned y) { return x == y ? 0 : x + y + 1; });
-    files_["pic.bmp"] = testkit::bmpBytes(p);
-    files_["pic.pcx"] = testkit::pcxBytes(p);
-    files_["two.bmp"] = testkit::bmpBytes(q);
+// Valid files of every format, the game formats made by GFXPACK itself; built once.
+const std::map<std::string, std::vector<uint8_t>>& validFiles() {
+  static const std::map<std::string, std::vector<uint8_t>> files = [] {
+    std::map<std::string, std::vector<uint8_t>> f;
+    gfx::Picture p =
+        testkit::makePicture(13, 9, [](unsigned x, unsigned y) { return (x * 5 + y * 11) % 40; });
+    gfx::Picture q =
+        testkit::makePicture(6, 17, [](unsigned x, unsigned y) { return x == y ? 0 : x + y + 1; });
+    f["pic.bmp"] = testkit::bmpBytes(p);
+    f["pic.pcx"] = testkit::pcxBytes(p);
+    f["two.bmp"] = testkit::bmpBytes(q);
     Bytes pal, plt;
     for (unsigned i = 0; i < 768; ++i) pal.u8((i * 7) % 64);
     plt.u8(0).u8(255);
     for (unsigned i = 0; i < 768; ++i) plt.u8((i * 13) % 256);
-    files_["game.pal"] = pal.v;
-    files_["game.plt"] = plt.v;
+    f["game.pal"] = pal.v;
+    f["game.plt"] = plt.v;
 
     TempDir dir;
-    for (const char* name : {"pic.bmp", "two.bmp"}) testkit::writeFile(dir / name, files_[name]);
-    testkit::writeText(dir / "make.txt",
-                       "SIMPLE one.bm\r\n/t pic.bmp\r\n\r\n"
-                       "ANIMATED multi.bm 2 7\r\npic.bmp\r\ntwo.bmp\r\n\r\n"
-                       "FRAME cell.fme 3 4\r\npic.bmp\r\n\r\n"
-                       "FRAME raw.fme\r\n/u two.bmp\r\n\r\n"
-                       "DELT pic.dlt\r\npic.bmp\r\n\r\n"
-                       "ANIM pics.anm 2\r\npic.bmp\r\ntwo.bmp\r\n\r\n"
-                       "FILM scene.flm\r\n2.5\r\n>DELT pic\r\n*TIME* 0\r\nMOVE 1 2 3 4\r\nCUT FADETOBLACK NEW\r\n"
-                       "SOUND ON 50% 10 20\r\n\"12\" 1 2 3 4 5 6 7 8 9 10 11 12\r\nEND\r\n>ANIM pics\r\nEND\r\n>END\r\n\r\n"
-                       "LFD brief.lfd 4\r\npic.dlt\r\npics.anm\r\nscene.flm\r\none.bm WALL\r\n");
-    std::string console = packIn(dir.path(), " make.txt");
-    for (const char* name : {"one.bm", "multi.bm", "cell.fme", "raw.fme", "pic.dlt", "pics.anm", "scene.flm",
-                             "brief.lfd"}) {
-      files_[name] = testkit::readFile(dir / name);
-      ASSERT_GT(files_[name].size(), 16u) << name << "\n" << console;
-    }
-  }
+    for (const char* name : {"pic.bmp", "two.bmp"}) testkit::writeFile(dir / name, f[name]);
+    testkit::writeText(
+        dir / "make.txt",
+        "SIMPLE one.bm\r\n/t pic.bmp\r\n\r\n"
+        "ANIMATED multi.bm 2 7\r\npic.bmp\r\ntwo.bmp\r\n\r\n"
+        "FRAME cell.fme 3 4\r\npic.bmp\r\n\r\n"
+        "FRAME raw.fme\r\n/u two.bmp\r\n\r\n"
+        "DELT pic.dlt\r\npic.bmp\r\n\r\n"
+        "ANIM pics.anm 2\r\npic.bmp\r\ntwo.bmp\r\n\r\n"
+        "FILM scene.flm\r\n2.5\r\n>DELT pic\r\n*TIME* 0\r\nMOVE 1 2 3 4\r\nCUT FADETOBLACK NEW\r\n"
+        "SOUND ON 50% 10 20\r\n\"12\" 1 2 3 4 5 6 7 8 9 10 11 12\r\nEND\r\n>ANIM pics\r\nEND\r\n>END\r\n\r\n"
+        "LFD brief.lfd 4\r\npic.dlt\r\npics.anm\r\nscene.flm\r\none.bm WALL\r\n");
+    (void)packIn(dir.path(), " make.txt");
+    for (const char* name :
+         {"one.bm", "multi.bm", "cell.fme", "raw.fme", "pic.dlt", "pics.anm", "scene.flm", "brief.lfd"})
+      f[name] = testkit::readFile(dir / name);
+    testkit::writeFile(dir / "game.pal", f["game.pal"]);
+    testkit::writeText(dir / "sprite.txt", spriteMakefile("BMP=pic.bmp"));
+    (void)sprpackIn(dir.path(), " sprite.txt");
+    f["out.wax"] = testkit::readFile(dir / "out.wax");
+    return f;
+  }();
+  return files;
+}
 
-  std::vector<Reader> readers() {
-    auto put = [this](const std::vector<std::string>& names) {
-      return [this, names](const fs::path& work) {
-        for (const std::string& n : names) testkit::writeFile(work / n, files_[n]);
+const std::vector<uint8_t>& validFile(const std::string& name) {
+  static const std::vector<uint8_t> none;
+  auto it = validFiles().find(name);
+  return it == validFiles().end() ? none : it->second;
+}
+
+const std::vector<Reader>& readerTable() {
+  static const std::vector<Reader> table = [] {
+    auto put = [](const std::vector<std::string>& names) {
+      return [names](const fs::path& work) {
+        for (const std::string& n : names) testkit::writeFile(work / n, validFile(n));
       };
     };
     auto nothing = [](const fs::path&) {};
@@ -121,10 +158,17 @@ class DamagedFiles : public ::testing::Test {
       };
     };
     auto blocks = [](const std::string& x) {
-      return "SIMPLE s.bm\r\n" + x + "\r\n\r\nANIMATED a.bm 2\r\n" + x + "\r\ntwo\r\n\r\nFRAME f.fme\r\n" + x +
-             " game.pal\r\n\r\nDELT d.dlt\r\n" + x + "\r\n\r\nANIM n.anm 2\r\ntwo\r\n" + x + "\r\n\r\n";
+      return "SIMPLE s.bm\r\n" + x + "\r\n\r\nANIMATED a.bm 2\r\n" + x + "\r\ntwo\r\n\r\nFRAME f.fme\r\n" +
+             x + " game.pal\r\n\r\nDELT d.dlt\r\n" + x + "\r\n\r\nANIM n.anm 2\r\ntwo\r\n" + x + "\r\n\r\n";
     };
-    std::vector<Reader> r = {
+    auto sprdump = [](std::string tail) { return [tail](const fs::path& w) { return sprdumpIn(w, tail); }; };
+    auto sprpack = [](std::string picture) {
+      return [picture](const fs::path& w) {
+        testkit::writeText(w / "make.txt", spriteMakefile(picture));
+        return sprpackIn(w, " make.txt");
+      };
+    };
+    return std::vector<Reader>{
         {"gfxdump BM", "one.bm", put({"game.pal"}), dump(" /m one.bm out.bmp game.pal")},
         {"gfxdump multiple BM", "multi.bm", nothing, dump(" /m/x multi.bm")},
         {"gfxdump FME", "cell.fme", nothing, dump(" /m cell.fme")},
@@ -146,21 +190,26 @@ class DamagedFiles : public ::testing::Test {
         {"gfxpack PAL", "game.pal", put({"pic.bmp"}), pack(" pic.bmp out.bm game.pal")},
         {"gfxpack PLT", "game.plt", put({"pic.bmp"}), pack(" /d pic.bmp out.dlt game.plt")},
         {"gfxpack PLT block", "game.plt", put({"pic.bmp"}), packMake("DELT d.dlt\r\npic.bmp game.plt\r\n")},
-        {"gfxpack LFD members", "pic.dlt", put({"pics.anm"}), packMake("LFD b.lfd 2\r\npic.dlt\r\npics.anm\r\n")},
+        {"gfxpack LFD members", "pic.dlt", put({"pics.anm"}),
+         packMake("LFD b.lfd 2\r\npic.dlt\r\npics.anm\r\n")},
+        {"sprdump WAX", "out.wax", nothing, sprdump(" /m out.wax")},
+        {"sprdump WAX with PAL", "out.wax", put({"game.pal"}), sprdump(" out.wax cell.pcx game.pal")},
+        {"sprdump PAL", "game.pal", put({"out.wax"}), sprdump(" out.wax game.pal")},
+        {"sprpack BMP cell", "x.bmp", put({"game.pal"}), sprpack("BMP=x.bmp")},
+        {"sprpack PCX cell", "x.pcx", put({"game.pal"}), sprpack("PCX=x.pcx")},
+        {"sprpack PAL", "game.pal", put({"pic.bmp"}), sprpack("BMP=pic.bmp")},
     };
-    return r;
-  }
+  }();
+  return table;
+}
 
-  // The valid file whose damaged copies a reader gets: named after the reader's input.
-  const std::vector<uint8_t>& validFor(const Reader& r) {
-    static const std::map<std::string, std::string> source = {
-        {"x.bmp", "pic.bmp"}, {"x.pcx", "pic.pcx"}, {"y.bmp", "pic.pcx"}};
-    auto it = source.find(r.fileName);
-    return files_[it == source.end() ? r.fileName : it->second];
-  }
-
-  std::map<std::string, std::vector<uint8_t>> files_;
-};
+// The valid file whose damaged copies a reader gets: named after the reader's input.
+const std::vector<uint8_t>& validFor(const Reader& r) {
+  static const std::map<std::string, std::string> source = {
+      {"x.bmp", "pic.bmp"}, {"x.pcx", "pic.pcx"}, {"y.bmp", "pic.pcx"}};
+  auto it = source.find(r.fileName);
+  return validFile(it == source.end() ? r.fileName : it->second);
+}
 
 std::set<std::string> namesIn(const fs::path& dir) {
   std::set<std::string> names;
@@ -168,38 +217,48 @@ std::set<std::string> namesIn(const fs::path& dir) {
   return names;
 }
 
-TEST_F(DamagedFiles, NoCrashNoHangNoWriteOutside) {
+class DamagedFiles : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DamagedFiles, NoCrashNoHangNoWriteOutside) {
   TempDir root;
   const fs::path work = root / "work";
-  for (const Reader& r : readers()) {
-    // The undamaged file goes through and writes something: the loop below tests a real run.
+  const Reader& r = readerTable()[GetParam()];
+  ASSERT_GT(validFor(r).size(), 16u) << r.what;
+  // The undamaged file goes through and writes something: the loop below tests a real run.
+  fs::remove_all(work);
+  fs::create_directory(work);
+  r.setUp(work);
+  testkit::writeFile(work / r.fileName, validFor(r));
+  std::set<std::string> before = namesIn(work);
+  std::string console = r.run(work);
+  EXPECT_GT(namesIn(work).size(), before.size()) << r.what;
+  for (const char* word : {"Error", "Syntax", "Deleting", "Warning"})
+    EXPECT_EQ(console.find(word), std::string::npos) << r.what << "\n" << console;
+
+  const std::vector<std::vector<uint8_t>> copies = damagedCopies(validFor(r));
+  ASSERT_GT(copies.size(), 100u) << r.what;
+  for (size_t i = 0; i < copies.size(); ++i) {
     fs::remove_all(work);
     fs::create_directory(work);
     r.setUp(work);
-    testkit::writeFile(work / r.fileName, validFor(r));
-    std::set<std::string> before = namesIn(work);
-    std::string console = r.run(work);
-    EXPECT_GT(namesIn(work).size(), before.size()) << r.what;
-    for (const char* word : {"Error", "Syntax", "Deleting", "Warning"})
-      EXPECT_EQ(console.find(word), std::string::npos) << r.what << "\n" << console;
-
-    const std::vector<std::vector<uint8_t>> copies = damagedCopies(validFor(r));
-    ASSERT_GT(copies.size(), 100u) << r.what;
-    for (size_t i = 0; i < copies.size(); ++i) {
-      fs::remove_all(work);
-      fs::create_directory(work);
-      r.setUp(work);
-      testkit::writeFile(work / r.fileName, copies[i]);
-      auto start = std::chrono::steady_clock::now();
-      r.run(work);
-      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      ASSERT_LT(seconds, 5.0) << r.what << ", copy " << i;
-      std::vector<std::string> outside;
-      for (const auto& e : fs::directory_iterator(root.path()))
-        if (e.path().filename() != "work") outside.push_back(e.path().filename().string());
-      ASSERT_TRUE(outside.empty()) << r.what << ", copy " << i << " wrote " << outside[0];
-    }
+    testkit::writeFile(work / r.fileName, copies[i]);
+    auto start = std::chrono::steady_clock::now();
+    r.run(work);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_LT(seconds, 5.0) << r.what << ", copy " << i;
+    std::vector<std::string> outside;
+    for (const auto& e : fs::directory_iterator(root.path()))
+      if (e.path().filename() != "work") outside.push_back(e.path().filename().string());
+    ASSERT_TRUE(outside.empty()) << r.what << ", copy " << i << " wrote " << outside[0];
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryReader, DamagedFiles, ::testing::Range<size_t>(0, readerTable().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           std::string name;
+                           for (char c : readerTable()[info.param].what)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace

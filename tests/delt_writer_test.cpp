@@ -202,4 +202,15 @@ TEST(DeltWriter, RefusesPicturesWiderThanTheCoderCanExpress) {
   EXPECT_EQ(ok.bytes, expected.v);
 }
 
+TEST(DeltWriter, RefusesLinesThatReadersCannotReach) {
+  // A record's y is read back as a signed word: line 32,768 would be out of bounds.
+  auto tall = testkit::makePicture(1, gfx::delt::kMaxHeight + 1, [](unsigned, unsigned y) { return y == 32768 ? 1 : 0; });
+  WrittenDelt d = writeDelt(tall);
+  EXPECT_EQ(d.status, gfx::kFail);
+  EXPECT_EQ(d.console, "Error: Picture taller than 32768 lines file: PIC.BMP\n");
+  auto tallest = testkit::makePicture(1, gfx::delt::kMaxHeight, [](unsigned, unsigned y) { return y == 32767 ? 1 : 0; });
+  EXPECT_EQ(writeDelt(tallest).bytes,
+            Bytes().u16(0).u16(32767).u16(0).u16(32767).u16(2).u16(0).u16(32767).u8(1).u16(0).v);
+}
+
 }  // namespace

@@ -26,8 +26,8 @@ std::string pack(const TempDir& dir, const std::string& makefile) {
 }
 
 Bytes header(int length, int blocks) { return std::move(Bytes().u16(4).u16(uint16_t(length)).u16(blocks)); }
-Bytes& blockHeader(Bytes& b, const std::string& type, const std::string& name, unsigned code,
-                   unsigned count, unsigned bytes) {
+Bytes& blockHeader(Bytes& b, const std::string& type, const std::string& name, unsigned code, unsigned count,
+                   unsigned bytes) {
   b.str(type).zeros(4 - type.size()).str(name).zeros(8 - name.size());
   return b.u32(22 + bytes).u16(code).u16(count).u16(bytes);
 }
@@ -122,7 +122,8 @@ TEST(FilmCompiler, SyntaxErrorsNameTheirLine) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    EXPECT_EQ(pack(dir, "FILM bad\n" + c.script), "Writing BAD.flm\nSyntax: " + c.message + "\nDeleting BAD.flm\n")
+    EXPECT_EQ(pack(dir, "FILM bad\n" + c.script),
+              "Writing BAD.flm\nSyntax: " + c.message + "\nDeleting BAD.flm\n")
         << c.script;
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.flm")) << c.script;
   }
@@ -147,8 +148,9 @@ TEST(FilmCompiler, AnEmptyLineEndsTheScriptAndTheSkipSwallowsTheNextBlock) {
 TEST(FilmCompiler, RandomWordsContinueAcrossBlocks) {
   TempDir dir;
   // Draw 1 (the length): 0. Draw 2 RANDOMX: 10. Draw 3, in the next FILM block, continues.
-  EXPECT_EQ(pack(dir, "FILM r1\nRANDOM\n>DELT a\nLAYER RANDOMX\nEND\n>END\n\nFILM r2\n1\n>DELT a\n"
-                      "LAYER RANDOM\nEND\n>END\n"),
+  EXPECT_EQ(pack(dir,
+                 "FILM r1\nRANDOM\n>DELT a\nLAYER RANDOMX\nEND\n>END\n\nFILM r2\n1\n>DELT a\n"
+                 "LAYER RANDOM\nEND\n>END\n"),
             "Writing R1.flm\nWriting R2.flm\n");
   Bytes r1 = header(0, 1);
   blockHeader(r1, "DELT", "a", 3, 2, 10).u16(6).u16(6).u16(10).u16(4).u16(2);
@@ -162,6 +164,18 @@ TEST(FilmCompiler, RandomWordsContinueAcrossBlocks) {
   blockHeader(r2, "DELT", "a", 3, 2, 10).u16(6).u16(6).u16(third).u16(4).u16(2);
   endBlock(r2, "");
   EXPECT_EQ(testkit::readFile(dir / "r2.flm"), r2.v);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FilmCompiler, AWriteFaultDeletesTheFilmWithoutAMessage) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  std::filesystem::create_symlink("/dev/full", dir / "full.flm");
+  EXPECT_EQ(pack(dir, "FILM full\n1\n>VIEW v\nEND\n>END\n"), "Writing FULL.flm\nDeleting FULL.flm\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "full.flm")));
 }
 
 }  // namespace

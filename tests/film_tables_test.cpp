@@ -1,11 +1,11 @@
 // The FILM script words: values, statements and the text forms of records.
+#include "common/film_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "common/film_tables.h"
 
 namespace {
 
@@ -17,15 +17,42 @@ TEST(FilmValue, NumbersWordsAndSeconds) {
     std::optional<int16_t> value;
   };
   const Case cases[] = {
-      {"50", 50},          {"50%", 50},          {"-7", -7},           {"$10", 16},
-      {"70000", 4464},     {"1.5", 15},          {"2.55", 25},         {"2.5", 25},
-      {"-1.5", -5},        {"-0.5", 5},          {"$1.5", 15},         {"START", 0},
-      {"BACKWARDS", -1},   {"SPECIAL", 128},     {"[TWELVE]", 12},     {"FADETOBLACK", 2333},
-      {"STAGELEFT", -320}, {"CENTER", 127},      {"MIDDLE", 128},      {"END", 2},
-      {"!SOUND", 28},      {"NEW", 4},           {"FINISH", 3},        {"DOUBLERIGHT", 640},
-      {".5", std::nullopt}, {"2.", std::nullopt}, {"1.-5", std::nullopt}, {"-32000", std::nullopt},
-      {"$8300", std::nullopt}, {"33536", std::nullopt}, {"-3200.0", std::nullopt}, {"", std::nullopt},
-      {"%", std::nullopt}, {"WINDOW", std::nullopt}, {"START%%", std::nullopt}, {"start", std::nullopt},
+      {"50", 50},
+      {"50%", 50},
+      {"-7", -7},
+      {"$10", 16},
+      {"70000", 4464},
+      {"1.5", 15},
+      {"2.55", 25},
+      {"2.5", 25},
+      {"-1.5", -5},
+      {"-0.5", 5},
+      {"$1.5", 15},
+      {"START", 0},
+      {"BACKWARDS", -1},
+      {"SPECIAL", 128},
+      {"[TWELVE]", 12},
+      {"FADETOBLACK", 2333},
+      {"STAGELEFT", -320},
+      {"CENTER", 127},
+      {"MIDDLE", 128},
+      {"END", 2},
+      {"!SOUND", 28},
+      {"NEW", 4},
+      {"FINISH", 3},
+      {"DOUBLERIGHT", 640},
+      {".5", std::nullopt},
+      {"2.", std::nullopt},
+      {"1.-5", std::nullopt},
+      {"-32000", std::nullopt},
+      {"$8300", std::nullopt},
+      {"33536", std::nullopt},
+      {"-3200.0", std::nullopt},
+      {"", std::nullopt},
+      {"%", std::nullopt},
+      {"WINDOW", std::nullopt},
+      {"START%%", std::nullopt},
+      {"start", std::nullopt},
       // Only the first 20 characters count, the "%" among them.
       {"000000000000000000015", 1},
       {"0000000000000000001%", 1},
@@ -80,13 +107,13 @@ TEST(FilmStatements, TableOrderAndLimits) {
     int code, min, max;
   };
   const Case cases[] = {
-      {"END", 2, 0, 0},      {"*TIME*", 3, 1, 1},  {"TIME", 3, 1, 1},     {"MOVE", 4, 4, 7},
-      {"MOVETO", 4, 4, 7},   {"SPEED", 5, 4, 7},   {"LAYER", 6, 1, 1},    {"FRAME", 7, 2, 2},
-      {"ANIMATE", 8, 2, 2},  {"CUE", 9, 1, 1},     {"VAR", 10, 2, 2},     {"WINDOW", 11, 4, 4},
-      {"SWITCH", 13, 1, 1},  {"????", 14, 2, 2},   {"PALETTE", 15, 1, 1}, {"CUT", 18, 2, 2},
-      {"LOOP", 20, 1, 1},    {"PRELOAD", 24, 1, 1}, {"SOUND", 25, 4, 4},  {"STEREO", 28, 7, 7},
-      {"!SOUND", 28, 7, 7},  {">END", -1, 0, 0},   {">VIEW", -2, 0, 0},   {">DELT", -3, 0, 0},
-      {">ANIM", -3, 0, 0},   {">CUST", -3, 0, 0},  {">PLTT", -4, 0, 0},   {">VOIC", -5, 0, 0},
+      {"END", 2, 0, 0},     {"*TIME*", 3, 1, 1},   {"TIME", 3, 1, 1},     {"MOVE", 4, 4, 7},
+      {"MOVETO", 4, 4, 7},  {"SPEED", 5, 4, 7},    {"LAYER", 6, 1, 1},    {"FRAME", 7, 2, 2},
+      {"ANIMATE", 8, 2, 2}, {"CUE", 9, 1, 1},      {"VAR", 10, 2, 2},     {"WINDOW", 11, 4, 4},
+      {"SWITCH", 13, 1, 1}, {"????", 14, 2, 2},    {"PALETTE", 15, 1, 1}, {"CUT", 18, 2, 2},
+      {"LOOP", 20, 1, 1},   {"PRELOAD", 24, 1, 1}, {"SOUND", 25, 4, 4},   {"STEREO", 28, 7, 7},
+      {"!SOUND", 28, 7, 7}, {">END", -1, 0, 0},    {">VIEW", -2, 0, 0},   {">DELT", -3, 0, 0},
+      {">ANIM", -3, 0, 0},  {">CUST", -3, 0, 0},   {">PLTT", -4, 0, 0},   {">VOIC", -5, 0, 0},
   };
   for (const Case& c : cases) {
     const gfx::FilmStatement* s = gfx::lookupFilmStatement(c.word);

@@ -15,7 +15,8 @@ using Data = std::vector<uint8_t>;
 // A 3 x 2 sprite: top row 0 5 0, bottom row 0 6 7; columns bottom first (0 0) (6 5) (7 0).
 gfx::Picture sprite() {
   const uint8_t top[] = {0, 5, 0}, bottom[] = {0, 6, 7};
-  gfx::Picture p = testkit::makePicture(3, 2, [&](unsigned x, unsigned y) { return y == 0 ? top[x] : bottom[x]; });
+  gfx::Picture p =
+      testkit::makePicture(3, 2, [&](unsigned x, unsigned y) { return y == 0 ? top[x] : bottom[x]; });
   p.palette = gfx::defaultPalette();
   return p;
 }
@@ -24,10 +25,12 @@ Bytes header(int32_t xshift, int32_t yshift, uint32_t flip = 0) {
 }
 Data codedSprite(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0) {
   return header(xshift, yshift, flip)
-      .u32(3).u32(2).u32(1).u32(43).zeros(8)
-      .u32(36).u32(37).u32(40)
-      .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})
+      // clang-format off
+      .u32(3).u32(2).u32(1).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43
+      .u32(36).u32(37).u32(40)                // column table
+      .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})    // the coded columns
       .v;
+  // clang-format on
 }
 Data plainSprite(int32_t xshift = -1, int32_t yshift = -2, uint32_t compressed = 0) {
   return header(xshift, yshift).u32(3).u32(2).u32(compressed).u32(6).zeros(8).raw({0, 0, 6, 5, 7, 0}).v;
@@ -141,12 +144,14 @@ TEST_F(GfxdumpFme, DamagedFmesSaveNothing) {
 
 // FME -> gfxdump /m -> gfxpack on the written makefile -> the same bytes.
 TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
-  gfx::Picture odd = testkit::makePicture(37, 300, [](unsigned x, unsigned y) { return (x * y) % 7 < 4 ? 0 : x + y; });
+  gfx::Picture odd =
+      testkit::makePicture(37, 300, [](unsigned x, unsigned y) { return (x * y) % 7 < 4 ? 0 : x + y; });
   testkit::writeFile(dir / "odd.bmp", testkit::bmpBytes(odd));
   const std::pair<std::string, std::string> makefiles[] = {
       {"FRAME orig.fme\nodd.bmp\n\n", "FRAME orig.FME -18\norig.bmp \n\n"},
       {"FRAME orig.fme -5 7\n/u odd.bmp\n\n", "FRAME orig.FME -5 7\norig.bmp /u  \n\n"},
-      {"FRAME orig.fme 2147483647 -2147483648\nodd.bmp\n\n", "FRAME orig.FME 2147483647 -2147483648\norig.bmp \n\n"},
+      {"FRAME orig.fme 2147483647 -2147483648\nodd.bmp\n\n",
+       "FRAME orig.FME 2147483647 -2147483648\norig.bmp \n\n"},
   };
   for (const auto& [source, block] : makefiles) {
     SCOPED_TRACE(source);
@@ -159,7 +164,8 @@ TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
     EXPECT_EQ(text("orig.txt"), kMakefileHeader + block);
     std::filesystem::remove(dir / "orig.fme");
     EXPECT_EQ(pack(" orig.txt"), std::string("Writing ORIG.FME: ") +
-                                     (block.find("/u") != std::string::npos ? "Uncompressed" : "Compressed") + "\n");
+                                     (block.find("/u") != std::string::npos ? "Uncompressed" : "Compressed") +
+                                     "\n");
     EXPECT_EQ(file("orig.fme"), original);
   }
 }

@@ -1,8 +1,9 @@
+#include "gfxdump/fme_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "gfxdump/fme_reader.h"
 #include "support/testkit.h"
 
 namespace {
@@ -15,15 +16,19 @@ Bytes fmeHeader(int32_t xshift, int32_t yshift, uint32_t flip = 0, uint32_t cell
 }
 std::vector<uint8_t> codedFme(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0) {
   return fmeHeader(xshift, yshift, flip)
-      .u32(3).u32(2).u32(1).u32(43).zeros(8)
-      .u32(36).u32(37).u32(40)
-      .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})
+      // clang-format off
+      .u32(3).u32(2).u32(1).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43
+      .u32(36).u32(37).u32(40)                // column table
+      .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})    // the coded columns
       .v;
+  // clang-format on
 }
 std::vector<uint8_t> plainFme(uint32_t compressed = 0) {
   return fmeHeader(-1, -2).u32(3).u32(2).u32(compressed).u32(6).zeros(8).raw({0, 0, 6, 5, 7, 0}).v;
 }
-std::vector<uint8_t> prefix(const std::vector<uint8_t>& v, size_t n) { return {v.begin(), v.begin() + long(n)}; }
+std::vector<uint8_t> prefix(const std::vector<uint8_t>& v, size_t n) {
+  return {v.begin(), v.begin() + long(n)};
+}
 const std::vector<uint8_t> kPixels = {0, 6, 7, 0, 5, 0};  // memory rows, bottom first
 
 class FmeReader : public ::testing::Test {
@@ -140,8 +145,10 @@ TEST_F(FmeReader, DamagedFilesEndCleanly) {
         bytes[i] ^= flip;
         out.str("");
         gfx::Status s = read(bytes);
-        if (s == gfx::kOk) EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * picture.height);
-        else EXPECT_NE(out.str().find("Error: "), std::string::npos) << i;
+        if (s == gfx::kOk)
+          EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * picture.height);
+        else
+          EXPECT_NE(out.str().find("Error: "), std::string::npos) << i;
       }
     }
   }

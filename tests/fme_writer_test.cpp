@@ -1,9 +1,10 @@
+#include "gfxpack/fme_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>
 
-#include "gfxpack/fme_writer.h"
 #include "gfxpack/packer.h"
 #include "support/testkit.h"
 
@@ -22,10 +23,12 @@ Bytes header(int32_t xshift, int32_t yshift) {
 }
 Data codedSprite(int32_t xshift = -1, int32_t yshift = -2) {
   return header(xshift, yshift)
-      .u32(3).u32(2).u32(1).u32(43).zeros(8)
-      .u32(36).u32(37).u32(40)
-      .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})
+      // clang-format off
+      .u32(3).u32(2).u32(1).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43
+      .u32(36).u32(37).u32(40)                // column table
+      .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})    // the coded columns
       .v;
+  // clang-format on
 }
 Data plainSprite(int32_t xshift = -1, int32_t yshift = -2) {
   return header(xshift, yshift).u32(3).u32(2).u32(0).u32(6).zeros(8).raw({0, 0, 6, 5, 7, 0}).v;
@@ -50,8 +53,9 @@ TEST_F(FmeWriter, WritesHeaderAndCell) {
   EXPECT_EQ(write(sprite(), {1, -1, -2, 0}), codedSprite());
   EXPECT_EQ(write(sprite(), {0, -1, -2, 0}), plainSprite());
   EXPECT_EQ(write(sprite(), {1, -70000, 70000, 0}), codedSprite(-70000, 70000));
-  EXPECT_EQ(testkit::lf(out.str()),
-            "Writing SPRITE.FME: Compressed\nWriting SPRITE.FME: Uncompressed\nWriting SPRITE.FME: Compressed\n");
+  EXPECT_EQ(
+      testkit::lf(out.str()),
+      "Writing SPRITE.FME: Compressed\nWriting SPRITE.FME: Uncompressed\nWriting SPRITE.FME: Compressed\n");
 }
 
 TEST_F(FmeWriter, ShortWriteIsAWriteFault) {
@@ -103,7 +107,8 @@ TEST_F(GfxpackFme, OddWidthAndTallPictureGetTheirDefaultShifts) {
   EXPECT_EQ(run(" /f odd.bmp"), "Writing odd.fme: Compressed\n");
   Data fme = file("odd.fme");
   ASSERT_GE(fme.size(), 56u);
-  EXPECT_EQ(Data(fme.begin(), fme.begin() + 16), Bytes().u32(uint32_t(-16)).u32(uint32_t(-48)).u32(0).u32(32).v);
+  EXPECT_EQ(Data(fme.begin(), fme.begin() + 16),
+            Bytes().u32(uint32_t(-16)).u32(uint32_t(-48)).u32(0).u32(32).v);
 }
 
 TEST_F(GfxpackFme, FrameBlocks) {
@@ -145,23 +150,24 @@ TEST_F(GfxpackFme, FrameBlocks) {
   EXPECT_FALSE(std::filesystem::exists(dir / "f.fme"));
 }
 
-TEST_F(GfxpackFme, FailedFrameNeverDeletesAnEarlierFile) {
+TEST_F(GfxpackFme, FailedFrameDeletesOnlyWhatItCreated) {
   testkit::writeText(dir / "make.txt",
-                     "FRAME a.fme\n"
+                     "FRAME keep.fme\n"
                      "pic.bmp\n"
                      "\n"
-                     "FRAME a.fme\n"
-                     "pic.bmp missing.pal\n"
-                     "\n"
                      "FRAME nodir\\x.fme\n"
-                     "pic.bmp\n");
-  std::string console = run(" /m make.txt");
-  // The second block created A.FME again, so its failure removes it; the third creates nothing.
-  EXPECT_EQ(console,
-            "Writing A.FME: Compressed\n"
-            "Error opening file MISSING.PAL line: 5\n"
-            "Deleting A.FME\n"
-            "Error creating file NODIR\\X.FME line: 7\n");
+                     "pic.bmp\n"
+                     "\n"
+                     "FRAME again.fme\n"
+                     "pic.bmp missing.pal\n");
+  // The second block fails before it creates anything, the third after creating its output.
+  EXPECT_EQ(run(" /m make.txt"),
+            "Writing KEEP.FME: Compressed\n"
+            "Error creating file NODIR\\X.FME line: 4\n"
+            "Error opening file MISSING.PAL line: 8\n"
+            "Deleting AGAIN.FME\n");
+  EXPECT_EQ(file("keep.fme"), codedSprite());
+  EXPECT_FALSE(std::filesystem::exists(dir / "again.fme"));
 }
 
 }  // namespace

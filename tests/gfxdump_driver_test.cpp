@@ -84,9 +84,18 @@ Settings settingsOf(const std::string& tail) {
   FakeScreen screen;
   ctx.openScreen = [&screen](std::string&) { return std::make_unique<ScreenProxy>(screen); };
   gfx::runGfxdump(ctx, tail);
-  return {ctx.mode,          ctx.makefileWanted, ctx.showPictures, ctx.convertPictures,
-          ctx.pictureOutputType, ctx.outputExt,  ctx.outputName,   ctx.paletteName,
-          ctx.makefileName,  ctx.outputDir,      ctx.backgroundIndex, testkit::lf(out.str())};
+  return {ctx.mode,
+          ctx.makefileWanted,
+          ctx.showPictures,
+          ctx.convertPictures,
+          ctx.pictureOutputType,
+          ctx.outputExt,
+          ctx.outputName,
+          ctx.paletteName,
+          ctx.makefileName,
+          ctx.outputDir,
+          ctx.backgroundIndex,
+          testkit::lf(out.str())};
 }
 
 TEST(GfxdumpDriver, NamingAndModes) {
@@ -107,7 +116,8 @@ TEST(GfxdumpDriver, NamingAndModes) {
       {" /b/m bars.bm", DumpMode::Bm, true, B, ".bmp", "bars", "", "bars.txt"},
       {" /m bars.bm d:\\art\\bars.bmp", DumpMode::Bm, false, B, ".bmp", "D:\\ART\\BARS.BMP", "",
        "D:\\ART\\bars.txt"},  // the folder does not exist: the run goes on without a makefile
-      {" /m secbase.dlt brf-jan.plt", DumpMode::Delt, true, B, ".bmp", "secbase", "BRF-JAN.PLT", "secbase.txt"},
+      {" /m secbase.dlt brf-jan.plt", DumpMode::Delt, true, B, ".bmp", "secbase", "BRF-JAN.PLT",
+       "secbase.txt"},
       {" bars.bm out.bm secbase.pal", DumpMode::Bm, false, B, ".bmp", "OUT.BM", "SECBASE.PAL", ""},
       {" x.fme", DumpMode::Fme, false, B, ".bmp", "x", "", ""},
       {" x.anm", DumpMode::Anim, false, B, ".bmp", "x", "", ""},
@@ -199,13 +209,15 @@ TEST(GfxdumpDriver, PreviewThatCannotOpenIsReportedOnce) {
   writeFile(dir / "anim.bm", multipleBm({{bars()}, {bars()}}, 5));
   DumpRun view = runDump(dir, " /v/m anim.bm");
   EXPECT_EQ(view.console, "Preview not available: no display in this test\n");
-  EXPECT_EQ(testkit::lf(readText(dir / "anim.txt")), kHeader + "Animated anim.BM 2 5\nanim00.bmp \nanim01.bmp \n");
+  EXPECT_EQ(testkit::lf(readText(dir / "anim.txt")),
+            kHeader + "Animated anim.BM 2 5\nanim00.bmp \nanim01.bmp \n");
   EXPECT_FALSE(fs::exists(dir / "anim00.bmp"));
 
   fs::remove(dir / "anim.txt");
   DumpRun show = runDump(dir, " /s anim.bm");
-  EXPECT_EQ(show.console, "Preview not available: no display in this test\n"
-                          "Saving anim00.bmp        \rSaving anim01.bmp        \r\n");
+  EXPECT_EQ(show.console,
+            "Preview not available: no display in this test\n"
+            "Saving anim00.bmp        \rSaving anim01.bmp        \r\n");
   EXPECT_TRUE(fs::exists(dir / "anim01.bmp"));
 }
 

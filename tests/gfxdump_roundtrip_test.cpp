@@ -53,7 +53,8 @@ TEST(GfxdumpRoundTrip, PackingTheWrittenMakefileGivesTheSameBytes) {
   std::vector<SubBitmap> three = {{picture(5, 5, 4)}, {picture(5, 5, 5), 0x3E}, {picture(5, 5, 6)}};
   std::vector<SubBitmap> converted = {{picture(6, 4, 7, true)}, {picture(3, 8, 8, true), 0x3E}};
   std::vector<SubBitmap> many;
-  for (unsigned i = 0; i < 130; ++i) many.push_back({picture(2 + i % 3, 1 + i % 4, i), uint8_t(i % 5 ? 0x36 : 0x3E)});
+  for (unsigned i = 0; i < 130; ++i)
+    many.push_back({picture(2 + i % 3, 1 + i % 4, i), uint8_t(i % 5 ? 0x36 : 0x3E)});
   const Case cases[] = {
       {"single", singleBm(picture(17, 9, 1)), ""},
       {"single transparent pcx", singleBm(picture(64, 64, 2), 0x3E), "/x"},

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "gfxdump/dumper.h"
 #include "gfxpack/packer.h"
 #include "support/testkit.h"
 
@@ -272,6 +273,24 @@ TEST_F(MultipleBm, WriteFaultEndsTheBlock) {
             "Error: Write fault file: OUT.BM\n"
             "Deleting OUT.BM\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.bm")));
+}
+
+TEST_F(MultipleBm, RoundTripThroughTheDumper) {
+  // What GFXPACK writes, GFXDUMP unpacks with a makefile that rebuilds the same bytes.
+  testkit::writeText(dir / "make.txt",
+                     "SIMPLE one.bm\n/t a\n\nANIMATED anim.bm 3 7\na\n-t b.pcx\na\n\nSWITCH sw.bm\nb.pcx\na\n");
+  runPack(dir, " make.txt");
+  for (const std::string name : {"one", "anim", "sw"}) {
+    testkit::TempDir again;
+    const std::vector<uint8_t> original = testkit::readFile(dir / (name + ".bm"));
+    testkit::writeFile(again / (name + ".bm"), original);
+    std::ostringstream dumped;
+    gfx::DumperContext dumper(dumped, again.path());
+    gfx::runGfxdump(dumper, " /m " + name + ".bm");
+    fs::remove(again / (name + ".bm"));
+    runPack(again, " " + name + ".txt");
+    EXPECT_EQ(testkit::readFile(again / (name + ".bm")), original) << name << "\n" << dumped.str();
+  }
 }
 
 }  // namespace

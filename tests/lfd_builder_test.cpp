@@ -63,17 +63,20 @@ TEST(LfdBuilder, TwoMembersGiveTheWholeArchive) {
 
 TEST(LfdBuilder, TypesFromExtensionsAndTags) {
   TempDir dir;
-  const char* files[] = {"a.anm", "b.dlt", "c.flm", "d.fnt", "e.plt", "f.gmd", "g.voc", "h.mid",
-                         "i.del", "j.ani", "k.fon", "l.txt", "notes.doc", "verylongname.dlt", "x"};
+  const char* files[] = {"a.anm", "b.dlt", "c.flm", "d.fnt", "e.plt", "f.gmd",     "g.voc",
+                         "h.mid", "i.del", "j.ani", "k.fon", "l.txt", "notes.doc", "verylongname.dlt",
+                         "x"};
   for (const char* f : files) testkit::writeFile(dir / f, {uint8_t(f[0])});
-  EXPECT_EQ(pack(dir, "LFD all 15\nA.ANM\nB.DLT\nC.FLM\nD.FNT\nE.PLT\nF.GMD\nG.VOC\nH.MID\nI.DEL\nJ.ANI\n"
-                      "K.FON\nL.TXT\nNOTES.DOC TEXT\nVERYLONGNAME.DLT\nX abcd\n"),
+  EXPECT_EQ(pack(dir,
+                 "LFD all 15\nA.ANM\nB.DLT\nC.FLM\nD.FNT\nE.PLT\nF.GMD\nG.VOC\nH.MID\nI.DEL\nJ.ANI\n"
+                 "K.FON\nL.TXT\nNOTES.DOC TEXT\nVERYLONGNAME.DLT\nX abcd\n"),
             "Writing ALL.lfd\nAdding A.ANM\nAdding B.DLT\nAdding C.FLM\nAdding D.FNT\nAdding E.PLT\n"
             "Adding F.GMD\nAdding G.VOC\nAdding H.MID\nAdding I.DEL\nAdding J.ANI\nAdding K.FON\n"
             "Adding L.TXT\nAdding NOTES.DOC\nAdding VERYLONGNAME.DLT\nAdding X\n");
   const char* types[] = {"ANIM", "DELT", "FILM", "FONT", "PLTT", "GMID", "VOIC", "GMID",
                          "DELT", "ANIM", "FONT", "TEXT", "TEXT", "DELT", "ABCD"};
-  const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "notes", "verylong", "x"};
+  const char* names[] = {"a", "b", "c", "d", "e",     "f",        "g", "h",
+                         "i", "j", "k", "l", "notes", "verylong", "x"};
   Bytes want;
   entry(want, "RMAP", "resource", 15 * 16);
   for (int i = 0; i < 15; ++i) entry(want, types[i], names[i], 1);
@@ -92,7 +95,8 @@ TEST(LfdBuilder, MistakesNameTheirLine) {
       {"LFD bad 2\nb.dlt\nnotes.doc\n",
        "Writing BAD.lfd\nAdding B.DLT\nSyntax: Unrecognized extension: .DOC you must supply a tag line: 3\n"
        "Deleting BAD.lfd\n"},
-      {"LFD bad 1\nb.dlt DELTA\n", "Writing BAD.lfd\nSyntax: Invalid LFD tag:DELTA line: 2\nDeleting BAD.lfd\n"},
+      {"LFD bad 1\nb.dlt DELTA\n",
+       "Writing BAD.lfd\nSyntax: Invalid LFD tag:DELTA line: 2\nDeleting BAD.lfd\n"},
       {"LFD bad 1\nb.dlt AB\n", "Writing BAD.lfd\nSyntax: Invalid tag:AB line: 2\nDeleting BAD.lfd\n"},
       {"LFD bad 1\nmissing.dlt\n",
        "Writing BAD.lfd\nError opening file MISSING.DLT line: 2\nDeleting BAD.lfd\n"},
@@ -130,6 +134,20 @@ TEST(LfdBuilder, ManyMembersKeepTheirSlots) {
   for (unsigned i = 0; i < n; ++i) entry(want, "TEXT", "m" + std::to_string(i), 2);
   for (unsigned i = 0; i < n; ++i) entry(want, "TEXT", "m" + std::to_string(i), 2).u8(i & 0xFF).u8(i >> 8);
   EXPECT_EQ(testkit::readFile(dir / "many.lfd"), want.v);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LfdBuilder, AWriteFaultDeletesTheArchive) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  testkit::writeFile(dir / "b.dlt", filled(3000, 5));
+  std::filesystem::create_symlink("/dev/full", dir / "full.lfd");
+  EXPECT_EQ(pack(dir, "LFD full 1\nb.dlt\n"),
+            "Writing FULL.lfd\nAdding B.DLT\nError: Write fault file: FULL.lfd\nDeleting FULL.lfd\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "full.lfd")));
 }
 
 }  // namespace

@@ -2,19 +2,60 @@
 // a fake screen, damaged files, low memory and long lists.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <sstream>
 
 #include "common/bytes.h"
 #include "common/palette.h"
 #include "sprdump/sprdump.h"
-#include "support/gfxdump_fixtures.h"
 #include "support/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using gfxdumptest::FakeScreen;
-using gfxdumptest::ScreenProxy;
+
+// The preview's screen in memory: each presented frame is kept, keys come from a queue (Enter
+// when it runs dry).
+class FakeScreen : public gfx::PreviewScreen {
+ public:
+  std::deque<gfx::Key> keys;
+  std::vector<std::string> events;
+  std::vector<std::vector<uint8_t>> frames;
+
+  void enterGraphics() override {
+    events.push_back("enter");
+    frame_.assign(kWidth * kHeight, 0);
+  }
+  void leaveGraphics() override { events.push_back("leave"); }
+  void setPalette(const std::array<uint8_t, 768>&) override {}
+  uint8_t* pixels() override { return frame_.data(); }
+  void present() override { frames.push_back(frame_); }
+  gfx::Key readKey() override {
+    if (keys.empty()) return kEnter;
+    gfx::Key k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  static constexpr gfx::Key kEsc{1, 27}, kEnter{28, 13}, kCtrlC{46, 3};
+
+ private:
+  std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);
+};
+
+// What the run owns: passes everything on to the test's screen.
+class ScreenProxy : public gfx::PreviewScreen {
+ public:
+  explicit ScreenProxy(FakeScreen& s) : s_(s) {}
+  void enterGraphics() override { s_.enterGraphics(); }
+  void leaveGraphics() override { s_.leaveGraphics(); }
+  void setPalette(const std::array<uint8_t, 768>& p) override { s_.setPalette(p); }
+  uint8_t* pixels() override { return s_.pixels(); }
+  void present() override { s_.present(); }
+  gfx::Key readKey() override { return s_.readKey(); }
+
+ private:
+  FakeScreen& s_;
+};
 
 std::string spriteDump(const testkit::TempDir& dir, const std::string& tail, FakeScreen* screen = nullptr,
                     const std::function<void(gfx::SpriteDumperContext&)>& setup = {}) {
@@ -182,7 +223,6 @@ TEST_F(SprdumpRun, NamesKindsAndSwitches) {
     fs::remove(dir / "stormfin.txt");
     fs::remove(dir / "sub" / "stormfin.txt");
   }
-  std::string mk = testkit::readText(dir / "stormfin.txt");
   spriteDump(dir, " /* /m /x stormfin.wax");
   EXPECT_NE(testkit::lf(testkit::readText(dir / "stormfin.txt")).find("0: pcx=storm000.pcx c=0\n1: pcx=storm001.pcx c=7\n"),
             std::string::npos);
@@ -231,11 +271,10 @@ TEST_F(SprdumpRun, PaletteGivenOrUnreadable) {
 
 TEST_F(SprdumpRun, PreviewShowsEachCellEscMovesOnCtrlCTerminates) {
   FakeScreen screen;
-  screen.keys = {gfxdumptest::kEsc, gfxdumptest::kEnter};
+  screen.keys = {FakeScreen::kEsc, FakeScreen::kEnter};
   EXPECT_EQ(spriteDump(dir, " /s stormfin.wax", &screen), "");
   EXPECT_EQ(screen.frames.size(), 2u);
-  EXPECT_EQ(screen.events.front(), "enter");
-  EXPECT_EQ(screen.events.back(), "leave");
+  EXPECT_EQ(screen.events, (std::vector<std::string>{"enter", "leave"}));
   EXPECT_EQ(screen.frames[0][0], fixture.c0.topRow(0)[0]);
   EXPECT_EQ(screen.frames[0][320 * 59 + 34], fixture.c0.topRow(59)[34]);
   EXPECT_TRUE(fs::exists(dir / "storm001.bmp"));
@@ -246,10 +285,10 @@ TEST_F(SprdumpRun, PreviewShowsEachCellEscMovesOnCtrlCTerminates) {
   fs::remove(dir / "storm000.bmp");
   fs::remove(dir / "storm001.bmp");
   FakeScreen stop;
-  stop.keys = {{46, 3}};
+  stop.keys = {FakeScreen::kCtrlC};
   EXPECT_EQ(spriteDump(dir, " /s/m stormfin.wax", &stop), "Terminated\n");
   EXPECT_EQ(stop.frames.size(), 1u);
-  EXPECT_EQ(stop.events.back(), "leave");
+  EXPECT_EQ(stop.events, (std::vector<std::string>{"enter", "leave"}));
   EXPECT_FALSE(fs::exists(dir / "storm000.bmp"));
   EXPECT_FALSE(fs::exists(dir / "stormfin.txt"));
 
@@ -289,6 +328,62 @@ TEST_F(SprdumpRun, TruncatedFilesStopWithOneReadFault) {
     }
   }
   (void)pic1;
+}
+
+// Damaged bytes anywhere in the records and cell headers: error lines in the suite's form or a
+// complete run, never a makefile after a fault.
+TEST_F(SprdumpRun, DamagedBytesGiveACleanErrorOrAResult) {
+  for (size_t pos = 0; pos < 888 + 24 + 3000; pos += pos < 912 ? 1 : 251) {
+    for (uint8_t value : {uint8_t(0xFF), uint8_t(0x01), uint8_t(0x80)}) {
+      SCOPED_TRACE(std::to_string(pos) + " " + std::to_string(value));
+      std::vector<uint8_t> damaged = fixture.bytes;
+      if (pos >= damaged.size()) break;
+      damaged[pos] = value;
+      fs::remove(dir / "stormfin.txt");
+      testkit::writeFile(dir / "stormfin.wax", damaged);
+      std::string console = spriteDump(dir, " /m stormfin.wax", nullptr, [](gfx::SpriteDumperContext& ctx) {
+        ctx.freeMemory = [] { return uint64_t(1) << 24; };
+      });
+      std::istringstream lines(console);
+      bool fault = false;
+      for (std::string line; std::getline(lines, line);) {
+        fault = fault || line.starts_with("Error: Read fault") || line.starts_with("Error: Damaged");
+        EXPECT_TRUE(line.starts_with("Error: ") || line.starts_with("Warning: collumn length mismatch "))
+            << line;
+      }
+      EXPECT_FALSE(fault && fs::exists(dir / "stormfin.txt"));
+    }
+  }
+}
+
+// Cells with no pixels (no columns, or columns of no pixels) are saved as empty pictures.
+TEST(SprdumpCells, EmptyCells) {
+  testkit::TempDir dir;
+  for (uint32_t compressed : {0u, 1u}) {
+    SCOPED_TRACE(compressed);
+    std::vector<uint8_t> f;
+    put32(f, 32, 160);
+    for (int j = 0; j < 32; ++j) put32(f, 160 + 28 + 4 * j, 316);
+    put32(f, 316 + 16, 460);
+    put32(f, 316 + 20, 492);
+    put32(f, 460 + 12, 524);
+    put32(f, 492 + 12, 548);
+    put32(f, 524, 3);  // 3 x 0
+    put32(f, 524 + 8, compressed);
+    put32(f, 548 + 4, 5);  // 0 x 5
+    put32(f, 548 + 8, compressed);
+    put32(f, 548 + 20, 0);
+    testkit::writeFile(dir / "empty.wax", f);
+    EXPECT_EQ(spriteDump(dir, " /m empty.wax"), "");
+    gfx::Picture none;
+    none.palette = gfx::defaultPalette();
+    none.width = 3;
+    EXPECT_EQ(testkit::readFile(dir / "empty000.bmp"), testkit::bmpBytes(none));
+    none.width = 0;
+    none.height = 5;
+    EXPECT_EQ(testkit::readFile(dir / "empty001.bmp"), testkit::bmpBytes(none));
+    EXPECT_NE(testkit::readText(dir / "empty.txt").find("Cells 2\r\n"), std::string::npos);
+  }
 }
 
 // 1100 cells (two entries, 35 sequences of up to 32 frames): the lists grow past 1024 and the

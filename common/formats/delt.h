@@ -33,6 +33,8 @@ inline constexpr unsigned kMinRun = 3;  // shorter runs stay inside literals
 // The widest picture the writer accepts: 255 full packets and one partial one, the span length
 // the original coder could express.
 inline constexpr unsigned kMaxWidth = 255 * kMaxPacketCount + (kMaxPacketCount - 1);  // 32,511
+// Readers take a record's y as a signed word, so lines below 32,767 could not be read back.
+inline constexpr unsigned kMaxHeight = 32768;
 
 // Bytes one encoded line can need in the work buffer, coded attempt included. The final records
 // take the most room when every other pixel is opaque (7 bytes per pixel, header plus one raw

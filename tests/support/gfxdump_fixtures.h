@@ -131,8 +131,7 @@ struct DumpRun {
 
 // Runs GFXDUMP on the folder with the command tail; screen is the preview's screen, none
 // meaning that no window can be opened.
-inline DumpRun runDump(const testkit::TempDir& dir, const std::string& tail,
-                       FakeScreen* screen = nullptr,
+inline DumpRun runDump(const testkit::TempDir& dir, const std::string& tail, FakeScreen* screen = nullptr,
                        const std::function<void(gfx::DumperContext&)>& setup = {}) {
   std::ostringstream out;
   gfx::DumperContext ctx(out, dir.path());
