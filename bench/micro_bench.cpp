@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -149,7 +150,7 @@ void BM_ColumnDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ColumnDecode)->Arg(64)->Arg(4096);
 
-// The BM writer's transpose alone: every column of the picture, bottom pixel first.
+// The transpose alone, one column at a time: every column of the picture, bottom pixel first.
 void BM_BmColumnTranspose(benchmark::State& state) {
   const unsigned side = unsigned(state.range(0));
   const Picture picture = artPicture(side, side);
@@ -163,6 +164,21 @@ void BM_BmColumnTranspose(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
 }
 BENCHMARK(BM_BmColumnTranspose)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// The same work in strips of 64 columns, turned around in tiles, as the BM writer does it.
+void BM_BmTiledTranspose(benchmark::State& state) {
+  const unsigned side = unsigned(state.range(0));
+  const Picture picture = artPicture(side, side);
+  std::vector<uint8_t> strip(size_t(64) * side);
+  for (auto _ : state) {
+    for (unsigned x = 0; x < side; x += 64) {
+      extractColumns(picture, x, std::min(64u, side - x), strip.data());
+      benchmark::DoNotOptimize(strip.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_BmTiledTranspose)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 // The BM writer's columns through the file layer (stdio into the page cache).
 void BM_BmWriteColumns(benchmark::State& state) {
