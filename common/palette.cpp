@@ -95,8 +95,8 @@ Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view def
   const bool plt = loader != PaletteLoader::SpritePacker &&
                    (ext == ".plt" || (defaultExt == ".plt" && ext != ".pal"));
   DataFile file;
-  Status opened = loader == PaletteLoader::Packer ? openPalette(ctx, file, name, defaultExt)
-                             : openInput(ctx, file, name, defaultExt);
+  const bool paletteDir = loader == PaletteLoader::Packer || loader == PaletteLoader::SpritePacker;
+  Status opened = paletteDir ? openPalette(ctx, file, name, defaultExt) : openInput(ctx, file, name, defaultExt);
   if (opened != kOk) return kFail;
   if (!plt) return readPalFile(ctx, file, destination);
   return readPltFile(ctx, file, destination, loader == PaletteLoader::Dumper);

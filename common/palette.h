@@ -30,7 +30,7 @@ struct PaletteConversionSettings {
 enum class PaletteLoader {
   Packer,        // GFXPACK: palette directory; full PLT palettes only
   Dumper,        // GFXDUMP: input directory; PLT ranges with a warning
-  SpritePacker,  // SPRPACK: input directory (its PALDIR has no effect); every file read as PAL
+  SpritePacker,  // SPRPACK: palette directory (input directory when none); every file read as PAL
   SpriteDumper,  // SPRDUMP: input directory; full PLT palettes only
 };
 

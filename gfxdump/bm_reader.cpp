@@ -46,17 +46,7 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");
   }
-  if (ctx.convertPictures) {
-    if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
-      deleteOutput(ctx, ctx.output);
-      return FlowEnd::Done;
-    }
-    closeFile(ctx, ctx.output);
-    if (takeIoError(ctx) != 0) {
-      reportFileError(ctx, "Write fault", ctx.output);
-      deleteOutput(ctx, ctx.output);
-    }
-  }
+  if (ctx.convertPictures) (void)saveOpenedPicture(ctx);
   return FlowEnd::Done;
 }
 

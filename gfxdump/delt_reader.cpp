@@ -202,18 +202,7 @@ FlowEnd unpackDelt(DumperContext& ctx) {
   }
   loadPictureOutputPalette(ctx, ".plt");
   if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
-  if (ctx.convertPictures) {
-    if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
-      deleteOutput(ctx, ctx.output);
-      return FlowEnd::Done;
-    }
-    closeFile(ctx, ctx.output);
-    if (takeIoError(ctx) != 0) {
-      reportFileError(ctx, "Write fault", ctx.output);
-      deleteOutput(ctx, ctx.output);
-      return FlowEnd::Done;
-    }
-  }
+  if (ctx.convertPictures && saveOpenedPicture(ctx) != kOk) return FlowEnd::Done;
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "DELT " + shortNameOf(ctx.command.file(1)));

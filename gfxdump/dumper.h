@@ -68,6 +68,9 @@ std::string outputPictureName(const DumperContext& ctx);
 // Creates name as a picture file (default extension outputExt) and saves ctx.picture into it;
 // a failed save deletes the half-written file. The file is closed afterwards.
 [[nodiscard]] Status savePictureAs(DumperContext& ctx, std::string_view name);
+// Saves ctx.picture into the freshly created ctx.output and closes it; a failed save or close
+// deletes the half-written file.
+[[nodiscard]] Status saveOpenedPicture(DumperContext& ctx);
 
 // BM pixels: file positioned after the 28-byte header (or sub-header) given.
 [[nodiscard]] Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader);

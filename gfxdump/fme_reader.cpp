@@ -87,16 +87,7 @@ FlowEnd unpackFme(DumperContext& ctx) {
   if (ctx.convertPictures) {
     if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
     pictureName = fileNameOf(ctx.output);
-    if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
-      deleteOutput(ctx, ctx.output);
-      return FlowEnd::Done;
-    }
-    closeFile(ctx, ctx.output);
-    if (takeIoError(ctx) != 0) {  // the last buffered bytes failed when the file was closed
-      reportFileError(ctx, "Write fault", ctx.output);
-      deleteOutput(ctx, ctx.output);
-      return FlowEnd::Done;
-    }
+    if (saveOpenedPicture(ctx) != kOk) return FlowEnd::Done;
   }
 
   if (ctx.makefileWanted) {

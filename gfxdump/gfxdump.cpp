@@ -222,19 +222,23 @@ std::string outputPictureName(const DumperContext& ctx) {
   return composeName(ctx.dirs.outDir, ctx.outputName, ctx.outputExt);
 }
 
-Status savePictureAs(DumperContext& ctx, std::string_view name) {
-  if (createOutput(ctx, ctx.output, name, ctx.outputExt) != kOk) return kFail;
+Status saveOpenedPicture(DumperContext& ctx) {
   if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
     deleteOutput(ctx, ctx.output);
     return kFail;
   }
   closeFile(ctx, ctx.output);
-  if (takeIoError(ctx) != 0) {
+  if (takeIoError(ctx) != 0) {  // the last buffered bytes failed when the file was closed
     reportFileError(ctx, "Write fault", ctx.output);
     deleteOutput(ctx, ctx.output);
     return kFail;
   }
   return kOk;
+}
+
+Status savePictureAs(DumperContext& ctx, std::string_view name) {
+  if (createOutput(ctx, ctx.output, name, ctx.outputExt) != kOk) return kFail;
+  return saveOpenedPicture(ctx);
 }
 
 }  // namespace gfx

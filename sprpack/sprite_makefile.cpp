@@ -366,11 +366,7 @@ PaletteConversionSettings cellConversion(int32_t pal) {
 // A PAL line's palette, from the palette directory when one is set (as GFXPACK opens its
 // palettes), otherwise from the input directory; every file is read as PAL.
 [[nodiscard]] Status loadTargetPalette(SpritePackerContext& ctx, const std::string& name) {
-  std::string inDir = ctx.dirs.inDir;
-  if (!ctx.dirs.palDir.empty()) ctx.dirs.inDir = ctx.dirs.palDir;
-  Status status = loadPalette(ctx, name, ".pal", ctx.block.target, PaletteLoader::SpritePacker);
-  ctx.dirs.inDir = inDir;
-  return status;
+  return loadPalette(ctx, name, ".pal", ctx.block.target, PaletteLoader::SpritePacker);
 }
 
 // The WAX block after its WAX line, with the output already created.

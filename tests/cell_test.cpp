@@ -161,6 +161,21 @@ TEST_F(CellFiles, PlainAndCodedCellsRoundTrip) {
   EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(CellFiles, CellsWithColumnsButNoRowsReadAsEmptyPictures) {
+  // Width 3, height 0: plain and coded forms both hold columns of no pixels.
+  for (uint32_t compressed : {0u, 1u}) {
+    SCOPED_TRACE(compressed);
+    gfx::Picture p;
+    p.width = 3;
+    Column bytes = writeCellFile(p, compressed);
+    gfx::Picture q;
+    EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+    EXPECT_TRUE(q.pixels.empty());
+    EXPECT_EQ(gfx::takeIoError(ctx), 0);
+  }
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST_F(CellFiles, PlainCellIsColumnsBottomFirst) {
   // 2 x 2: top row 1 2, bottom row 3 4.
   gfx::Picture p = testkit::makePicture(2, 2, [](unsigned x, unsigned y) { return 1 + x + 2 * y; });

@@ -137,13 +137,13 @@ TEST(CommonPalette, LoadersOpenThroughTheirDirectories) {
   testkit::writeFile(f.dir / "pals" / "game.pal", palFile(2));
   f.ctx.dirs = {"IN\\", "", "PALS\\"};
   const std::pair<PaletteLoader, uint8_t> cases[] = {
-      {PaletteLoader::Packer, 8}, {PaletteLoader::Dumper, 4}, {PaletteLoader::SpritePacker, 4}, {PaletteLoader::SpriteDumper, 4}};
+      {PaletteLoader::Packer, 8}, {PaletteLoader::Dumper, 4}, {PaletteLoader::SpritePacker, 8}, {PaletteLoader::SpriteDumper, 4}};
   for (const auto& [loader, value] : cases) {
     gfx::Palette p;
     ASSERT_EQ(gfx::loadPalette(f.ctx, "GAME", ".pal", p, loader), gfx::kOk) << int(loader);
     EXPECT_EQ(p, filled(value)) << int(loader);
   }
-  // The packer falls back to the input directory when no palette directory is set.
+  // The packers fall back to the input directory when no palette directory is set.
   f.ctx.dirs.palDir.clear();
   gfx::Palette p;
   ASSERT_EQ(gfx::loadPalette(f.ctx, "GAME", ".pal", p, PaletteLoader::Packer), gfx::kOk);
