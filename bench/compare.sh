@@ -2,102 +2,228 @@
 # Times the suite's picture conversions against the `cat` floor and the converters users already
 # have (ImageMagick, netpbm, Pillow), and the makefile batch cost per block.
 #
-#   bench/compare.sh [SIZE] [RUNS]     SIZE x SIZE picture (default 4096), RUNS per command (default 7)
+#   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE picture (default 4096), RUNS per command (default 7)
 #
-# Needs python3; uses hyperfine when present (else a loop), /usr/bin/time for peak memory.
+# Environment:
+#   BENCH_BUILD=DIR   use the programs already built in DIR (no configure, no build); without it
+#                     the Release tree build-release/ is configured with GFXKIT_BENCH=ON and built
+#   BENCH_BATCH=0     leave out the makefile batch tables
+#   BENCH_BLOCKS="N.."  SIMPLE block counts of the batch (default "100 1000 10000")
+#   BENCH_MICRO=1     also run the Google Benchmark micro-benchmarks when they were built
+#
+# Needs python3; uses hyperfine when present (else a timing loop), /usr/bin/time for peak memory.
+# Every output is checked after the timing, so a command that failed quickly cannot pass for fast.
 set -euo pipefail
 size=${1:-4096}
 runs=${2:-7}
 src=$(cd "$(dirname "$0")/.." && pwd)
-build=${BENCH_BUILD:-$src/build-release}
+have() { command -v "$1" >/dev/null 2>&1; }
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
 
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGFXKIT_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+if [ -n "${BENCH_BUILD:-}" ]; then
+  build=$(cd "$BENCH_BUILD" && pwd)
+else
+  build=$src/build-release
+  log=$build.log
+  echo "Building the Release programs in $build (log: $log)" >&2
+  { cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGFXKIT_TESTS=OFF -DGFXKIT_BENCH=ON &&
+      cmake --build "$build" -j"$jobs"; } >"$log" 2>&1 || { tail -30 "$log" >&2; exit 1; }
+fi
+pack="$build/gfxpack"
+dump="$build/gfxdump"
+sprpack="$build/sprpack"
+for p in "$pack" "$dump"; do [ -x "$p" ] || { echo "no $p" >&2; exit 1; }; done
+
+# The Debian python3-pil lives with the system interpreter; another python3 may come first.
+python=python3
+if ! python3 -c "import PIL" 2>/dev/null && [ -x /usr/bin/python3 ]; then python=/usr/bin/python3; fi
+timer=/usr/bin/time
+[ -x "$timer" ] || timer=
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-python3 "$src/bench/make_picture.py" "$size" "$size" big.bmp
-pack="$build/gfxpack"
-dump="$build/gfxdump"
+$python "$src/bench/make_picture.py" "$size" "$size" big.bmp
 "$pack" big.bmp big.bm >/dev/null
 "$pack" /f big.bmp big.fme >/dev/null
 "$dump" /x big.bm big.pcx >/dev/null
+for f in big.bm big.fme big.pcx; do [ -s "$f" ] || { echo "could not make $f" >&2; exit 1; }; done
 
-# name | group | command   (group: floor, suite, peer)
+# name | group | output | command   (group: floor, suite, peer)
 cmds=(
-  "cat floor|floor|cat big.bmp > copy.bin"
-  "gfxpack BMP -> BM|suite|$pack big.bmp out1.bm"
-  "gfxpack PCX -> BM|suite|$pack big.pcx out2.bm"
-  "gfxpack BMP -> FME (coded)|suite|$pack /f big.bmp out3.fme"
-  "gfxdump BM -> BMP|suite|$dump big.bm out4.bmp"
-  "gfxdump BM -> PCX|suite|$dump /x big.bm out5.pcx"
-  "gfxdump FME -> BMP|suite|$dump big.fme out6.bmp"
+  "cat floor|floor|copy.bin|cat big.bmp > copy.bin"
+  "gfxpack BMP -> BM|suite|out1.bm|$pack big.bmp out1.bm"
+  "gfxpack PCX -> BM|suite|out2.bm|$pack big.pcx out2.bm"
+  "gfxpack BMP -> FME (coded)|suite|out3.fme|$pack /f big.bmp out3.fme"
+  "gfxdump BM -> BMP|suite|out4.bmp|$dump big.bm out4.bmp"
+  "gfxdump BM -> PCX|suite|out5.pcx|$dump /x big.bm out5.pcx"
+  "gfxdump FME -> BMP|suite|out6.bmp|$dump big.fme out6.bmp"
 )
-have() { command -v "$1" >/dev/null 2>&1; }
 if have convert; then
-  cmds+=("ImageMagick BMP -> PCX|peer|convert big.bmp im.pcx" "ImageMagick PCX -> BMP|peer|convert big.pcx BMP3:im.bmp")
+  cmds+=("ImageMagick BMP -> PCX|peer|im.pcx|convert big.bmp im.pcx"
+         "ImageMagick PCX -> BMP|peer|im.bmp|convert big.pcx BMP3:im.bmp")
 fi
 if have bmptopnm && have ppmtopcx; then
-  cmds+=("netpbm BMP -> PCX|peer|bmptopnm big.bmp 2>/dev/null | ppmtopcx > nb.pcx 2>/dev/null"
-         "netpbm PCX -> BMP|peer|pcxtoppm big.pcx 2>/dev/null | ppmtobmp -bpp 8 > nb.bmp 2>/dev/null")
+  cmds+=("netpbm BMP -> PCX|peer|nb.pcx|bmptopnm big.bmp 2>/dev/null | ppmtopcx > nb.pcx 2>/dev/null"
+         "netpbm PCX -> BMP|peer|nb.bmp|pcxtoppm big.pcx 2>/dev/null | ppmtobmp -bpp 8 > nb.bmp 2>/dev/null")
 fi
-if python3 -c "import PIL" 2>/dev/null; then
-  cmds+=("Pillow BMP -> PCX|peer|python3 -c \"from PIL import Image; Image.open('big.bmp').save('pil.pcx')\""
-         "Pillow PCX -> BMP|peer|python3 -c \"from PIL import Image; Image.open('big.pcx').save('pil.bmp')\"")
+if $python -c "import PIL" 2>/dev/null; then
+  cmds+=("Pillow BMP -> PCX|peer|pil.pcx|$python -c 'from PIL import Image; Image.open(\"big.bmp\").save(\"pil.pcx\")'"
+         "Pillow PCX -> BMP|peer|pil.bmp|$python -c 'from PIL import Image; Image.open(\"big.pcx\").save(\"pil.bmp\")'")
 fi
 
-results=results.tsv
-: > "$results"
-for entry in "${cmds[@]}"; do
-  IFS='|' read -r name group cmd <<<"$entry"
+# Median wall time in seconds of running "$1" through bash $runs times.
+median_of() {
+  local cmd=$1
   if have hyperfine; then
-    hyperfine -N --warmup 1 --runs "$runs" --export-json t.json "bash -c '$cmd' >/dev/null" >/dev/null 2>&1 ||
-      hyperfine --warmup 1 --runs "$runs" --export-json t.json "$cmd" >/dev/null 2>&1
-    median=$(python3 -c "import json; print(json.load(open('t.json'))['results'][0]['median'])")
+    # One warm-up fills the page cache; hyperfine subtracts the cost of starting bash itself.
+    hyperfine --shell=bash --warmup 1 --runs "$runs" --style none --export-json t.json -- "$cmd" \
+      >/dev/null 2>hyperfine.err || { cat hyperfine.err >&2; return 1; }
+    python3 -c "import json; print(json.load(open('t.json'))['results'][0]['median'])"
   else
-    times=()
+    bash -c "$cmd" >/dev/null 2>&1
+    local times=() s e
     for _ in $(seq "$runs"); do
       s=$(date +%s.%N); bash -c "$cmd" >/dev/null 2>&1; e=$(date +%s.%N)
       times+=("$(python3 -c "print($e-$s)")")
     done
-    median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
   fi
-  peak=$(/usr/bin/time -f %M bash -c "$cmd" 2>&1 >/dev/null | tail -1)
+}
+
+# Peak resident memory in KiB (the largest process of a pipeline), 0 when there is no timer.
+peak_of() {
+  if [ -n "$timer" ]; then
+    "$timer" -f %M -o peak.txt bash -c "$1" >/dev/null 2>&1
+    tail -1 peak.txt
+  else
+    echo 0
+  fi
+}
+
+results=results.tsv
+: > "$results"
+for entry in "${cmds[@]}"; do
+  IFS='|' read -r name group output cmd <<<"$entry"
+  rm -f "$output"
+  median=$(median_of "$cmd")
+  [ -s "$output" ] || { echo "$name wrote no $output" >&2; exit 1; }
+  peak=$(peak_of "$cmd")
   printf '%s\t%s\t%s\t%s\n' "$name" "$group" "$median" "$peak" >> "$results"
 done
+
+# The suite's outputs must hold the picture: the rows of every BMP written, and both BMs.
+python3 - <<'PY'
+import sys
+rows = open("big.bmp", "rb").read()[1078:]
+for name in ("out4.bmp", "out6.bmp"):
+    if open(name, "rb").read()[1078:] != rows:
+        sys.exit(f"{name} does not hold the pixels of big.bmp")
+for name in ("out1.bm", "out2.bm"):
+    if open(name, "rb").read() != open("big.bm", "rb").read():
+        sys.exit(f"{name} differs from big.bm")
+if open("out5.pcx", "rb").read() != open("big.pcx", "rb").read():
+    sys.exit("out5.pcx differs from big.pcx")
+PY
 
 python3 - "$results" "$size" <<'PY'
 import sys
 rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1])]
 size = int(sys.argv[2])
 floor = next(float(r[2]) for r in rows if r[1] == "floor")
-peers = [float(r[2]) for r in rows if r[1] == "peer"]
+peers = [(float(r[2]), r[0]) for r in rows if r[1] == "peer"]
 fastest = min(peers) if peers else None
-picture_mib = size * size / 2**20
-print(f"Picture {size} x {size}, 8 bits ({picture_mib:.0f} MiB); median of runs; peak = max RSS")
-print(f"| command | median s | peak MiB | x floor | x fastest peer |")
-print(f"|---|---:|---:|---:|---:|")
+picture = size * size
+print(f"Picture {size} x {size}, 256 colours ({picture / 2**20:.1f} MiB of pixels); "
+      f"median wall time; peak = largest resident set")
+if fastest:
+    print(f"Fastest peer: {fastest[1]} ({fastest[0]:.4f} s)")
+print()
+print("| command | median s | peak MiB | x floor | x fastest peer | targets |")
+print("|---|---:|---:|---:|---:|---|")
+missed = 0
 for name, group, median, peak in rows:
     m = float(median)
-    vs_peer = f"{m / fastest:.2f}" if fastest else "-"
-    print(f"| {name} | {m:.4f} | {int(peak) / 1024:.1f} | {m / floor:.2f} | {vs_peer} |")
+    kib = int(peak)
+    vs_peer = m / fastest[0] if fastest else None
+    verdict = ""
+    if group == "suite" and size < 2048:
+        verdict = "-"  # start-up costs rule small pictures; the targets are for big ones
+    elif group == "suite":
+        misses = []
+        if m > 3 * floor:
+            misses.append("floor")
+        if vs_peer is not None and vs_peer > 1 / 3:
+            misses.append("peer")
+        if kib and kib * 1024 > 2.5 * picture:
+            misses.append("memory")
+        verdict = "MISSED " + ", ".join(misses) if misses else "met"
+        missed += bool(misses)
+    peer_text = f"{vs_peer:.3f}" if vs_peer is not None else "-"
+    print(f"| {name} | {m:.4f} | {kib / 1024:.1f} | {m / floor:.2f} | {peer_text} | {verdict} |")
+print()
+print("Targets: at most 3x the floor, at most 1/3 of the fastest peer's time, "
+      f"peak at most 2.5x the picture ({2.5 * picture / 2**20:.1f} MiB).")
+print(f"Suite rows missing a target: {missed}")
 PY
 
-# Batch: makefiles of N SIMPLE blocks over 64 x 64 pictures; the cost per block should stay flat.
-python3 "$src/bench/make_picture.py" 64 64 tile.bmp
-echo
-echo "| SIMPLE blocks | total s | ms per block |"
-echo "|---:|---:|---:|"
-for n in 100 1000 10000; do
-  python3 - "$n" <<'PY'
+if [ "${BENCH_BATCH:-1}" != 0 ]; then
+  # Batch: makefiles of N SIMPLE blocks over 64 x 64 pictures; the cost per block should stay flat.
+  $python "$src/bench/make_picture.py" 64 64 tile.bmp
+  batch() {  # name count makefile-writer command
+    local label=$1 n=$2 writer=$3 cmd=$4 t
+    python3 -c "$writer" "$n"
+    t=$(median_of "$cmd")
+    printf '%s\t%s\t%s\n' "$label" "$n" "$t" >> batch.tsv
+  }
+  : > batch.tsv
+  simple='
 import sys
 n = int(sys.argv[1])
 with open("batch.txt", "w", newline="\r\n") as f:
     for i in range(n):
-        f.write(f"SIMPLE T{i:05d}.BM\ntile.bmp\n\n")
+        f.write(f"SIMPLE T{i:05d}.BM\ntile.bmp\n\n")'
+  for n in ${BENCH_BLOCKS:-100 1000 10000}; do
+    batch "gfxpack SIMPLE blocks" "$n" "$simple" "$pack batch.txt"
+    [ -s t00000.bm ] && [ -s "t$(printf %05d $((n - 1))).bm" ] || { echo "the batch of $n wrote no BMs" >&2; exit 1; }
+    rm -f t*.bm
+  done
+  if [ -x "$sprpack" ]; then
+    cells='
+import sys
+n = int(sys.argv[1])
+with open("sprite.txt", "w", newline="\r\n") as f:
+    f.write("WAX SPRITE.WAX\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n")
+    f.write("0: FRAMES=" + ",".join(str(k % n) for k in range(32)) + "\n")
+    f.write(f"FRAMES {n}\n" + "".join(f"{k}: CELL={k}\n" for k in range(n)))
+    f.write(f"CELLS {n}\n" + "".join(f"{k}: BMP=tile.bmp\n" for k in range(n)) + "\n")'
+    for n in 25 255; do
+      rm -f sprite.wax
+      batch "sprpack WAX cells" "$n" "$cells" "$sprpack sprite.txt"
+      [ -s sprite.wax ] || { echo "the sprite makefile of $n cells wrote no WAX" >&2; exit 1; }
+    done
+  fi
+  python3 - <<'PY'
+rows = [l.rstrip("\n").split("\t") for l in open("batch.tsv")]
+print()
+print("| batch | blocks | median s | ms per block | time growth / block growth |")
+print("|---|---:|---:|---:|---:|")
+previous = {}
+for label, n, t in rows:
+    n, t = int(n), float(t)
+    growth = "-"
+    if label in previous:
+        pn, pt = previous[label]
+        growth = f"{t / pt:.2f} / {n / pn:.1f}"
+    previous[label] = (n, t)
+    print(f"| {label} | {n} | {t:.4f} | {t * 1000 / n:.4f} | {growth} |")
+print()
+print("Targets: under 1 ms per block at 10,000 blocks; 10x the blocks at most 11x the time.")
 PY
-  s=$(date +%s.%N); "$pack" batch.txt >/dev/null; e=$(date +%s.%N)
-  python3 -c "t=$e-$s; print(f'| $n | {t:.3f} | {t*1000/$n:.3f} |')"
-  rm -f t*.bm
-done
+fi
+
+if [ "${BENCH_MICRO:-0}" = 1 ] && [ -x "$build/bench/micro_bench" ]; then
+  echo
+  "$build/bench/micro_bench" --benchmark_min_time=0.2
+fi

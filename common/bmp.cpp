@@ -77,12 +77,26 @@ Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
     ctx.io.shortFlag = true;
   } else {
     picture.allocate();
-    uint64_t position = UINT64_MAX;
-    for (unsigned r = 0; r < picture.height; ++r) {
-      const uint64_t at = dataStart + uint64_t(r) * stride;
-      if (at != position) seekTo(ctx, file, at);
-      uint8_t* row = picture.row(topDown ? picture.height - 1u - r : r);
-      position = at + readChecked(ctx, file, row, picture.width);
+    if (!rowsEmpty && stride == picture.width && !topDown) {
+      // Bottom-up rows without padding lie in the file as in memory: one transfer.
+      seekTo(ctx, file, dataStart);
+      readChecked(ctx, file, picture.pixels.data(), picture.pixels.size());
+    } else if (!rowsEmpty) {
+      // Some 256 KiB of rows per transfer; the last row of a chunk is read without its padding,
+      // which the file may not have.
+      const unsigned perChunk = unsigned(std::max<uint64_t>(1, (uint64_t(1) << 18) / stride));
+      std::vector<uint8_t> chunk;
+      for (unsigned r = 0; r < picture.height; r += perChunk) {
+        const unsigned k = std::min<unsigned>(perChunk, picture.height - r);
+        chunk.resize(size_t((k - 1) * stride + picture.width));
+        seekTo(ctx, file, dataStart + uint64_t(r) * stride);
+        const size_t got = readChecked(ctx, file, chunk.data(), chunk.size());
+        for (unsigned i = 0; i < k && size_t(i) * stride < got; ++i) {
+          const size_t at = size_t(i) * stride;
+          uint8_t* row = picture.row(topDown ? picture.height - 1u - (r + i) : r + i);
+          std::memcpy(row, chunk.data() + at, std::min<size_t>(picture.width, got - at));
+        }
+      }
     }
   }
   if (takeIoError(ctx) != 0) {
@@ -115,10 +129,19 @@ Status writeBmp(ToolContext& ctx, DataFile& file, const Picture& picture) {
     h[54 + 4 * i + 2] = c[0];
   }
   writeChecked(ctx, file, h, sizeof h);
-  std::vector<uint8_t> row(stride, 0);
-  for (unsigned r = 0; r < picture.height; ++r) {
-    if (picture.width != 0) std::memcpy(row.data(), picture.row(r), picture.width);
-    writeChecked(ctx, file, row.data(), stride);
+  if (stride == picture.width) {
+    // No padding: the rows go out as they lie in memory, in one transfer.
+    writeChecked(ctx, file, picture.pixels.data(), size_t(stride) * picture.height);
+  } else {
+    // Padded rows are gathered some 256 KiB at a time.
+    const unsigned perChunk = std::max(1u, (1u << 18) / stride);
+    std::vector<uint8_t> chunk(size_t(perChunk) * stride, 0);
+    for (unsigned r = 0; r < picture.height; r += perChunk) {
+      const unsigned k = std::min<unsigned>(perChunk, picture.height - r);
+      for (unsigned i = 0; i < k; ++i)
+        if (picture.width != 0) std::memcpy(chunk.data() + size_t(i) * stride, picture.row(r + i), picture.width);
+      writeChecked(ctx, file, chunk.data(), size_t(k) * stride);
+    }
   }
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Write fault", file);

@@ -64,12 +64,9 @@ const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
   return end;
 }
 
-void storeColumn(Picture& picture, unsigned x, const uint8_t* column) {
-  if (picture.pixels.empty()) return;  // a cell without pixels (height 0) has nothing to store
-  uint8_t* p = picture.pixels.data() + x;
-  const size_t w = picture.width;
-  for (unsigned y = 0; y < picture.height; ++y, p += w) *p = column[y];
-}
+// Columns move between the picture and the file a strip at a time, turned around in tiles
+// (common/picture.h), so that tall, wide cells do not miss the cache on every pixel.
+constexpr unsigned kStrip = 64;
 
 }  // namespace
 
@@ -120,11 +117,13 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
   header.store(headerBytes);
   writeChecked(ctx, file, headerBytes, sizeof headerBytes);
 
-  std::vector<uint8_t> column(std::max<size_t>(picture.height, 1));
+  const size_t height = picture.height;
+  std::vector<uint8_t> strip(std::max<size_t>(kStrip * height, 1));
   if (compressed == 0) {
-    for (unsigned x = 0; x < picture.width; ++x) {
-      extractColumn(picture, x, column.data());
-      writeChecked(ctx, file, column.data(), picture.height);
+    for (unsigned x = 0; x < picture.width; x += kStrip) {
+      const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
+      extractColumns(picture, x, n, strip.data());
+      writeChecked(ctx, file, strip.data(), n * height);
     }
     return;
   }
@@ -134,12 +133,15 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
   writeChecked(ctx, file, table.data(), table.size());
   std::vector<uint8_t> coded(maxCodedColumn(picture.height));
   uint64_t dataPos = CellHeader::kSize + table.size();
-  for (unsigned x = 0; x < picture.width; ++x) {
-    store32(table.data() + size_t(x) * 4, uint32_t(dataPos));
-    extractColumn(picture, x, column.data());
-    size_t n = encodeColumn(column.data(), picture.height, coded.data());
-    writeChecked(ctx, file, coded.data(), n);
-    dataPos += n;
+  for (unsigned x0 = 0; x0 < picture.width; x0 += kStrip) {
+    const unsigned count = std::min<unsigned>(kStrip, picture.width - x0);
+    extractColumns(picture, x0, count, strip.data());
+    for (unsigned k = 0; k < count; ++k) {
+      store32(table.data() + size_t(x0 + k) * 4, uint32_t(dataPos));
+      size_t n = encodeColumn(strip.data() + k * height, height, coded.data());
+      writeChecked(ctx, file, coded.data(), n);
+      dataPos += n;
+    }
   }
   header.dataSize = uint32_t(dataPos);
   header.store(headerBytes);
@@ -156,12 +158,14 @@ Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint
   if (picture.pixels.size() < size_t(width) * height) picture.allocate();
   // Room for the pixels a coded column may give before the decoding limit stops it.
   std::vector<uint8_t> column(std::max<size_t>(height, kColumnDecodeLimit + 127));
+  std::vector<uint8_t> strip(std::max<size_t>(size_t(kStrip) * height, 1));
 
   if (header.compressed != 1) {
-    for (unsigned x = 0; x < width; ++x) {
-      size_t got = readChecked(ctx, file, column.data(), height);
-      std::memset(column.data() + got, 0, height - got);
-      storeColumn(picture, x, column.data());
+    for (unsigned x = 0; x < width; x += kStrip) {
+      const unsigned n = std::min<unsigned>(kStrip, width - x);
+      size_t got = readChecked(ctx, file, strip.data(), size_t(n) * height);
+      std::memset(strip.data() + got, 0, size_t(n) * height - got);
+      storeColumns(picture, x, n, strip.data());
     }
     return kOk;
   }
@@ -192,13 +196,18 @@ Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint
       return kFail;
     }
   }
-  for (unsigned x = 0; x < width; ++x) {
-    uint64_t start = entry(x);
-    uint64_t end = std::min(columnEnd(x), have);
-    std::memset(column.data(), 0, height);
-    long produced = decodeColumn(cell.data() + start, size_t(end - start), column.data(), column.size());
-    if (produced != long(height)) ctx.console.line(std::string(kMismatchWarning) + fileNameOf(file));
-    storeColumn(picture, x, column.data());
+  for (unsigned x0 = 0; x0 < width; x0 += kStrip) {
+    const unsigned count = std::min<unsigned>(kStrip, width - x0);
+    for (unsigned k = 0; k < count; ++k) {
+      const unsigned x = x0 + k;
+      uint64_t start = entry(x);
+      uint64_t end = std::min(columnEnd(x), have);
+      std::memset(column.data(), 0, height);
+      long produced = decodeColumn(cell.data() + start, size_t(end - start), column.data(), column.size());
+      if (produced != long(height)) ctx.console.line(std::string(kMismatchWarning) + fileNameOf(file));
+      if (height != 0) std::memcpy(strip.data() + size_t(k) * height, column.data(), height);
+    }
+    storeColumns(picture, x0, count, strip.data());
   }
   return kOk;
 }

@@ -27,6 +27,24 @@ class BlockReader {
     return ended_;
   }
   uint8_t next() { return ended() ? 0 : block_[pos_++]; }
+  // Goes on decoding one line from the buffered bytes while a code and its value are both
+  // there, so that most bytes need no check of the block's end; returns the new count.
+  size_t decodeBuffered(uint8_t* line, size_t count, size_t bytesPerLine) {
+    const uint8_t* b = block_.data();
+    size_t pos = pos_;
+    while (count < bytesPerLine && pos + 1 < len_) {
+      const uint8_t v = b[pos++];
+      if (v < 0xC0) {
+        line[count++] = v;
+      } else {
+        const size_t n = v - 0xC0u;
+        std::memset(line + count, b[pos++], n);
+        count += n;
+      }
+    }
+    pos_ = pos;
+    return count;
+  }
 
  private:
   void refill() {
@@ -87,6 +105,9 @@ Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
   for (unsigned t = 0; t < picture.height; ++t) {
     size_t count = 0;
     while (count < bytesPerLine && !in.ended()) {
+      count = in.decodeBuffered(line.data(), count, bytesPerLine);
+      if (count >= bytesPerLine || in.ended()) break;
+      // A code at the very end of a block: its value may come from the next block.
       const uint8_t b = in.next();
       if (b < 0xC0) {
         line[count++] = b;
@@ -117,24 +138,28 @@ size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
   size_t used = 0;
   size_t i = 0;
   auto single = [&](uint8_t v) {
-    if (v >= 0xC0) out[used++] = 0xC1;
-    out[used++] = v;
+    // Without a branch: noise has bytes of 0xC0 and above at random, which no predictor guesses.
+    const size_t coded = v >= 0xC0;
+    out[used] = 0xC1;
+    out[used + coded] = v;
+    used += 1 + coded;
   };
   while (i < n) {
     const uint8_t v = s[i];
-    size_t k = 1;
-    while (i + k < n && s[i + k] == v) ++k;
-    if (k >= 2) {
-      for (size_t full = k / 63; full > 0; --full) {
-        out[used++] = 0xFF;
-        out[used++] = v;
-      }
-      if (k % 63) {
-        out[used++] = uint8_t(0xC0 + k % 63);
-        out[used++] = v;
-      }
-    } else {
+    if (i + 1 == n || s[i + 1] != v) {
       single(v);
+      ++i;
+      continue;
+    }
+    size_t k = 2;
+    while (i + k < n && s[i + k] == v) ++k;
+    for (size_t full = k / 63; full > 0; --full) {
+      out[used++] = 0xFF;
+      out[used++] = v;
+    }
+    if (k % 63) {
+      out[used++] = uint8_t(0xC0 + k % 63);
+      out[used++] = v;
     }
     i += k;
   }
@@ -158,11 +183,18 @@ Status writePcx(ToolContext& ctx, DataFile& file, const Picture& picture) {
   store16(h + 70, 300);
   store16(h + 72, 300);
   writeChecked(ctx, file, h, sizeof h);
-  std::vector<uint8_t> coded(2 * size_t(picture.width) + 1);
+  // Coded rows are gathered and handed over some 64 KiB at a time.
+  const size_t worstRow = 2 * size_t(picture.width) + 1;
+  std::vector<uint8_t> coded(std::max<size_t>(worstRow, size_t(1) << 16));
+  size_t used = 0;
   for (unsigned r = picture.height; r-- > 0;) {
-    size_t n = encodePcxRow(picture.row(r), picture.width, coded.data());
-    writeChecked(ctx, file, coded.data(), n);
+    if (coded.size() - used < worstRow) {
+      writeChecked(ctx, file, coded.data(), used);
+      used = 0;
+    }
+    used += encodePcxRow(picture.row(r), picture.width, coded.data() + used);
   }
+  writeChecked(ctx, file, coded.data(), used);
   const uint8_t marker = 12;
   writeChecked(ctx, file, &marker, 1);
   writeChecked(ctx, file, picture.palette.rgb.data(), 768);

@@ -24,5 +24,11 @@ struct Picture {
 
 // Copies column x, bottom pixel first, into buffer (height bytes).
 void extractColumn(const Picture& picture, unsigned x, uint8_t* buffer);
+// Copies count columns from column x0 on into columns (count x height bytes, one column after
+// the other, each bottom pixel first). Works in small tiles: the rows of a wide picture lie far
+// apart, and a column at a time misses the cache on every pixel.
+void extractColumns(const Picture& picture, unsigned x0, unsigned count, uint8_t* columns);
+// The reverse: count columns (count x height bytes) into the picture from column x0 on.
+void storeColumns(Picture& picture, unsigned x0, unsigned count, const uint8_t* columns);
 
 }  // namespace gfx

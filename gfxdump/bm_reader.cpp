@@ -1,5 +1,6 @@
 // BM files back into pictures: one for a single BM, one per sub-bitmap for a multiple BM, and
 // the SIMPLE, ANIMATED or SWITCH block that rebuilds the BM.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -113,12 +114,13 @@ Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader) 
     return kFail;
   }
   picture.allocate();
-  std::vector<uint8_t> column(picture.height);
-  const size_t w = picture.width;
-  for (size_t x = 0; x < w && bytes != 0; ++x) {
-    readChecked(ctx, ctx.input, column.data(), column.size());
-    uint8_t* p = picture.pixels.data() + x;
-    for (size_t k = 0; k < column.size(); ++k, p += w) *p = column[k];
+  // A strip of columns at a time: one transfer and one tiled transpose per strip.
+  constexpr unsigned kStrip = 64;
+  std::vector<uint8_t> strip(bytes != 0 ? size_t(kStrip) * picture.height : 0);
+  for (unsigned x = 0; x < picture.width && bytes != 0; x += kStrip) {
+    const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
+    readChecked(ctx, ctx.input, strip.data(), size_t(n) * picture.height);
+    storeColumns(picture, x, n, strip.data());
   }
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Read fault", ctx.input);

@@ -122,10 +122,13 @@ uint8_t log2Floor(uint16_t value) {
 }
 
 Status writeBmColumns(PackerContext& ctx, DataFile& file, const Picture& picture) {
-  std::vector<uint8_t> column(picture.height);
-  for (unsigned x = 0; x < picture.width; ++x) {
-    extractColumn(picture, x, column.data());
-    writeChecked(ctx, file, column.data(), column.size());
+  // A strip of columns at a time: one tiled transpose and one transfer per strip.
+  constexpr unsigned kStrip = 64;
+  std::vector<uint8_t> strip(size_t(kStrip) * picture.height);
+  for (unsigned x = 0; x < picture.width; x += kStrip) {
+    const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
+    extractColumns(picture, x, n, strip.data());
+    writeChecked(ctx, file, strip.data(), size_t(n) * picture.height);
   }
   return takeWriteFault(ctx, file) ? kFail : kOk;
 }

@@ -1,0 +1,251 @@
+// Micro-benchmarks of the loops that decide how fast a whole game's art converts: the PCX row
+// coder and decoder, the sprite column coder and decoder, the BM column transpose (writer and
+// reader) and the DELT span packer. Pixels come from a deterministic generator with the runs,
+// gradients and noise of real art, so the coders meet both their run and their literal paths.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/cell.h"
+#include "common/datafile.h"
+#include "common/pcx.h"
+#include "common/picture.h"
+#include "gfxdump/dumper.h"
+#include "gfxpack/delt_writer.h"
+#include "gfxpack/packer.h"
+
+namespace {
+
+using namespace gfx;
+namespace fs = std::filesystem;
+
+// A small linear congruential generator: the same pixels on every machine and every run.
+struct Lcg {
+  uint32_t state = 1995;
+  uint32_t next() { return state = state * 1664525u + 1013904223u; }
+  uint32_t below(uint32_t n) { return (next() >> 8) % n; }
+};
+
+// Flat runs, gradients and noise in stretches of 1 to 96 pixels; zeroFraction of the runs are
+// colour 0, the transparent colour of sprites and DELTs.
+std::vector<uint8_t> artBytes(size_t n, unsigned zeroPercent, uint32_t seed) {
+  Lcg rng{seed};
+  std::vector<uint8_t> out;
+  out.reserve(n + 96);
+  while (out.size() < n) {
+    const unsigned kind = rng.below(100);
+    const unsigned len = 1 + rng.below(96);
+    if (kind < zeroPercent) {
+      out.insert(out.end(), len, 0);
+    } else if (kind < 45 + zeroPercent / 2) {
+      out.insert(out.end(), len, uint8_t(1 + rng.below(255)));
+    } else if (kind < 75) {
+      const unsigned start = rng.below(256);
+      for (unsigned k = 0; k < len; ++k) out.push_back(uint8_t(start + k));
+    } else {
+      for (unsigned k = 0; k < len; ++k) out.push_back(uint8_t(rng.below(256)));
+    }
+  }
+  out.resize(n);
+  return out;
+}
+
+Picture artPicture(unsigned width, unsigned height) {
+  Picture picture;
+  picture.width = uint16_t(width);
+  picture.height = uint16_t(height);
+  picture.pixels = artBytes(size_t(width) * height, 0, 7);
+  return picture;
+}
+
+// A scratch folder for the benchmarks that go through files, removed when the program ends.
+struct Scratch {
+  fs::path dir = fs::temp_directory_path() / ("gfxkit_micro_" + std::to_string(::getpid()));
+  Scratch() { fs::create_directories(dir); }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+void BM_PcxEncodeRow(benchmark::State& state) {
+  const size_t width = size_t(state.range(0));
+  const std::vector<uint8_t> rows = artBytes(width * 64, 0, 11);
+  std::vector<uint8_t> coded(2 * width + 1);
+  size_t r = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encodePcxRow(rows.data() + r * width, width, coded.data()));
+    r = (r + 1) % 64;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(width));
+}
+BENCHMARK(BM_PcxEncodeRow)->Arg(320)->Arg(4096);
+
+void BM_PcxDecodePicture(benchmark::State& state) {
+  const unsigned side = unsigned(state.range(0));
+  std::ostringstream console;
+  ToolContext ctx(console, scratch().dir);
+  {
+    const Picture picture = artPicture(side, side);
+    DataFile out;
+    if (createOutput(ctx, out, "DECODE.PCX", ".pcx") != kOk || writePcx(ctx, out, picture) != kOk) {
+      state.SkipWithError("cannot write the PCX");
+      return;
+    }
+    closeFile(ctx, out);
+  }
+  Picture picture;
+  for (auto _ : state) {
+    DataFile in;
+    if (openInput(ctx, in, "DECODE.PCX", ".pcx") != kOk || readPcx(ctx, in, picture) != kOk) {
+      state.SkipWithError("cannot read the PCX");
+      return;
+    }
+    benchmark::DoNotOptimize(picture.pixels.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_PcxDecodePicture)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Sprite columns: a third of the runs are transparent.
+void BM_ColumnEncode(benchmark::State& state) {
+  const size_t height = size_t(state.range(0));
+  const std::vector<uint8_t> columns = artBytes(height * 64, 33, 13);
+  std::vector<uint8_t> coded(maxCodedColumn(height));
+  size_t c = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encodeColumn(columns.data() + c * height, height, coded.data()));
+    c = (c + 1) % 64;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(height));
+}
+BENCHMARK(BM_ColumnEncode)->Arg(64)->Arg(4096);
+
+void BM_ColumnDecode(benchmark::State& state) {
+  const size_t height = size_t(state.range(0));
+  const std::vector<uint8_t> columns = artBytes(height * 64, 33, 13);
+  std::vector<std::vector<uint8_t>> coded(64);
+  for (size_t c = 0; c < 64; ++c) {
+    coded[c].resize(maxCodedColumn(height));
+    coded[c].resize(encodeColumn(columns.data() + c * height, height, coded[c].data()));
+  }
+  std::vector<uint8_t> column(std::max(height, kColumnDecodeLimit + 127));
+  size_t c = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(decodeColumn(coded[c].data(), coded[c].size(), column.data(), column.size()));
+    c = (c + 1) % 64;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(height));
+}
+BENCHMARK(BM_ColumnDecode)->Arg(64)->Arg(4096);
+
+// The transpose alone, one column at a time: every column of the picture, bottom pixel first.
+void BM_BmColumnTranspose(benchmark::State& state) {
+  const unsigned side = unsigned(state.range(0));
+  const Picture picture = artPicture(side, side);
+  std::vector<uint8_t> column(side);
+  for (auto _ : state) {
+    for (unsigned x = 0; x < side; ++x) {
+      extractColumn(picture, x, column.data());
+      benchmark::DoNotOptimize(column.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_BmColumnTranspose)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// The same work in strips of 64 columns, turned around in tiles, as the BM writer does it.
+void BM_BmTiledTranspose(benchmark::State& state) {
+  const unsigned side = unsigned(state.range(0));
+  const Picture picture = artPicture(side, side);
+  std::vector<uint8_t> strip(size_t(64) * side);
+  for (auto _ : state) {
+    for (unsigned x = 0; x < side; x += 64) {
+      extractColumns(picture, x, std::min(64u, side - x), strip.data());
+      benchmark::DoNotOptimize(strip.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_BmTiledTranspose)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// The BM writer's columns through the file layer (stdio into the page cache).
+void BM_BmWriteColumns(benchmark::State& state) {
+  const unsigned side = unsigned(state.range(0));
+  const Picture picture = artPicture(side, side);
+  std::ostringstream console;
+  PackerContext ctx(console, scratch().dir);
+  for (auto _ : state) {
+    DataFile out;
+    if (createOutput(ctx, out, "WRITE.BM", ".bm") != kOk || writeBmColumns(ctx, out, picture) != kOk) {
+      state.SkipWithError("cannot write the BM");
+      return;
+    }
+    closeFile(ctx, out);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_BmWriteColumns)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The BM reader: columns from the file back into picture rows.
+void BM_BmReadColumns(benchmark::State& state) {
+  const unsigned side = unsigned(state.range(0));
+  std::ostringstream console;
+  {
+    PackerContext pack(console, scratch().dir);
+    const Picture picture = artPicture(side, side);
+    DataFile out;
+    if (createOutput(pack, out, "READ.BM", ".bm") != kOk ||
+        writeBmFile(pack, out, picture, BmWriteFlags{}) != kOk) {
+      state.SkipWithError("cannot write the BM");
+      return;
+    }
+    closeFile(pack, out);
+  }
+  DumperContext ctx(console, scratch().dir);
+  for (auto _ : state) {
+    if (openInput(ctx, ctx.input, "READ.BM", ".bm") != kOk) {
+      state.SkipWithError("cannot open the BM");
+      return;
+    }
+    uint8_t head[32];
+    readChecked(ctx, ctx.input, head, sizeof head);
+    if (readBmPicture(ctx, head + 4, false) != kOk) {
+      state.SkipWithError("cannot read the BM");
+      return;
+    }
+    closeFile(ctx, ctx.input);
+    benchmark::DoNotOptimize(ctx.picture.pixels.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_BmReadColumns)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// DELT lines are spans of up to 320 pixels (the screen width of the briefings).
+void BM_DeltSpan(benchmark::State& state) {
+  const unsigned n = unsigned(state.range(0));
+  const std::vector<uint8_t> spans = artBytes(size_t(n) * 64, 0, 17);
+  std::vector<uint8_t> dest(n + n / 127 + 1);
+  size_t s = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(packDeltSpan(spans.data() + s * n, n, dest.data()));
+    s = (s + 1) % 64;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_DeltSpan)->Arg(32)->Arg(320);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+#!/bin/bash
+# The benchmark keeps working: bench/compare.sh on a 256 x 256 picture, one run per command,
+# with the programs of this build, prints its tables; the micro-benchmarks run once when built.
+# Usage: bench_smoke.sh BUILD_DIR SOURCE_DIR; exit 77 when hyperfine or python3 is missing.
+set -u
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+command -v hyperfine >/dev/null || { echo "no hyperfine"; exit 77; }
+command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+BENCH_BUILD="$build" BENCH_BLOCKS="10 100" bash "$src/bench/compare.sh" 256 1 >"$out" 2>&1
+status=$?
+cat "$out"
+[ $status = 0 ] || { echo "compare.sh failed with $status"; exit 1; }
+for row in "| cat floor |" "| gfxpack BMP -> BM |" "| gfxpack PCX -> BM |" \
+  "| gfxpack BMP -> FME (coded) |" "| gfxdump BM -> BMP |" "| gfxdump BM -> PCX |" \
+  "| gfxdump FME -> BMP |" "| gfxpack SIMPLE blocks | 100 |" "| sprpack WAX cells | 255 |"; do
+  grep -qF "$row" "$out" || { echo "no row $row"; exit 1; }
+done
+# Every timed row has a number in each column.
+bad=$(grep -E '^\| (cat|gfx|spr)' "$out" | grep -vE '^\| [^|]+ \|( [0-9]+ \|)? [0-9.]+ \| [0-9.]+ \|' || true)
+[ -z "$bad" ] || { echo "rows without numbers:"; echo "$bad"; exit 1; }
+
+if [ -x "$build/bench/micro_bench" ]; then
+  "$build/bench/micro_bench" --benchmark_min_time=0.001 --benchmark_filter='/(32|64|320|1024)$' ||
+    { echo "micro_bench failed"; exit 1; }
+fi
+echo "bench smoke passed"
