@@ -13,22 +13,35 @@ namespace gfx {
 
 namespace {
 
-// The file words of a script line, normalised, as the line splitter finds them with
-// dashIsSwitch off (so negative numbers are words), but without its limit of four words:
-// a command takes as many parameters as its line holds.
-std::vector<std::string> scriptWords(PackerContext& ctx, ScriptReader& makefile) {
+// The words of a script line, normalised, as the line splitter finds them with dashIsSwitch
+// off (so negative numbers are words), without its limit of four words: a command takes as
+// many parameters as its line holds.
+struct ScriptLine {
+  std::vector<std::string> words;  // every word, switch words ("/...") included
+  size_t first = 0;                // the first file word; words.size() when there is none
+
+  bool empty() const { return first == words.size(); }
+  std::string file(size_t k) const {  // the k-th file word (0-based), switch words skipped
+    for (size_t i = first, seen = 0; i < words.size(); ++i)
+      if (words[i][0] != '/' && seen++ == k) return words[i];
+    return {};
+  }
+};
+
+ScriptLine readScriptWords(PackerContext& ctx, ScriptReader& makefile) {
   std::string line;
   readScriptLine(ctx, makefile, line, true);
-  std::vector<std::string> words;
+  ScriptLine result;
   size_t column = 1;
   while (column <= line.size()) {
     size_t next = 0;
     std::string word = nextWord(line, column, next);
     if (word.empty()) break;
-    if (word[0] != '/') words.push_back(word.substr(0, ArgList::kMaxWord));
+    result.words.push_back(word.substr(0, ArgList::kMaxWord));
     column = next;
   }
-  return words;
+  while (result.first < result.words.size() && result.words[result.first][0] == '/') ++result.first;
+  return result;
 }
 
 class FilmCompiler {
@@ -37,8 +50,7 @@ class FilmCompiler {
 
   // Builds the whole FILM in memory; a syntax error has been reported when it fails.
   [[nodiscard]] Status compile() {
-    std::vector<std::string> words = scriptWords(ctx_, makefile_);
-    std::string lengthWord = words.empty() ? std::string() : words[0];
+    std::string lengthWord = readScriptWords(ctx_, makefile_).file(0);
     // FINAL and FILMLENGTH have no value while the length itself is being read.
     std::optional<int16_t> length = filmValue(lengthWord, std::nullopt, ctx_.randomSeed);
     if (!length) return syntax("Bad value: " + lengthWord);
@@ -51,12 +63,13 @@ class FilmCompiler {
     uint16_t blockCount = 0;
     std::string endName = "UNTITLED";
     for (;;) {
-      words = scriptWords(ctx_, makefile_);
-      if (words.empty()) break;  // an empty line ends the script
-      const FilmStatement* row = lookupFilmStatement(words[0]);
-      if (!row) return syntax("Unknown keyword " + words[0]);
+      ScriptLine blockLine = readScriptWords(ctx_, makefile_);
+      if (blockLine.empty()) break;  // an empty line ends the script
+      const std::string keyword = blockLine.file(0);
+      const FilmStatement* row = lookupFilmStatement(keyword);
+      if (!row) return syntax("Unknown keyword " + keyword);
       if (row->code > 0) return syntax("Block identifier expected");
-      std::string name = words.size() > 1 ? words[1] : std::string();
+      std::string name = blockLine.file(1);
       if (name.size() > film::kBlockNameSize) return syntax("Filename must be <=8 characters");
       name = lowerCase(name);
       if (row->code == -int(film::kEndBlockCode)) {
@@ -100,8 +113,8 @@ class FilmCompiler {
     uint16_t commandCount = 0;
 
     for (;;) {
-      std::vector<std::string> words = scriptWords(ctx_, makefile_);
-      std::string first = words.empty() ? std::string() : words[0];
+      const ScriptLine commandLine = readScriptWords(ctx_, makefile_);
+      const std::string first = commandLine.file(0);
       uint16_t opcode = 0;
       const FilmStatement* command = nullptr;
       if (!first.empty() && first[0] == '"') {
@@ -117,9 +130,10 @@ class FilmCompiler {
         opcode = uint16_t(command->code);
       }
 
+      // Every word after the command is a parameter, a "/" word as well (it is no value).
       std::vector<int16_t> params;
-      for (size_t i = 1; i < words.size(); ++i) {
-        std::optional<int16_t> v = filmValue(words[i], length_, ctx_.randomSeed);
+      for (size_t i = commandLine.first + 1; i < commandLine.words.size(); ++i) {
+        std::optional<int16_t> v = filmValue(commandLine.words[i], length_, ctx_.randomSeed);
         if (!v) return syntax("Unrecognized parameters");
         params.push_back(*v);
       }

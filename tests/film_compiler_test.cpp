@@ -112,6 +112,8 @@ TEST(FilmCompiler, SyntaxErrorsNameTheirLine) {
       {"1\n>DELT a\nLAYER .5\n", "Unrecognized parameters line: 4"},
       {"1\n>DELT a\nLAYER 2.\n", "Unrecognized parameters line: 4"},
       {"1\n>DELT a\nLAYER -32000\n", "Unrecognized parameters line: 4"},
+      {"1\n>DELT a\nLAYER 3/4\n", "Unrecognized parameters line: 4"},  // a "/" word is a parameter too
+      {"1\n>DELT a\nMOVE 1 2 3 4 /X\n", "Unrecognized parameters line: 4"},
       {"1\n>DELT a\nMOVE 1 2 3 4 5\n", "Wrong number of parameters line: 4"},
       {"1\n>DELT a\nMOVE 1 2 3 4 5 6\n", "Wrong number of parameters line: 4"},
       {"1\n>DELT a\nEND 1\n", "Wrong number of parameters line: 4"},
