@@ -5,6 +5,8 @@
 
 #include "common/bytes.h"
 #include "common/dospath.h"
+#include <unordered_set>
+
 #include "common/formats/lfd.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
@@ -87,12 +89,22 @@ FlowEnd unpackLfd(DumperContext& ctx) {
                                std::to_string(int32_t(directoryBytes) / int32_t(lfd::kEntrySize)));
   }
 
+  // The names written so far, case-blind as the file system lookup is: a member whose name
+  // another one already took (A beside a, or a/b beside a_b once made plain) gets a number, so
+  // that no member overwrites another.
+  std::unordered_set<std::string> written;
   while (readable && positionOf(ctx.input) < fileSize) {
     if (readChecked(ctx, ctx.input, entry.data(), entry.size()) != entry.size()) break;
     bool known = false;
     std::string ext = extensionForType(&entry[lfd::kTypeOffset], known);
-    std::string fileName = plainMemberName(fieldText(&entry[lfd::kNameOffset], lfd::kNameSize)) + ext;
+    const std::string base = plainMemberName(fieldText(&entry[lfd::kNameOffset], lfd::kNameSize));
+    std::string fileName = base + ext;
     std::string outName = (dir + fileName).substr(0, 80);
+    for (unsigned n = 1; written.count(lowerCase(outName)); ++n) {
+      fileName = base + "_" + std::to_string(n) + ext;
+      outName = (dir + fileName).substr(0, 80);
+    }
+    written.insert(lowerCase(outName));
     const uint32_t size = load32(&entry[lfd::kSizeOffset]);
 
     if (ctx.convertPictures) {
@@ -103,6 +115,13 @@ FlowEnd unpackLfd(DumperContext& ctx) {
       if (createOutput(ctx, ctx.output, outName, "") != kOk) return FlowEnd::Done;
       ctx.console.text("Writing " + outName);
       copyBytes(ctx, ctx.input, ctx.output, size, ctx.copyBuffer);
+      if (ctx.io.shortFlag) {
+        // The archive ended inside this member: no half member is left behind.
+        ctx.console.endLine();
+        deleteOutput(ctx, ctx.output);
+        (void)takeIoError(ctx);
+        return FlowEnd::Done;
+      }
     } else {
       ctx.console.text(outName + " " + std::to_string(size) + " bytes");
       seekTo(ctx, ctx.input, positionOf(ctx.input) + size);

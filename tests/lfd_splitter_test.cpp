@@ -178,15 +178,31 @@ TEST(LfdSplitter, FailuresAndOddArchives) {
   // Not an archive at all: the bytes are walked as entries until the file ends.
   testkit::writeFile(dir / "junk.lfd", bytes(10, 99));
   EXPECT_EQ(dump(dir, " /v junk.lfd"), "");
-  // A member whose size runs past the end is copied as far as it goes.
+  // A member whose size runs past the end leaves no half member behind; the ones before stay.
   std::vector<uint8_t> cut = archive(kBrief, 3);
   cut.resize(cut.size() - 10);
   testkit::writeFile(dir / "cut.lfd", cut);
   fs::create_directory(dir / "c");
   EXPECT_EQ(dump(dir, " cut.lfd c"),
-            "Writing C\\brief01.dlt\nWriting C\\brf-jan.plt\nWriting C\\credits.CUS\n");
-  EXPECT_EQ(testkit::readFile(dir / "c" / "credits.cus"),
-            std::vector<uint8_t>(kBrief[2].data.begin(), kBrief[2].data.end() - 10));
+            "Writing C\\brief01.dlt\nWriting C\\brf-jan.plt\nWriting C\\credits.CUS\nDeleting C\\credits.CUS\n");
+  EXPECT_FALSE(fs::exists(dir / "c" / "credits.cus"));
+  EXPECT_EQ(testkit::readFile(dir / "c" / "brf-jan.plt"),
+            std::vector<uint8_t>(kBrief[1].data.begin(), kBrief[1].data.end()));
+}
+
+TEST(LfdSplitter, MembersOfTheSameNameKeepFilesOfTheirOwn) {
+  testkit::TempDir dir;
+  // "a" and "A" are one name to the case-blind file system; "a/b" becomes "a_b" once made plain.
+  const std::vector<Member> members = {{"DELT", "a", bytes(5, 1)}, {"DELT", "A", bytes(6, 2)},
+                                        {"TEXT", "a/b", bytes(7, 3)}, {"TEXT", "a_b", bytes(8, 4)}};
+  testkit::writeFile(dir / "dup.lfd", archive(members, 4));
+  fs::create_directory(dir / "o");
+  EXPECT_EQ(dump(dir, " dup.lfd o"),
+            "Writing O\\a.dlt\nWriting O\\A_1.dlt\nWriting O\\a_b.txt\nWriting O\\a_b_1.txt\n");
+  EXPECT_EQ(testkit::readFile(dir / "o" / "a.dlt"), bytes(5, 1));
+  EXPECT_EQ(testkit::readFile(dir / "o" / "a_1.dlt"), bytes(6, 2));
+  EXPECT_EQ(testkit::readFile(dir / "o" / "a_b.txt"), bytes(7, 3));
+  EXPECT_EQ(testkit::readFile(dir / "o" / "a_b_1.txt"), bytes(8, 4));
 }
 
 }  // namespace
