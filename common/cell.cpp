@@ -170,17 +170,16 @@ Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint
     return kOk;
   }
 
-  // The table and the coded columns are read in one piece, bounded by the file: the cell's own
-  // sizes are not trusted until they have been checked against it.
+  // The header and the table are read first, bounded by the file: the cell's own sizes are not
+  // trusted until they have been checked against it.
   const uint64_t fileSize = sizeOf(file);
   const uint64_t available = fileSize > cellStart ? fileSize - cellStart : 0;
   const uint64_t tableEnd = CellHeader::kSize + uint64_t(width) * 4;
   const uint64_t wanted = std::max<uint64_t>(tableEnd, header.dataSize);
   const uint64_t have = std::min(wanted, available);
-  // The header is read again with the rest: a column may point into it.
-  std::vector<uint8_t> cell(std::max<uint64_t>(have, CellHeader::kSize));
+  std::vector<uint8_t> cell(std::max<uint64_t>(std::min(have, tableEnd), CellHeader::kSize));
   seekTo(ctx, file, cellStart);
-  readChecked(ctx, file, cell.data(), size_t(have));
+  readChecked(ctx, file, cell.data(), size_t(std::min(have, tableEnd)));
   if (have < tableEnd) {
     ctx.io.shortFlag = true;  // the table itself is cut short: nothing to decode
     return kOk;
@@ -196,6 +195,22 @@ Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint
       return kFail;
     }
   }
+  // The coded columns (offsets from the cell start; a column may point into the header) come
+  // through a window of about 1 MiB, so that a big cell is never held whole beside its picture.
+  // The checks above make the starts non-decreasing, so the window only moves forward.
+  constexpr uint64_t kWindow = uint64_t(1) << 20;
+  std::vector<uint8_t> window;
+  uint64_t windowStart = 0, windowEnd = 0;
+  auto codedBytes = [&](uint64_t start, uint64_t end) {
+    if (start < windowStart || end > windowEnd) {
+      windowStart = start;
+      windowEnd = std::min(have, std::max(end, start + kWindow));
+      window.assign(size_t(windowEnd - windowStart), 0);
+      seekTo(ctx, file, cellStart + windowStart);
+      readChecked(ctx, file, window.data(), window.size());
+    }
+    return window.data() + (start - windowStart);
+  };
   for (unsigned x0 = 0; x0 < width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, width - x0);
     for (unsigned k = 0; k < count; ++k) {
@@ -203,7 +218,9 @@ Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint
       uint64_t start = entry(x);
       uint64_t end = std::min(columnEnd(x), have);
       std::memset(column.data(), 0, height);
-      long produced = decodeColumn(cell.data() + start, size_t(end - start), column.data(), column.size());
+      // An empty column reads nothing, so the window is never asked for zero bytes.
+      const uint8_t* coded = end > start ? codedBytes(start, end) : nullptr;
+      long produced = decodeColumn(coded, size_t(end - start), column.data(), column.size());
       if (produced != long(height)) ctx.console.line(std::string(kMismatchWarning) + fileNameOf(file));
       if (height != 0) std::memcpy(strip.data() + size_t(k) * height, column.data(), height);
     }
