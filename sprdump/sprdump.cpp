@@ -26,10 +26,6 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line(" sprdump /s/m/x phase3x.wax mohc arc.pal");
 }
 
-void endOpenLine(SpriteDumperContext& ctx) {
-  if (ctx.console.lineOpen()) ctx.console.endLine();
-}
-
 // The run's palette: the named one, or the default one when none is named or it cannot be
 // read (the name is then forgotten, so the makefile asks for no conversion).
 void loadRunPalette(SpriteDumperContext& ctx) {
@@ -37,7 +33,7 @@ void loadRunPalette(SpriteDumperContext& ctx) {
       loadPalette(ctx, ctx.paletteName, ".pal", ctx.picture.palette, PaletteLoader::SpriteDumper) ==
           kOk)
     return;
-  endOpenLine(ctx);
+  // The loader's message leaves its line open, as every opening message does.
   ctx.picture.palette = defaultPalette();
   ctx.paletteName.clear();
 }
@@ -85,10 +81,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   ctx.pictureExt = ext;
   ctx.stem = cellStem(templateSource);
 
-  if (openInput(ctx, ctx.wax, ctx.waxName, ".wax") != kOk) {
-    endOpenLine(ctx);
-    return;
-  }
+  if (openInput(ctx, ctx.wax, ctx.waxName, ".wax") != kOk) return;
   if (collectWaxObjects(ctx) != kOk) return;
   loadRunPalette(ctx);
   if (ctx.show) openPreview(ctx);

@@ -82,6 +82,8 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail);
 [[nodiscard]] Status collectWaxObjects(SpriteDumperContext& ctx);
 DumpEnd dumpCells(SpriteDumperContext& ctx);
 [[nodiscard]] Status writeSpriteMakefile(SpriteDumperContext& ctx, const std::string& name);
+// Whether creating this (composed) name would truncate the WAX file being read.
+bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName);
 
 // Reads count bytes at offset; false when the file does not hold them.
 [[nodiscard]] bool readRecord(SpriteDumperContext& ctx, uint32_t offset, uint8_t* buffer, size_t count);

@@ -80,11 +80,13 @@ using MakefileLines = std::vector<std::string>;
   }
 
   line("Cells " + number(o.cells.size()));
-  const std::string stem = shortNameOf(ctx.stem);
+  // The cell file names of the pictures, without the template's folder.
+  const std::string stem = ctx.stem.substr(directoryOf(ctx.stem).size());
   const std::string kind = ctx.pictureType == PictureType::Pcx ? ": pcx=" : ": bmp=";
   for (size_t k = 0; k < o.cells.size(); ++k) {
     std::string text = number(k) + kind + numberedName(stem, unsigned(k), ctx.pictureExt);
-    if (o.cellInfo[k].compressed != 1) text += " c=" + number(int32_t(o.cellInfo[k].compressed));
+    const uint8_t compressed = uint8_t(o.cellInfo[k].compressed);  // the flag is the low 8 bits
+    if (compressed != 1) text += " c=" + number(compressed);
     if (!ctx.paletteName.empty()) text += " pal=1";
     line(text);
   }
@@ -109,7 +111,7 @@ Status writeSpriteMakefile(SpriteDumperContext& ctx, const std::string& name) {
     return kFail;
   }
   DataFile file;
-  if (!createExact(ctx, file, name)) return kFail;
+  if (landsOnWax(ctx, name) || !createExact(ctx, file, name)) return kFail;
   for (const std::string& text : lines) writeTextLine(ctx, file, text);
   closeFile(ctx, file);
   if (takeIoError(ctx) != 0) {

@@ -4,6 +4,7 @@
 #include "common/bmp.h"
 #include "common/bytes.h"
 #include "common/cell.h"
+#include "common/dospath.h"
 #include "common/formats/wax.h"
 #include "common/pcx.h"
 #include "common/text.h"
@@ -105,6 +106,10 @@ CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
 void saveCell(SpriteDumperContext& ctx, size_t number) {
   DataFile out;
   std::string name = numberedName(ctx.stem, unsigned(number), ctx.pictureExt);
+  if (landsOnWax(ctx, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
+    ctx.console.line("Error creating file " + name.substr(0, 80));
+    return;
+  }
   if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
     ctx.console.endLine();
     return;
@@ -123,6 +128,12 @@ void saveCell(SpriteDumperContext& ctx, size_t number) {
 }
 
 }  // namespace
+
+bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName) {
+  std::filesystem::path target = pathForCreate(ctx.workDir, composedName);
+  std::error_code ec;
+  return !target.empty() && ctx.wax.isOpen() && std::filesystem::equivalent(target, ctx.wax.nativePath(), ec);
+}
 
 DumpEnd dumpCells(SpriteDumperContext& ctx) {
   if (!ctx.show && !ctx.save) return DumpEnd::Done;

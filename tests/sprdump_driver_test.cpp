@@ -228,6 +228,31 @@ TEST_F(SprdumpRun, NamesKindsAndSwitches) {
             std::string::npos);
 }
 
+TEST_F(SprdumpRun, OutputsNeverLandOnTheWaxBeingRead) {
+  const std::vector<uint8_t> wax = fixture.bytes;
+  // The makefile would be named like the input.
+  testkit::writeFile(dir / "droid.txt", wax);
+  EXPECT_EQ(spriteDump(dir, " /m droid.txt"), "");
+  EXPECT_EQ(testkit::readFile(dir / "droid.txt"), wax);
+  // The first cell picture would be named like the input: it is refused, the others are saved.
+  testkit::writeFile(dir / "storm000.bmp", wax);
+  EXPECT_EQ(spriteDump(dir, " storm000.bmp storm.bmp"), "Error creating file storm000.bmp\n");
+  EXPECT_EQ(testkit::readFile(dir / "storm000.bmp"), wax);
+  EXPECT_EQ(testkit::readFile(dir / "storm001.bmp"), testkit::bmpBytes(fixture.c1));
+}
+
+TEST_F(SprdumpRun, CompressionFlagIsItsLowByteAndCellNamesDropTheTemplatesFolder) {
+  // The second cell's flag 7 becomes 257: its low byte 1 needs no c= field.
+  std::vector<uint8_t> wax = fixture.bytes;
+  gfx::store32(&wax[888 + 24 + 35 * 60 + 8], 257);
+  testkit::writeFile(dir / "stormfin.wax", wax);
+  fs::create_directory(dir / "o.d");
+  EXPECT_EQ(spriteDump(dir, " /m /* stormfin.wax o.d\\mohc"), "");
+  const std::string text = testkit::lf(testkit::readText(dir / "o.d" / "stormfin.txt"));
+  // The base name stops at the template's first dot (O.D\\MOHC gives o); the folder is dropped.
+  EXPECT_NE(text.find("Cells 2\n0: bmp=o000.bmp c=0\n1: bmp=o001.bmp\n"), std::string::npos);
+}
+
 TEST_F(SprdumpRun, HelpAndMissingFile) {
   EXPECT_EQ(spriteDump(dir, " /m"),
             "SPRDUMP - converts WAX files (DF sprites) to Windows 256 color BMP files.\n"
@@ -244,7 +269,7 @@ TEST_F(SprdumpRun, HelpAndMissingFile) {
             " sprdump stormfin.wax\n"
             " sprdump kell.wax jabship.pal /v\n"
             " sprdump /s/m/x phase3x.wax mohc arc.pal\n");
-  EXPECT_EQ(spriteDump(dir, " /m nothere"), "Error opening file NOTHERE.wax\n");
+  EXPECT_EQ(spriteDump(dir, " /m nothere"), "Error opening file NOTHERE.wax");
 }
 
 TEST_F(SprdumpRun, PaletteGivenOrUnreadable) {
@@ -262,7 +287,7 @@ TEST_F(SprdumpRun, PaletteGivenOrUnreadable) {
   // A palette that cannot be read: its message, then the default palette and no conversion.
   testkit::writeFile(dir / "full.plt", std::vector<uint8_t>(770, 0));
   testkit::writeFile(dir / "part.plt", {1, 255, 0, 0, 0});
-  EXPECT_EQ(spriteDump(dir, " /m stormfin.wax nothere.pal"), "Error opening file NOTHERE.PAL\n");
+  EXPECT_EQ(spriteDump(dir, " /m stormfin.wax nothere.pal"), "Error opening file NOTHERE.PAL");
   EXPECT_EQ(testkit::readText(dir / "stormfin.txt"), crlf(kFixtureMakefile));
   EXPECT_EQ(testkit::readFile(dir / "storm000.bmp"), testkit::bmpBytes(fixture.c0));
   EXPECT_EQ(spriteDump(dir, " stormfin.wax part.plt"), "Error: Not full pallette file: PART.PLT\n");
