@@ -34,7 +34,7 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
   // With /V nothing is created; the makefile names the file the picture would have gone to.
   std::string pictureName = outputPictureName(ctx);
   if (ctx.convertPictures) {
-    if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
+    if (createPictureOutput(ctx, ctx.outputName) != kOk) return FlowEnd::Done;
     pictureName = fileNameOf(ctx.output);
   }
   if (ctx.makefileWanted) {

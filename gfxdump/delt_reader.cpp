@@ -194,15 +194,17 @@ uint32_t deltSizeOf(DataFile& file) {
 FlowEnd unpackDelt(DumperContext& ctx) {
   if (openInput(ctx, ctx.input, ctx.command.file(1), ".dlt") != kOk) return FlowEnd::Done;
   if (readDelt(ctx, ctx.input, deltSizeOf(ctx.input), ctx.picture) != kOk) return FlowEnd::Done;
+  loadPictureOutputPalette(ctx, ".plt");
+  // Shown before the picture file is created, so that ending the program from the preview
+  // leaves no empty picture behind.
+  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   // With /V nothing is created; the makefile names the file the picture would have gone to.
   std::string pictureName = outputPictureName(ctx);
   if (ctx.convertPictures) {
-    if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
+    if (createPictureOutput(ctx, ctx.outputName) != kOk) return FlowEnd::Done;
     pictureName = fileNameOf(ctx.output);
+    if (saveOpenedPicture(ctx) != kOk) return FlowEnd::Done;
   }
-  loadPictureOutputPalette(ctx, ".plt");
-  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
-  if (ctx.convertPictures && saveOpenedPicture(ctx) != kOk) return FlowEnd::Done;
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "DELT " + shortNameOf(ctx.command.file(1)));

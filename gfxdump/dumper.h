@@ -69,6 +69,11 @@ std::string outputPictureName(const DumperContext& ctx);
 // Creates name as a picture file (default extension outputExt) and saves ctx.picture into it;
 // a failed save deletes the half-written file. The file is closed afterwards.
 [[nodiscard]] Status savePictureAs(DumperContext& ctx, std::string_view name);
+// Creates ctx.output as a picture file (default extension outputExt); a name that would land on
+// the input or the open makefile is refused with the creating error, since both are still in use.
+[[nodiscard]] Status createPictureOutput(DumperContext& ctx, std::string_view name);
+// Whether creating this (composed) name would truncate the input or the open makefile.
+bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedName);
 // Saves ctx.picture into the freshly created ctx.output and closes it; a failed save or close
 // deletes the half-written file.
 [[nodiscard]] Status saveOpenedPicture(DumperContext& ctx);

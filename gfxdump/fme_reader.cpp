@@ -85,7 +85,7 @@ FlowEnd unpackFme(DumperContext& ctx) {
   // With /V nothing is created; the makefile then names the file the picture would have had.
   std::string pictureName = outputPictureName(ctx);
   if (ctx.convertPictures) {
-    if (createOutput(ctx, ctx.output, ctx.outputName, ctx.outputExt) != kOk) return FlowEnd::Done;
+    if (createPictureOutput(ctx, ctx.outputName) != kOk) return FlowEnd::Done;
     pictureName = fileNameOf(ctx.output);
     if (saveOpenedPicture(ctx) != kOk) return FlowEnd::Done;
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/dospath.h"
 #include "common/palette.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
@@ -244,8 +245,27 @@ Status saveOpenedPicture(DumperContext& ctx) {
   return kOk;
 }
 
+bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedName) {
+  std::filesystem::path target = pathForCreate(ctx.workDir, composedName);
+  if (target.empty()) return false;
+  for (const DataFile* open : {&ctx.input, &ctx.makefile}) {
+    std::error_code ec;
+    if (open->isOpen() && std::filesystem::equivalent(target, open->nativePath(), ec)) return true;
+  }
+  return false;
+}
+
+Status createPictureOutput(DumperContext& ctx, std::string_view name) {
+  const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
+  if (wouldOverwriteOpenFile(ctx, composed)) {
+    ctx.console.text("Error creating file " + composed.substr(0, 80));
+    return kFail;
+  }
+  return createOutput(ctx, ctx.output, name, ctx.outputExt);
+}
+
 Status savePictureAs(DumperContext& ctx, std::string_view name) {
-  if (createOutput(ctx, ctx.output, name, ctx.outputExt) != kOk) return kFail;
+  if (createPictureOutput(ctx, name) != kOk) return kFail;
   return saveOpenedPicture(ctx);
 }
 

@@ -58,18 +58,6 @@ std::string extensionForType(const uint8_t* type, bool& known) {
   return "." + tail;
 }
 
-// A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD with /m)
-// would truncate a file that is still being read or written.
-bool wouldOverwriteOpenFile(const DumperContext& ctx, const std::string& outName) {
-  std::filesystem::path target = pathForCreate(ctx.workDir, composeName(ctx.dirs.outDir, outName, ""));
-  if (target.empty()) return false;
-  for (const DataFile* open : {&ctx.input, &ctx.makefile}) {
-    std::error_code ec;
-    if (open->isOpen() && std::filesystem::equivalent(target, open->nativePath(), ec)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 FlowEnd unpackLfd(DumperContext& ctx) {
@@ -108,7 +96,9 @@ FlowEnd unpackLfd(DumperContext& ctx) {
     const uint32_t size = load32(&entry[lfd::kSizeOffset]);
 
     if (ctx.convertPictures) {
-      if (wouldOverwriteOpenFile(ctx, outName)) {
+      // A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD
+      // with /m) would truncate a file that is still being read or written.
+      if (wouldOverwriteOpenFile(ctx, composeName(ctx.dirs.outDir, outName, ""))) {
         ctx.console.text("Error creating file " + outName);
         return FlowEnd::Done;
       }
