@@ -165,20 +165,38 @@ void BM_BmColumnTranspose(benchmark::State& state) {
 }
 BENCHMARK(BM_BmColumnTranspose)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The same work in strips of 64 columns, turned around in tiles, as the BM writer does it.
+// The same work in strips of columns (second argument), turned around in tiles, as the BM and
+// cell writers do it.
 void BM_BmTiledTranspose(benchmark::State& state) {
   const unsigned side = unsigned(state.range(0));
+  const unsigned stripWidth = unsigned(state.range(1));
   const Picture picture = artPicture(side, side);
-  std::vector<uint8_t> strip(size_t(64) * side);
+  std::vector<uint8_t> strip(size_t(stripWidth) * side);
   for (auto _ : state) {
-    for (unsigned x = 0; x < side; x += 64) {
-      extractColumns(picture, x, std::min(64u, side - x), strip.data());
+    for (unsigned x = 0; x < side; x += stripWidth) {
+      extractColumns(picture, x, std::min(stripWidth, side - x), strip.data());
       benchmark::DoNotOptimize(strip.data());
     }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
 }
-BENCHMARK(BM_BmTiledTranspose)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BmTiledTranspose)
+    ->Args({64, 64})->Args({1024, 64})->Args({4096, 64})->Args({4096, 256})->Args({4096, 1024})
+    ->Unit(benchmark::kMicrosecond);
+
+// The reverse, as the BM and cell readers do it.
+void BM_BmTiledStore(benchmark::State& state) {
+  const unsigned side = unsigned(state.range(0));
+  const unsigned stripWidth = unsigned(state.range(1));
+  Picture picture = artPicture(side, side);
+  const std::vector<uint8_t> strip = artBytes(size_t(stripWidth) * side, 0, 19);
+  for (auto _ : state) {
+    for (unsigned x = 0; x < side; x += stripWidth) storeColumns(picture, x, std::min(stripWidth, side - x), strip.data());
+    benchmark::DoNotOptimize(picture.pixels.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_BmTiledStore)->Args({1024, 64})->Args({4096, 64})->Args({4096, 256})->Unit(benchmark::kMicrosecond);
 
 // The BM writer's columns through the file layer (stdio into the page cache).
 void BM_BmWriteColumns(benchmark::State& state) {

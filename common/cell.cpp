@@ -131,17 +131,19 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
   // The table is written as a placeholder first and again once every column's place is known.
   std::vector<uint8_t> table(size_t(picture.width) * 4);
   writeChecked(ctx, file, table.data(), table.size());
-  std::vector<uint8_t> coded(maxCodedColumn(picture.height));
+  // The coded columns of a strip go out in one transfer.
+  std::vector<uint8_t> coded(kStrip * maxCodedColumn(picture.height));
   uint64_t dataPos = CellHeader::kSize + table.size();
   for (unsigned x0 = 0; x0 < picture.width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, picture.width - x0);
     extractColumns(picture, x0, count, strip.data());
+    size_t used = 0;
     for (unsigned k = 0; k < count; ++k) {
-      store32(table.data() + size_t(x0 + k) * 4, uint32_t(dataPos));
-      size_t n = encodeColumn(strip.data() + k * height, height, coded.data());
-      writeChecked(ctx, file, coded.data(), n);
-      dataPos += n;
+      store32(table.data() + size_t(x0 + k) * 4, uint32_t(dataPos + used));
+      used += encodeColumn(strip.data() + k * height, height, coded.data() + used);
     }
+    writeChecked(ctx, file, coded.data(), used);
+    dataPos += used;
   }
   header.dataSize = uint32_t(dataPos);
   header.store(headerBytes);

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <system_error>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "common/context.h"
 
@@ -124,6 +126,23 @@ uint64_t systemFreeMemory() {
   if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
     avail = std::min<uint64_t>(avail, lim.rlim_cur);
   return avail;
+}
+
+void adviseLargeBuffer(void* data, size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kBigPage = size_t(2) << 20;
+  if (size < kBigPage) return;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const uintptr_t page = uintptr_t(pageSize);
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  // Only the whole pages inside the buffer; a refusal changes nothing but the speed.
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 std::string joinCommandTail(const std::vector<std::string>& args) {

@@ -3,7 +3,9 @@
 // inside the programs every name stays in its DOS form ("ART\OUT.BM"); here '\' becomes '/',
 // each folder and the file are found whatever the case of their names (exact match first, then a
 // case-blind one), and a new file that nothing names yet is created with a lower-case name.
-// The free-memory query of context.h (systemFreeMemory) is defined here too.
+// The free-memory query of context.h (systemFreeMemory) and the big-page request for picture
+// buffers (adviseLargeBuffer) are defined here too.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +20,11 @@ std::filesystem::path findExisting(const std::filesystem::path& workDir, std::st
 // existing file, or the lower-cased name in the (existing, case-blindly found) folder.
 // Empty when the folder does not exist or the name has no file part.
 std::filesystem::path pathForCreate(const std::filesystem::path& workDir, std::string_view dosName);
+
+// Asks the system to back a large, not yet touched buffer with big pages where it can, so that
+// filling a picture of many megabytes takes a few page faults instead of thousands; does
+// nothing where the system has no such request.
+void adviseLargeBuffer(void* data, size_t size);
 
 // Joins the program arguments into one DOS command tail: a blank in front, single blanks
 // between. An argument that is a POSIX path has its '/' separators written as '\' first.

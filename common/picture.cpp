@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "common/dospath.h"
+
 namespace gfx {
 
 namespace {
@@ -41,6 +43,17 @@ void turnTile(const uint8_t* from, uint8_t* to, size_t rows, size_t cols) {
 }
 
 }  // namespace
+
+void Picture::allocate() {
+  const size_t n = size_t(width) * height;
+  if (pixels.capacity() < n) {
+    // The old buffer goes first, and the new one may ask for big pages before it is touched.
+    std::vector<uint8_t>().swap(pixels);
+    pixels.reserve(n);
+    adviseLargeBuffer(pixels.data(), pixels.capacity());
+  }
+  pixels.assign(n, 0);
+}
 
 void extractColumn(const Picture& picture, unsigned x, uint8_t* buffer) {
   const uint8_t* p = picture.pixels.data() + x;

@@ -13,8 +13,9 @@ struct Picture {
   Palette palette;
   std::vector<uint8_t> pixels;  // width x height, memory row 0 = bottom row of the image
 
-  // Sizes the pixel buffer for the current width and height (after checkMemory accepted it).
-  void allocate() { pixels.assign(size_t(width) * height, 0); }
+  // Sizes the pixel buffer for the current width and height (after checkMemory accepted it);
+  // every pixel 0.
+  void allocate();
   uint8_t* row(unsigned memoryRow) { return pixels.data() + size_t(memoryRow) * width; }
   const uint8_t* row(unsigned memoryRow) const { return pixels.data() + size_t(memoryRow) * width; }
   // Image row y counted from the top.
