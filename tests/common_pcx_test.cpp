@@ -51,13 +51,13 @@ TEST(CommonPcx, EncodeRow) {
 }
 
 // A PCX file: header fields as given, coded data as given, then the palette trailer.
-struct PcxSpec {
+struct PcxLayout {
   uint8_t manufacturer = 10, version = 5, bits = 8, planes = 1;
   uint16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0, bytesPerLine = 0;
   uint8_t marker = 12;
 };
 
-std::vector<uint8_t> pcxFixture(const PcxSpec& s, const Row& data, const gfx::Palette& palette) {
+std::vector<uint8_t> pcxFixture(const PcxLayout& s, const Row& data, const gfx::Palette& palette) {
   testkit::Bytes b;
   b.u8(s.manufacturer).u8(s.version).u8(1).u8(s.bits).u16(s.xmin).u16(s.ymin).u16(s.xmax).u16(s.ymax);
   b.zeros(53).u8(s.planes).u16(s.bytesPerLine).zeros(60);
@@ -127,7 +127,7 @@ TEST(CommonPcx, EmptyPicturesRoundTrip) {
 TEST(CommonPcx, SixBitPaletteOddWidthAndOrigin) {
   gfx::Palette six;
   six.rgb[0] = 63, six.rgb[1] = 32, six.rgb[2] = 0, six.rgb[3] = 64;
-  PcxSpec s{.xmin = 10, .ymin = 20, .xmax = 12, .ymax = 21, .bytesPerLine = 4, .marker = 10};
+  PcxLayout s{.xmin = 10, .ymin = 20, .xmax = 12, .ymax = 21, .bytesPerLine = 4, .marker = 10};
   // Width 3 with 4 bytes per line: the fourth decoded byte of each row is dropped.
   Reader r;
   ASSERT_EQ(r.read(pcxFixture(s, {1, 2, 3, 0xC1, 0xEE, 4, 0xC3, 5}, six)), gfx::kOk);
@@ -142,7 +142,7 @@ TEST(CommonPcx, SixBitPaletteOddWidthAndOrigin) {
 }
 
 TEST(CommonPcx, RunCrossingTheLineEndWarnsOnceAndTheNextLineDecodes) {
-  PcxSpec s{.xmax = 3, .ymax = 2, .bytesPerLine = 4};
+  PcxLayout s{.xmax = 3, .ymax = 2, .bytesPerLine = 4};
   Reader r;
   const Row data{1, 2, 0xC3, 7, /* next row */ 8, 0xC3, 9, /* last row */ 0xC4, 6};
   ASSERT_EQ(r.read(pcxFixture(s, data, rampPalette())), gfx::kOk);
@@ -157,7 +157,7 @@ TEST(CommonPcx, AFileEndingBeforeItsRowsGivesZeroPixels) {
   // third has no data at all.
   gfx::Palette fives;
   fives.rgb.fill(5);
-  PcxSpec s{.xmax = 799, .ymax = 2, .bytesPerLine = 800};
+  PcxLayout s{.xmax = 799, .ymax = 2, .bytesPerLine = 800};
   Row first;
   for (int i = 0; i < 12; ++i) first = first + Row{0xFF, 3};
   first = first + Row{0xC0 + 44, 3};
@@ -171,9 +171,9 @@ TEST(CommonPcx, AFileEndingBeforeItsRowsGivesZeroPixels) {
 
 TEST(CommonPcx, Errors) {
   const gfx::Palette pal = rampPalette();
-  const PcxSpec good{.xmax = 1, .ymax = 0, .bytesPerLine = 2};
-  auto spec = [&](auto change) {
-    PcxSpec s = good;
+  const PcxLayout good{.xmax = 1, .ymax = 0, .bytesPerLine = 2};
+  auto pcxWith = [&](auto change) {
+    PcxLayout s = good;
     change(s);
     return pcxFixture(s, {1, 2}, pal);
   };
@@ -185,15 +185,15 @@ TEST(CommonPcx, Errors) {
   const std::string version = "Error: Only PCX version 5 is supported file: PIC.PCX\n";
   const std::string colours = "Error: Not a 256 color PCX file: PIC.PCX\n";
   const std::string palette = "Error: Cannot locate palette file: PIC.PCX\n";
-  const std::vector<uint8_t> headerOnly = spec([](PcxSpec&) {});
+  const std::vector<uint8_t> headerOnly = pcxWith([](PcxLayout&) {});
   const Case cases[] = {
-      {"version 3", spec([](PcxSpec& s) { s.version = 3; }), version},
-      {"manufacturer", spec([](PcxSpec& s) { s.manufacturer = 9; }), version},
+      {"version 3", pcxWith([](PcxLayout& s) { s.version = 3; }), version},
+      {"manufacturer", pcxWith([](PcxLayout& s) { s.manufacturer = 9; }), version},
       {"empty", {}, version},
-      {"4 bits", spec([](PcxSpec& s) { s.bits = 4; }), colours},
-      {"3 planes", spec([](PcxSpec& s) { s.planes = 3; }), colours},
-      {"marker 0", spec([](PcxSpec& s) { s.marker = 0; }), palette},
-      {"marker 11", spec([](PcxSpec& s) { s.marker = 11; }), palette},
+      {"4 bits", pcxWith([](PcxLayout& s) { s.bits = 4; }), colours},
+      {"3 planes", pcxWith([](PcxLayout& s) { s.planes = 3; }), colours},
+      {"marker 0", pcxWith([](PcxLayout& s) { s.marker = 0; }), palette},
+      {"marker 11", pcxWith([](PcxLayout& s) { s.marker = 11; }), palette},
       {"header only", Row(headerOnly.begin(), headerOnly.begin() + 128), palette},
   };
   for (const Case& c : cases) {
@@ -204,7 +204,7 @@ TEST(CommonPcx, Errors) {
 
   Reader low;
   low.ctx.freeMemory = [] { return uint64_t(63999); };
-  EXPECT_EQ(low.read(pcxFixture(PcxSpec{.xmax = 319, .ymax = 199, .bytesPerLine = 320}, {}, pal)), gfx::kFail);
+  EXPECT_EQ(low.read(pcxFixture(PcxLayout{.xmax = 319, .ymax = 199, .bytesPerLine = 320}, {}, pal)), gfx::kFail);
   EXPECT_EQ(low.console(), "Error: Low memory: 62 Kb needed file: PIC.PCX\n");
 }
 

@@ -96,11 +96,11 @@ measure() {
 # expect_screen LABEL X,Y=RRGGBB ...: screen pixels (window pixels with @X,Y). The window is
 # drawn asynchronously, so screenshots are taken until they match or 10 seconds have passed.
 expect_screen() {
-  local label=$1 spec xy x y format= want= got=
+  local label=$1 probe xy x y format= want= got=
   shift
-  for spec in "$@"; do
-    xy=${spec%=*}
-    want+="${spec#*=} "
+  for probe in "$@"; do
+    xy=${probe%=*}
+    want+="${probe#*=} "
     if [ "${xy#@}" != "$xy" ]; then
       xy=${xy#@}; x=${xy%,*}; y=${xy#*,}
     else

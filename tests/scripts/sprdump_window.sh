@@ -77,11 +77,11 @@ ox=$(( (w - 320 * scale) / 2 ))
 oy=$(( (h - 200 * scale) / 2 ))
 
 expect_screen() {  # LABEL X,Y=RRGGBB ... in screen pixels
-  local label=$1 spec xy format= want= got=
+  local label=$1 probe xy format= want= got=
   shift
-  for spec in "$@"; do
-    xy=${spec%=*}
-    want+="${spec#*=} "
+  for probe in "$@"; do
+    xy=${probe%=*}
+    want+="${probe#*=} "
     format+="%[hex:p{$(( ox + ${xy%,*} * scale + scale / 2 )),$(( oy + ${xy#*,} * scale + scale / 2 ))}] "
   done
   for _ in $(seq 100); do
