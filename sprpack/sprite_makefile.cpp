@@ -369,6 +369,20 @@ PaletteConversionSettings cellConversion(int32_t pal) {
   return loadPalette(ctx, name, ".pal", ctx.block.target, PaletteLoader::SpritePacker);
 }
 
+// WAXES, SEQS or FRAMES: each is read once, with the count of its section line.
+[[nodiscard]] Status readFirstSection(SpritePackerContext& ctx, bool& seen, const Section& section,
+                                      const std::string& countText,
+                                      Status (*reader)(SpritePackerContext&, size_t)) {
+  if (seen) {
+    reportSyntax(ctx, "Duplicate " + std::string(section.name) + " section");
+    return kFail;
+  }
+  size_t count = 0;
+  if (sectionCount(ctx, section, countText, count) != kOk || reader(ctx, count) != kOk) return kFail;
+  seen = true;
+  return kOk;
+}
+
 // The WAX block after its WAX line, with the output already created.
 [[nodiscard]] Status readWaxBlock(SpritePackerContext& ctx) {
   WaxBlock& b = ctx.block;
@@ -381,31 +395,14 @@ PaletteConversionSettings cellConversion(int32_t pal) {
     size_t count = 0;
     switch (lookupKeyword(args.files[0])) {
       case Keyword::Waxes:
-        if (b.haveWaxes) {
-          reportSyntax(ctx, "Duplicate WAXES section");
-          return kFail;
-        }
-        if (sectionCount(ctx, kWaxesSection, countText, count) != kOk) return kFail;
-        if (readWaxesSection(ctx, count) != kOk) return kFail;
-        b.haveWaxes = true;
+        if (readFirstSection(ctx, b.haveWaxes, kWaxesSection, countText, readWaxesSection) != kOk) return kFail;
         break;
       case Keyword::Seqs:
-        if (b.haveSeqs) {
-          reportSyntax(ctx, "Duplicate SEQS section");
-          return kFail;
-        }
-        if (sectionCount(ctx, kSeqsSection, countText, count) != kOk) return kFail;
-        if (readSeqsSection(ctx, count) != kOk) return kFail;
-        b.haveSeqs = true;
+        if (readFirstSection(ctx, b.haveSeqs, kSeqsSection, countText, readSeqsSection) != kOk) return kFail;
         break;
       case Keyword::Frames:
-        if (b.haveFrames) {
-          reportSyntax(ctx, "Duplicate FRAMES section");
+        if (readFirstSection(ctx, b.haveFrames, kFramesSection, countText, readFramesSection) != kOk)
           return kFail;
-        }
-        if (sectionCount(ctx, kFramesSection, countText, count) != kOk) return kFail;
-        if (readFramesSection(ctx, count) != kOk) return kFail;
-        b.haveFrames = true;
         break;
       case Keyword::Cells:
         if (!(b.haveWaxes && b.haveSeqs && b.haveFrames)) {
