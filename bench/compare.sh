@@ -25,7 +25,8 @@ if [ -n "${BENCH_BUILD:-}" ]; then
   build=$(cd "$BENCH_BUILD" && pwd)
 else
   build=$src/build-release
-  log=$build.log
+  mkdir -p "$build"
+  log=$build/compare-build.log
   echo "Building the Release programs in $build (log: $log)" >&2
   { cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGFXKIT_TESTS=OFF -DGFXKIT_BENCH=ON &&
       cmake --build "$build" -j"$jobs"; } >"$log" 2>&1 || { tail -30 "$log" >&2; exit 1; }
