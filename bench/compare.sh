@@ -164,9 +164,13 @@ for name, group, median, peak in rows:
     peer_text = f"{vs_peer:.3f}" if vs_peer is not None else "-"
     print(f"| {name} | {m:.4f} | {kib / 1024:.1f} | {m / floor:.2f} | {peer_text} | {verdict} |")
 print()
-print("Targets: at most 3x the floor, at most 1/3 of the fastest peer's time, "
-      f"peak at most 2.5x the picture ({2.5 * picture / 2**20:.1f} MiB).")
-print(f"Suite rows missing a target: {missed}")
+if size < 2048:
+    print("Targets (3x the floor, 1/3 of the fastest peer, 2.5x the picture in memory) are judged "
+          "only for pictures of 2048 pixels a side and more.")
+else:
+    print("Targets: at most 3x the floor, at most 1/3 of the fastest peer's time, "
+          f"peak at most 2.5x the picture ({2.5 * picture / 2**20:.1f} MiB).")
+    print(f"Suite rows missing a target: {missed}")
 PY
 
 if [ "${BENCH_BATCH:-1}" != 0 ]; then
