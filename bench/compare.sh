@@ -25,7 +25,8 @@ if [ -n "${BENCH_BUILD:-}" ]; then
   build=$(cd "$BENCH_BUILD" && pwd)
 else
   build=$src/build-release
-  log=$build.log
+  mkdir -p "$build"
+  log=$build/compare-build.log
   echo "Building the Release programs in $build (log: $log)" >&2
   { cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGFXKIT_TESTS=OFF -DGFXKIT_BENCH=ON &&
       cmake --build "$build" -j"$jobs"; } >"$log" 2>&1 || { tail -30 "$log" >&2; exit 1; }
@@ -163,9 +164,13 @@ for name, group, median, peak in rows:
     peer_text = f"{vs_peer:.3f}" if vs_peer is not None else "-"
     print(f"| {name} | {m:.4f} | {kib / 1024:.1f} | {m / floor:.2f} | {peer_text} | {verdict} |")
 print()
-print("Targets: at most 3x the floor, at most 1/3 of the fastest peer's time, "
-      f"peak at most 2.5x the picture ({2.5 * picture / 2**20:.1f} MiB).")
-print(f"Suite rows missing a target: {missed}")
+if size < 2048:
+    print("Targets (3x the floor, 1/3 of the fastest peer, 2.5x the picture in memory) are judged "
+          "only for pictures of 2048 pixels a side and more.")
+else:
+    print("Targets: at most 3x the floor, at most 1/3 of the fastest peer's time, "
+          f"peak at most 2.5x the picture ({2.5 * picture / 2**20:.1f} MiB).")
+    print(f"Suite rows missing a target: {missed}")
 PY
 
 if [ "${BENCH_BATCH:-1}" != 0 ]; then

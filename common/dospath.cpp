@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -144,6 +145,10 @@ void adviseLargeBuffer(void* data, size_t size) {
   (void)size;
 #endif
 }
+
+void* openSharedLibrary(const char* fileName) { return dlopen(fileName, RTLD_NOW | RTLD_LOCAL); }
+
+void* sharedLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 
 std::string joinCommandTail(const std::vector<std::string>& args) {
   std::string tail;

@@ -26,6 +26,11 @@ std::filesystem::path pathForCreate(const std::filesystem::path& workDir, std::s
 // nothing where the system has no such request.
 void adviseLargeBuffer(void* data, size_t size);
 
+// A shared library opened by its file name, or nullptr; it stays loaded until the program ends.
+void* openSharedLibrary(const char* fileName);
+// The address of a symbol of a library from openSharedLibrary, or nullptr.
+void* sharedLibrarySymbol(void* library, const char* name);
+
 // Joins the program arguments into one DOS command tail: a blank in front, single blanks
 // between. An argument that is a POSIX path has its '/' separators written as '\' first.
 std::string joinCommandTail(const std::vector<std::string>& args);

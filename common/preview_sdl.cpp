@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/dospath.h"
 #include "common/preview.h"
 
 namespace gfx {
@@ -104,6 +105,57 @@ bool isModifier(SDL_Keycode sym) {
   }
 }
 
+// SDL2 is opened when a window is first wanted instead of being linked in: linked, its fifty-odd
+// libraries cost every run of the dumpers some 5 ms and 4 MiB, whether it shows a picture or not.
+// Every SDL function used below is called through this table.
+#define GFXKIT_SDL_FUNCTIONS(X) \
+  X(SDL_DestroyTexture) X(SDL_DestroyRenderer) X(SDL_DestroyWindow) X(SDL_QuitSubSystem) \
+  X(SDL_SetHint) X(SDL_getenv) X(SDL_InitSubSystem) X(SDL_GetCurrentVideoDriver) \
+  X(SDL_GetDisplayUsableBounds) X(SDL_CreateWindow) X(SDL_SetWindowMinimumSize) \
+  X(SDL_CreateRenderer) X(SDL_RenderSetLogicalSize) X(SDL_RenderSetIntegerScale) \
+  X(SDL_CreateTexture) X(SDL_ShowWindow) X(SDL_RaiseWindow) X(SDL_HideWindow) X(SDL_PumpEvents) \
+  X(SDL_LockTexture) X(SDL_UnlockTexture) X(SDL_SetRenderDrawColor) X(SDL_RenderClear) \
+  X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_WaitEvent) X(SDL_GetError)
+
+struct SdlApi {
+#define GFXKIT_SDL_POINTER(name) decltype(&::name) name = nullptr;
+  GFXKIT_SDL_FUNCTIONS(GFXKIT_SDL_POINTER)
+#undef GFXKIT_SDL_POINTER
+
+  // Opens the library and finds every function; false, with the reason, when that fails. The
+  // library stays loaded until the program ends.
+  bool load(std::string& whyNot) {
+    if (loaded_) return true;
+    void* library = openSharedLibrary(kLibrary);
+    if (!library) {
+      whyNot = std::string("SDL2 (") + kLibrary + ") could not be loaded";
+      return false;
+    }
+#define GFXKIT_SDL_FIND(name)                                            \
+  if (!findFunction(library, #name, name)) {                            \
+    whyNot = std::string("SDL2 (") + kLibrary + ") has no " #name;       \
+    return false;                                                        \
+  }
+    GFXKIT_SDL_FUNCTIONS(GFXKIT_SDL_FIND)
+#undef GFXKIT_SDL_FIND
+    loaded_ = true;
+    return true;
+  }
+
+ private:
+  static constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+  bool loaded_ = false;
+
+  template <class F>
+  static bool findFunction(void* library, const char* name, F& to) {
+    void* address = sharedLibrarySymbol(library, name);
+    if (!address) return false;
+    static_assert(sizeof to == sizeof address);
+    std::memcpy(&to, &address, sizeof to);  // a data pointer turned into the function it names
+    return true;
+  }
+};
+
 class SdlScreen final : public PreviewScreen {
  public:
   explicit SdlScreen(PreviewStyle style) : style_(style) {}
@@ -111,35 +163,36 @@ class SdlScreen final : public PreviewScreen {
   SdlScreen& operator=(const SdlScreen&) = delete;
 
   ~SdlScreen() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (texture_) api_.SDL_DestroyTexture(texture_);
+    if (renderer_) api_.SDL_DestroyRenderer(renderer_);
+    if (window_) api_.SDL_DestroyWindow(window_);
+    if (initialised_) api_.SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool open(std::string& whyNot) {
+    if (!api_.load(whyNot)) return false;
     // Ctrl-C in the terminal must still stop the program, not become a window event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    api_.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    api_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Left alone, SDL falls back to its offscreen driver where there is no display: an
     // invisible window whose key source never delivers. So only drivers that have a display are
     // tried, unless the user names one in SDL_VIDEODRIVER.
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    if (!api_.SDL_getenv("SDL_VIDEODRIVER")) {
       std::string drivers;
       auto add = [&](const char* name) { drivers += (drivers.empty() ? "" : ",") + std::string(name); };
-      if (SDL_getenv("DISPLAY")) add("x11");
-      if (SDL_getenv("WAYLAND_DISPLAY")) add("wayland");
+      if (api_.SDL_getenv("DISPLAY")) add("x11");
+      if (api_.SDL_getenv("WAYLAND_DISPLAY")) add("wayland");
       std::error_code noDri;
       if (std::filesystem::exists("/dev/dri", noDri)) add("KMSDRM");
       if (drivers.empty()) {
         whyNot = "no display (DISPLAY is not set)";
         return false;
       }
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+      api_.SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(whyNot);
+    if (api_.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(whyNot);
     initialised_ = true;
-    const std::string driver = SDL_GetCurrentVideoDriver();
+    const std::string driver = api_.SDL_GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy") {
       whyNot = "no display (SDL video driver " + driver + ")";
       return false;
@@ -147,35 +200,35 @@ class SdlScreen final : public PreviewScreen {
 
     int scale = 3;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    if (api_.SDL_GetDisplayUsableBounds(0, &usable) == 0)
       scale = std::clamp(std::min(usable.w * 4 / 5 / kW, usable.h * 4 / 5 / kH), 1, 4);
     const char* title = style_ == PreviewStyle::Dumper ? "GFXDUMP preview" : "SPRDUMP preview";
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW * scale, kH * scale,
+    window_ = api_.SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW * scale, kH * scale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail(whyNot);
-    SDL_SetWindowMinimumSize(window_, kW, kH);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    api_.SDL_SetWindowMinimumSize(window_, kW, kH);
+    renderer_ = api_.SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = api_.SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail(whyNot);
     // Whole-number scaling of the 320 x 200 screen, black bars around it in an odd-sized window.
-    if (SDL_RenderSetLogicalSize(renderer_, kW, kH) != 0 ||
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0)
+    if (api_.SDL_RenderSetLogicalSize(renderer_, kW, kH) != 0 ||
+        api_.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0)
       return fail(whyNot);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    texture_ = api_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
     if (!texture_) return fail(whyNot);
     return true;
   }
 
   void enterGraphics() override {
     std::memset(frame_, 0, sizeof frame_);
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    api_.SDL_ShowWindow(window_);
+    api_.SDL_RaiseWindow(window_);
     present();
   }
 
   void leaveGraphics() override {
-    SDL_HideWindow(window_);
-    SDL_PumpEvents();
+    api_.SDL_HideWindow(window_);
+    api_.SDL_PumpEvents();
   }
 
   void setPalette(const std::array<uint8_t, 768>& sixBit) override {
@@ -190,24 +243,24 @@ class SdlScreen final : public PreviewScreen {
   void present() override {
     void* target = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
+    if (api_.SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
       for (int y = 0; y < kH; ++y) {
         uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + size_t(y) * pitch);
         const uint8_t* in = frame_ + size_t(y) * kW;
         for (int x = 0; x < kW; ++x) out[x] = colours_[in[x]];
       }
-      SDL_UnlockTexture(texture_);
+      api_.SDL_UnlockTexture(texture_);
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    api_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    api_.SDL_RenderClear(renderer_);
+    api_.SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    api_.SDL_RenderPresent(renderer_);
   }
 
   Key readKey() override {
     SDL_Event event;
     for (;;) {
-      if (SDL_WaitEvent(&event) == 0) return endKey();  // the event queue is gone
+      if (api_.SDL_WaitEvent(&event) == 0) return endKey();  // the event queue is gone
       switch (event.type) {
         case SDL_QUIT:
           return endKey();
@@ -228,7 +281,7 @@ class SdlScreen final : public PreviewScreen {
 
  private:
   bool fail(std::string& whyNot) {
-    whyNot = SDL_GetError();
+    whyNot = api_.SDL_GetError();
     if (whyNot.empty()) whyNot = "no window could be opened";
     return false;
   }
@@ -236,6 +289,7 @@ class SdlScreen final : public PreviewScreen {
   // Closing the window ends the program the way that program's own end key does.
   Key endKey() const { return style_ == PreviewStyle::Dumper ? Key{1, 27} : Key{46, 3}; }
 
+  SdlApi api_;
   PreviewStyle style_;
   bool initialised_ = false;
   SDL_Window* window_ = nullptr;

@@ -10,7 +10,8 @@ build=$(cd "$1" && pwd)
 for tool in Xvfb xdotool import convert python3 timeout ldd; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
-ldd "$build/sprdump" 2>/dev/null | grep -q libSDL2 || { echo "skipped: sprdump has no SDL2 window"; exit 77; }
+# SDL2 is opened at run time; a build with the window names the library inside the program.
+grep -q libSDL2 "$build/sprdump" || { echo "skipped: sprdump has no SDL2 window"; exit 77; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(mktemp -d)
