@@ -16,6 +16,17 @@ trap 'rm -rf "$work"' EXIT
 cp -R "$examples"/. "$work"/
 rm -rf "$work/demo.d" "$work/demo.sh"
 
+# Shows a command and what it prints; progress lines end in a bare CR (so that the next one
+# overwrites them), and get a line of their own here.
+run() {
+  local program=$1
+  shift
+  echo "\$ $program $*"
+  "$build/$program" "$@" | tr '\r' '\n' | sed -e '/^ *$/d' -e 's/ *$//'
+}
+export build
+export -f run
+
 for script in $(LC_ALL=C ls "$examples"/demo.d/*.sh); do
   echo "=== $(basename "$script")"
   bash "$script" "$build" "$work" "$examples"

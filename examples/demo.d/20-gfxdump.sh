@@ -6,13 +6,6 @@ set -euo pipefail
 build=$1
 cd "$2"
 
-run() {  # program, arguments...
-  local program=$1
-  shift
-  echo "\$ $program $*"
-  # "Saving" lines end in a lone CR, so that the next one overwrites them: one line each here.
-  "$build/$program" "$@" | tr '\r' '\n' | sed -e '/^ *$/d' -e 's/ *$//' -e 's/^/  /'
-}
 
 different=0
 for bm in testpat.bm testpatg.bm out/spinner.bm out/lever.bm; do

@@ -6,13 +6,6 @@ set -euo pipefail
 build=$1
 cd "$2"
 
-# The progress lines of gfxdump end in a bare CR; show each on a line of its own.
-run() {
-  local program=$1
-  shift
-  echo "\$ $program $*"
-  "$build/$program" "$@" | tr -s '\r\n' '\n'
-}
 
 mkdir -p fme/dump
 cp art/spin0.bmp art/leveron.bmp fme/

@@ -6,13 +6,6 @@ set -euo pipefail
 build=$1
 cd "$2/sprite"
 
-run() {
-  local program=$1
-  shift
-  echo "\$ $program $*"
-  # Progress lines end in a bare CR so that the next one overwrites them; show each on its own.
-  "$build/$program" "$@" | tr '\r' '\n' | sed '/^$/d'
-}
 
 run sprpack droid.txt
 mkdir -p dump

@@ -7,12 +7,6 @@ set -euo pipefail
 build=$1
 cd "$2"
 
-run() {
-  local program=$1
-  shift
-  echo "\$ $program $*"
-  "$build/$program" "$@" | tr -s '\r\n' '\n'
-}
 
 same() {  # what, first file, second file
   if cmp -s "$2" "$3"; then
