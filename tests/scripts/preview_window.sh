@@ -7,24 +7,10 @@ set -u
 build=$(cd "$1" && pwd)
 probe=$build/preview_probe
 
-for tool in Xvfb xdotool import convert python3 timeout; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
+require_tools Xvfb xdotool import convert python3 timeout
 [ -x "$probe" ] || { echo "skipped: this build has no SDL2 (no preview_probe)"; exit 77; }
 
-# X and SDL keep a few allocations until exit; they are not ours to fix.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-xvfb_pid=
-probe_pid=
-cleanup() {
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$work/probe.out" ] && { echo "-- probe output:"; cat "$work/probe.out"; }
@@ -32,17 +18,7 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb
 
 # 400 x 300: a red strip x < 80, a green strip y < 100 right of it, blue elsewhere, and an
 # orange 10 x 10 corner at the bottom right. Colours in 8 bits: red 252, green 252, blue 252 and
@@ -75,7 +51,7 @@ start_probe() {  # window title, probe arguments...
   shift
   : >"$work/probe.out"
   (cd "$work" && exec "$probe" "$@") >"$work/probe.out" 2>"$work/probe.err" &
-  probe_pid=$!
+  app_pid=$!
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
   [ -n "$wid" ] || fail "no visible window \"$title\""
   timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
@@ -131,13 +107,13 @@ expect_output() {  # the probe's lines so far, joined by blanks
 expect_exit() {
   local rc
   for _ in $(seq 100); do
-    kill -0 "$probe_pid" 2>/dev/null || break
+    kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$probe_pid" 2>/dev/null && fail "the probe did not end"
-  wait "$probe_pid"
+  kill -0 "$app_pid" 2>/dev/null && fail "the probe did not end"
+  wait "$app_pid"
   rc=$?
-  probe_pid=
+  app_pid=
   [ "$rc" = 0 ] || fail "the probe ended with exit code $rc"
 }
 

@@ -7,23 +7,11 @@
 set -u
 build=$(cd "$1" && pwd)
 
-for tool in Xvfb xdotool import convert python3 timeout ldd; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
+require_tools Xvfb xdotool import convert python3 timeout ldd
 # SDL2 is opened at run time; a build with the window names the library inside the program.
 grep -q libSDL2 "$build/sprdump" || { echo "skipped: sprdump has no SDL2 window"; exit 77; }
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-work=$(mktemp -d)
-xvfb_pid=
-dump_pid=
-cleanup() {
-  [ -n "$dump_pid" ] && kill "$dump_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$work/dump.out" ] && { echo "-- sprdump output:"; cat "$work/dump.out"; }
@@ -54,19 +42,10 @@ open(os.path.join(work, 'make.txt'), 'w').write(
 PY
 (cd "$work" && "$build/sprpack" make.txt >/dev/null) && [ -s "$work/show.wax" ] || fail "sprpack did not build show.wax"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb
 
 (cd "$work" && exec "$build/sprdump" /s/m show.wax show.pal) >"$work/dump.out" 2>"$work/dump.err" &
-dump_pid=$!
+app_pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^SPRDUMP preview$' 2>/dev/null | head -n1)
 [ -n "$wid" ] || fail "no visible SPRDUMP window"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
@@ -103,13 +82,13 @@ expect_screen "Esc shows cell 1, the rest of cell 0 cleared" 0,0=$GREEN 39,29=$G
 [ -s "$work/show000.bmp" ] || fail "cell 0 was not saved after Esc"
 xdotool key ctrl+c
 for _ in $(seq 100); do
-  kill -0 "$dump_pid" 2>/dev/null || break
+  kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$dump_pid" 2>/dev/null && fail "sprdump did not end after Ctrl-C"
-wait "$dump_pid"
+kill -0 "$app_pid" 2>/dev/null && fail "sprdump did not end after Ctrl-C"
+wait "$app_pid"
 rc=$?
-dump_pid=
+app_pid=
 [ "$rc" = 0 ] || fail "sprdump ended with exit code $rc"
 [ "$(tr -d '\r' <"$work/dump.out")" = "Terminated" ] || fail "sprdump did not print just Terminated"
 [ -e "$work/show001.bmp" ] && fail "cell 1 was saved after Ctrl-C"
