@@ -8,7 +8,7 @@ set -u
 build=$(cd "$1" && pwd)
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
-require_tools Xvfb xdotool import convert python3 timeout ldd
+require_tools Xvfb xdotool import convert python3 timeout
 # SDL2 is opened at run time; a build with the window names the library inside the program.
 grep -q libSDL2 "$build/sprdump" || { echo "skipped: sprdump has no SDL2 window"; exit 77; }
 
