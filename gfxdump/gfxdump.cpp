@@ -221,7 +221,12 @@ void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
   ctx.picture.palette = defaultPalette();
   if (!ctx.paletteName.empty()) {
     // The opening message and the range warning leave their line open; the run goes on.
-    if (loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper) == kOk) return;
+    if (loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper) == kOk) {
+      // The makefile names the palette with the extension it was opened with: an ANIM's "pal"
+      // is pal.pal, which GFXPACK's ANIM lines (default ".plt") would otherwise miss.
+      ctx.paletteName = composeName("", ctx.paletteName, defaultExt);
+      return;
+    }
   }
   ctx.picture.palette = defaultPalette();
   ctx.paletteName.clear();

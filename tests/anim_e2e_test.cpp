@@ -206,7 +206,9 @@ TEST(AnimDump, CountZeroPaletteAndTransparentColour) {
   gfx::Picture one = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 7; });
   for (size_t i = 0; i < pal.size(); ++i) one.palette.rgb[i] = uint8_t(pal[i] * 4);
   EXPECT_EQ(readFile(dir / "art000.pcx"), testkit::pcxBytes(one));
-  EXPECT_EQ(readText(dir / "intro.txt"), kHeader + "ANIM intro.ANM 1\r\nart000.pcx pal /0=7\r\n");
+  // The makefile names it with that extension, so that GFXPACK's ANIM line (default ".plt")
+  // reads the same palette again.
+  EXPECT_EQ(readText(dir / "intro.txt"), kHeader + "ANIM intro.ANM 1\r\nart000.pcx pal.pal /0=7\r\n");
 }
 
 TEST(AnimDump, DamagedMembers) {
