@@ -69,31 +69,6 @@ measure() {
   oy=$(( (h - 200 * scale) / 2 ))
 }
 
-# expect_screen LABEL X,Y=RRGGBB ...: screen pixels (window pixels with @X,Y). The window is
-# drawn asynchronously, so screenshots are taken until they match or 10 seconds have passed.
-expect_screen() {
-  local label=$1 probe xy x y format= want= got=
-  shift
-  for probe in "$@"; do
-    xy=${probe%=*}
-    want+="${probe#*=} "
-    if [ "${xy#@}" != "$xy" ]; then
-      xy=${xy#@}; x=${xy%,*}; y=${xy#*,}
-    else
-      x=$(( ox + ${xy%,*} * scale + scale / 2 )); y=$(( oy + ${xy#*,} * scale + scale / 2 ))
-    fi
-    format+="%[hex:p{$x,$y}] "
-  done
-  for _ in $(seq 100); do
-    if import -window "$wid" "$work/shot.png" 2>/dev/null; then
-      got=$(convert "$work/shot.png" -format "$format" info: 2>/dev/null)
-      [ "$got" = "$want" ] && { echo "ok: $label"; return 0; }
-    fi
-    sleep 0.1
-  done
-  fail "$label: wanted $want, the window shows $got"
-}
-
 expect_output() {  # the probe's lines so far, joined by blanks
   local got=
   for _ in $(seq 100); do

@@ -56,24 +56,6 @@ scale=$(( w / 320 < h / 200 ? w / 320 : h / 200 ))
 ox=$(( (w - 320 * scale) / 2 ))
 oy=$(( (h - 200 * scale) / 2 ))
 
-expect_screen() {  # LABEL X,Y=RRGGBB ... in screen pixels
-  local label=$1 probe xy format= want= got=
-  shift
-  for probe in "$@"; do
-    xy=${probe%=*}
-    want+="${probe#*=} "
-    format+="%[hex:p{$(( ox + ${xy%,*} * scale + scale / 2 )),$(( oy + ${xy#*,} * scale + scale / 2 ))}] "
-  done
-  for _ in $(seq 100); do
-    if import -window "$wid" "$work/shot.png" 2>/dev/null; then
-      got=$(convert "$work/shot.png" -format "$format" info: 2>/dev/null)
-      [ "$got" = "$want" ] && { echo "ok: $label"; return 0; }
-    fi
-    sleep 0.1
-  done
-  fail "$label: wanted $want, the window shows $got"
-}
-
 RED=FF0000 GREEN=00FF00 BLUE=0000FF BLACK=000000
 expect_screen "cell 0 from the top left" 5,5=$BLUE 15,5=$RED 99,79=$RED 100,79=$BLACK 99,80=$BLACK
 xdotool key Escape

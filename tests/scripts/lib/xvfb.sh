@@ -35,3 +35,29 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
+
+# expect_screen LABEL X,Y=RRGGBB ...: pixels of the 320 x 200 screen, which window $wid draws at
+# $ox,$oy scaled by $scale (@X,Y: a pixel of the window itself). The window is drawn
+# asynchronously, so screenshots are taken until they match or 10 seconds have passed.
+expect_screen() {
+  local label=$1 probe xy x y format= want= got=
+  shift
+  for probe in "$@"; do
+    xy=${probe%=*}
+    want+="${probe#*=} "
+    if [ "${xy#@}" != "$xy" ]; then
+      xy=${xy#@}; x=${xy%,*}; y=${xy#*,}
+    else
+      x=$(( ox + ${xy%,*} * scale + scale / 2 )); y=$(( oy + ${xy#*,} * scale + scale / 2 ))
+    fi
+    format+="%[hex:p{$x,$y}] "
+  done
+  for _ in $(seq 100); do
+    if import -window "$wid" "$work/shot.png" 2>/dev/null; then
+      got=$(convert "$work/shot.png" -format "$format" info: 2>/dev/null)
+      [ "$got" = "$want" ] && { echo "ok: $label"; return 0; }
+    fi
+    sleep 0.1
+  done
+  fail "$label: wanted $want, the window shows $got"
+}
