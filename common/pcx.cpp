@@ -1,20 +1,70 @@
 #include "common/pcx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "common/bytes.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define GFX_PCX_SSSE3 1
+#include <immintrin.h>
+#else
+#define GFX_PCX_SSSE3 0
+#endif
+
 namespace gfx {
 
 namespace {
 constexpr size_t kHeaderSize = 128;
-constexpr size_t kBlockSize = 6000;
+constexpr size_t kBlockSize = size_t(64) << 10;
 constexpr size_t kTrailerSize = 769;  // marker byte and 768 palette bytes
 constexpr size_t kOffXmin = 4, kOffYmin = 6, kOffXmax = 8, kOffYmax = 10, kOffPlanes = 65,
                  kOffBytesPerLine = 66;
+
+// Bytes a 64-byte step of the decoder may read: the 64, a run value past them, and a copy of
+// up to 64 literals from the last of them.
+constexpr size_t kFastMargin = 64 + 2 + 64;
+
+// Bit j set when byte j of the 64 at p has both top bits set (a run code, unless it is the
+// value of the code before it). Little-endian words.
+uint64_t topBytes(const uint8_t* p) {
+  uint64_t flags = 0;
+  for (unsigned k = 0; k < 8; ++k) {
+    uint64_t x;
+    std::memcpy(&x, p + 8 * k, 8);
+    const uint64_t tops = (x & (x << 1) & 0x8080808080808080ull) >> 7;  // bit 0 of each byte
+    flags |= ((tops * 0x0102040810204080ull) >> 56) << (8 * k);        // gathered into 8 bits
+  }
+  return flags;
+}
+
+// The run codes among the flagged bytes, when byte 0 is a code or a literal: in a stretch of
+// flagged bytes the first is a code, the next its value, and so on by turns.
+uint64_t runCodes(uint64_t tops) {
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  const uint64_t starts = tops & ~(tops << 1);
+  // The stretches that start on an even bit: adding their first bits carries through them.
+  const uint64_t evenStretches = tops & ~(tops + (starts & kEven));
+  return (evenStretches & kEven) | (tops & ~evenStretches & ~kEven);
+}
+
+// Copies n <= 64 literals; may copy up to 64 bytes.
+inline void copyLiterals(uint8_t* to, const uint8_t* from, size_t n) {
+  std::memcpy(to, from, 16);
+  if (n > 16) std::memcpy(to + 16, from + 16, 48);
+}
+
+// Stores a run of n <= 63 bytes v; may store up to 64 bytes.
+inline void storeRun(uint8_t* to, uint8_t v, size_t n) {
+  const uint64_t run = 0x0101010101010101ull * v;
+  std::memcpy(to, &run, 8);
+  std::memcpy(to + 8, &run, 8);
+  if (n > 16)
+    for (size_t k = 16; k < 64; k += 8) std::memcpy(to + k, &run, 8);
+}
 
 // Pixel data read through a block buffer. A short block at the end of the file is not an
 // error (only a platform error is, kept for takeIoError); past the end every byte reads as 0.
@@ -28,10 +78,41 @@ class BlockReader {
   }
   uint8_t next() { return ended() ? 0 : block_[pos_++]; }
   // Goes on decoding one line from the buffered bytes while a code and its value are both
-  // there, so that most bytes need no check of the block's end; returns the new count.
+  // there, so that most bytes need no check of the block's end; returns the new count. line
+  // must have 64 bytes of room past bytesPerLine: a run may overshoot the line end.
   size_t decodeBuffered(uint8_t* line, size_t count, size_t bytesPerLine) {
     const uint8_t* b = block_.data();
     size_t pos = pos_;
+    if constexpr (std::endian::native == std::endian::little) {
+      // 64 bytes at a time: where the codes lie follows from one mask of the bytes with both
+      // top bits set, so the literals between two codes are copied at once and the loop over
+      // the codes depends only on the mask.
+      while (count < bytesPerLine && pos + kFastMargin <= len_) {
+        const uint8_t* p = b + pos;
+        uint64_t codes = runCodes(topBytes(p));
+        size_t from = 0;  // the first byte of p not yet taken
+        for (;;) {
+          const size_t at = codes == 0 ? std::max<size_t>(from, 64) : size_t(std::countr_zero(codes));
+          const size_t literals = at - from;
+          copyLiterals(line + count, p + from, literals);
+          const size_t room = bytesPerLine - count;
+          if (literals >= room) {
+            count = bytesPerLine;
+            from += room;
+            break;
+          }
+          count += literals;
+          from = at;
+          if (at >= 64) break;
+          storeRun(line + count, p[at + 1], p[at] - 0xC0u);
+          count += p[at] - 0xC0u;
+          from += 2;
+          codes &= codes - 1;
+          if (count >= bytesPerLine) break;
+        }
+        pos += from;
+      }
+    }
     while (count < bytesPerLine && pos + 1 < len_) {
       const uint8_t v = b[pos++];
       if (v < 0xC0) {
@@ -134,24 +215,107 @@ Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
   return kOk;
 }
 
+namespace {
+
+#if GFX_PCX_SSSE3
+// For each set of escaped bytes among eight (bit j: byte j is 0xC0 or above), the shuffle that
+// spreads the eight bytes over their codes, and the 0xC1 escapes to lay over the gaps.
+struct EscapeTables {
+  uint8_t spread[256][16];
+  uint8_t escapes[256][16];
+};
+
+constexpr EscapeTables makeEscapeTables() {
+  EscapeTables t{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned o = 0;
+    for (unsigned j = 0; j < 8; ++j) {
+      if (m >> j & 1) {
+        t.spread[m][o] = 0x80;  // a zero byte
+        t.escapes[m][o++] = 0xC1;
+      }
+      t.spread[m][o++] = uint8_t(j);
+    }
+    for (; o < 16; ++o) t.spread[m][o] = 0x80;
+  }
+  return t;
+}
+
+alignas(16) constexpr EscapeTables kEscapeTables = makeEscapeTables();
+
+// Codes eight bytes as singles (they are stored in full; the caller counts only the first
+// `count`); returns the bytes of code for those.
+__attribute__((target("ssse3,popcnt"))) inline size_t spreadSingles(__m128i x, unsigned escaped, size_t count,
+                                                             uint8_t* out) {
+  const __m128i spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.spread[escaped]));
+  const __m128i escapes = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.escapes[escaped]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(x, spread), escapes));
+  return count + size_t(std::popcount(escaped & ((1u << count) - 1)));
+}
+
+// Codes the bytes from i on, sixteen at a time, while none of them equals the byte after it
+// and 17 bytes are left; moves i past them and returns the bytes of code. Writes at most
+// 2 x (bytes coded) + 32 bytes, which stays inside the 2 x n bytes of out.
+__attribute__((target("ssse3,popcnt"))) size_t codeSinglesSsse3(const uint8_t* s, size_t n, size_t& i, uint8_t* out) {
+  const __m128i top = _mm_set1_epi8(char(0xC0));
+  size_t used = 0;
+  while (i + 17 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    const unsigned runs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, next)));
+    const unsigned escaped = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)));
+    const size_t singles = runs == 0 ? 16 : size_t(std::countr_zero(runs));
+    const size_t low = std::min<size_t>(singles, 8);
+    used += spreadSingles(x, escaped & 0xFF, low, out + used);
+    used += spreadSingles(_mm_srli_si128(x, 8), escaped >> 8, singles - low, out + used);
+    i += singles;
+    if (singles < 16) break;
+  }
+  return used;
+}
+#endif
+
+using SinglesCoder = size_t (*)(const uint8_t*, size_t, size_t&, uint8_t*);
+
+SinglesCoder pickSinglesCoder() {
+#if GFX_PCX_SSSE3
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return codeSinglesSsse3;
+#endif
+  return nullptr;
+}
+
+}  // namespace
+
 size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
+  static const SinglesCoder codeSingles = pickSinglesCoder();
   size_t used = 0;
   size_t i = 0;
-  auto single = [&](uint8_t v) {
-    // Without a branch: noise has bytes of 0xC0 and above at random, which no predictor guesses.
-    const size_t coded = v >= 0xC0;
-    out[used] = 0xC1;
-    out[used + coded] = v;
-    used += 1 + coded;
-  };
   while (i < n) {
+    if (codeSingles != nullptr && i + 17 <= n) used += codeSingles(s, n, i, out + used);
     const uint8_t v = s[i];
     if (i + 1 == n || s[i + 1] != v) {
-      single(v);
+      // Noise has bytes of 0xC0 and above at random, which no predictor guesses, so the
+      // escape costs no branch.
+      const size_t coded = v >= 0xC0;
+      out[used] = 0xC1;
+      out[used + coded] = v;
+      used += 1 + coded;
       ++i;
       continue;
     }
     size_t k = 2;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The run's length eight bytes at a time.
+      const uint64_t run = 0x0101010101010101ull * v;
+      for (; i + k + 8 <= n; k += 8) {
+        uint64_t x;
+        std::memcpy(&x, s + i + k, 8);
+        if (x != run) {
+          k += size_t(std::countr_zero(x ^ run)) >> 3;
+          break;
+        }
+      }
+    }
     while (i + k < n && s[i + k] == v) ++k;
     for (size_t full = k / 63; full > 0; --full) {
       out[used++] = 0xFF;

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/dospath.h"
 
 namespace gfx {
@@ -14,32 +18,79 @@ namespace {
 // the tile buffers stay in the first-level cache, whatever the distance between picture rows.
 constexpr size_t kTile = 64;
 
-// to[c * kTile + r] = from[r * kTile + c] for r < rows, c < cols.
+#if defined(__SSE2__)
+// Blocks of 16 x 16 bytes, turned in four rounds of interleaves (SSE2 is part of every x86-64).
+constexpr size_t kBlock = 16;
+void turnBlock(const uint8_t* from, uint8_t* to) {
+  __m128i r[16], a[16], b[16], c[16];
+  for (size_t i = 0; i < 16; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * kTile));
+  // a[2i], a[2i + 1]: rows 2i and 2i + 1 byte by byte, columns 0-7 and 8-15.
+  for (size_t i = 0; i < 8; ++i) {
+    a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+  }
+  // b[4q + k]: rows 4q to 4q + 3, columns 4k to 4k + 3, a column in 4 bytes.
+  for (size_t q = 0; q < 4; ++q) {
+    const __m128i* g = a + 4 * q;
+    b[4 * q + 0] = _mm_unpacklo_epi16(g[0], g[2]);
+    b[4 * q + 1] = _mm_unpackhi_epi16(g[0], g[2]);
+    b[4 * q + 2] = _mm_unpacklo_epi16(g[1], g[3]);
+    b[4 * q + 3] = _mm_unpackhi_epi16(g[1], g[3]);
+  }
+  // c[8h + k]: rows 8h to 8h + 7, columns 2k and 2k + 1, a column in 8 bytes.
+  for (size_t h = 0; h < 2; ++h) {
+    const __m128i* g = b + 8 * h;
+    for (size_t k = 0; k < 4; ++k) {
+      c[8 * h + 2 * k] = _mm_unpacklo_epi32(g[k], g[4 + k]);
+      c[8 * h + 2 * k + 1] = _mm_unpackhi_epi32(g[k], g[4 + k]);
+    }
+  }
+  for (size_t k = 0; k < 8; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k) * kTile), _mm_unpacklo_epi64(c[k], c[8 + k]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k + 1) * kTile), _mm_unpackhi_epi64(c[k], c[8 + k]));
+  }
+}
+#else
+// Blocks of 8 x 8 bytes, turned in three rounds of swaps inside 64-bit words.
+constexpr size_t kBlock = std::endian::native == std::endian::little ? 8 : 0;
+void turnBlock(const uint8_t* from, uint8_t* to) {
+  uint64_t x[8];
+  for (size_t i = 0; i < 8; ++i) std::memcpy(&x[i], from + i * kTile, 8);
+  auto swap = [&](size_t a, size_t b, unsigned shift, uint64_t mask) {
+    const uint64_t t = ((x[a] >> shift) ^ x[b]) & mask;
+    x[b] ^= t;
+    x[a] ^= t << shift;
+  };
+  for (size_t i = 0; i < 8; i += 2) swap(i, i + 1, 8, 0x00FF00FF00FF00FFull);
+  for (size_t i : {0, 1, 4, 5}) swap(i, i + 2, 16, 0x0000FFFF0000FFFFull);
+  for (size_t i = 0; i < 4; ++i) swap(i, i + 4, 32, 0x00000000FFFFFFFFull);
+  for (size_t i = 0; i < 8; ++i) std::memcpy(to + i * kTile, &x[i], 8);
+}
+#endif
+
+// to[c * kTile + r] = from[r * kTile + c] for r < rows, c < cols: whole blocks where they fit,
+// a byte at a time along the edges.
 void turnTile(const uint8_t* from, uint8_t* to, size_t rows, size_t cols) {
   size_t r0 = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Whole blocks of 8 x 8 bytes, turned in three rounds of swaps inside 64-bit words.
-    for (; r0 + 8 <= rows; r0 += 8) {
+  if constexpr (kBlock != 0) {
+    for (; r0 + kBlock <= rows; r0 += kBlock) {
       size_t c0 = 0;
-      for (; c0 + 8 <= cols; c0 += 8) {
-        uint64_t x[8];
-        for (size_t i = 0; i < 8; ++i) std::memcpy(&x[i], from + (r0 + i) * kTile + c0, 8);
-        auto swap = [&](size_t a, size_t b, unsigned shift, uint64_t mask) {
-          const uint64_t t = ((x[a] >> shift) ^ x[b]) & mask;
-          x[b] ^= t;
-          x[a] ^= t << shift;
-        };
-        for (size_t i = 0; i < 8; i += 2) swap(i, i + 1, 8, 0x00FF00FF00FF00FFull);
-        for (size_t i : {0, 1, 4, 5}) swap(i, i + 2, 16, 0x0000FFFF0000FFFFull);
-        for (size_t i = 0; i < 4; ++i) swap(i, i + 4, 32, 0x00000000FFFFFFFFull);
-        for (size_t i = 0; i < 8; ++i) std::memcpy(to + (c0 + i) * kTile + r0, &x[i], 8);
-      }
-      for (size_t r = r0; r < r0 + 8; ++r)
+      for (; c0 + kBlock <= cols; c0 += kBlock) turnBlock(from + r0 * kTile + c0, to + c0 * kTile + r0);
+      for (size_t r = r0; r < r0 + kBlock; ++r)
         for (size_t c = c0; c < cols; ++c) to[c * kTile + r] = from[r * kTile + c];
     }
   }
   for (size_t r = r0; r < rows; ++r)
     for (size_t c = 0; c < cols; ++c) to[c * kTile + r] = from[r * kTile + c];
+}
+
+// n pieces of len bytes from one stride to another; whole tile rows get a copy of fixed size.
+void copyPieces(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, size_t n, size_t len) {
+  if (len == kTile) {
+    for (size_t i = 0; i < n; ++i) std::memcpy(to + i * toStride, from + i * fromStride, kTile);
+  } else {
+    for (size_t i = 0; i < n; ++i) std::memcpy(to + i * toStride, from + i * fromStride, len);
+  }
 }
 
 }  // namespace
@@ -70,9 +121,9 @@ void extractColumns(const Picture& picture, unsigned x0, unsigned count, uint8_t
     for (size_t c0 = 0; c0 < count; c0 += kTile) {
       const size_t cols = std::min(kTile, count - c0);
       const uint8_t* from = picture.pixels.data() + y0 * w + x0 + c0;
-      for (size_t r = 0; r < rows; ++r) std::memcpy(rowsTile + r * kTile, from + r * w, cols);
+      copyPieces(rowsTile, kTile, from, w, rows, cols);
       turnTile(rowsTile, columnsTile, rows, cols);
-      for (size_t c = 0; c < cols; ++c) std::memcpy(columns + (c0 + c) * h + y0, columnsTile + c * kTile, rows);
+      copyPieces(columns + c0 * h + y0, h, columnsTile, kTile, cols, rows);
     }
   }
 }
@@ -85,10 +136,9 @@ void storeColumns(Picture& picture, unsigned x0, unsigned count, const uint8_t* 
     const size_t rows = std::min(kTile, h - y0);
     for (size_t c0 = 0; c0 < count; c0 += kTile) {
       const size_t cols = std::min(kTile, count - c0);
-      for (size_t c = 0; c < cols; ++c) std::memcpy(columnsTile + c * kTile, columns + (c0 + c) * h + y0, rows);
+      copyPieces(columnsTile, kTile, columns + c0 * h + y0, h, cols, rows);
       turnTile(columnsTile, rowsTile, cols, rows);
-      uint8_t* to = picture.pixels.data() + y0 * w + x0 + c0;
-      for (size_t r = 0; r < rows; ++r) std::memcpy(to + r * w, rowsTile + r * kTile, cols);
+      copyPieces(picture.pixels.data() + y0 * w + x0 + c0, w, rowsTile, kTile, rows, cols);
     }
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,6 +229,127 @@ TEST(CommonPcx, TruncatedAndFlippedFilesNeverCrash) {
     std::vector<uint8_t> bad = good;
     bad[i] ^= 0x5A;
     check(bad, i);
+  }
+}
+
+// The coding rule one byte at a time, as the format describes it.
+Row plainEncode(const Row& row) {
+  Row out;
+  for (size_t i = 0; i < row.size();) {
+    size_t k = 1;
+    while (i + k < row.size() && row[i + k] == row[i]) ++k;
+    if (k == 1 && row[i] < 0xC0) {
+      out.push_back(row[i]);
+    } else {
+      // A run in pieces of at most 63; every piece is coded, a last piece of 1 too.
+      for (size_t left = k; left > 0; left -= std::min<size_t>(left, 63)) {
+        out.push_back(uint8_t(0xC0 + std::min<size_t>(left, 63)));
+        out.push_back(row[i]);
+      }
+    }
+    i += k;
+  }
+  return out;
+}
+
+// Rows of every kind the coder meets: noise with escapes, gradients, runs of every length,
+// and lengths around the 16-byte steps.
+Row randomRow(std::mt19937& rng, size_t n) {
+  Row row;
+  while (row.size() < n) {
+    const unsigned kind = rng() % 4, len = 1 + rng() % 90;
+    const uint8_t v = uint8_t(rng());
+    for (unsigned k = 0; k < len; ++k) {
+      if (kind == 0) row.push_back(v);                         // run
+      if (kind == 1) row.push_back(uint8_t(v + k));            // gradient
+      if (kind == 2) row.push_back(uint8_t(rng()));            // noise
+      if (kind == 3) row.push_back(uint8_t(0xC0 | rng() % 2));  // escapes and pairs
+    }
+  }
+  row.resize(n);
+  return row;
+}
+
+TEST(CommonPcx, RandomRowsCodeAsTheByteRule) {
+  std::mt19937 rng(1995);
+  for (size_t n = 0; n < 600; n += 1 + n / 20) {
+    for (int round = 0; round < 4; ++round) {
+      const Row row = randomRow(rng, n);
+      const Row coded = encode(row);
+      ASSERT_EQ(coded, plainEncode(row)) << "length " << n;
+    }
+  }
+}
+
+// The decoding rule one byte at a time over the bytes after the header, the trailer included:
+// a run may overshoot the line (the rest is dropped, with a warning), and a file ending early
+// leaves the rest of the picture 0.
+struct PlainDecoded {
+  Row pixels;  // memory order, bottom row first
+  unsigned warnings = 0;
+};
+
+PlainDecoded plainDecode(const Row& data, size_t width, size_t height, size_t bytesPerLine) {
+  std::vector<Row> rows(height, Row(width, 0));
+  PlainDecoded d;
+  size_t pos = 0;
+  for (size_t t = 0; t < height; ++t) {
+    Row line;
+    while (line.size() < bytesPerLine && pos < data.size()) {
+      const uint8_t v = data[pos++];
+      if (v < 0xC0) {
+        line.push_back(v);
+      } else {
+        const uint8_t value = pos < data.size() ? data[pos++] : 0;
+        line.insert(line.end(), v - 0xC0u, value);
+      }
+    }
+    const size_t count = line.size();
+    line.resize(std::max({count, width, bytesPerLine}), 0);
+    std::copy(line.begin(), line.begin() + long(std::min(width, bytesPerLine)), rows[t].begin());
+    if (count < bytesPerLine) break;
+    if (count > bytesPerLine) ++d.warnings;
+  }
+  for (size_t t = height; t-- > 0;) d.pixels.insert(d.pixels.end(), rows[t].begin(), rows[t].end());
+  return d;
+}
+
+TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
+  std::mt19937 rng(1995);
+  struct Case {
+    uint16_t width, height, bytesPerLine;
+    bool cut;  // the file ends inside the pixel data
+  };
+  // Wide enough for several read blocks; lines shorter than, equal to and longer than the width.
+  const Case cases[] = {{3000, 60, 3000, false}, {3000, 60, 3000, true}, {1001, 150, 1002, false},
+                        {700, 100, 690, false},  {97, 400, 97, true},    {5, 2000, 5, false}};
+  for (const Case& c : cases) {
+    Row data;
+    for (size_t t = 0; t < c.height; ++t) {
+      Row coded = plainEncode(randomRow(rng, c.bytesPerLine));
+      // Damage one line in four: a run that overshoots the line, a zero-length run, a code at
+      // the line's end whose value opens the next line.
+      if (rng() % 4 == 0 && !coded.empty()) {
+        const size_t at = rng() % coded.size();
+        const Row damage[] = {{0xFF, 0x7E}, {0xC0, 0x33}, {0xC5}};
+        const Row& d = damage[rng() % 3];
+        coded.insert(coded.begin() + long(at), d.begin(), d.end());
+      }
+      data.insert(data.end(), coded.begin(), coded.end());
+    }
+    if (c.cut) data.resize(data.size() * 2 / 3);
+    const PcxLayout s{.xmax = uint16_t(c.width - 1), .ymax = uint16_t(c.height - 1), .bytesPerLine = c.bytesPerLine};
+    const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
+    const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
+    Reader r;
+    ASSERT_EQ(r.read(file), gfx::kOk) << c.width;
+    ASSERT_EQ(r.picture.pixels.size(), expected.pixels.size()) << c.width;
+    EXPECT_TRUE(r.picture.pixels == expected.pixels) << c.width << " x " << c.height;
+    const std::string warning = "Warning, bad data in file PIC.PCX\n";
+    size_t warnings = 0;
+    for (size_t at = r.console().find(warning); at != std::string::npos; at = r.console().find(warning, at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, expected.warnings) << c.width << " x " << c.height;
   }
 }
 
