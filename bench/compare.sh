@@ -74,18 +74,23 @@ if $python -c "import PIL" 2>/dev/null; then
          "Pillow PCX -> BMP|peer|pil.bmp|$python -c 'from PIL import Image; Image.open(\"big.pcx\").save(\"pil.bmp\")'")
 fi
 
-# Median wall time in seconds of running "$1" through bash $runs times.
+# Median wall time in seconds of running "$1" through bash $runs times; "$2", when given, runs
+# untimed before each run (the batches remove their outputs, so that every run makes new files).
 median_of() {
-  local cmd=$1
+  local cmd=$1 prepare=${2:-}
   if have hyperfine; then
     # One warm-up fills the page cache; hyperfine subtracts the cost of starting bash itself.
-    hyperfine --shell=bash --warmup 1 --runs "$runs" --style none --export-json t.json -- "$cmd" \
+    local extra=()
+    [ -n "$prepare" ] && extra=(--prepare "$prepare")
+    hyperfine --shell=bash --warmup 1 --runs "$runs" "${extra[@]}" --style none --export-json t.json -- "$cmd" \
       >/dev/null 2>hyperfine.err || { cat hyperfine.err >&2; return 1; }
     python3 -c "import json; print(json.load(open('t.json'))['results'][0]['median'])"
   else
+    [ -n "$prepare" ] && bash -c "$prepare"
     bash -c "$cmd" >/dev/null 2>&1
     local times=() s e
     for _ in $(seq "$runs"); do
+      [ -n "$prepare" ] && bash -c "$prepare"
       s=$(date +%s.%N); bash -c "$cmd" >/dev/null 2>&1; e=$(date +%s.%N)
       times+=("$(python3 -c "print($e-$s)")")
     done
@@ -176,10 +181,10 @@ PY
 if [ "${BENCH_BATCH:-1}" != 0 ]; then
   # Batch: makefiles of N SIMPLE blocks over 64 x 64 pictures; the cost per block should stay flat.
   $python "$src/bench/make_picture.py" 64 64 tile.bmp
-  batch() {  # name count makefile-writer command
-    local label=$1 n=$2 writer=$3 cmd=$4 t
+  batch() {  # name count makefile-writer command outputs-to-remove
+    local label=$1 n=$2 writer=$3 cmd=$4 outputs=$5 t
     python3 -c "$writer" "$n"
-    t=$(median_of "$cmd")
+    t=$(median_of "$cmd" "rm -f $outputs")
     printf '%s\t%s\t%s\n' "$label" "$n" "$t" >> batch.tsv
   }
   : > batch.tsv
@@ -190,7 +195,8 @@ with open("batch.txt", "w", newline="\r\n") as f:
     for i in range(n):
         f.write(f"SIMPLE T{i:05d}.BM\ntile.bmp\n\n")'
   for n in ${BENCH_BLOCKS:-100 1000 10000}; do
-    batch "gfxpack SIMPLE blocks" "$n" "$simple" "$pack batch.txt"
+    rm -f t*.bm
+    batch "gfxpack SIMPLE blocks" "$n" "$simple" "$pack batch.txt" "t*.bm"
     [ -s t00000.bm ] && [ -s "t$(printf %05d $((n - 1))).bm" ] || { echo "the batch of $n wrote no BMs" >&2; exit 1; }
     rm -f t*.bm
   done
@@ -205,7 +211,7 @@ with open("sprite.txt", "w", newline="\r\n") as f:
     f.write(f"CELLS {n}\n" + "".join(f"{k}: BMP=tile.bmp\n" for k in range(n)) + "\n")'
     for n in 25 255; do
       rm -f sprite.wax
-      batch "sprpack WAX cells" "$n" "$cells" "$sprpack sprite.txt"
+      batch "sprpack WAX cells" "$n" "$cells" "$sprpack sprite.txt" "sprite.wax"
       [ -s sprite.wax ] || { echo "the sprite makefile of $n cells wrote no WAX" >&2; exit 1; }
     done
   fi

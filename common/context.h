@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/dospath.h"
 
 namespace gfx {
 
@@ -36,6 +37,8 @@ struct ToolContext {
   std::filesystem::path workDir;
   IoState io;
   DefaultDirs dirs;
+  // The folders read for case-blind lookups so far (a cache: it changes no result).
+  mutable FolderIndex folders;
   uint16_t lineNumber = 0;    // lines read by readScriptLine, never reset
   bool dashIsSwitch = true;   // a word starting with '-' is a switch word
   std::function<uint64_t()> freeMemory = systemFreeMemory;

@@ -69,7 +69,7 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
 
 bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   file.close();
-  fs::path native = findExisting(ctx.workDir, name);
+  fs::path native = findExisting(ctx.workDir, name, &ctx.folders);
   std::error_code ec;
   std::FILE* fp = nullptr;
   if (!native.empty() && fs::is_regular_file(native, ec)) fp = std::fopen(native.c_str(), "rb");
@@ -80,7 +80,7 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
 
 bool createExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   file.close();
-  fs::path native = pathForCreate(ctx.workDir, name);
+  fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders);
   std::error_code ec;
   std::FILE* fp = nullptr;
   if (!native.empty() && !fs::is_directory(native, ec)) fp = std::fopen(native.c_str(), "w+b");

@@ -65,13 +65,14 @@ Split splitDosName(const fs::path& workDir, std::string_view dosName) {
 }
 
 // Finds one component in dir: the exact name, its lower-case form, then any case-blind match.
-fs::path findIn(const fs::path& dir, const std::string& part) {
+fs::path findIn(const fs::path& dir, const std::string& part, FolderIndex* index) {
   std::error_code ec;
   if (part == "." || part == "..") return dir / part;
   fs::path exact = dir / part;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   fs::path low = dir / lower(part);
   if (fs::exists(fs::symlink_status(low, ec))) return low;
+  if (index != nullptr) return index->find(dir, part);
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (equalsCaseBlind(name, part)) return it->path();
@@ -81,30 +82,49 @@ fs::path findIn(const fs::path& dir, const std::string& part) {
 
 }  // namespace
 
-fs::path findExisting(const fs::path& workDir, std::string_view dosName) {
+fs::path FolderIndex::find(const fs::path& dir, const std::string& part) {
+  auto [folder, added] = folders_.try_emplace(dir.string());
+  if (added) {
+    ++foldersRead_;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      folder->second.try_emplace(lower(name), std::move(name));
+    }
+  }
+  const auto hit = folder->second.find(lower(part));
+  if (hit == folder->second.end()) return {};
+  fs::path found = dir / hit->second;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(found, ec))) return found;
+  folder->second.erase(hit);
+  return {};
+}
+
+fs::path findExisting(const fs::path& workDir, std::string_view dosName, FolderIndex* index) {
   Split s = splitDosName(workDir, dosName);
   if (s.parts.empty()) return {};
   fs::path p = s.base;
   for (const std::string& part : s.parts) {
-    p = findIn(p, part);
+    p = findIn(p, part, index);
     if (p.empty()) return {};
   }
   return p;
 }
 
-fs::path pathForCreate(const fs::path& workDir, std::string_view dosName) {
+fs::path pathForCreate(const fs::path& workDir, std::string_view dosName, FolderIndex* index) {
   if (!dosName.empty() && (dosName.back() == '\\' || dosName.back() == '/')) return {};
   Split s = splitDosName(workDir, dosName);
   if (s.parts.empty()) return {};
   fs::path dir = s.base;
   for (size_t i = 0; i + 1 < s.parts.size(); ++i) {
-    dir = findIn(dir, s.parts[i]);
+    dir = findIn(dir, s.parts[i], index);
     std::error_code ec;
     if (dir.empty() || !fs::is_directory(dir, ec)) return {};
   }
   const std::string& file = s.parts.back();
   if (file == "." || file == "..") return {};
-  fs::path existing = findIn(dir, file);
+  fs::path existing = findIn(dir, file, index);
   if (!existing.empty()) return existing;
   return dir / lower(file);
 }

@@ -9,17 +9,37 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gfx {
 
+// The names of the folders already read in this run, for the case-blind part of a lookup: a
+// folder is read once, not once for every new file made in it (a makefile of thousands of
+// blocks would read a growing folder thousands of times). Files that appear later under their
+// lower-case names are found without it; a listed name that has gone since is not returned.
+class FolderIndex {
+ public:
+  // The entry of dir whose name equals part case-blind, or an empty path.
+  std::filesystem::path find(const std::filesystem::path& dir, const std::string& part);
+  size_t foldersRead() const { return foldersRead_; }
+
+ private:
+  // folder -> lower-case name -> name (the first entry of that name the folder gave)
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
+  size_t foldersRead_ = 0;
+};
+
 // The native path of an existing file or folder named by dosName, or an empty path when none.
-std::filesystem::path findExisting(const std::filesystem::path& workDir, std::string_view dosName);
+// With an index, the folders are read through it.
+std::filesystem::path findExisting(const std::filesystem::path& workDir, std::string_view dosName,
+                                   FolderIndex* index = nullptr);
 
 // The native path under which a new file named dosName is created: the case-blind match of an
 // existing file, or the lower-cased name in the (existing, case-blindly found) folder.
 // Empty when the folder does not exist or the name has no file part.
-std::filesystem::path pathForCreate(const std::filesystem::path& workDir, std::string_view dosName);
+std::filesystem::path pathForCreate(const std::filesystem::path& workDir, std::string_view dosName,
+                                    FolderIndex* index = nullptr);
 
 // Asks the system to back a large, not yet touched buffer with big pages where it can, so that
 // filling a picture of many megabytes takes a few page faults instead of thousands; does

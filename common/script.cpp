@@ -10,7 +10,7 @@
 namespace gfx {
 
 bool ScriptReader::open(ToolContext& ctx, std::string_view dosName) {
-  std::filesystem::path native = findExisting(ctx.workDir, dosName);
+  std::filesystem::path native = findExisting(ctx.workDir, dosName, &ctx.folders);
   if (native.empty()) return false;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(native, ec)) return false;

@@ -251,7 +251,7 @@ Status saveOpenedPicture(DumperContext& ctx) {
 }
 
 bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedName) {
-  std::filesystem::path target = pathForCreate(ctx.workDir, composedName);
+  std::filesystem::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
   if (target.empty()) return false;
   for (const DataFile* open : {&ctx.input, &ctx.makefile}) {
     std::error_code ec;

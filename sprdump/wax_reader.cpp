@@ -130,7 +130,7 @@ void saveCell(SpriteDumperContext& ctx, size_t number) {
 }  // namespace
 
 bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName) {
-  std::filesystem::path target = pathForCreate(ctx.workDir, composedName);
+  std::filesystem::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
   std::error_code ec;
   return !target.empty() && ctx.wax.isOpen() && std::filesystem::equivalent(target, ctx.wax.nativePath(), ec);
 }

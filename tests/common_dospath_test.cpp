@@ -79,6 +79,31 @@ TEST(CommonDosPath, NewFilesAreLowerCaseAndExistingFilesKeepTheirName) {
   EXPECT_EQ(out.str(), "Error creating file DIR.BM");
 }
 
+TEST(CommonDosPath, AFolderIndexGivesTheSameAnswersAndReadsEachFolderOnce) {
+  testkit::TempDir dir;
+  fs::create_directories(dir / "Art" / "sub");
+  testkit::writeText(dir / "Art" / "sub" / "Bars.Bmp", "x");
+  testkit::writeText(dir / "Art" / "Gone.Bm", "x");
+  gfx::FolderIndex index;
+  for (const char* name : {"ART\\SUB\\BARS.BMP", "art\\sub\\bars.bmp", "ART\\GONE.BM", "ART\\NOPE.BM", "NOPE\\X"})
+    EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), gfx::findExisting(dir.path(), name)) << name;
+  // A makefile's worth of new files in one folder: the folder is listed once, not per file.
+  const size_t before = index.foldersRead();
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "ART\\T" + std::to_string(i) + ".BM";
+    const fs::path target = gfx::pathForCreate(dir.path(), name, &index);
+    ASSERT_EQ(target, dir / "Art" / ("t" + std::to_string(i) + ".bm"));
+    testkit::writeText(target, "new");
+    EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), target);
+  }
+  EXPECT_EQ(index.foldersRead(), before);
+  EXPECT_LE(before, 3u);
+  // A listed file removed since is not found again.
+  fs::remove(dir / "Art" / "Gone.Bm");
+  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\GONE.BM", &index).empty());
+  EXPECT_EQ(gfx::pathForCreate(dir.path(), "ART\\GONE.BM", &index), dir / "Art" / "gone.bm");
+}
+
 TEST(CommonDosPath, JoinCommandTail) {
   testkit::TempDir dir;
   fs::create_directories(dir / "art");
