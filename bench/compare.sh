@@ -10,6 +10,9 @@
 #   BENCH_BATCH=0     leave out the makefile batch tables
 #   BENCH_BLOCKS="N.."  SIMPLE block counts of the batch (default "100 1000 10000")
 #   BENCH_MICRO=1     also run the Google Benchmark micro-benchmarks when they were built
+#   BENCH_FRESH=1     remove each command's output before each of its runs (the floor's too), so
+#                     that every run writes a new file; by default each run writes over the
+#                     output of the run before, which the floor and the suite pay alike
 #
 # Needs python3; uses hyperfine when present (else a timing loop), /usr/bin/time for peak memory.
 # Every output is checked after the timing, so a command that failed quickly cannot pass for fast.
@@ -113,7 +116,9 @@ results=results.tsv
 for entry in "${cmds[@]}"; do
   IFS='|' read -r name group output cmd <<<"$entry"
   rm -f "$output"
-  median=$(median_of "$cmd")
+  prepare=
+  [ "${BENCH_FRESH:-0}" = 1 ] && prepare="rm -f $output"
+  median=$(median_of "$cmd" "$prepare")
   [ -s "$output" ] || { echo "$name wrote no $output" >&2; exit 1; }
   peak=$(peak_of "$cmd")
   printf '%s\t%s\t%s\t%s\n' "$name" "$group" "$median" "$peak" >> "$results"

@@ -66,6 +66,130 @@ inline void storeRun(uint8_t* to, uint8_t v, size_t n) {
     for (size_t k = 16; k < 64; k += 8) std::memcpy(to + k, &run, 8);
 }
 
+// One step of 64 bytes at p, which start at a code or a literal: where the codes lie follows
+// from one mask of the bytes with both top bits set, so the literals between two codes are
+// copied at once and the loop over the codes depends only on the mask. Stops early at the end
+// of the line; returns the bytes of p taken (65 when the last code's value is p[64]).
+size_t decodeStep(const uint8_t* p, uint8_t* line, size_t& count, size_t bytesPerLine) {
+  uint64_t codes = runCodes(topBytes(p));
+  size_t from = 0;  // the first byte of p not yet taken
+  for (;;) {
+    const size_t at = codes == 0 ? std::max<size_t>(from, 64) : size_t(std::countr_zero(codes));
+    const size_t literals = at - from;
+    copyLiterals(line + count, p + from, literals);
+    const size_t room = bytesPerLine - count;
+    if (literals >= room) {
+      count = bytesPerLine;
+      return from + room;
+    }
+    count += literals;
+    from = at;
+    if (at >= 64) return from;
+    storeRun(line + count, p[at + 1], p[at] - 0xC0u);
+    count += p[at] - 0xC0u;
+    from += 2;
+    codes &= codes - 1;
+    if (count >= bytesPerLine) return from;
+  }
+}
+
+// Decodes steps of 64 bytes from b + pos on while the line is not full and kFastMargin bytes
+// are left before len; moves pos and returns the new count.
+using BlockDecoder = size_t (*)(const uint8_t* b, size_t& pos, size_t len, uint8_t* line, size_t count,
+                                size_t bytesPerLine);
+
+size_t decodeBlocksPortable(const uint8_t* b, size_t& pos, size_t len, uint8_t* line, size_t count,
+                            size_t bytesPerLine) {
+  while (count < bytesPerLine && pos + kFastMargin <= len) pos += decodeStep(b + pos, line, count, bytesPerLine);
+  return count;
+}
+
+#if GFX_PCX_SSSE3
+// For each set of bytes to drop among eight (bit j: byte j), the shuffle that packs the others
+// to the front.
+struct PackTable {
+  uint8_t keep[256][16];
+};
+
+constexpr PackTable makePackTable() {
+  PackTable t{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned o = 0;
+    for (unsigned j = 0; j < 8; ++j)
+      if (!(m >> j & 1)) t.keep[m][o++] = uint8_t(j);
+    for (; o < 16; ++o) t.keep[m][o] = 0x80;
+  }
+  return t;
+}
+
+alignas(16) constexpr PackTable kPackTable = makePackTable();
+
+// The common codes are the escapes 0xC1 v, which stand for the one byte v: a step packs the
+// 64 bytes without their codes once, and then only the other runs need a turn of the loop.
+// A step that might end the line goes through decodeStep, which finds the exact end.
+__attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* b, size_t& pos, size_t len,
+                                                                 uint8_t* line, size_t count,
+                                                                 size_t bytesPerLine) {
+  const __m128i top = _mm_set1_epi8(char(0xC0)), escape = _mm_set1_epi8(char(0xC1));
+  // Room for a copy of 64 from any place a piece may start at.
+  alignas(16) uint8_t packed[128] = {};
+  while (count < bytesPerLine && pos + kFastMargin <= len) {
+    const uint8_t* p = b + pos;
+    uint64_t tops = 0, escapes = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      tops |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)))) << (16 * k);
+      escapes |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, escape)))) << (16 * k);
+    }
+    const uint64_t codes = runCodes(tops);
+    uint64_t runs = codes & ~escapes;
+    // Whatever the step gives is at most its 65 bytes, less the codes, plus 63 for each run.
+    if (bytesPerLine - count <= 65 + 63 * size_t(std::popcount(runs))) {
+      pos += decodeStep(p, line, count, bytesPerLine);
+      continue;
+    }
+    size_t packedCount = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      const unsigned drop = unsigned(codes >> (8 * k)) & 0xFF;
+      const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * k));
+      const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.keep[drop]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + packedCount), _mm_shuffle_epi8(x, keep));
+      packedCount += 8 - size_t(std::popcount(drop));
+    }
+    // A code in the last byte has its value in p[64] (a run's value is never copied from packed).
+    const bool lastIsCode = codes >> 63;
+    const size_t end = lastIsCode ? 65 : 64;
+    if (lastIsCode) packed[packedCount++] = p[64];
+    // The bytes of p before position j that are not codes: their place in packed.
+    auto packedAt = [&](size_t j) {
+      return j >= 64 ? (j == 64 ? 64 - size_t(std::popcount(codes)) : packedCount)
+                     : j - size_t(std::popcount(codes & ((uint64_t(1) << j) - 1)));
+    };
+    size_t from = 0;
+    for (;;) {
+      const size_t at = runs == 0 ? end : size_t(std::countr_zero(runs));
+      const size_t first = packedAt(from), last = at == end ? packedCount : packedAt(at);
+      copyLiterals(line + count, packed + first, last - first);
+      count += last - first;
+      if (at == end) break;
+      storeRun(line + count, p[at + 1], p[at] - 0xC0u);
+      count += p[at] - 0xC0u;
+      from = at + 2;
+      runs &= runs - 1;
+    }
+    pos += end;
+  }
+  return count;
+}
+#endif
+
+BlockDecoder pickBlockDecoder() {
+#if GFX_PCX_SSSE3
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return decodeBlocksSsse3;
+#endif
+  return decodeBlocksPortable;
+}
+
 // Pixel data read through a block buffer. A short block at the end of the file is not an
 // error (only a platform error is, kept for takeIoError); past the end every byte reads as 0.
 class BlockReader {
@@ -84,34 +208,8 @@ class BlockReader {
     const uint8_t* b = block_.data();
     size_t pos = pos_;
     if constexpr (std::endian::native == std::endian::little) {
-      // 64 bytes at a time: where the codes lie follows from one mask of the bytes with both
-      // top bits set, so the literals between two codes are copied at once and the loop over
-      // the codes depends only on the mask.
-      while (count < bytesPerLine && pos + kFastMargin <= len_) {
-        const uint8_t* p = b + pos;
-        uint64_t codes = runCodes(topBytes(p));
-        size_t from = 0;  // the first byte of p not yet taken
-        for (;;) {
-          const size_t at = codes == 0 ? std::max<size_t>(from, 64) : size_t(std::countr_zero(codes));
-          const size_t literals = at - from;
-          copyLiterals(line + count, p + from, literals);
-          const size_t room = bytesPerLine - count;
-          if (literals >= room) {
-            count = bytesPerLine;
-            from += room;
-            break;
-          }
-          count += literals;
-          from = at;
-          if (at >= 64) break;
-          storeRun(line + count, p[at + 1], p[at] - 0xC0u);
-          count += p[at] - 0xC0u;
-          from += 2;
-          codes &= codes - 1;
-          if (count >= bytesPerLine) break;
-        }
-        pos += from;
-      }
+      static const BlockDecoder decodeBlocks = pickBlockDecoder();
+      count = decodeBlocks(b, pos, len_, line, count, bytesPerLine);
     }
     while (count < bytesPerLine && pos + 1 < len_) {
       const uint8_t v = b[pos++];

@@ -254,10 +254,10 @@ Row plainEncode(const Row& row) {
 
 // Rows of every kind the coder meets: noise with escapes, gradients, runs of every length,
 // and lengths around the 16-byte steps.
-Row randomRow(std::mt19937& rng, size_t n) {
+Row randomRow(std::mt19937& rng, size_t n, bool runsOnly = false) {
   Row row;
   while (row.size() < n) {
-    const unsigned kind = rng() % 4, len = 1 + rng() % 90;
+    const unsigned kind = runsOnly ? 0 : rng() % 4, len = 1 + rng() % 90;
     const uint8_t v = uint8_t(rng());
     for (unsigned k = 0; k < len; ++k) {
       if (kind == 0) row.push_back(v);                         // run
@@ -319,14 +319,16 @@ TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
   struct Case {
     uint16_t width, height, bytesPerLine;
     bool cut;  // the file ends inside the pixel data
+    bool flat = false;  // runs only: many lines to a read of 64 bytes
   };
   // Wide enough for several read blocks; lines shorter than, equal to and longer than the width.
   const Case cases[] = {{3000, 60, 3000, false}, {3000, 60, 3000, true}, {1001, 150, 1002, false},
-                        {700, 100, 690, false},  {97, 400, 97, true},    {5, 2000, 5, false}};
+                        {700, 100, 690, false},  {97, 400, 97, true},    {5, 2000, 5, false},
+                        {300, 500, 300, false, true}};
   for (const Case& c : cases) {
     Row data;
     for (size_t t = 0; t < c.height; ++t) {
-      Row coded = plainEncode(randomRow(rng, c.bytesPerLine));
+      Row coded = plainEncode(randomRow(rng, c.bytesPerLine, c.flat));
       // Damage one line in four: a run that overshoots the line, a zero-length run, a code at
       // the line's end whose value opens the next line.
       if (rng() % 4 == 0 && !coded.empty()) {
