@@ -180,7 +180,7 @@ TEST(LfdSplitter, FailuresAndOddArchives) {
   EXPECT_EQ(dump(dir, " /v junk.lfd"), "");
   // A member whose size runs past the end leaves no half member behind; the ones before stay.
   std::vector<uint8_t> cut = archive(kBrief, 3);
-  cut.resize(cut.size() - 10);
+  cut.erase(cut.end() - 10, cut.end());
   testkit::writeFile(dir / "cut.lfd", cut);
   fs::create_directory(dir / "c");
   EXPECT_EQ(dump(dir, " cut.lfd c"),
