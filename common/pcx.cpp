@@ -281,29 +281,38 @@ Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
   seekTo(ctx, file, kHeaderSize);
   BlockReader in(ctx, file);
   const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
+  // Lines as long as the picture's rows are decoded in place. What a run writes past a row's
+  // end lands on the row above it in the image, already decoded, and is put back; the top row,
+  // with no row above it, goes through the line buffer.
+  const bool inPlace = bytesPerLine == picture.width && picture.width >= 64;
+  uint8_t above[64];
   for (unsigned t = 0; t < picture.height; ++t) {
+    uint8_t* out = inPlace && t > 0 ? picture.topRow(t) : line.data();
+    if (out != line.data()) std::memcpy(above, out + bytesPerLine, sizeof above);
     size_t count = 0;
     while (count < bytesPerLine && !in.ended()) {
-      count = in.decodeBuffered(line.data(), count, bytesPerLine);
+      count = in.decodeBuffered(out, count, bytesPerLine);
       if (count >= bytesPerLine || in.ended()) break;
       // A code at the very end of a block: its value may come from the next block.
       const uint8_t b = in.next();
       if (b < 0xC0) {
-        line[count++] = b;
+        out[count++] = b;
       } else {
         const size_t n = b - 0xC0u;
-        std::memset(line.data() + count, in.next(), n);
+        std::memset(out + count, in.next(), n);
         count += n;
       }
     }
-    if (count < bytesPerLine && in.ended()) {
-      // The file ended before its rows were complete: the missing pixels are 0, and the rows
-      // below this one are still 0 from allocate(), so decoding stops here.
-      std::memset(line.data() + count, 0, bytesPerLine - count);
-      if (keep != 0) std::memcpy(picture.topRow(t), line.data(), keep);
-      break;
+    const bool ended = count < bytesPerLine && in.ended();
+    // The file ended before its rows were complete: the missing pixels are 0, and the rows
+    // below this one are still 0 from allocate(), so decoding stops here.
+    if (ended) std::memset(out + count, 0, bytesPerLine - count);
+    if (out != line.data()) {
+      std::memcpy(out + bytesPerLine, above, sizeof above);
+    } else if (keep != 0) {
+      std::memcpy(picture.topRow(t), line.data(), keep);
     }
-    if (keep != 0) std::memcpy(picture.topRow(t), line.data(), keep);
+    if (ended) break;
     if (count != bytesPerLine) ctx.console.line("Warning, bad data in file " + file.name());
   }
   if (takeIoError(ctx) != 0) {
