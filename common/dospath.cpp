@@ -97,8 +97,9 @@ fs::path FolderIndex::find(const fs::path& dir, const std::string& part) {
   fs::path found = dir / hit->second;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(found, ec))) return found;
-  folder->second.erase(hit);
-  return {};
+  // The listed file has gone since: the folder is read again, once, for another match.
+  folders_.erase(folder);
+  return find(dir, part);
 }
 
 fs::path findExisting(const fs::path& workDir, std::string_view dosName, FolderIndex* index) {

@@ -17,7 +17,7 @@ namespace gfx {
 // The names of the folders already read in this run, for the case-blind part of a lookup: a
 // folder is read once, not once for every new file made in it (a makefile of thousands of
 // blocks would read a growing folder thousands of times). Files that appear later under their
-// lower-case names are found without it; a listed name that has gone since is not returned.
+// lower-case names are found without it; when a listed name has gone, the folder is read again.
 class FolderIndex {
  public:
   // The entry of dir whose name equals part case-blind, or an empty path.

@@ -98,10 +98,15 @@ TEST(CommonDosPath, AFolderIndexGivesTheSameAnswersAndReadsEachFolderOnce) {
   }
   EXPECT_EQ(index.foldersRead(), before);
   EXPECT_LE(before, 3u);
-  // A listed file removed since is not found again.
+  // A listed file removed since is not found again; another file of that name made meanwhile is.
   fs::remove(dir / "Art" / "Gone.Bm");
   EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\GONE.BM", &index).empty());
   EXPECT_EQ(gfx::pathForCreate(dir.path(), "ART\\GONE.BM", &index), dir / "Art" / "gone.bm");
+  testkit::writeText(dir / "Art" / "Again.bM", "x");
+  fs::remove(dir / "Art" / "t0.bm");
+  testkit::writeText(dir / "Art" / "T0.Bm", "x");
+  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\T0.BM", &index), dir / "Art" / "T0.Bm");
+  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\AGAIN.BM", &index), dir / "Art" / "Again.bM");
 }
 
 TEST(CommonDosPath, JoinCommandTail) {
