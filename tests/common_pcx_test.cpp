@@ -252,8 +252,7 @@ Row plainEncode(const Row& row) {
   return out;
 }
 
-// Rows of every kind the coder meets: noise with escapes, gradients, runs of every length,
-// and lengths around the 16-byte steps.
+// Rows of every kind the coder meets: noise with escapes, gradients, runs of every length.
 Row randomRow(std::mt19937& rng, size_t n, bool runsOnly = false) {
   Row row;
   while (row.size() < n) {
@@ -272,6 +271,7 @@ Row randomRow(std::mt19937& rng, size_t n, bool runsOnly = false) {
 
 TEST(CommonPcx, RandomRowsCodeAsTheByteRule) {
   std::mt19937 rng(1995);
+  // Every length up to 20, then sparser: the coder's 16-byte steps end at every place.
   for (size_t n = 0; n < 600; n += 1 + n / 20) {
     for (int round = 0; round < 4; ++round) {
       const Row row = randomRow(rng, n);
