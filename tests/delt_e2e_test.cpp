@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <random>
-#include <sstream>
 
 #include "common/palette.h"
 #include "gfxdump/dumper.h"
@@ -18,20 +17,6 @@ using testkit::readText;
 using testkit::TempDir;
 using testkit::writeFile;
 using Row = std::vector<uint8_t>;
-
-std::string pack(const TempDir& dir, const std::string& tail) {
-  std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, tail);
-  return testkit::lf(out.str());
-}
-
-std::string dump(const TempDir& dir, const std::string& tail) {
-  std::ostringstream out;
-  gfx::DumperContext ctx(out, dir.path());
-  gfx::runGfxdump(ctx, tail);
-  return testkit::lf(out.str());
-}
 
 // 4 x 3, background 0: a run of three 9s on line 1 from x 1.
 gfx::Picture runPicture() {
@@ -64,16 +49,16 @@ gfx::Picture greyAndBlack() {
 TEST(DeltPack, CommandLine) {
   TempDir dir;
   writeFile(dir / "pic.bmp", testkit::bmpBytes(runPicture()));
-  EXPECT_EQ(pack(dir, " /d pic.bmp"), "Writing pic.dlt\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /d pic.bmp"), "Writing pic.dlt\n");
   EXPECT_EQ(readFile(dir / "pic.dlt"), kRunDelt);
-  EXPECT_EQ(pack(dir, " pic.bmp out.dlt"), "Writing OUT.DLT\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " pic.bmp out.dlt"), "Writing OUT.DLT\n");
   EXPECT_EQ(readFile(dir / "out.dlt"), kRunDelt);
 
   // With /0=255, colour 0 is stored and colour 255 is the background.
   writeFile(dir / "inv.bmp", testkit::bmpBytes(testkit::makePicture(3, 2, [](unsigned x, unsigned y) {
               return y == 1 && x == 2 ? 0 : 255;
             })));
-  EXPECT_EQ(pack(dir, " /0=255 inv.bmp inv.dlt"), "Writing INV.DLT\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /0=255 inv.bmp inv.dlt"), "Writing INV.DLT\n");
   EXPECT_EQ(readFile(dir / "inv.dlt"), Bytes().u16(2).u16(1).u16(2).u16(1).u16(2).u16(2).u16(1).u8(0).u16(0).v);
 }
 
@@ -82,23 +67,23 @@ TEST(DeltPack, SolidSwitchKeepsPixelsOffTheTransparentColour) {
   writeFile(dir / "pic.bmp", testkit::bmpBytes(greyAndBlack()));
   writeFile(dir / "pal.plt", plt());
   // Without /S black becomes colour 0 and so background: two one-pixel spans of colour 1.
-  EXPECT_EQ(pack(dir, " /d pic.bmp pic.dlt pal"), "Converting palette...\nWriting PIC.DLT\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /d pic.bmp pic.dlt pal"), "Converting palette...\nWriting PIC.DLT\n");
   EXPECT_EQ(readFile(dir / "pic.dlt"),
             Bytes().u16(0).u16(0).u16(2).u16(0).u16(2).u16(0).u16(0).u8(1).u16(2).u16(2).u16(0).u8(1).u16(0).v);
   // With /S it goes to 32, the nearest other colour: one raw span.
-  EXPECT_EQ(pack(dir, " /d/s pic.bmp pic.dlt pal"), "Converting palette...\nWriting PIC.DLT\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /d/s pic.bmp pic.dlt pal"), "Converting palette...\nWriting PIC.DLT\n");
   EXPECT_EQ(readFile(dir / "pic.dlt"), Bytes().u16(0).u16(0).u16(2).u16(0).u16(6).u16(0).u16(0).u8(1).u8(32).u8(1).u16(0).v);
 }
 
 TEST(DeltPack, TooWidePictureIsRefusedAndDeleted) {
   TempDir dir;
   writeFile(dir / "wide.bmp", testkit::bmpBytes(testkit::makePicture(32512, 1, [](unsigned, unsigned) { return 3; })));
-  EXPECT_EQ(pack(dir, " wide.bmp wide.dlt"),
+  EXPECT_EQ(testkit::gfxpackIn(dir, " wide.bmp wide.dlt"),
             "Writing WIDE.DLT\nError: Picture wider than 32511 pixels file: WIDE.BMP\nDeleting WIDE.DLT\n");
   EXPECT_FALSE(fs::exists(dir / "wide.dlt"));
 
   testkit::writeText(dir / "make.txt", "DELT WIDE.DLT\r\nwide.bmp\r\n");
-  EXPECT_EQ(pack(dir, " make.txt"),
+  EXPECT_EQ(testkit::gfxpackIn(dir, " make.txt"),
             "Writing WIDE.DLT\nError: Picture wider than 32511 pixels file: WIDE.BMP\n line: 2\nDeleting WIDE.DLT\n");
   EXPECT_FALSE(fs::exists(dir / "wide.dlt"));
 }
@@ -121,7 +106,7 @@ TEST(DeltPack, Blocks) {
                      "\r\n"
                      "DELT four.dlt\r\n"
                      "grey.bmp pal.plt\r\n");
-  EXPECT_EQ(pack(dir, " make.txt"),
+  EXPECT_EQ(testkit::gfxpackIn(dir, " make.txt"),
             "Writing ONE.DLT\n"
             "Error opening file MISSING.BMP line: 6\n"
             "Deleting TWO.dlt\n"
@@ -156,7 +141,7 @@ TEST(DeltDump, PictureAndMakefile) {
   TempDir dir;
   writeFile(dir / "secbase.dlt", kSinglePixel);
   writeFile(dir / "brf-jan.plt", plt());
-  EXPECT_EQ(dump(dir, " /m secbase.dlt brf-jan.plt"), "Saving secbase.bmp        \r");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /m secbase.dlt brf-jan.plt"), "Saving secbase.bmp        \r");
   EXPECT_EQ(readFile(dir / "secbase.bmp"), testkit::bmpBytes(singlePixelPicture(0, pltPalette())));
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nsecbase.bmp brf-jan.PLT\r\n");
 }
@@ -164,12 +149,12 @@ TEST(DeltDump, PictureAndMakefile) {
 TEST(DeltDump, TransparentColourFillsTheUndrawnArea) {
   TempDir dir;
   writeFile(dir / "secbase.dlt", kSinglePixel);
-  EXPECT_EQ(dump(dir, " /m /0=7 secbase.dlt out.pcx"), "Saving OUT.PCX        \r");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /m /0=7 secbase.dlt out.pcx"), "Saving OUT.PCX        \r");
   EXPECT_EQ(readFile(dir / "out.pcx"), testkit::pcxBytes(singlePixelPicture(7, gfx::defaultPalette())));
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nout.PCX  /0=7\r\n");
   // Without picture files the line names the picture that would have been written.
   fs::remove(dir / "secbase.txt");
-  EXPECT_EQ(dump(dir, " /v/m /0=7 secbase.dlt"), "Preview not available: no screen to show it on\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /v/m /0=7 secbase.dlt"), "Preview not available: no screen to show it on\n");
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nsecbase.bmp  /0=7\r\n");
 }
 
@@ -178,10 +163,10 @@ TEST(DeltDump, PaletteNameIsReadAsAnLfdPalette) {
   writeFile(dir / "secbase.dlt", kSinglePixel);
   writeFile(dir / "pal.plt", plt());
   writeFile(dir / "pal.pal", Row(768, 1));  // must not be taken
-  EXPECT_EQ(dump(dir, " secbase.dlt out pal"), "Saving OUT.bmp        \r");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " secbase.dlt out pal"), "Saving OUT.bmp        \r");
   EXPECT_EQ(readFile(dir / "out.bmp"), testkit::bmpBytes(singlePixelPicture(0, pltPalette())));
   // A palette that cannot be loaded: the default palette, and the makefile names none.
-  EXPECT_EQ(dump(dir, " /m secbase.dlt nothere.plt"), "Error opening file NOTHERE.PLTSaving secbase.bmp        \r");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /m secbase.dlt nothere.plt"), "Error opening file NOTHERE.PLTSaving secbase.bmp        \r");
   EXPECT_EQ(readFile(dir / "secbase.bmp"), testkit::bmpBytes(singlePixelPicture(0, gfx::defaultPalette())));
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nsecbase.bmp \r\n");
 }
@@ -189,14 +174,14 @@ TEST(DeltDump, PaletteNameIsReadAsAnLfdPalette) {
 TEST(DeltDump, DamagedDeltWritesNothing) {
   TempDir dir;
   writeFile(dir / "bad.dlt", Bytes().u16(0).u16(0).u16(3).u16(0).u16(9).u16(0).u16(0).u8(0).u16(0).v);
-  EXPECT_EQ(dump(dir, " /m bad.dlt"), "Error: Bad data file: BAD.DLT\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /m bad.dlt"), "Error: Bad data file: BAD.DLT\n");
   EXPECT_FALSE(fs::exists(dir / "bad.bmp"));
   EXPECT_EQ(readText(dir / "bad.txt"), "");
   writeFile(dir / "out.dlt", Bytes().u16(0).u16(1).u16(3).u16(1).u16(2).u16(0).u16(0).u8(1).u16(0).v);
-  EXPECT_EQ(dump(dir, " out.dlt"), "Error: Invalid picture - out of bounds file: OUT.DLT\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " out.dlt"), "Error: Invalid picture - out of bounds file: OUT.DLT\n");
   EXPECT_FALSE(fs::exists(dir / "out.bmp"));
   writeFile(dir / "cut.dlt", Bytes().u16(0).u16(0).u16(3).u16(0).u16(8).v);
-  EXPECT_EQ(dump(dir, " cut.dlt"), "Error: Read fault file: CUT.DLT\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " cut.dlt"), "Error: Read fault file: CUT.DLT\n");
   EXPECT_FALSE(fs::exists(dir / "cut.bmp"));
 }
 
@@ -218,10 +203,10 @@ TEST(DeltDump, RoundTrip) {
     TempDir packed, dumped;
     gfx::Picture original = randomPicture(rng, 300, 40, background);
     writeFile(packed / "art.bmp", testkit::bmpBytes(original));
-    ASSERT_EQ(pack(packed, bg + " /d art.bmp scene"), "Writing SCENE.dlt\n");
+    ASSERT_EQ(testkit::gfxpackIn(packed, bg + " /d art.bmp scene"), "Writing SCENE.dlt\n");
     const Row delt = readFile(packed / "scene.dlt");
     writeFile(dumped / "scene.dlt", delt);
-    ASSERT_EQ(dump(dumped, bg + " /m scene.dlt"), "Saving scene.bmp        \r");
+    ASSERT_EQ(testkit::gfxdumpIn(dumped, bg + " /m scene.dlt"), "Saving scene.bmp        \r");
 
     // The decoded picture ends at the rectangle's corner (the margin is gone); the rest is equal.
     gfx::Picture expected = testkit::makePicture(299, 40, [&](unsigned x, unsigned y) { return original.topRow(y)[x]; });
@@ -229,7 +214,7 @@ TEST(DeltDump, RoundTrip) {
     EXPECT_EQ(readFile(dumped / "scene.bmp"), testkit::bmpBytes(expected)) << bg;
 
     fs::remove(dumped / "scene.dlt");
-    EXPECT_EQ(pack(dumped, bg + " scene.txt"), "Writing SCENE.DLT\n");
+    EXPECT_EQ(testkit::gfxpackIn(dumped, bg + " scene.txt"), "Writing SCENE.DLT\n");
     EXPECT_EQ(readFile(dumped / "scene.dlt"), delt) << bg;
   }
 }

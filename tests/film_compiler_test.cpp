@@ -1,7 +1,6 @@
 // The FILM block of GFXPACK's makefile, run through the whole program.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,8 @@ using testkit::TempDir;
 
 // Writes the makefile (lines joined with CR LF) and runs gfxpack on it; the console, LF ends.
 std::string pack(const TempDir& dir, const std::string& makefile) {
-  std::string text;
-  std::istringstream lines(makefile);
-  for (std::string line; std::getline(lines, line);) text += line + "\r\n";
-  testkit::writeText(dir / "make.txt", text);
-  std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, " make.txt");
-  return testkit::lf(out.str());
+  testkit::writeText(dir / "make.txt", testkit::crlf(makefile));
+  return testkit::gfxpackIn(dir, " make.txt");
 }
 
 Bytes header(int length, int blocks) { return std::move(Bytes().u16(4).u16(uint16_t(length)).u16(blocks)); }

@@ -14,13 +14,6 @@ using testkit::readFile;
 using testkit::TempDir;
 using testkit::writeFile;
 
-std::string runPack(const TempDir& dir, const std::string& tail) {
-  std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, tail);
-  return testkit::lf(out.str());
-}
-
 // Pixels over the whole byte range, or (for pictures converted to a named palette) only the
 // colours the conversion may pick: 0 and 32 to 255.
 gfx::Picture picture(unsigned w, unsigned h, unsigned seed, bool candidatesOnly = false) {
@@ -75,7 +68,7 @@ TEST(GfxdumpRoundTrip, PackingTheWrittenMakefileGivesTheSameBytes) {
     runDump(dir, " /m orig.bm " + c.args);
     ASSERT_TRUE(fs::exists(dir / "orig.txt")) << c.label;
     fs::remove(dir / "orig.bm");
-    std::string console = runPack(dir, " orig.txt");
+    std::string console = testkit::gfxpackIn(dir, " orig.txt");
     EXPECT_EQ(readFile(dir / "orig.bm"), c.bm) << c.label << "\n" << console;
   }
 }
@@ -88,7 +81,7 @@ TEST(GfxdumpRoundTrip, PackedPicturesComeBackUnchanged) {
   writeFile(dir / "a.bmp", testkit::bmpBytes(a));
   writeFile(dir / "b.pcx", testkit::pcxBytes(b));
   testkit::writeText(dir / "make.txt", "ANIMATED zz.bm 2 5\r\na.bmp\r\n/t b.pcx\r\n\r\n");
-  runPack(dir, " make.txt");
+  testkit::gfxpackIn(dir, " make.txt");
   ASSERT_TRUE(fs::exists(dir / "zz.bm"));
   runDump(dir, " /m zz.bm");
   EXPECT_EQ(readFile(dir / "zz00.bmp"), testkit::bmpBytes(a));

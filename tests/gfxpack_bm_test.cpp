@@ -13,13 +13,6 @@ namespace {
 using testkit::Bytes;
 namespace fs = std::filesystem;
 
-std::string runPack(const testkit::TempDir& dir, const std::string& tail) {
-  std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, tail);
-  return testkit::lf(out.str());
-}
-
 // Pixel (x, y from the top) of the reference pictures.
 unsigned pattern(unsigned x, unsigned y) { return (x * 7 + y * 3 + 1) & 0xFF; }
 
@@ -75,7 +68,7 @@ TEST(BmWriter, SingleFormHeaderAndColumnOrder) {
   testkit::TempDir dir;
   gfx::Picture p = testkit::makePicture(64, 64, pattern);
   testkit::writeFile(dir / "wall.bmp", testkit::bmpBytes(p));
-  EXPECT_EQ(runPack(dir, " wall.bmp"), "Writing wall.bm: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " wall.bmp"), "Writing wall.bm: Simple\n");
   std::vector<uint8_t> bm = testkit::readFile(dir / "wall.bm");
   ASSERT_EQ(bm.size(), 32u + 4096u);
   const std::vector<uint8_t> header(bm.begin(), bm.begin() + 32);
@@ -98,7 +91,7 @@ TEST(BmWriter, TransparentNonSquareAndTallPictures) {
     testkit::TempDir dir;
     gfx::Picture p = testkit::makePicture(s.w, s.h, pattern);
     testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(p));
-    EXPECT_EQ(runPack(dir, " /t bars.bmp bars.bm"), "Writing BARS.BM: Transparent\n");
+    EXPECT_EQ(testkit::gfxpackIn(dir, " /t bars.bmp bars.bm"), "Writing BARS.BM: Transparent\n");
     EXPECT_EQ(testkit::readFile(dir / "bars.bm"), singleBm(p, true, s.log2h)) << s.w << "x" << s.h;
   }
 }
@@ -116,7 +109,7 @@ TEST(BmWriter, PaletteConversionOnTheCommandLine) {
   pal[300] = 50, pal[301] = 0, pal[302] = 0;
   pal[600] = 0, pal[601] = 0, pal[602] = 50;
   testkit::writeFile(dir / "secbase.pal", pal);
-  EXPECT_EQ(runPack(dir, " bars.bmp SECBASE.PAL"), "Converting palette...\nWriting bars.bm: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp SECBASE.PAL"), "Converting palette...\nWriting bars.bm: Simple\n");
   gfx::Picture converted = testkit::makePicture(3, 2, [](unsigned x, unsigned) { return x == 0 ? 0 : x == 1 ? 100 : 200; });
   EXPECT_EQ(testkit::readFile(dir / "bars.bm"), singleBm(converted, false, 1));
 }
@@ -127,7 +120,7 @@ TEST(BmWriter, WriteFaultDeletesTheOutput) {
   testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(8, 8, pattern)));
   // A link to the always-full device: removing the output removes the link alone.
   fs::create_symlink("/dev/full", dir / "out.bm");
-  EXPECT_EQ(runPack(dir, " bars.bmp out.bm"),
+  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp out.bm"),
             "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\nDeleting OUT.BM\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.bm")));
   EXPECT_TRUE(fs::exists("/dev/full"));
@@ -139,7 +132,7 @@ TEST(BmWriter, WriteFaultInASimpleBlockNamesItsLine) {
   testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(8, 8, pattern)));
   testkit::writeText(dir / "list.txt", "SIMPLE out.bm\r\nbars\r\n");
   fs::create_symlink("/dev/full", dir / "out.bm");
-  EXPECT_EQ(runPack(dir, " list.txt"),
+  EXPECT_EQ(testkit::gfxpackIn(dir, " list.txt"),
             "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\n line: 2\nDeleting OUT.BM\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.bm")));
 }
@@ -154,10 +147,10 @@ TEST(BmWriter, FailuresBeforeTheOutputLeaveNothing) {
   gfx::runGfxpack(ctx, " bars.bmp out.bm");
   EXPECT_EQ(testkit::lf(out.str()), "Error: Low memory: 62 Kb needed file: BARS.BMP\n");
   // The opening messages leave their line open; nothing follows in a single-file run.
-  EXPECT_EQ(runPack(dir, " nothere.bmp out.bm"), "Error opening file NOTHERE.BMP");
-  EXPECT_EQ(runPack(dir, " bars.bmp out.bm nopal"), "Error opening file NOPAL.pal");
-  EXPECT_EQ(runPack(dir, " bars.bmp out.bm short.pal"), "");
-  EXPECT_EQ(runPack(dir, " bars.bmp nodir\\out.bm"), "Error creating file NODIR\\OUT.BM");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " nothere.bmp out.bm"), "Error opening file NOTHERE.BMP");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp out.bm nopal"), "Error opening file NOPAL.pal");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp out.bm short.pal"), "");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp nodir\\out.bm"), "Error creating file NODIR\\OUT.BM");
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), fs::directory_iterator()).size(), 2u);
 }
 
@@ -171,7 +164,7 @@ struct BlockRun {
 BlockRun runBlock(testkit::TempDir& dir, const std::string& makefile) {
   testkit::writeText(dir / "make.txt", makefile);
   BlockRun r;
-  r.console = runPack(dir, " make.txt");
+  r.console = testkit::gfxpackIn(dir, " make.txt");
   r.exists = fs::exists(dir / "out.bm");
   if (r.exists) r.bm = testkit::readFile(dir / "out.bm");
   fs::remove(dir / "out.bm");
@@ -290,7 +283,7 @@ TEST_F(MultipleBm, RoundTripThroughTheDumper) {
   // What GFXPACK writes, GFXDUMP unpacks with a makefile that rebuilds the same bytes.
   testkit::writeText(dir / "make.txt",
                      "SIMPLE one.bm\n/t a\n\nANIMATED anim.bm 3 7\na\n-t b.pcx\na\n\nSWITCH sw.bm\nb.pcx\na\n");
-  runPack(dir, " make.txt");
+  testkit::gfxpackIn(dir, " make.txt");
   for (const std::string name : {"one", "anim", "sw"}) {
     testkit::TempDir again;
     const std::vector<uint8_t> original = testkit::readFile(dir / (name + ".bm"));
@@ -299,7 +292,7 @@ TEST_F(MultipleBm, RoundTripThroughTheDumper) {
     gfx::DumperContext dumper(dumped, again.path());
     gfx::runGfxdump(dumper, " /m " + name + ".bm");
     fs::remove(again / (name + ".bm"));
-    runPack(again, " " + name + ".txt");
+    testkit::gfxpackIn(again, " " + name + ".txt");
     EXPECT_EQ(testkit::readFile(again / (name + ".bm")), original) << name << "\n" << dumped.str();
   }
 }

@@ -41,13 +41,6 @@ const char* const kHelp =
     " gfxpack /d brief01.bmp secbase.dlt brf-jan.plt\n"
     " gfxpack /m switches.txt\n";
 
-std::string runPack(const testkit::TempDir& dir, const std::string& tail) {
-  std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, tail);
-  return testkit::lf(out.str());
-}
-
 std::vector<std::string> listing(const fs::path& root) {
   std::vector<std::string> names;
   for (const auto& e : fs::recursive_directory_iterator(root))
@@ -64,7 +57,7 @@ class Driver : public ::testing::Test {
     // The BM this picture gives, written by the command line itself and read back.
     testkit::TempDir ref;
     testkit::writeFile(ref / "bars.bmp", testkit::bmpBytes(picture));
-    runPack(ref, " bars.bmp");
+    testkit::gfxpackIn(ref, " bars.bmp");
     simpleBm = testkit::readFile(ref / "bars.bm");
     transparentBm = simpleBm;
     transparentBm[12] = 0x3E;
@@ -75,8 +68,8 @@ class Driver : public ::testing::Test {
 };
 
 TEST_F(Driver, HelpWhenNoFileIsNamed) {
-  EXPECT_EQ(runPack(dir, ""), kHelp);
-  EXPECT_EQ(runPack(dir, " /t -s/m # bars.bmp"), kHelp);
+  EXPECT_EQ(testkit::gfxpackIn(dir, ""), kHelp);
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /t -s/m # bars.bmp"), kHelp);
   std::ostringstream out;
   gfx::PackerContext ctx(out, dir.path());
   gfx::runGfxpack(ctx, " ");
@@ -102,7 +95,7 @@ TEST_F(Driver, RolesSwitchesAndModes) {
   for (const auto& c : cases) {
     testkit::TempDir run;
     testkit::writeFile(run / "bars.bmp", testkit::bmpBytes(picture));
-    EXPECT_EQ(runPack(run, c.tail), c.console) << c.tail;
+    EXPECT_EQ(testkit::gfxpackIn(run, c.tail), c.console) << c.tail;
     std::vector<std::string> expected = {"bars.bmp", c.output};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listing(run.path()), expected) << c.tail;
@@ -128,7 +121,7 @@ TEST_F(Driver, ModeChoice) {
   for (const auto& c : cases) {
     testkit::TempDir run;
     testkit::writeFile(run / "bars.bmp", testkit::bmpBytes(picture));
-    EXPECT_EQ(runPack(run, c.tail), c.console) << c.tail;
+    EXPECT_EQ(testkit::gfxpackIn(run, c.tail), c.console) << c.tail;
     std::vector<std::string> expected = {"bars.bmp"};
     if (!c.output.empty()) expected.push_back(c.output);
     std::sort(expected.begin(), expected.end());
@@ -139,18 +132,18 @@ TEST_F(Driver, ModeChoice) {
 TEST_F(Driver, MakefileModeByExtensionAndSwitch) {
   testkit::writeText(dir / "list.mak", "SIMPLE made.bm\nbars\n");
   testkit::writeText(dir / "list.txt", "SIMPLE other.bm\nbars /t\n");
-  EXPECT_EQ(runPack(dir, " LIST.MAK"), "Writing MADE.BM: Simple\n");
-  EXPECT_EQ(runPack(dir, " /m list.mak out.fme"), "Writing MADE.BM: Simple\n");
-  EXPECT_EQ(runPack(dir, " -m list.txt"), "Writing OTHER.BM: Transparent\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " LIST.MAK"), "Writing MADE.BM: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /m list.mak out.fme"), "Writing MADE.BM: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " -m list.txt"), "Writing OTHER.BM: Transparent\n");
   // A makefile name is used as written: no default extension.
-  EXPECT_EQ(runPack(dir, " /m list"), "Can't open makefile LIST\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /m list"), "Can't open makefile LIST\n");
   EXPECT_EQ(testkit::readFile(dir / "made.bm"), simpleBm);
   EXPECT_EQ(testkit::readFile(dir / "other.bm"), transparentBm);
 }
 
 TEST_F(Driver, ForcedPcxInput) {
   testkit::writeFile(dir / "pic.bmp", testkit::pcxBytes(picture));
-  EXPECT_EQ(runPack(dir, " /x pic.bmp"), "Writing pic.bm: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /x pic.bmp"), "Writing pic.bm: Simple\n");
   EXPECT_EQ(testkit::readFile(dir / "pic.bm"), simpleBm);
 }
 
@@ -161,14 +154,14 @@ TEST_F(Driver, NamesFoundCaseBlindAndCreatedLowerCase) {
   // Arguments as a POSIX shell delivers them.
   const std::string tail = gfx::joinCommandTail({"-t", "art/bars.bmp", "art/OUT.BM"});
   EXPECT_EQ(tail, " -t art\\bars.bmp art\\OUT.BM");
-  EXPECT_EQ(runPack(dir, tail), "Writing ART\\OUT.BM: Transparent\n");
-  EXPECT_EQ(runPack(dir, gfx::joinCommandTail({"ART/BARS.BMP", "Art/old.bm"})), "Writing ART\\OLD.BM: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, tail), "Writing ART\\OUT.BM: Transparent\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, gfx::joinCommandTail({"ART/BARS.BMP", "Art/old.bm"})), "Writing ART\\OLD.BM: Simple\n");
   EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"Art", "Art/Bars.BMP", "Art/OLD.BM", "Art/out.bm"}));
   EXPECT_EQ(testkit::readFile(dir / "Art" / "out.bm"), transparentBm);
   EXPECT_EQ(testkit::readFile(dir / "Art" / "OLD.BM"), simpleBm);
   // An absolute path whose folder exists is a path, not a run of switches.
   const std::string absolute = (dir.path() / "Art" / "Bars.BMP").string();
-  EXPECT_EQ(runPack(dir, gfx::joinCommandTail({absolute, "abs.bm"})), "Writing ABS.BM: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, gfx::joinCommandTail({absolute, "abs.bm"})), "Writing ABS.BM: Simple\n");
   EXPECT_EQ(testkit::readFile(dir / "abs.bm"), simpleBm);
 }
 

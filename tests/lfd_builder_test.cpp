@@ -1,7 +1,6 @@
 // The LFD block of GFXPACK's makefile, run through the whole program.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,8 @@ using testkit::Bytes;
 using testkit::TempDir;
 
 std::string pack(const TempDir& dir, const std::string& makefile) {
-  std::string text;
-  std::istringstream lines(makefile);
-  for (std::string line; std::getline(lines, line);) text += line + "\r\n";
-  testkit::writeText(dir / "make.txt", text);
-  std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, " make.txt");
-  return testkit::lf(out.str());
+  testkit::writeText(dir / "make.txt", testkit::crlf(makefile));
+  return testkit::gfxpackIn(dir, " make.txt");
 }
 
 std::vector<uint8_t> filled(size_t n, uint8_t seed) {

@@ -2,7 +2,6 @@
 // makefile give back the same bytes.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "common/palette.h"
 #include "sprdump/sprdump.h"
@@ -14,17 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string pack(const testkit::TempDir& dir, const std::string& makefile) {
-  std::ostringstream out;
-  gfx::SpritePackerContext ctx(out, dir.path());
-  gfx::runSprpack(ctx, " " + makefile);
-  return testkit::lf(out.str());
-}
-
-std::string dump(const testkit::TempDir& dir, const std::string& tail) {
-  std::ostringstream out;
-  gfx::SpriteDumperContext ctx(out, dir.path());
-  gfx::runSprdump(ctx, tail);
-  return testkit::lf(out.str());
+  return testkit::sprpackIn(dir, " " + makefile);
 }
 
 gfx::Picture sample(unsigned w, unsigned h, unsigned seed) {
@@ -90,7 +79,7 @@ TEST(SpriteRoundTrip, SprdumpMakefileRebuildsTheSameBytes) {
     testkit::TempDir work;  // SPRDUMP's names are relative to the folder it runs in
     fs::rename(dir / (t.name + ".wax"), work / (t.name + ".wax"));
     fs::copy_file(dir / "arc.pal", work / "arc.pal");
-    EXPECT_EQ(dump(work, " /m " + t.name + ".wax" + t.dumpTail), "");
+    EXPECT_EQ(testkit::sprdumpIn(work, " /m " + t.name + ".wax" + t.dumpTail), "");
     fs::remove(work / (t.name + ".wax"));
     std::string rebuilt = pack(work, t.name + ".txt");
     EXPECT_TRUE(rebuilt.ends_with("Done.\n")) << rebuilt;

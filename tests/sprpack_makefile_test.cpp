@@ -12,10 +12,7 @@ namespace {
 
 std::string runPack(const testkit::TempDir& dir, const std::string& makefile) {
   testkit::writeText(dir / "sprite.txt", makefile);
-  std::ostringstream out;
-  gfx::SpritePackerContext ctx(out, dir.path());
-  gfx::runSprpack(ctx, " SPRITE.TXT");
-  return lf(out.str());
+  return testkit::sprpackIn(dir, " SPRITE.TXT");
 }
 
 void writePicture(const testkit::TempDir& dir, const std::string& name, unsigned w, unsigned h) {

@@ -1,7 +1,6 @@
 // SPRPACK's WAX layout: record positions, tag resolution, the eight-view form, sharing.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "common/bytes.h"
 #include "sprpack/sprpack.h"
@@ -11,10 +10,7 @@ namespace {
 
 std::string runPack(const testkit::TempDir& dir, const std::string& makefile) {
   testkit::writeText(dir / "sprite.txt", makefile);
-  std::ostringstream out;
-  gfx::SpritePackerContext ctx(out, dir.path());
-  gfx::runSprpack(ctx, " SPRITE.TXT");
-  return testkit::lf(out.str());
+  return testkit::sprpackIn(dir, " SPRITE.TXT");
 }
 
 gfx::Picture pattern(unsigned w, unsigned h) {

@@ -9,6 +9,10 @@
 
 #include "common/bmp.h"
 #include "common/pcx.h"
+#include "gfxdump/dumper.h"
+#include "gfxpack/packer.h"
+#include "sprdump/sprdump.h"
+#include "sprpack/sprpack.h"
 
 namespace testkit {
 namespace fs = std::filesystem;
@@ -70,6 +74,36 @@ std::string lf(const std::string& crlf) {
     r += crlf[i];
   }
   return r;
+}
+
+std::string crlf(const std::string& lf) {
+  std::string r;
+  std::istringstream lines(lf);
+  for (std::string line; std::getline(lines, line);) r += line + "\r\n";
+  return r;
+}
+
+namespace {
+template <class Context, class Run>
+std::string runIn(const TempDir& dir, const std::string& tail, Run run) {
+  std::ostringstream out;
+  Context ctx(out, dir.path());
+  run(ctx, tail);
+  return lf(out.str());
+}
+}  // namespace
+
+std::string gfxpackIn(const TempDir& dir, const std::string& tail) {
+  return runIn<gfx::PackerContext>(dir, tail, gfx::runGfxpack);
+}
+std::string gfxdumpIn(const TempDir& dir, const std::string& tail) {
+  return runIn<gfx::DumperContext>(dir, tail, gfx::runGfxdump);
+}
+std::string sprpackIn(const TempDir& dir, const std::string& tail) {
+  return runIn<gfx::SpritePackerContext>(dir, tail, gfx::runSprpack);
+}
+std::string sprdumpIn(const TempDir& dir, const std::string& tail) {
+  return runIn<gfx::SpriteDumperContext>(dir, tail, gfx::runSprdump);
 }
 
 }  // namespace testkit

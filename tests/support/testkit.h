@@ -60,5 +60,14 @@ std::vector<uint8_t> pcxBytes(const gfx::Picture& p);
 
 // Console text with CR LF turned into LF, for readable comparisons.
 std::string lf(const std::string& crlf);
+// Text with LF lines turned into CR LF ones, as the programs' makefiles are written.
+std::string crlf(const std::string& lf);
+
+// One program run in-process on the folder with the command tail (as DOS passes it, with its
+// leading blank); returns the console output with CR LF turned into LF.
+std::string gfxpackIn(const TempDir& dir, const std::string& tail);
+std::string gfxdumpIn(const TempDir& dir, const std::string& tail);
+std::string sprpackIn(const TempDir& dir, const std::string& tail);
+std::string sprdumpIn(const TempDir& dir, const std::string& tail);
 
 }  // namespace testkit
