@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gfxpack/packer.h"
+#include "support/film_fixtures.h"
 #include "support/testkit.h"
 
 namespace {
@@ -18,15 +18,10 @@ std::string pack(const TempDir& dir, const std::string& makefile) {
   return testkit::gfxpackIn(dir, " make.txt");
 }
 
-Bytes header(int length, int blocks) { return std::move(Bytes().u16(4).u16(uint16_t(length)).u16(blocks)); }
-Bytes& blockHeader(Bytes& b, const std::string& type, const std::string& name, unsigned code, unsigned count,
-                   unsigned bytes) {
-  b.str(type).zeros(4 - type.size()).str(name).zeros(8 - name.size());
-  return b.u32(22 + bytes).u16(code).u16(count).u16(bytes);
-}
-Bytes& endBlock(Bytes& b, const std::string& name) {
-  return b.str("END").u8(0).str(name).zeros(8 - name.size()).u32(18).u16(1);
-}
+// Version 4, the one the compiler writes.
+Bytes header(int length, int blocks) { return filmtest::header(4, length, blocks); }
+using filmtest::blockHeader;
+using filmtest::endBlock;
 
 TEST(FilmCompiler, TheExampleGivesSixtyTwoBytes) {
   TempDir dir;

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gfxdump/dumper.h"
-#include "gfxpack/packer.h"
+#include "support/film_fixtures.h"
 #include "support/testkit.h"
 
 namespace {
@@ -13,17 +12,9 @@ namespace {
 using testkit::Bytes;
 using testkit::TempDir;
 
-Bytes header(int version, int length, int blocks) {
-  return std::move(Bytes().u16(version).u16(uint16_t(length)).u16(uint16_t(blocks)));
-}
-Bytes& blockHeader(Bytes& b, const std::string& type, const std::string& name, unsigned code, unsigned count,
-                   unsigned bytes) {
-  b.str(type).zeros(4 - type.size()).str(name).zeros(8 - name.size());
-  return b.u32(22 + bytes).u16(code).u16(count).u16(bytes);
-}
-Bytes& endBlock(Bytes& b, const std::string& name) {
-  return b.str("END").u8(0).str(name).zeros(8 - name.size()).u32(18).u16(1);
-}
+using filmtest::blockHeader;
+using filmtest::endBlock;
+using filmtest::header;
 
 std::vector<uint8_t> exampleFilm() {
   Bytes b = header(4, 25, 1);
