@@ -129,11 +129,6 @@ constexpr std::array<NamedValue, 3> kCutSecondNames{{{2, " Old"}, {3, " End"}, {
 constexpr std::array<NamedValue, 4> kSoundPositionNames{
     {{0, " Left"}, {127, " Center"}, {128, " Center"}, {255, " Right"}}};
 
-constexpr std::array<std::string_view, 29> kCommandNames{
-    "",     "",       "END", "*TIME*", "MOVE",    "SPEED",   "LAYER", "FRAME", "ANIMATE", "CUE",
-    "VAR",  "WINDOW", "",    "SWITCH", "????",    "PALETTE", "",      "",      "CUT",     "",
-    "LOOP", "",       "",    "",       "PRELOAD", "SOUND",   "",      "",      "STEREO"};
-
 std::string plain(int16_t v) { return " " + std::to_string(v); }
 
 template <size_t N>
@@ -195,8 +190,10 @@ std::optional<int16_t> filmValue(std::string_view word, std::optional<int16_t> f
 }
 
 std::string filmCommandName(uint16_t opcode) {
-  if (opcode < kCommandNames.size() && !kCommandNames[opcode].empty())
-    return std::string(kCommandNames[opcode]);
+  // The first keyword of the opcode: "TIME", "!SOUND" and "MOVETO" come after the names a
+  // script is written with.
+  for (const FilmStatement& s : kFilmStatements)
+    if (s.code > 0 && s.code == opcode) return std::string(s.keyword);
   return "\"" + std::to_string(opcode) + "\"";
 }
 

@@ -10,13 +10,8 @@ namespace {
 constexpr int kW = PreviewScreen::kWidth;
 constexpr int kH = PreviewScreen::kHeight;
 
-namespace scan {
-constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-                  kPgDn = 81;
-}
-namespace chr {
-constexpr uint8_t kCtrlC = 3, kEnter = 13, kEsc = 27, kSpace = 32;
-}
+namespace scan = keys::scan;
+namespace chr = keys::chr;
 
 }  // namespace
 

@@ -12,9 +12,20 @@
 namespace gfx {
 
 struct Key {
-  uint8_t scan = 0;  // BIOS scan code (Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81)
-  uint8_t ch = 0;    // character code (Esc 27, Space 32, Enter 13, Ctrl-C 3), 0 for none
+  uint8_t scan = 0;  // BIOS scan code, keys::scan
+  uint8_t ch = 0;    // character code, keys::chr; 0 for none
 };
+
+// The BIOS codes of the keys the preview tells apart.
+namespace keys {
+namespace scan {
+inline constexpr uint8_t kEsc = 1, kEnter = 28, kC = 46, kSpace = 57, kHome = 71, kUp = 72, kPgUp = 73,
+                         kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81;
+}
+namespace chr {
+inline constexpr uint8_t kCtrlC = 3, kEnter = 13, kEsc = 27, kSpace = 32;
+}
+}  // namespace keys
 
 class PreviewScreen {
  public:

@@ -15,6 +15,9 @@ namespace gfx {
 
 namespace {
 
+namespace scan = keys::scan;
+namespace chr = keys::chr;
+
 constexpr int kW = PreviewScreen::kWidth;
 constexpr int kH = PreviewScreen::kHeight;
 
@@ -27,28 +30,28 @@ constexpr uint8_t expandSixBit(uint8_t v) { return uint8_t((v << 2) | (v >> 4));
 Key translateKey(const SDL_Keysym& k) {
   switch (k.sym) {
     case SDLK_HOME:
-      return {71, 0};
+      return {scan::kHome, 0};
     case SDLK_UP:
-      return {72, 0};
+      return {scan::kUp, 0};
     case SDLK_PAGEUP:
-      return {73, 0};
+      return {scan::kPgUp, 0};
     case SDLK_LEFT:
-      return {75, 0};
+      return {scan::kLeft, 0};
     case SDLK_RIGHT:
-      return {77, 0};
+      return {scan::kRight, 0};
     case SDLK_END:
-      return {79, 0};
+      return {scan::kEnd, 0};
     case SDLK_DOWN:
-      return {80, 0};
+      return {scan::kDown, 0};
     case SDLK_PAGEDOWN:
-      return {81, 0};
+      return {scan::kPgDn, 0};
     case SDLK_ESCAPE:
-      return {1, 27};
+      return {scan::kEsc, chr::kEsc};
     case SDLK_SPACE:
-      return {57, 32};
+      return {scan::kSpace, chr::kSpace};
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return {28, 13};
+      return {scan::kEnter, chr::kEnter};
     default:
       break;
   }
@@ -56,28 +59,28 @@ Key translateKey(const SDL_Keysym& k) {
   if ((k.mod & KMOD_NUM) == 0) {
     switch (k.sym) {
       case SDLK_KP_7:
-        return {71, 0};
+        return {scan::kHome, 0};
       case SDLK_KP_8:
-        return {72, 0};
+        return {scan::kUp, 0};
       case SDLK_KP_9:
-        return {73, 0};
+        return {scan::kPgUp, 0};
       case SDLK_KP_4:
-        return {75, 0};
+        return {scan::kLeft, 0};
       case SDLK_KP_6:
-        return {77, 0};
+        return {scan::kRight, 0};
       case SDLK_KP_1:
-        return {79, 0};
+        return {scan::kEnd, 0};
       case SDLK_KP_2:
-        return {80, 0};
+        return {scan::kDown, 0};
       case SDLK_KP_3:
-        return {81, 0};
+        return {scan::kPgDn, 0};
       default:
         break;
     }
   }
   const bool ctrl = (k.mod & KMOD_CTRL) != 0;
   if (k.sym >= 'a' && k.sym <= 'z') {
-    if (ctrl) return {k.sym == 'c' ? uint8_t(46) : uint8_t(0), uint8_t((k.sym - 'a') + 1)};
+    if (ctrl) return {k.sym == 'c' ? scan::kC : uint8_t(0), uint8_t((k.sym - 'a') + 1)};
     const bool upper = ((k.mod & KMOD_SHIFT) != 0) != ((k.mod & KMOD_CAPS) != 0);
     return {0, uint8_t(upper ? k.sym - 'a' + 'A' : k.sym)};
   }
@@ -287,7 +290,9 @@ class SdlScreen final : public PreviewScreen {
   }
 
   // Closing the window ends the program the way that program's own end key does.
-  Key endKey() const { return style_ == PreviewStyle::Dumper ? Key{1, 27} : Key{46, 3}; }
+  Key endKey() const {
+    return style_ == PreviewStyle::Dumper ? Key{scan::kEsc, chr::kEsc} : Key{scan::kC, chr::kCtrlC};
+  }
 
   SdlApi api_;
   PreviewStyle style_;

@@ -8,6 +8,7 @@
 
 #include "common/context.h"
 #include "common/datafile.h"
+#include "common/formats/wax.h"
 #include "common/palette.h"
 #include "common/picture.h"
 #include "common/script.h"
@@ -19,9 +20,9 @@ inline constexpr size_t kMaxDefs = 255;
 inline constexpr uint8_t kNoTag = 255;  // empty slot, or a tag no record has
 
 struct WaxesEntryDef {
-  int32_t ww = 65536;
-  int32_t wh = 65536;
-  uint8_t fr = 8;
+  int32_t ww = wax::kDefaultWw;
+  int32_t wh = wax::kDefaultWh;
+  uint8_t fr = wax::kDefaultFr;
   std::array<uint8_t, 32> seqTags{};
 };
 
