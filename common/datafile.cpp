@@ -202,6 +202,10 @@ uint64_t sizeOf(DataFile& file) {
   return ec ? 0 : size;
 }
 
+void flushChecked(ToolContext& ctx, DataFile& file) {
+  if (file.isOpen() && std::fflush(file.handle()) != 0) ctx.io.pendingError = errno ? errno : EIO;
+}
+
 void closeFile(ToolContext& ctx, DataFile& file) {
   int e = file.close();
   if (e) ctx.io.pendingError = e;

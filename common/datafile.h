@@ -75,6 +75,8 @@ void copyBytes(ToolContext& ctx, DataFile& source, DataFile& destination, uint32
 void seekTo(ToolContext& ctx, DataFile& file, uint64_t position);
 uint64_t positionOf(DataFile& file);
 uint64_t sizeOf(DataFile& file);
+// Hands buffered bytes to the system now; a failure becomes the pending error.
+void flushChecked(ToolContext& ctx, DataFile& file);
 void closeFile(ToolContext& ctx, DataFile& file);  // a failed close becomes the pending error
 
 // One line of a text file the suite writes: the text, then CR LF.

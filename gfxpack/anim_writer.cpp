@@ -11,7 +11,7 @@ namespace gfx {
 
 namespace {
 
-// One member: its size field (a placeholder until the DELT is written), then the DELT.
+// One member: the DELT after its size field.
 [[nodiscard]] Status writeAnimMember(PackerContext& ctx, ScriptReader& makefile) {
   std::string line;
   readScriptLine(ctx, makefile, line, true);
@@ -19,23 +19,13 @@ namespace {
   splitArgs(ctx, line, pictureLine);
   setLfdPaletteSettings(ctx, pictureLine.has('S'));
 
-  const uint64_t start = positionOf(ctx.output);
-  uint8_t sizeField[anim::kMemberSizeField] = {};
-  writeChecked(ctx, ctx.output, sizeField, sizeof sizeField);
-
   if (openInput(ctx, ctx.input, pictureLine.file(1), ".bmp") != kOk) return kFail;
   ctx.console.text("Adding " + fileNameOf(ctx.input));
   if (readPicture(ctx, ctx.input, ctx.picture, ctx.forcePcxInput) != kOk) return kFail;
   closeFile(ctx, ctx.input);
   ctx.console.endLine();
   if (!pictureLine.file(2).empty() && convertToPalette(ctx, pictureLine.file(2), ".plt") != kOk) return kFail;
-  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk) return kFail;
-
-  const uint64_t end = positionOf(ctx.output);
-  store32(sizeField, uint32_t(end - start - anim::kMemberSizeField));
-  seekTo(ctx, ctx.output, start);
-  writeChecked(ctx, ctx.output, sizeField, sizeof sizeField);
-  seekTo(ctx, ctx.output, end);
+  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input, true) != kOk) return kFail;
   return kOk;
 }
 

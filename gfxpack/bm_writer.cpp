@@ -78,14 +78,9 @@ void writeSubHeader(PackerContext& ctx, DataFile& file, const Picture& picture,
   writeChecked(ctx, file, header, sizeof header);
 }
 
-// Hands buffered bytes to the system now, so that a full disk shows up as this file's fault.
-void flushOutput(PackerContext& ctx, DataFile& file) {
-  if (file.isOpen() && std::fflush(file.handle()) != 0) ctx.io.pendingError = errno ? errno : EIO;
-}
-
 // Flushes the output and reports "Write fault" when any transfer to it failed.
 bool takeWriteFault(PackerContext& ctx, DataFile& file) {
-  flushOutput(ctx, file);
+  flushChecked(ctx, file);
   if (takeIoError(ctx) == 0) return false;
   reportFileError(ctx, "Write fault", file);
   return true;

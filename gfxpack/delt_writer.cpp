@@ -89,7 +89,8 @@ EncodedLine encodeDeltLine(const PackerContext& ctx, const uint8_t* line, unsign
   return result;
 }
 
-Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, const DataFile& source) {
+Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
+                 bool sizePrefix) {
   if (picture.width > delt::kMaxWidth) {
     reportFileError(ctx, "Picture wider than " + std::to_string(delt::kMaxWidth) + " pixels", source);
     return kFail;
@@ -98,14 +99,7 @@ Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, con
     reportFileError(ctx, "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines", source);
     return kFail;
   }
-  const uint64_t start = positionOf(file);
-  uint8_t header[delt::kHeaderSize];
-  store16(header + delt::kLeft, 0);
-  store16(header + delt::kTop, 0);
-  store16(header + delt::kRight, uint16_t(picture.width - 1));
-  store16(header + delt::kBottom, uint16_t(picture.height - 1));
-  writeChecked(ctx, file, header, sizeof header);
-
+  std::vector<uint8_t> out(delt::kHeaderSize);
   constexpr uint16_t kNone = 0xFFFF;
   uint16_t left = kNone, top = kNone, right = kNone, bottom = kNone;
   std::vector<uint8_t> buffer(delt::kLineBufferSize);
@@ -118,20 +112,19 @@ Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, con
     const uint16_t firstX = load16(buffer.data() + delt::kX);
     if (firstX < left) left = firstX;
     if (right == kNone || line.lastX > right) right = line.lastX;
-    writeChecked(ctx, file, buffer.data(), line.bytes);
+    out.insert(out.end(), buffer.begin(), buffer.begin() + ptrdiff_t(line.bytes));
   }
-  uint8_t endWord[delt::kEndWordSize] = {0, 0};
-  writeChecked(ctx, file, endWord, sizeof endWord);
+  out.resize(out.size() + delt::kEndWordSize, 0);
   if (left == kNone) left = top = right = bottom = 0;
-
-  const uint64_t end = positionOf(file);
-  store16(header + delt::kLeft, left);
-  store16(header + delt::kTop, top);
-  store16(header + delt::kRight, right);
-  store16(header + delt::kBottom, bottom);
-  seekTo(ctx, file, start);
-  writeChecked(ctx, file, header, sizeof header);
-  seekTo(ctx, file, end);
+  store16(&out[delt::kLeft], left);
+  store16(&out[delt::kTop], top);
+  store16(&out[delt::kRight], right);
+  store16(&out[delt::kBottom], bottom);
+  uint8_t size[4];
+  store32(size, uint32_t(out.size()));
+  if (sizePrefix) writeChecked(ctx, file, size, sizeof size);
+  writeChecked(ctx, file, out.data(), out.size());
+  flushChecked(ctx, file);
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Write fault", file);
     return kFail;

@@ -20,10 +20,11 @@ struct EncodedLine {
 EncodedLine encodeDeltLine(const PackerContext& ctx, const uint8_t* line, unsigned width, uint16_t y,
                            uint8_t* buffer);
 
-// Writes one complete DELT of picture at the file's current position. source is the file the
-// picture came from, named when the picture is refused.
+// Writes one complete DELT of picture at the file's current position, in one transfer, after
+// its 32-bit size when sizePrefix (an ANIM member). source is the file the picture came from,
+// named when the picture is refused.
 [[nodiscard]] Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture,
-                               const DataFile& source);
+                               const DataFile& source, bool sizePrefix = false);
 
 // Every DELT and ANIM picture is converted with light colours allowed and colour 0 usable; with
 // the S switch no opaque pixel may turn into the transparent colour.

@@ -25,7 +25,7 @@ Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, co
   writeChecked(ctx, file, header, sizeof header);
   writeCell(ctx, file, picture, params.compressed);
   // Buffered bytes that cannot be written would otherwise fail unseen when the file is closed.
-  if (file.isOpen() && std::fflush(file.handle()) != 0) ctx.io.shortFlag = true;
+  flushChecked(ctx, file);
 
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Write fault", file);
@@ -71,7 +71,6 @@ bool readShift(PackerContext& ctx, const std::string& word, const char* what, in
 }  // namespace
 
 void runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  ctx.blockFailed = true;
   FmeParams params;
   bool haveX = readShift(ctx, args.file(3), "Bad xshift value: ", params.xshift);
   bool haveY = readShift(ctx, args.file(4), "Bad yshift value: ", params.yshift);

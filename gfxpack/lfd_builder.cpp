@@ -1,6 +1,7 @@
 // The LFD block: builds an archive from member files, copied byte for byte.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/formats/lfd.h"
@@ -12,6 +13,7 @@ namespace gfx {
 namespace {
 
 using Entry = std::array<uint8_t, lfd::kEntrySize>;
+static_assert(sizeof(Entry) == lfd::kEntrySize, "the directory is written as one array of entries");
 
 Entry makeEntry(std::string_view type, std::string_view name, uint32_t size) {
   Entry e{};
@@ -28,7 +30,7 @@ std::string typeForExtension(std::string_view ext) {
 }
 
 // Reads member line `index`, copies the member and fills its directory slot.
-Status addMember(PackerContext& ctx, ScriptReader& makefile, uint32_t index) {
+Status addMember(PackerContext& ctx, ScriptReader& makefile, Entry& entry) {
   std::string line;
   readScriptLine(ctx, makefile, line, true);
   ArgList member;
@@ -59,15 +61,11 @@ Status addMember(PackerContext& ctx, ScriptReader& makefile, uint32_t index) {
   // The size field is 32 bits wide; a larger file is stored with its first 4 GiB less one.
   uint64_t length = sizeOf(ctx.input);
   uint32_t size = length > UINT32_MAX ? UINT32_MAX : uint32_t(length);
-  Entry entry = makeEntry(type, baseNameOf(memberFile), size);
+  entry = makeEntry(type, baseNameOf(memberFile), size);
   writeChecked(ctx, ctx.output, entry.data(), entry.size());
   ctx.console.text("Adding " + fileNameOf(ctx.input));
   copyBytes(ctx, ctx.input, ctx.output, size, ctx.copyBuffer);
   ctx.console.endLine();
-  uint64_t resume = positionOf(ctx.output);
-  seekTo(ctx, ctx.output, lfd::slotOffset(index));
-  writeChecked(ctx, ctx.output, entry.data(), entry.size());
-  seekTo(ctx, ctx.output, resume);
   closeFile(ctx, ctx.input);
   return kOk;
 }
@@ -93,10 +91,13 @@ void runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   Entry directory = makeEntry(lfd::kDirectoryType, lfd::kDirectoryName, uint32_t(lfd::directorySize(count)));
   writeChecked(ctx, ctx.output, directory.data(), directory.size());
   if (count > 0) {
-    // The directory slots are written as the members are added.
+    // The directory is written once every member is in.
+    std::vector<Entry> slots(static_cast<size_t>(count));
     seekTo(ctx, ctx.output, lfd::slotOffset(uint32_t(count)));
-    for (uint32_t i = 0; i < uint32_t(count); ++i)
-      if (addMember(ctx, makefile, i) != kOk) return;
+    for (Entry& slot : slots)
+      if (addMember(ctx, makefile, slot) != kOk) return;
+    seekTo(ctx, ctx.output, lfd::slotOffset(0));
+    writeChecked(ctx, ctx.output, slots.data(), slots.size() * lfd::kEntrySize);
   }
   // Closed here so that a write the stream buffered and could not flush counts as well.
   closeFile(ctx, ctx.output);
