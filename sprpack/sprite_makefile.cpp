@@ -1,4 +1,5 @@
 // The sprite makefile: top-level statements, the WAX block and its four sections.
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -161,6 +162,34 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
   return kFail;
 }
 
+// A field whose bad number is reported and leaves the default: any value of the field's type.
+template <class T>
+void numberField(SpritePackerContext& ctx, const std::string& value, std::string_view name, T& field) {
+  int32_t n = 0;
+  if (numberInRange(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), n)) field = T(n);
+  else reportSyntax(ctx, "Invalid number in " + std::string(name) + "=");
+}
+
+enum class Field { Taken, Failed, Unknown };
+
+// Every field word of an entry line to take(keyword, value); an entry needs one field at least.
+template <class Take>
+[[nodiscard]] Status readFields(SpritePackerContext& ctx, EntryWords& words, Take take) {
+  std::string word = words.next();
+  if (word.empty()) {
+    reportSyntax(ctx, "Invalid statement: ");
+    return kFail;
+  }
+  for (; !word.empty(); word = words.next()) {
+    std::string key, value;
+    if (fieldOf(ctx, word, key, value) != kOk) return kFail;
+    Field f = take(lookupKeyword(key), value);
+    if (f == Field::Unknown) reportSyntax(ctx, "Invalid field: " + key);
+    if (f != Field::Taken) return kFail;
+  }
+  return kOk;
+}
+
 [[nodiscard]] Status readWaxesSection(SpritePackerContext& ctx, size_t count) {
   auto& entries = ctx.block.entries;
   entries.clear();
@@ -169,48 +198,30 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
     if (readEntryLabel(ctx, kWaxesSection, nullptr, k, words) != kOk) return kFail;
     WaxesEntryDef entry;
     bool haveSeq = false;
-    std::string word = words.next();
-    if (word.empty()) {
-      reportSyntax(ctx, "Invalid statement: ");
-      return kFail;
-    }
-    for (; !word.empty(); word = words.next()) {
-      std::string key, value;
-      if (fieldOf(ctx, word, key, value) != kOk) return kFail;
-      int32_t n = 0;
-      switch (lookupKeyword(key)) {
+    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& value) {
+      switch (k) {
         case Keyword::Seq8: {
           uint8_t views[wax::kViews];
           TagListOutcome outcome = parseTagList(value, wax::kViews, views);
-          if (reportTagList(ctx, outcome, "SEQ8", true, wax::kViews) != kOk) return kFail;
+          if (reportTagList(ctx, outcome, "SEQ8", true, wax::kViews) != kOk) return Field::Failed;
           for (size_t v = 0; v < wax::kViews; ++v)
             for (size_t i = 0; i < 4; ++i) entry.seqTags[wax::viewSlot(v, i)] = views[v];
           haveSeq = true;
-          break;
+          return Field::Taken;
         }
         case Keyword::Seq32: {
           TagListOutcome outcome = parseTagList(value, wax::kSlots, entry.seqTags.data());
-          if (reportTagList(ctx, outcome, "SEQ32", true, wax::kSlots) != kOk) return kFail;
+          if (reportTagList(ctx, outcome, "SEQ32", true, wax::kSlots) != kOk) return Field::Failed;
           haveSeq = true;
-          break;
+          return Field::Taken;
         }
-        case Keyword::Fr:
-          if (numberInRange(value, 0, 255, n)) entry.fr = uint8_t(n);
-          else reportSyntax(ctx, "Invalid number in fr=");
-          break;
-        case Keyword::Ww:
-          if (numberInRange(value, INT32_MIN, INT32_MAX, n)) entry.ww = n;
-          else reportSyntax(ctx, "Invalid number in ww=");
-          break;
-        case Keyword::Wh:
-          if (numberInRange(value, INT32_MIN, INT32_MAX, n)) entry.wh = n;
-          else reportSyntax(ctx, "Invalid number in wh=");
-          break;
-        default:
-          reportSyntax(ctx, "Invalid field: " + key);
-          return kFail;
+        case Keyword::Fr: numberField(ctx, value, "fr", entry.fr); return Field::Taken;
+        case Keyword::Ww: numberField(ctx, value, "ww", entry.ww); return Field::Taken;
+        case Keyword::Wh: numberField(ctx, value, "wh", entry.wh); return Field::Taken;
+        default: return Field::Unknown;
       }
-    }
+    });
+    if (fields != kOk) return kFail;
     if (!haveSeq) {
       reportSyntax(ctx, "No SEQ#= encountered");
       return kFail;
@@ -251,41 +262,24 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
     if (readEntryLabel(ctx, kFramesSection, &ctx.block.frameMap, k, words) != kOk) return kFail;
     FrameDef frame;
     bool haveCell = false;
-    std::string word = words.next();
-    if (word.empty()) {
-      reportSyntax(ctx, "Invalid statement: ");
-      return kFail;
-    }
-    for (; !word.empty(); word = words.next()) {
-      std::string key, value;
-      if (fieldOf(ctx, word, key, value) != kOk) return kFail;
+    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& value) {
       int32_t n = 0;
-      switch (lookupKeyword(key)) {
+      switch (k) {
         case Keyword::Cell:
           if (!numberInRange(value, 0, 254, n)) {
             reportSyntax(ctx, "Invalid number in CELL=");
-            return kFail;
+            return Field::Failed;
           }
           frame.cellTag = uint8_t(n);
           haveCell = true;
-          break;
-        case Keyword::X:
-          if (numberInRange(value, INT16_MIN, INT16_MAX, n)) frame.x = int16_t(n);
-          else reportSyntax(ctx, "Invalid number in XSHIFT=");
-          break;
-        case Keyword::Y:
-          if (numberInRange(value, INT16_MIN, INT16_MAX, n)) frame.y = int16_t(n);
-          else reportSyntax(ctx, "Invalid number in YSHIFT=");
-          break;
-        case Keyword::Flip:
-          if (numberInRange(value, 0, 255, n)) frame.flip = uint8_t(n);
-          else reportSyntax(ctx, "Invalid number in FLIP=");
-          break;
-        default:
-          reportSyntax(ctx, "Invalid field: " + key);
-          return kFail;
+          return Field::Taken;
+        case Keyword::X: numberField(ctx, value, "XSHIFT", frame.x); return Field::Taken;
+        case Keyword::Y: numberField(ctx, value, "YSHIFT", frame.y); return Field::Taken;
+        case Keyword::Flip: numberField(ctx, value, "FLIP", frame.flip); return Field::Taken;
+        default: return Field::Unknown;
       }
-    }
+    });
+    if (fields != kOk) return kFail;
     if (!haveCell) {
       reportSyntax(ctx, "No CELL= encountered");
       return kFail;
@@ -315,26 +309,15 @@ PaletteConversionSettings cellConversion(int32_t pal) {
     if (readEntryLabel(ctx, kCellsSection, &b.cellMap, k, words) != kOk) return kFail;
     CellSource source;
     bool havePicture = false;
-    std::string word = words.next();
-    if (word.empty()) {
-      reportSyntax(ctx, "Invalid statement: ");
-      return kFail;
-    }
-    for (; !word.empty(); word = words.next()) {
-      std::string key, value;
-      if (fieldOf(ctx, word, key, value) != kOk) return kFail;
-      int32_t n = 0;
-      switch (lookupKeyword(key)) {
+    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& value) {
+      switch (k) {
         case Keyword::Bmp:
         case Keyword::Pcx:
           source.fileName = value.substr(0, ArgList::kMaxWord);
-          source.pcx = lookupKeyword(key) == Keyword::Pcx;
+          source.pcx = k == Keyword::Pcx;
           havePicture = true;
-          break;
-        case Keyword::C:
-          if (numberInRange(value, 0, 255, n)) source.compressed = uint8_t(n);
-          else reportSyntax(ctx, "Invalid number in C=");
-          break;
+          return Field::Taken;
+        case Keyword::C: numberField(ctx, value, "C", source.compressed); return Field::Taken;
         case Keyword::Pal: {
           ParsedInt pal = parseInt(value);
           source.convert = false;
@@ -346,13 +329,12 @@ PaletteConversionSettings cellConversion(int32_t pal) {
             source.convert = true;
             source.settings = cellConversion(pal.value);
           }
-          break;
+          return Field::Taken;
         }
-        default:
-          reportSyntax(ctx, "Invalid field: " + key);
-          return kFail;
+        default: return Field::Unknown;
       }
-    }
+    });
+    if (fields != kOk) return kFail;
     if (!havePicture) {
       reportSyntax(ctx, "No BMP=  or PCX= encountered");
       return kFail;
