@@ -86,26 +86,12 @@ bool takeWriteFault(PackerContext& ctx, DataFile& file) {
   return true;
 }
 
-// The switches of a picture line that matter to a BM.
-BmWriteFlags takePictureSwitches(PackerContext& ctx, const ArgList& line) {
-  ctx.conversion.allowLight = line.has('L');
-  ctx.conversion.solid = line.has('S');
-  ctx.conversion.excludeTransparent = false;
-  BmWriteFlags flags;
+// Reads the next picture line of a block into ctx.picture, with the flags it gives the BM.
+[[nodiscard]] Status readBmPictureLine(PackerContext& ctx, ScriptReader& makefile, BmWriteFlags& flags) {
+  ArgList line;
+  const Status status = readPictureLine(ctx, makefile, line);
   flags.transparent = line.has('T');
-  return flags;
-}
-
-// Reads the next picture line of a block and brings its picture into ctx.picture.
-[[nodiscard]] Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, BmWriteFlags& flags) {
-  std::string line;
-  ArgList picture;
-  readScriptLine(ctx, makefile, line, true);
-  splitArgs(ctx, line, picture);
-  flags = takePictureSwitches(ctx, picture);
-  if (readInputPicture(ctx, picture.files[0], true) != kOk) return kFail;
-  if (!picture.files[1].empty() && convertToPalette(ctx, picture.files[1], ".pal") != kOk) return kFail;
-  return kOk;
+  return status;
 }
 
 }  // namespace
@@ -157,7 +143,7 @@ void runSimpleBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
     return;
   }
   BmWriteFlags flags;
-  if (readPictureLine(ctx, makefile, flags) != kOk) {
+  if (readBmPictureLine(ctx, makefile, flags) != kOk) {
     reportLine(ctx);
     return;
   }
@@ -206,7 +192,7 @@ void runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args)
   for (int i = 1; i <= tableEntries; ++i) {
     const uint64_t start = positionOf(out);
     BmWriteFlags flags;
-    if (readPictureLine(ctx, makefile, flags) != kOk) {
+    if (readBmPictureLine(ctx, makefile, flags) != kOk) {
       reportLine(ctx);
       return;
     }

@@ -76,20 +76,11 @@ void runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   bool haveY = readShift(ctx, args.file(4), "Bad yshift value: ", params.yshift);
   if (createBlockOutput(ctx, args.file(2), ".fme") != kOk) return reportLine(ctx);
 
-  std::string line;
-  readScriptLine(ctx, makefile, line, true);
   ArgList picture;
-  splitArgs(ctx, line, picture);
+  if (readPictureLine(ctx, makefile, picture) != kOk) return reportLine(ctx);
   params.compressed = picture.has('U') ? 0 : 1;
-  ctx.conversion.allowLight = picture.has('L');
-  ctx.conversion.solid = picture.has('S');
-  ctx.conversion.excludeTransparent = false;
-
-  if (readInputPicture(ctx, picture.file(1), true) != kOk) return reportLine(ctx);
   if (!haveX) params.xshift = defaultXShift(ctx.picture);
   if (!haveY) params.yshift = defaultYShift(ctx.picture);
-  if (!picture.file(2).empty() && convertToPalette(ctx, picture.file(2), ".pal") != kOk)
-    return reportLine(ctx);
   if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return reportLine(ctx);
   ctx.blockFailed = false;
 }

@@ -104,4 +104,16 @@ Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_v
   return kOk;
 }
 
+Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, ArgList& line) {
+  std::string text;
+  readScriptLine(ctx, makefile, text, true);
+  splitArgs(ctx, text, line);
+  ctx.conversion.allowLight = line.has('L');
+  ctx.conversion.solid = line.has('S');
+  ctx.conversion.excludeTransparent = false;
+  if (readInputPicture(ctx, line.file(1), true) != kOk) return kFail;
+  if (!line.file(2).empty() && convertToPalette(ctx, line.file(2), ".pal") != kOk) return kFail;
+  return kOk;
+}
+
 }  // namespace gfx

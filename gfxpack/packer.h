@@ -47,6 +47,10 @@ void printPackerHelp(PackerContext& ctx, std::string_view message);
 // Loads a conversion palette into ctx.target and converts ctx.picture with ctx.conversion
 // (the calling flow sets ctx.conversion.excludeTransparent first).
 [[nodiscard]] Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt);
+// Reads the next line of a BM or FRAME block into line: its L and S switches set
+// ctx.conversion (transparent colour not excluded), and its picture, converted to the line's
+// .PAL palette when it names one, comes into ctx.picture.
+[[nodiscard]] Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, ArgList& line);
 
 void runPackerMakefile(PackerContext& ctx, std::string_view name);
 
