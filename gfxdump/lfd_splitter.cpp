@@ -2,11 +2,11 @@
 // the archive from those files.
 #include <array>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/bytes.h"
 #include "common/dospath.h"
-#include <unordered_set>
-
 #include "common/formats/lfd.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
@@ -81,6 +81,7 @@ FlowEnd unpackLfd(DumperContext& ctx) {
   // another one already took (A beside a, or a/b beside a_b once made plain) gets a number, so
   // that no member overwrites another.
   std::unordered_set<std::string> written;
+  std::unordered_map<std::string, unsigned> lastNumber;
   while (readable && positionOf(ctx.input) < fileSize) {
     if (readChecked(ctx, ctx.input, entry.data(), entry.size()) != entry.size()) break;
     bool known = false;
@@ -88,9 +89,16 @@ FlowEnd unpackLfd(DumperContext& ctx) {
     const std::string base = plainMemberName(fieldText(&entry[lfd::kNameOffset], lfd::kNameSize));
     std::string fileName = base + ext;
     std::string outName = (dir + fileName).substr(0, 80);
-    for (unsigned n = 1; written.count(lowerCase(outName)); ++n) {
-      fileName = base + "_" + std::to_string(n) + ext;
-      outName = (dir + fileName).substr(0, 80);
+    if (written.count(lowerCase(outName))) {
+      unsigned& n = lastNumber[base + '/' + ext];  // numbers below it are taken for good
+      do {
+        fileName = base + "_" + std::to_string(++n) + ext;
+        if (dir.size() + fileName.size() - ext.size() > 80) {  // the number itself would be cut off
+          ctx.console.text("Error creating file " + outName);
+          return FlowEnd::Done;
+        }
+        outName = (dir + fileName).substr(0, 80);
+      } while (written.count(lowerCase(outName)));
     }
     written.insert(lowerCase(outName));
     const uint32_t size = load32(&entry[lfd::kSizeOffset]);

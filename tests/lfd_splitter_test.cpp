@@ -1,6 +1,7 @@
 // GFXDUMP's LFD input: members to files, the makefile, and the archive rebuilt from them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,6 +189,31 @@ TEST(LfdSplitter, MembersOfTheSameNameKeepFilesOfTheirOwn) {
   EXPECT_EQ(testkit::readFile(dir / "o" / "a_1.dlt"), bytes(6, 2));
   EXPECT_EQ(testkit::readFile(dir / "o" / "a_b.txt"), bytes(7, 3));
   EXPECT_EQ(testkit::readFile(dir / "o" / "a_b_1.txt"), bytes(8, 4));
+}
+
+// Numbering goes on from the last number a name had, so thousands of members of one name (a
+// zeroed stretch of entries) cost no more than thousands of names; a name whose number the
+// 80-character limit would cut off can never be told apart, and ends the listing.
+TEST(LfdSplitter, EqualNamesAreNumberedOnceEachAndAnUnnumberableNameEndsTheRun) {
+  TempDir dir;
+  testkit::writeFile(dir / "long.lfd", archive({{"DELT", "longname", bytes(3, 1)}, {"DELT", "longname", bytes(3, 2)}}, 2));
+  const std::string d65 = "C:\\" + std::string(65, 'D') + "\\", d68 = "C:\\" + std::string(68, 'D') + "\\";
+  // The extension is cut, the number still fits: two names.
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /v long.lfd " + d65),
+            d65 + "longname.dl 3 bytes\n" + d65 + "longname_1. 3 bytes\n");
+  // No room for a number: the second member cannot get a name of its own.
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /v long.lfd " + d68),
+            d68 + "longname 3 bytes\nError creating file " + d68 + "longname");
+
+  Bytes zeroed;
+  zeroed.str("RMAP").str("resource").u32(0).zeros(16 * 20000);
+  testkit::writeFile(dir / "zero.lfd", zeroed.v);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string listing = testkit::gfxdumpIn(dir, " /v zero.lfd");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_EQ(listing.substr(0, 24), "_. 0 bytes\n__1. 0 bytes\n");
+  EXPECT_EQ(listing.substr(listing.size() - 34), "__19998. 0 bytes\n__19999. 0 bytes\n");
 }
 
 }  // namespace
