@@ -150,6 +150,7 @@ void finish(DumperContext& ctx) {
   if (ctx.preview) ctx.preview->leaveGraphicsMode();
   // A line that a message left open stays open, as on the DOS console.
   if (ctx.makefile.isOpen()) {
+    ctx.io = {};  // the flow has asked for its own faults; what is left is not the makefile's
     closeFile(ctx, ctx.makefile);
     if (takeIoError(ctx) != 0) ctx.makefileFailed = true;
   }

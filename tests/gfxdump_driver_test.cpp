@@ -286,3 +286,24 @@ TEST(GfxdumpDriver, MakefileWriteFaultIsNotTheInputsFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// An input whose reads fail (here /proc/self/mem at offset 0) is the flow's fault, reported by
+// the flow; the makefile written beside it has no fault of its own to report.
+TEST(GfxdumpDriver, AnInputReadErrorIsNotBlamedOnTheMakefile) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  const std::pair<const char*, const char*> cases[] = {
+      {"bad.bm", "Error: Not a BM file file: BAD.BM\n"},
+      {"bad.anm", "Error: Read fault file: BAD.ANM\n"},
+      {"bad.flm", "Processing BAD.FLM\nError: Unexpected EOF file: BAD.FLM\n"},
+      {"bad.lfd", ""},
+  };
+  for (const auto& [name, console] : cases) {
+    testkit::TempDir dir;
+    fs::create_symlink("/proc/self/mem", dir / name);
+    EXPECT_EQ(testkit::gfxdumpIn(dir, std::string(" /m ") + name), console) << name;
+  }
+}
+
+}  // namespace
