@@ -117,7 +117,6 @@ Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& pict
     uint8_t* out = picture.topRow(unsigned(y)) + x;
 
     if ((sizeAndFlag & delt::kCodedFlag) == 0) {
-      if (n > width) return failWith(ctx, "Bad data", file);
       if (!in.read(out, size_t(n))) break;
       continue;
     }

@@ -80,9 +80,6 @@ CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
   Picture& p = ctx.picture;
   p.width = uint16_t(h.width);
   p.height = uint16_t(h.height);
-  // The low 16 bits are the picture; the rest of the fields as the file has them.
-  h.width = p.width;
-  h.height = p.height;
   // A cell whose pixels or column table would run past the end of the file is cut short.
   const uint64_t body = h.compressed == 1 ? uint64_t(p.width) * 4 : uint64_t(p.width) * p.height;
   if (offset + CellHeader::kSize + body > ctx.waxSize) {
