@@ -206,6 +206,21 @@ void flushChecked(ToolContext& ctx, DataFile& file) {
   if (file.isOpen() && std::fflush(file.handle()) != 0) ctx.io.pendingError = errno ? errno : EIO;
 }
 
+Status closeOutput(ToolContext& ctx, DataFile& file) {
+  closeFile(ctx, file);
+  if (takeIoError(ctx) == 0) return kOk;
+  reportFileError(ctx, "Write fault", file);
+  deleteOutput(ctx, file);
+  return kFail;
+}
+
+bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const DataFile& open) {
+  if (!open.isOpen()) return false;
+  const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
+  std::error_code ec;
+  return !target.empty() && fs::equivalent(target, open.nativePath(), ec);
+}
+
 void closeFile(ToolContext& ctx, DataFile& file) {
   int e = file.close();
   if (e) ctx.io.pendingError = e;

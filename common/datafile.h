@@ -67,6 +67,11 @@ int takeIoError(ToolContext& ctx);
 const std::string& fileNameOf(const DataFile& file);
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file);
 void deleteOutput(ToolContext& ctx, DataFile& file);
+// Closes an output written in full. A transfer to it that failed, or the close itself, reports
+// "Write fault" and deletes it.
+[[nodiscard]] Status closeOutput(ToolContext& ctx, DataFile& file);
+// True when creating composedName would replace the open file open (the same file on disk).
+bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const DataFile& open);
 [[nodiscard]] Status checkMemory(ToolContext& ctx, uint32_t a, uint32_t b, const DataFile& file);
 void copyBytes(ToolContext& ctx, DataFile& source, DataFile& destination, uint32_t count,
                std::vector<uint8_t>& buffer);

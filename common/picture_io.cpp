@@ -18,4 +18,13 @@ Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, Pic
   return type == PictureType::Pcx ? writePcx(ctx, file, picture) : writeBmp(ctx, file, picture);
 }
 
+Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
+                       bool progress) {
+  if (savePicture(ctx, file, picture, type, progress) != kOk) {
+    deleteOutput(ctx, file);
+    return kFail;
+  }
+  return closeOutput(ctx, file);
+}
+
 }  // namespace gfx

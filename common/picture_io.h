@@ -12,5 +12,8 @@ enum class PictureType { Bmp, Pcx };
 // Writes a BMP or PCX; with progress, first the "Saving " line that the next output overwrites.
 [[nodiscard]] Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture,
                                  PictureType type, bool progress);
+// savePicture into a created file, then closeOutput; a failed save deletes the file too.
+[[nodiscard]] Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture,
+                                     PictureType type, bool progress);
 
 }  // namespace gfx

@@ -238,27 +238,11 @@ std::string outputPictureName(const DumperContext& ctx) {
 }
 
 Status saveOpenedPicture(DumperContext& ctx) {
-  if (savePicture(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true) != kOk) {
-    deleteOutput(ctx, ctx.output);
-    return kFail;
-  }
-  closeFile(ctx, ctx.output);
-  if (takeIoError(ctx) != 0) {  // the last buffered bytes failed when the file was closed
-    reportFileError(ctx, "Write fault", ctx.output);
-    deleteOutput(ctx, ctx.output);
-    return kFail;
-  }
-  return kOk;
+  return savePictureFile(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true);
 }
 
 bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedName) {
-  std::filesystem::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
-  if (target.empty()) return false;
-  for (const DataFile* open : {&ctx.input, &ctx.makefile}) {
-    std::error_code ec;
-    if (open->isOpen() && std::filesystem::equivalent(target, open->nativePath(), ec)) return true;
-  }
-  return false;
+  return wouldReplace(ctx, composedName, ctx.input) || wouldReplace(ctx, composedName, ctx.makefile);
 }
 
 Status createPictureOutput(DumperContext& ctx, std::string_view name) {

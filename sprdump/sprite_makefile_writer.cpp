@@ -113,13 +113,7 @@ Status writeSpriteMakefile(SpriteDumperContext& ctx, const std::string& name) {
   DataFile file;
   if (landsOnWax(ctx, name) || !createExact(ctx, file, name)) return kFail;
   for (const std::string& text : lines) writeTextLine(ctx, file, text);
-  closeFile(ctx, file);
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Write fault", file);
-    deleteOutput(ctx, file);
-    return kFail;
-  }
-  return kOk;
+  return closeOutput(ctx, file);
 }
 
 }  // namespace gfx

@@ -111,25 +111,13 @@ void saveCell(SpriteDumperContext& ctx, size_t number) {
     ctx.console.endLine();
     return;
   }
-  Status written = ctx.pictureType == PictureType::Pcx ? writePcx(ctx, out, ctx.picture)
-                                                        : writeBmp(ctx, out, ctx.picture);
-  if (written != kOk) {
-    deleteOutput(ctx, out);
-    return;
-  }
-  closeFile(ctx, out);
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Write fault", out);
-    deleteOutput(ctx, out);
-  }
+  (void)savePictureFile(ctx, out, ctx.picture, ctx.pictureType, false);
 }
 
 }  // namespace
 
 bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName) {
-  std::filesystem::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
-  std::error_code ec;
-  return !target.empty() && ctx.wax.isOpen() && std::filesystem::equivalent(target, ctx.wax.nativePath(), ec);
+  return wouldReplace(ctx, composedName, ctx.wax);
 }
 
 DumpEnd dumpCells(SpriteDumperContext& ctx) {
