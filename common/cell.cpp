@@ -153,8 +153,8 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
   seekTo(ctx, file, cellStart + dataPos);
 }
 
-Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint64_t cellStart,
-                Picture& picture) {
+Status readCell(ToolContext& ctx, DataFile& file, uint64_t fileSize, const CellHeader& header,
+                uint64_t cellStart, Picture& picture) {
   const unsigned width = picture.width;
   const unsigned height = picture.height;
   if (picture.pixels.size() < size_t(width) * height) picture.allocate();
@@ -174,7 +174,6 @@ Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header, uint
 
   // The header and the table are read first, bounded by the file: the cell's own sizes are not
   // trusted until they have been checked against it.
-  const uint64_t fileSize = sizeOf(file);
   const uint64_t available = fileSize > cellStart ? fileSize - cellStart : 0;
   const uint64_t tableEnd = CellHeader::kSize + uint64_t(width) * 4;
   const uint64_t wanted = std::max<uint64_t>(tableEnd, header.dataSize);

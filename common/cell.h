@@ -42,12 +42,18 @@ long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t ca
 // caller's to ask for (takeIoError).
 void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_t compressed);
 
-// Reads the body of a cell whose header was just read; picture width, height and pixel buffer
-// are set by the caller. Coded when header.compressed is 1. A damaged cell (a column table
+// The bytes after its header that a cell of this size needs at the least: its column table when
+// coded, else all its pixels. A reader refuses a cell whose minimum runs past the file's end.
+inline uint64_t cellBodyMinimum(const CellHeader& header, uint16_t width, uint16_t height) {
+  return header.compressed == 1 ? uint64_t(width) * 4 : uint64_t(width) * height;
+}
+
+// Reads the body of a cell whose header was just read from file, fileSize bytes long; picture
+// width, height and pixel buffer are set by the caller. Coded when header.compressed is 1. A damaged cell (a column table
 // entry outside the cell or the file, a negative column length) gets one error line naming the
 // file ("Damaged cell") and -1. Read errors are the caller's to ask for: a cell cut short by the
 // end of the file leaves the I/O flag set, with the columns that are there decoded.
-[[nodiscard]] Status readCell(ToolContext& ctx, DataFile& file, const CellHeader& header,
+[[nodiscard]] Status readCell(ToolContext& ctx, DataFile& file, uint64_t fileSize, const CellHeader& header,
                               uint64_t cellStart, Picture& picture);
 
 }  // namespace gfx

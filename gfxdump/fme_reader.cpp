@@ -39,11 +39,10 @@ Status readFmeParts(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo&
   picture.width = uint16_t(cell.width);
   picture.height = uint16_t(cell.height);
   if (checkMemory(ctx, picture.width, picture.height, file) != kOk) return kFail;
-  const uint64_t body =
-      cell.compressed == 1 ? uint64_t(picture.width) * 4 : uint64_t(picture.width) * picture.height;
-  if (cellStart + CellHeader::kSize + body > fileSize) return readFault(ctx, file);
+  if (cellStart + CellHeader::kSize + cellBodyMinimum(cell, picture.width, picture.height) > fileSize)
+    return readFault(ctx, file);
   picture.allocate();
-  if (readCell(ctx, file, cell, cellStart, picture) != kOk) return kFail;
+  if (readCell(ctx, file, fileSize, cell, cellStart, picture) != kOk) return kFail;
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Read fault", file);
     return kFail;

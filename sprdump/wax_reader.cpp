@@ -81,15 +81,14 @@ CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
   p.width = uint16_t(h.width);
   p.height = uint16_t(h.height);
   // A cell whose pixels or column table would run past the end of the file is cut short.
-  const uint64_t body = h.compressed == 1 ? uint64_t(p.width) * 4 : uint64_t(p.width) * p.height;
-  if (offset + CellHeader::kSize + body > ctx.waxSize) {
+  if (offset + CellHeader::kSize + cellBodyMinimum(h, p.width, p.height) > ctx.waxSize) {
     (void)readFault(ctx);
     return CellRead::Fault;
   }
   if (checkMemory(ctx, p.width, p.height, ctx.wax) != kOk) return CellRead::Skipped;
   p.allocate();
   if (p.pixels.empty()) return CellRead::Ok;  // no columns or empty ones: nothing to read
-  if (readCell(ctx, ctx.wax, h, offset, p) != kOk) {
+  if (readCell(ctx, ctx.wax, ctx.waxSize, h, offset, p) != kOk) {
     (void)takeIoError(ctx);
     return CellRead::Fault;
   }

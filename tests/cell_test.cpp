@@ -132,7 +132,7 @@ class CellFiles : public ::testing::Test {
     p.width = uint16_t(header.width);
     p.height = uint16_t(header.height);
     p.allocate();
-    return gfx::readCell(ctx, f, header, cellStart, p);
+    return gfx::readCell(ctx, f, bytes.size(), header, cellStart, p);
   }
 };
 
