@@ -133,4 +133,10 @@ bool splitAssignment(std::string_view text, std::string& left, std::string& righ
   return true;
 }
 
+std::string fieldText(const uint8_t* field, size_t width) {
+  size_t n = 0;
+  while (n < width && field[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(field), n);
+}
+
 }  // namespace gfx

@@ -1,5 +1,6 @@
 #pragma once
 // Words, numbers and DOS file-name helpers.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ std::string threeDigits(unsigned n);
 // name so that base name plus digits stay within eight characters.
 std::string numberedName(std::string_view stem, unsigned n, std::string_view ext);
 std::string cellStem(std::string_view name);
+// A fixed-width text field of a file, up to its first zero byte.
+std::string fieldText(const uint8_t* field, size_t width);
 // Splits at the first '='; false (outputs unchanged) when there is none.
 bool splitAssignment(std::string_view text, std::string& left, std::string& right);
 

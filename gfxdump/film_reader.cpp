@@ -14,13 +14,6 @@ namespace gfx {
 
 namespace {
 
-// A fixed-width text field up to its first zero byte.
-std::string fieldText(const uint8_t* field, size_t width) {
-  size_t n = 0;
-  while (n < width && field[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(field), n);
-}
-
 // Tenths of a second as seconds with one decimal; the sign stands in front of the whole.
 std::string secondsText(int16_t tenths) {
   int magnitude = std::abs(int(tenths));

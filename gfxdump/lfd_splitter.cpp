@@ -15,12 +15,6 @@ namespace gfx {
 
 namespace {
 
-std::string fieldText(const uint8_t* field, size_t width) {
-  size_t n = 0;
-  while (n < width && field[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(field), n);
-}
-
 // Texts from the archive may only ever name a file inside the output folder and must survive
 // the makefile line: path separators and drive colons lose their meaning, and so do the
 // characters that would split or cut the line (blanks, tabs, "#", control characters).
