@@ -149,7 +149,7 @@ void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& fi
   ctx.console.text("Error: ");
   ctx.console.text(what);
   ctx.console.text(" file: ");
-  ctx.console.line(shown(file.name()));
+  ctx.console.line(file.name());
 }
 
 void deleteOutput(ToolContext& ctx, DataFile& file) {
@@ -157,7 +157,7 @@ void deleteOutput(ToolContext& ctx, DataFile& file) {
   std::string name = file.name();
   file.close();
   ctx.io.pendingError = 0;
-  ctx.console.line("Deleting " + shown(name));
+  ctx.console.line("Deleting " + name);
   std::error_code ec;
   if (!native.empty()) fs::remove(native, ec);
 }

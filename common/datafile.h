@@ -35,7 +35,7 @@ class DataFile {
     close();
     fp_ = fp;
     name_ = std::move(name);
-    if (name_.size() > 80) name_.resize(80);
+    if (name_.size() > 80) name_.resize(80);  // names are shown as at most 80 characters
     native_ = std::move(native);
   }
 

@@ -68,7 +68,7 @@ Status readPltFile(ToolContext& ctx, DataFile& file, Palette& destination, bool 
       takeIoError(ctx);  // a short range read must not surface in the next reader
       return kFail;
     }
-    ctx.console.text("Warning: Not a full pallette " + file.name().substr(0, 80));
+    ctx.console.text("Warning: Not a full pallette " + file.name());
   }
   if (last >= first) {
     const size_t count = (last - first + 1) * 3;

@@ -12,7 +12,7 @@ Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forc
 Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
                    bool progress) {
   if (progress) {
-    ctx.console.text("Saving " + fileNameOf(file).substr(0, 80) + "        ");
+    ctx.console.text("Saving " + fileNameOf(file) + "        ");
     ctx.console.returnToLineStart();
   }
   return type == PictureType::Pcx ? writePcx(ctx, file, picture) : writeBmp(ctx, file, picture);

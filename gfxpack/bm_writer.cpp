@@ -37,8 +37,6 @@ constexpr uint64_t kMultipleLimit = 65536;
 
 uint8_t transparencyByte(bool transparent) { return transparent ? kTransparent : kOpaque; }
 
-std::string shownName(const DataFile& file) { return fileNameOf(file).substr(0, 80); }
-
 void writeSingleHeader(PackerContext& ctx, DataFile& file, const Picture& picture,
                        const BmWriteFlags& flags) {
   uint8_t header[kHeaderSize] = {};
@@ -115,7 +113,7 @@ Status writeBmColumns(PackerContext& ctx, DataFile& file, const Picture& picture
 }
 
 Status writeBmFile(PackerContext& ctx, DataFile& file, const Picture& picture, const BmWriteFlags& flags) {
-  ctx.console.text("Writing " + shownName(file) + ":");
+  ctx.console.text("Writing " + fileNameOf(file) + ":");
   ctx.console.line(flags.transparent ? " Transparent" : " Simple");
   writeSingleHeader(ctx, file, picture, flags);
   return writeBmColumns(ctx, file, picture);
@@ -172,7 +170,7 @@ void runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args)
     return;
   }
   DataFile& out = ctx.output;
-  ctx.console.text("Writing " + shownName(out) + ":");
+  ctx.console.text("Writing " + fileNameOf(out) + ":");
   if (rate != 0)
     ctx.console.line(" Animated, " + std::to_string(frames) + " frames, framerate=" + std::to_string(rate));
   else
