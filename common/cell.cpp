@@ -118,12 +118,15 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
   writeChecked(ctx, file, headerBytes, sizeof headerBytes);
 
   const size_t height = picture.height;
-  std::vector<uint8_t> strip(std::max<size_t>(kStrip * height, 1));
   if (compressed == 0) {
+    TransferBuffer strip(kStrip * height);
+    uint64_t position = cellStart + CellHeader::kSize;
     for (unsigned x = 0; x < picture.width; x += kStrip) {
       const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
-      extractColumns(picture, x, n, strip.data());
-      writeChecked(ctx, file, strip.data(), n * height);
+      uint8_t* piece = strip.at(position);
+      extractColumns(picture, x, n, piece);
+      writeChecked(ctx, file, piece, n * height);
+      position += n * height;
     }
     return;
   }
@@ -132,17 +135,19 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
   std::vector<uint8_t> table(size_t(picture.width) * 4);
   writeChecked(ctx, file, table.data(), table.size());
   // The coded columns of a strip go out in one transfer.
-  std::vector<uint8_t> coded(kStrip * maxCodedColumn(picture.height));
+  std::vector<uint8_t> strip(std::max<size_t>(kStrip * height, 1));
+  TransferBuffer coded(kStrip * maxCodedColumn(picture.height));
   uint64_t dataPos = CellHeader::kSize + table.size();
   for (unsigned x0 = 0; x0 < picture.width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, picture.width - x0);
     extractColumns(picture, x0, count, strip.data());
+    uint8_t* piece = coded.at(cellStart + dataPos);
     size_t used = 0;
     for (unsigned k = 0; k < count; ++k) {
       store32(table.data() + size_t(x0 + k) * 4, uint32_t(dataPos + used));
-      used += encodeColumn(strip.data() + k * height, height, coded.data() + used);
+      used += encodeColumn(strip.data() + k * height, height, piece + used);
     }
-    writeChecked(ctx, file, coded.data(), used);
+    writeChecked(ctx, file, piece, used);
     dataPos += used;
   }
   header.dataSize = uint32_t(dataPos);
@@ -160,14 +165,17 @@ Status readCell(ToolContext& ctx, DataFile& file, uint64_t fileSize, const CellH
   if (picture.pixels.size() < size_t(width) * height) picture.allocate();
   // Room for the pixels a coded column may give before the decoding limit stops it.
   std::vector<uint8_t> column(std::max<size_t>(height, kColumnDecodeLimit + 127));
-  std::vector<uint8_t> strip(std::max<size_t>(size_t(kStrip) * height, 1));
 
   if (header.compressed != 1) {
+    TransferBuffer strip(size_t(kStrip) * height);
+    uint64_t position = cellStart + CellHeader::kSize;
     for (unsigned x = 0; x < width; x += kStrip) {
       const unsigned n = std::min<unsigned>(kStrip, width - x);
-      size_t got = readChecked(ctx, file, strip.data(), size_t(n) * height);
-      std::memset(strip.data() + got, 0, size_t(n) * height - got);
-      storeColumns(picture, x, n, strip.data());
+      uint8_t* piece = strip.at(position);
+      size_t got = readChecked(ctx, file, piece, size_t(n) * height);
+      std::memset(piece + got, 0, size_t(n) * height - got);
+      storeColumns(picture, x, n, piece);
+      position += size_t(n) * height;
     }
     return kOk;
   }
@@ -212,6 +220,7 @@ Status readCell(ToolContext& ctx, DataFile& file, uint64_t fileSize, const CellH
     }
     return window.data() + (start - windowStart);
   };
+  std::vector<uint8_t> strip(std::max<size_t>(size_t(kStrip) * height, 1));
   for (unsigned x0 = 0; x0 < width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, width - x0);
     for (unsigned k = 0; k < count; ++k) {

@@ -59,6 +59,24 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
 [[nodiscard]] bool openExact(ToolContext& ctx, DataFile& file, std::string_view name);
 [[nodiscard]] bool createExact(ToolContext& ctx, DataFile& file, std::string_view name);
 
+// A buffer for the big transfers of a picture (strips of columns), placed so that each piece
+// sits at the same offset within a 4 KiB page as the file position it is read from or written
+// to. The kernel's copy between the page cache and this buffer then runs page against page; a
+// source just below the destination's page offset makes that copy more than twice as slow on
+// some CPUs (AMD Zen), which showed as a quarter of a BMP -> BM run.
+class TransferBuffer {
+ public:
+  explicit TransferBuffer(size_t size) : storage_(size + kPage) {}
+  // Room for the constructor's size bytes, for the transfer at this file position.
+  uint8_t* at(uint64_t position) {
+    return storage_.data() + ((position - reinterpret_cast<uintptr_t>(storage_.data())) & (kPage - 1));
+  }
+
+ private:
+  static constexpr size_t kPage = 4096;
+  std::vector<uint8_t> storage_;
+};
+
 size_t readChecked(ToolContext& ctx, DataFile& file, void* buffer, size_t count);
 void writeChecked(ToolContext& ctx, DataFile& file, const void* buffer, size_t count);
 // 1 when a short transfer happened (the flag is cleared), else the pending platform error (cleared).

@@ -116,11 +116,15 @@ Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader) 
   picture.allocate();
   // A strip of columns at a time: one transfer and one tiled transpose per strip.
   constexpr unsigned kStrip = 64;
-  std::vector<uint8_t> strip(bytes != 0 ? size_t(kStrip) * picture.height : 0);
+  TransferBuffer strip(size_t(kStrip) * picture.height);
+  uint64_t position = positionOf(ctx.input);
   for (unsigned x = 0; x < picture.width && bytes != 0; x += kStrip) {
     const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
-    readChecked(ctx, ctx.input, strip.data(), size_t(n) * picture.height);
-    storeColumns(picture, x, n, strip.data());
+    const size_t count = size_t(n) * picture.height;
+    uint8_t* piece = strip.at(position);
+    readChecked(ctx, ctx.input, piece, count);
+    storeColumns(picture, x, n, piece);
+    position += count;
   }
   if (takeIoError(ctx) != 0) {
     reportFileError(ctx, "Read fault", ctx.input);

@@ -103,11 +103,15 @@ uint8_t log2Floor(uint16_t value) {
 Status writeBmColumns(PackerContext& ctx, DataFile& file, const Picture& picture) {
   // A strip of columns at a time: one tiled transpose and one transfer per strip.
   constexpr unsigned kStrip = 64;
-  std::vector<uint8_t> strip(size_t(kStrip) * picture.height);
+  TransferBuffer strip(size_t(kStrip) * picture.height);
+  uint64_t position = positionOf(file);
   for (unsigned x = 0; x < picture.width; x += kStrip) {
     const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
-    extractColumns(picture, x, n, strip.data());
-    writeChecked(ctx, file, strip.data(), size_t(n) * picture.height);
+    const size_t count = size_t(n) * picture.height;
+    uint8_t* piece = strip.at(position);
+    extractColumns(picture, x, n, piece);
+    writeChecked(ctx, file, piece, count);
+    position += count;
   }
   return takeWriteFault(ctx, file) ? kFail : kOk;
 }

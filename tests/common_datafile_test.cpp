@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,15 @@ TEST(CommonDataFile, PositionsAndSizes) {
   EXPECT_EQ(testkit::readText(f.dir / "p.dat"), "01ab456789");
   gfx::seekTo(f.ctx, file, 0);  // not open: a pending error
   EXPECT_NE(gfx::takeIoError(f.ctx), 0);
+}
+
+TEST(CommonDataFile, TransferBufferPiecesShareTheirFilePositionsPageOffset) {
+  gfx::TransferBuffer buffer(5000);
+  for (uint64_t position : {0ull, 1ull, 32ull, 4095ull, 4096ull, 123457ull, 0x1'0000'0010ull}) {
+    uint8_t* piece = buffer.at(position);
+    EXPECT_EQ((reinterpret_cast<uintptr_t>(piece) - position) % 4096, 0u) << position;
+    std::memset(piece, 0xAB, 5000);  // the whole piece lies in the buffer (the sanitizers check)
+  }
 }
 
 TEST(CommonConsole, LinesEndInCrLfAndTextLeavesTheLineOpen) {
