@@ -61,7 +61,11 @@ Picture artPicture(unsigned width, unsigned height) {
   Picture picture;
   picture.width = uint16_t(width);
   picture.height = uint16_t(height);
-  picture.pixels = artBytes(size_t(width) * height, 0, 7);
+  // Allocated as the readers do, on big pages where the system gives them: with small pages
+  // every row of a tall strip is a miss of the address cache, which the programs do not pay.
+  picture.allocate();
+  const std::vector<uint8_t> art = artBytes(picture.pixels.size(), 0, 7);
+  std::copy(art.begin(), art.end(), picture.pixels.begin());
   return picture;
 }
 
