@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide state that every program of the suite shares, held in one object per run
 // (no mutable globals), so a test can run a whole program in-process many times.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,29 @@ struct DefaultDirs {
 // platform code in dospath.cpp).
 uint64_t systemFreeMemory();
 
+// systemFreeMemory, asked again only when its last answer is more than a second old: a batch
+// of small pictures would otherwise read the system's memory figures once for each of them, a
+// tenth of the batch's time.
+class RecentFreeMemory {
+ public:
+  explicit RecentFreeMemory(uint64_t (*source)() = systemFreeMemory) : source_(source) {}
+  uint64_t operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!read_ || now - taken_ > std::chrono::seconds(1)) {
+      bytes_ = source_();
+      taken_ = now;
+      read_ = true;
+    }
+    return bytes_;
+  }
+
+ private:
+  uint64_t (*source_)();
+  uint64_t bytes_ = 0;
+  std::chrono::steady_clock::time_point taken_{};
+  bool read_ = false;
+};
+
 struct ToolContext {
   explicit ToolContext(std::ostream& out, std::filesystem::path workDir = {})
       : console(out), workDir(std::move(workDir)) {}
@@ -41,7 +65,7 @@ struct ToolContext {
   mutable FolderIndex folders;
   uint16_t lineNumber = 0;    // lines read by readScriptLine, never reset
   bool dashIsSwitch = true;   // a word starting with '-' is a switch word
-  std::function<uint64_t()> freeMemory = systemFreeMemory;
+  std::function<uint64_t()> freeMemory = RecentFreeMemory{};
   // Called before the standard error line is written (GFXDUMP leaves the preview first).
   std::function<void()> beforeErrorLine;
 };

@@ -161,6 +161,19 @@ TEST(CommonDataFile, CheckMemory) {
   EXPECT_GT(gfx::systemFreeMemory(), 1u << 20);
 }
 
+int freeMemoryQueries = 0;
+uint64_t countedFreeMemory() { return uint64_t(++freeMemoryQueries) << 20; }
+
+TEST(CommonDataFile, ARunAsksForFreeMemoryOnceForManyPictures) {
+  gfx::RecentFreeMemory recent(countedFreeMemory);
+  freeMemoryQueries = 0;
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(recent(), uint64_t(1) << 20);
+  EXPECT_EQ(freeMemoryQueries, 1);
+  // A context asks the system through such a reading unless a test puts its own in place.
+  Folder f;
+  EXPECT_GT(f.ctx.freeMemory(), 1u << 20);
+}
+
 TEST(CommonDataFile, CopyBytesInPieces) {
   Folder f;
   std::vector<uint8_t> data;
