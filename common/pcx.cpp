@@ -454,9 +454,10 @@ Status writePcx(ToolContext& ctx, DataFile& file, const Picture& picture) {
   store16(h + 70, 300);
   store16(h + 72, 300);
   writeChecked(ctx, file, h, sizeof h);
-  // Coded rows are gathered and handed over some 64 KiB at a time.
+  // Coded rows are gathered and handed over some 1 MiB at a time: every transfer costs the file
+  // system a fixed amount, and with 64 KiB pieces that was a tenth of a big picture's run.
   const size_t worstRow = 2 * size_t(picture.width) + 1;
-  std::vector<uint8_t> coded(std::max<size_t>(worstRow, size_t(1) << 16));
+  std::vector<uint8_t> coded(std::max<size_t>(worstRow, size_t(1) << 20));
   size_t used = 0;
   for (unsigned r = picture.height; r-- > 0;) {
     if (coded.size() - used < worstRow) {

@@ -106,6 +106,12 @@ void Picture::allocate() {
   pixels.assign(n, 0);
 }
 
+unsigned stripColumns(unsigned width, unsigned height) {
+  constexpr size_t kStripBytes = size_t(1) << 20;
+  const size_t tiles = std::max<size_t>(1, kStripBytes / std::max(height, 1u) / kTile);
+  return unsigned(std::min<size_t>(tiles * kTile, std::max(width, 1u)));
+}
+
 void extractColumn(const Picture& picture, unsigned x, uint8_t* buffer) {
   const uint8_t* p = picture.pixels.data() + x;
   const size_t w = picture.width;

@@ -23,6 +23,10 @@ struct Picture {
   const uint8_t* topRow(unsigned y) const { return row(height - 1u - y); }
 };
 
+// Columns per strip when a picture's columns move to or from a file: some 1 MiB per strip, so
+// that a big picture takes few transfers, in whole tiles, and no more than the picture has.
+unsigned stripColumns(unsigned width, unsigned height);
+
 // Copies column x, bottom pixel first, into buffer (height bytes).
 void extractColumn(const Picture& picture, unsigned x, uint8_t* buffer);
 // Copies count columns from column x0 on into columns (count x height bytes, one column after

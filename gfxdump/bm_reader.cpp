@@ -115,11 +115,11 @@ Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader) 
   }
   picture.allocate();
   // A strip of columns at a time: one transfer and one tiled transpose per strip.
-  constexpr unsigned kStrip = 64;
-  TransferBuffer strip(size_t(kStrip) * picture.height);
+  const unsigned stripWidth = stripColumns(picture.width, picture.height);
+  TransferBuffer strip(size_t(stripWidth) * picture.height);
   uint64_t position = positionOf(ctx.input);
-  for (unsigned x = 0; x < picture.width && bytes != 0; x += kStrip) {
-    const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
+  for (unsigned x = 0; x < picture.width && bytes != 0; x += stripWidth) {
+    const unsigned n = std::min<unsigned>(stripWidth, picture.width - x);
     const size_t count = size_t(n) * picture.height;
     uint8_t* piece = strip.at(position);
     readChecked(ctx, ctx.input, piece, count);

@@ -102,11 +102,11 @@ uint8_t log2Floor(uint16_t value) {
 
 Status writeBmColumns(PackerContext& ctx, DataFile& file, const Picture& picture) {
   // A strip of columns at a time: one tiled transpose and one transfer per strip.
-  constexpr unsigned kStrip = 64;
-  TransferBuffer strip(size_t(kStrip) * picture.height);
+  const unsigned stripWidth = stripColumns(picture.width, picture.height);
+  TransferBuffer strip(size_t(stripWidth) * picture.height);
   uint64_t position = positionOf(file);
-  for (unsigned x = 0; x < picture.width; x += kStrip) {
-    const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
+  for (unsigned x = 0; x < picture.width; x += stripWidth) {
+    const unsigned n = std::min<unsigned>(stripWidth, picture.width - x);
     const size_t count = size_t(n) * picture.height;
     uint8_t* piece = strip.at(position);
     extractColumns(picture, x, n, piece);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/picture.h"
 #include "gfxpack/packer.h"
 #include "support/gfxdump_fixtures.h"
 
@@ -88,6 +89,24 @@ TEST(GfxdumpRoundTrip, PackedPicturesComeBackUnchanged) {
   EXPECT_EQ(readFile(dir / "zz01.bmp"), testkit::bmpBytes(b));
   EXPECT_EQ(testkit::lf(testkit::readText(dir / "zz.txt")),
             kHeader + "Animated zz.BM 2 5\nzz00.bmp \nzz01.bmp /t  \n");
+}
+
+// A picture wider than one strip of columns: the columns of every strip, the last one cut
+// short, land in their places in the BM and come back from it.
+TEST(GfxdumpRoundTrip, PicturesWiderThanOneStripComeBackUnchanged) {
+  TempDir dir;
+  gfx::Picture p = picture(1100, 1000, 3);
+  p.palette = gfx::defaultPalette();
+  ASSERT_LT(gfx::stripColumns(p.width, p.height), 1100u);
+  writeFile(dir / "a.bmp", testkit::bmpBytes(p));
+  testkit::gfxpackIn(dir, " a.bmp a.bm");
+  const std::vector<uint8_t> bm = readFile(dir / "a.bm");
+  ASSERT_EQ(bm.size(), 32u + 1100u * 1000u);
+  for (unsigned x = 0; x < p.width; ++x)
+    for (unsigned y = 0; y < p.height; ++y)
+      ASSERT_EQ(bm[32 + size_t(x) * p.height + y], p.row(y)[x]) << x << "," << y;
+  runDump(dir, " a.bm b.bmp");
+  EXPECT_EQ(readFile(dir / "b.bmp"), testkit::bmpBytes(p));
 }
 
 }  // namespace
