@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/bytes.h"
@@ -457,16 +458,19 @@ Status writePcx(ToolContext& ctx, DataFile& file, const Picture& picture) {
   // Coded rows are gathered and handed over some 1 MiB at a time: every transfer costs the file
   // system a fixed amount, and with 64 KiB pieces that was a tenth of a big picture's run.
   const size_t worstRow = 2 * size_t(picture.width) + 1;
-  std::vector<uint8_t> coded(std::max<size_t>(worstRow, size_t(1) << 20));
+  // A small picture's buffer is no bigger than its coded rows can be, and no byte of it is
+  // cleared first: each is written before it is handed over.
+  const size_t room = std::max(worstRow, std::min(size_t(1) << 20, worstRow * picture.height));
+  const std::unique_ptr<uint8_t[]> coded(new uint8_t[room]);
   size_t used = 0;
   for (unsigned r = picture.height; r-- > 0;) {
-    if (coded.size() - used < worstRow) {
-      writeChecked(ctx, file, coded.data(), used);
+    if (room - used < worstRow) {
+      writeChecked(ctx, file, coded.get(), used);
       used = 0;
     }
-    used += encodePcxRow(picture.row(r), picture.width, coded.data() + used);
+    used += encodePcxRow(picture.row(r), picture.width, coded.get() + used);
   }
-  writeChecked(ctx, file, coded.data(), used);
+  writeChecked(ctx, file, coded.get(), used);
   const uint8_t marker = 12;
   writeChecked(ctx, file, &marker, 1);
   writeChecked(ctx, file, picture.palette.rgb.data(), 768);

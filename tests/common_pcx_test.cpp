@@ -281,6 +281,26 @@ TEST(CommonPcx, RandomRowsCodeAsTheByteRule) {
   }
 }
 
+// A picture whose coded rows fill the writer's buffer several times: the rows go out whole,
+// top row first, with nothing lost or doubled where one transfer ends and the next begins.
+TEST(CommonPcx, BigPicturesAreWrittenRowAfterRow) {
+  std::mt19937 rng(7);
+  const unsigned w = 1601, h = 2000;
+  std::vector<Row> rows;  // top row first
+  for (unsigned t = 0; t < h; ++t) rows.push_back(randomRow(rng, w));
+  const gfx::Picture p = testkit::makePicture(w, h, [&](unsigned x, unsigned y) { return rows[y][x]; });
+  Row expected;
+  for (const Row& row : rows) {
+    const Row coded = plainEncode(row);
+    expected.insert(expected.end(), coded.begin(), coded.end());
+  }
+  ASSERT_GT(expected.size(), size_t(2) << 20);
+  const Row file = testkit::pcxBytes(p);
+  ASSERT_EQ(file.size(), 128 + expected.size() + 769);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + 128));
+  EXPECT_EQ(file[128 + expected.size()], 12);
+}
+
 // The decoding rule one byte at a time over the bytes after the header, the trailer included:
 // a run may overshoot the line (the rest is dropped, with a warning), and a file ending early
 // leaves the rest of the picture 0.
