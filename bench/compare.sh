@@ -184,42 +184,66 @@ else:
 PY
 
 if [ "${BENCH_BATCH:-1}" != 0 ]; then
-  # Batch: makefiles of N SIMPLE blocks over 64 x 64 pictures; the cost per block should stay flat.
+  # Batch: makefiles of N SIMPLE blocks over 64 x 64 pictures, and a WAX of N cells; the cost
+  # per block should stay flat. Every run writes new files. The sizes are timed in alternating
+  # rounds: this VM drifts over seconds, and medians taken a minute apart once gave growths from
+  # 5.5 to 12.6 for one build, the drift and not the programs. A small batch, over in a few
+  # milliseconds, runs up to 7 times per round; the cost of starting a process is taken off.
   $python "$src/bench/make_picture.py" 64 64 tile.bmp
-  batch() {  # name count makefile-writer command outputs-to-remove
-    local label=$1 n=$2 writer=$3 cmd=$4 outputs=$5 t
-    python3 -c "$writer" "$n"
-    t=$(median_of "$cmd" "rm -f $outputs")
-    printf '%s\t%s\t%s\n' "$label" "$n" "$t" >> batch.tsv
-  }
-  : > batch.tsv
-  simple='
-import sys
-n = int(sys.argv[1])
-with open("batch.txt", "w", newline="\r\n") as f:
-    for i in range(n):
-        f.write(f"SIMPLE T{i:05d}.BM\ntile.bmp\n\n")'
-  for n in ${BENCH_BLOCKS:-100 1000 10000}; do
-    rm -f t*.bm
-    batch "gfxpack SIMPLE blocks" "$n" "$simple" "$pack batch.txt" "t*.bm"
-    [ -s t00000.bm ] && [ -s "t$(printf %05d $((n - 1))).bm" ] || { echo "the batch of $n wrote no BMs" >&2; exit 1; }
-    rm -f t*.bm
-  done
-  if [ -x "$sprpack" ]; then
-    cells='
-import sys
-n = int(sys.argv[1])
-with open("sprite.txt", "w", newline="\r\n") as f:
-    f.write("WAX SPRITE.WAX\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n")
-    f.write("0: FRAMES=" + ",".join(str(k % n) for k in range(32)) + "\n")
-    f.write(f"FRAMES {n}\n" + "".join(f"{k}: CELL={k}\n" for k in range(n)))
-    f.write(f"CELLS {n}\n" + "".join(f"{k}: BMP=tile.bmp\n" for k in range(n)) + "\n")'
-    for n in 25 255; do
-      rm -f sprite.wax
-      batch "sprpack WAX cells" "$n" "$cells" "$sprpack sprite.txt" "sprite.wax"
-      [ -s sprite.wax ] || { echo "the sprite makefile of $n cells wrote no WAX" >&2; exit 1; }
-    done
-  fi
+  BLOCKS="${BENCH_BLOCKS:-100 1000 10000}" PACK="$pack" SPRPACK="$sprpack" RUNS="$runs" \
+    python3 - > batch.tsv <<'PY' || exit 1
+import glob, os, shutil, statistics, subprocess, sys, time
+
+def simple(n):
+    with open("batch.txt", "w", newline="\r\n") as f:
+        for i in range(n):
+            f.write(f"SIMPLE T{i:05d}.BM\ntile.bmp\n\n")
+
+def cells(n):
+    with open("sprite.txt", "w", newline="\r\n") as f:
+        f.write("WAX SPRITE.WAX\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n")
+        f.write("0: FRAMES=" + ",".join(str(k % n) for k in range(32)) + "\n")
+        f.write(f"FRAMES {n}\n" + "".join(f"{k}: CELL={k}\n" for k in range(n)))
+        f.write(f"CELLS {n}\n" + "".join(f"{k}: BMP=tile.bmp\n" for k in range(n)) + "\n")
+
+cases = []  # label, blocks, folder, command, outputs
+for n in map(int, os.environ["BLOCKS"].split()):
+    cases.append(("gfxpack SIMPLE blocks", n, f"simple{n}", [os.environ["PACK"], "batch.txt"], "t*.bm", simple))
+if os.access(os.environ["SPRPACK"], os.X_OK):
+    for n in (25, 255):
+        cases.append(("sprpack WAX cells", n, f"cells{n}", [os.environ["SPRPACK"], "sprite.txt"], "sprite.wax", cells))
+home = os.getcwd()
+for label, n, folder, cmd, outputs, writer in cases:
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy("tile.bmp", folder)
+    os.chdir(folder)
+    writer(n)
+    os.chdir(home)
+
+def run(folder, cmd, outputs):
+    for p in glob.glob(os.path.join(folder, outputs)):
+        os.remove(p)
+    t = time.perf_counter()
+    subprocess.run(cmd, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - t
+
+runs = int(os.environ["RUNS"])
+times = {case[2]: [] for case in cases}
+start = []
+for _ in range(runs):
+    for label, n, folder, cmd, outputs, _ in cases:
+        for _ in range(max(1, min(7, 10000 // n))):
+            times[folder].append(run(folder, cmd, outputs))
+            start.append(run(".", ["true"], "nothing-to-remove"))
+startup = statistics.median(start)
+for label, n, folder, cmd, outputs, _ in cases:
+    made = glob.glob(os.path.join(folder, outputs))
+    if label.startswith("gfxpack") and len(made) != n:
+        sys.exit(f"the batch of {n} wrote {len(made)} BMs")
+    if label.startswith("sprpack") and not made:
+        sys.exit(f"the sprite makefile of {n} cells wrote no WAX")
+    print(f"{label}\t{n}\t{max(statistics.median(times[folder]) - startup, 1e-6):.6f}")
+PY
   python3 - <<'PY'
 rows = [l.rstrip("\n").split("\t") for l in open("batch.tsv")]
 print()
