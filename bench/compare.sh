@@ -14,7 +14,8 @@
 #                     that every run writes a new file; by default each run writes over the
 #                     output of the run before, which the floor and the suite pay alike
 #
-# Needs python3; uses hyperfine when present (else a timing loop), /usr/bin/time for peak memory.
+# Needs python3; uses hyperfine when present (else a timing loop) for the picture table, and
+# /usr/bin/time for peak memory; the batches are timed by python3 in alternating rounds.
 # Every output is checked after the timing, so a command that failed quickly cannot pass for fast.
 set -euo pipefail
 size=${1:-4096}
