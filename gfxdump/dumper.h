@@ -77,6 +77,10 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedN
 // Saves ctx.picture into the freshly created ctx.output and closes it; a failed save or close
 // deletes the half-written file.
 [[nodiscard]] Status saveOpenedPicture(DumperContext& ctx);
+// A one-picture flow's output: ctx.picture saved as ctx.outputName, unless /V, which creates
+// nothing. pictureName gets the name of the file written, or the one it would have had, for
+// the makefile.
+[[nodiscard]] Status saveFlowPicture(DumperContext& ctx, std::string& pictureName);
 
 // BM pixels: file positioned after the 28-byte header (or sub-header) given.
 [[nodiscard]] Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader);

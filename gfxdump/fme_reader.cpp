@@ -81,13 +81,8 @@ FlowEnd unpackFme(DumperContext& ctx) {
   // Shown before the picture file is created, so that ending the program from the preview
   // leaves no empty picture behind.
   if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
-  // With /V nothing is created; the makefile then names the file the picture would have had.
-  std::string pictureName = outputPictureName(ctx);
-  if (ctx.convertPictures) {
-    if (createPictureOutput(ctx, ctx.outputName) != kOk) return FlowEnd::Done;
-    pictureName = fileNameOf(ctx.output);
-    if (saveOpenedPicture(ctx) != kOk) return FlowEnd::Done;
-  }
+  std::string pictureName;
+  if (saveFlowPicture(ctx, pictureName) != kOk) return FlowEnd::Done;
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);

@@ -254,6 +254,14 @@ Status createPictureOutput(DumperContext& ctx, std::string_view name) {
   return createOutput(ctx, ctx.output, name, ctx.outputExt);
 }
 
+Status saveFlowPicture(DumperContext& ctx, std::string& pictureName) {
+  pictureName = outputPictureName(ctx);
+  if (!ctx.convertPictures) return kOk;
+  if (createPictureOutput(ctx, ctx.outputName) != kOk) return kFail;
+  pictureName = fileNameOf(ctx.output);
+  return saveOpenedPicture(ctx);
+}
+
 Status savePictureAs(DumperContext& ctx, std::string_view name) {
   if (createPictureOutput(ctx, name) != kOk) return kFail;
   return saveOpenedPicture(ctx);
