@@ -132,17 +132,6 @@ TEST(AnimPack, FailingMembersDeleteTheAnim) {
   for (const char* name : {"one.anm", "two.anm", "three.anm", "four.anm"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 
-// A full PLT palette: entry 0 black, entry 32 near black, every other entry light grey.
-Row plt() {
-  Bytes b;
-  b.u8(0).u8(255);
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned v = i == 0 ? 0 : i == 32 ? 10 : 200;
-    b.u8(v).u8(v).u8(v);
-  }
-  return b.v;
-}
-
 TEST(AnimPack, SolidSwitchPerMember) {
   TempDir dir;
   gfx::Picture p = testkit::makePicture(3, 1, [](unsigned x, unsigned) { return x == 1 ? 1 : 2; });
@@ -151,7 +140,7 @@ TEST(AnimPack, SolidSwitchPerMember) {
     p.palette.entry(2)[c] = 200;
   }
   writeFile(dir / "grey.bmp", testkit::bmpBytes(p));
-  writeFile(dir / "pal.plt", plt());
+  writeFile(dir / "pal.plt", testkit::greyPlt());
   writeText(dir / "make.txt", "ANIM s.anm 2\r\n/s grey.bmp pal\r\ngrey.bmp pal\r\n");
   EXPECT_EQ(testkit::gfxpackIn(dir, " make.txt"),
             "Writing S.ANM\nAdding GREY.BMP\nConverting palette...\nAdding GREY.BMP\nConverting palette...\n");

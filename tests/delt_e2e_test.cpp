@@ -24,17 +24,6 @@ gfx::Picture runPicture() {
 }
 const Row kRunDelt = Bytes().u16(1).u16(1).u16(3).u16(1).u16(7).u16(1).u16(1).u8(7).u8(9).u16(0).v;
 
-// A full PLT palette: entry 0 black, entry 32 near black, every other entry light grey.
-Row plt() {
-  Bytes b;
-  b.u8(0).u8(255);
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned v = i == 0 ? 0 : i == 32 ? 10 : 200;
-    b.u8(v).u8(v).u8(v);
-  }
-  return b.v;
-}
-
 // Colours 1 (black) and 2 (light grey) of the picture's own palette: black is nearest to the
 // target's transparent colour 0.
 gfx::Picture greyAndBlack() {
@@ -65,7 +54,7 @@ TEST(DeltPack, CommandLine) {
 TEST(DeltPack, SolidSwitchKeepsPixelsOffTheTransparentColour) {
   TempDir dir;
   writeFile(dir / "pic.bmp", testkit::bmpBytes(greyAndBlack()));
-  writeFile(dir / "pal.plt", plt());
+  writeFile(dir / "pal.plt", testkit::greyPlt());
   // Without /S black becomes colour 0 and so background: two one-pixel spans of colour 1.
   EXPECT_EQ(testkit::gfxpackIn(dir, " /d pic.bmp pic.dlt pal"), "Converting palette...\nWriting PIC.DLT\n");
   EXPECT_EQ(readFile(dir / "pic.dlt"),
@@ -92,7 +81,7 @@ TEST(DeltPack, Blocks) {
   TempDir dir;
   writeFile(dir / "pic.bmp", testkit::bmpBytes(runPicture()));
   writeFile(dir / "grey.bmp", testkit::bmpBytes(greyAndBlack()));
-  writeFile(dir / "pal.plt", plt());
+  writeFile(dir / "pal.plt", testkit::greyPlt());
   testkit::writeText(dir / "make.txt",
                      "DELT one.dlt\r\n"
                      "pic.bmp /0=5 # the transparent colour comes from the command line only\r\n"
@@ -132,7 +121,7 @@ gfx::Picture singlePixelPicture(uint8_t background, const gfx::Palette& palette)
 
 gfx::Palette pltPalette() {
   gfx::Palette p;
-  Row b = plt();
+  Row b = testkit::greyPlt();
   std::copy(b.begin() + 2, b.end(), p.rgb.begin());
   return p;
 }
@@ -172,7 +161,7 @@ TEST(DeltPack, AWriteFaultDeletesTheOutput) {
 TEST(DeltDump, PictureAndMakefile) {
   TempDir dir;
   writeFile(dir / "secbase.dlt", kSinglePixel);
-  writeFile(dir / "brf-jan.plt", plt());
+  writeFile(dir / "brf-jan.plt", testkit::greyPlt());
   EXPECT_EQ(testkit::gfxdumpIn(dir, " /m secbase.dlt brf-jan.plt"), "Saving secbase.bmp        \r");
   EXPECT_EQ(readFile(dir / "secbase.bmp"), testkit::bmpBytes(singlePixelPicture(0, pltPalette())));
   EXPECT_EQ(readText(dir / "secbase.txt"), kHeader + "DELT secbase.DLT\r\nsecbase.bmp brf-jan.PLT\r\n");
@@ -193,7 +182,7 @@ TEST(DeltDump, TransparentColourFillsTheUndrawnArea) {
 TEST(DeltDump, PaletteNameIsReadAsAnLfdPalette) {
   TempDir dir;
   writeFile(dir / "secbase.dlt", kSinglePixel);
-  writeFile(dir / "pal.plt", plt());
+  writeFile(dir / "pal.plt", testkit::greyPlt());
   writeFile(dir / "pal.pal", Row(768, 1));  // must not be taken
   EXPECT_EQ(testkit::gfxdumpIn(dir, " secbase.dlt out pal"), "Saving OUT.bmp        \r");
   EXPECT_EQ(readFile(dir / "out.bmp"), testkit::bmpBytes(singlePixelPicture(0, pltPalette())));

@@ -42,20 +42,7 @@ class FakeScreen : public gfx::PreviewScreen {
   std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);
 };
 
-// What the run owns: passes everything on to the test's screen.
-class ScreenProxy : public gfx::PreviewScreen {
- public:
-  explicit ScreenProxy(FakeScreen& s) : s_(s) {}
-  void enterGraphics() override { s_.enterGraphics(); }
-  void leaveGraphics() override { s_.leaveGraphics(); }
-  void setPalette(const std::array<uint8_t, 768>& p) override { s_.setPalette(p); }
-  uint8_t* pixels() override { return s_.pixels(); }
-  void present() override { s_.present(); }
-  gfx::Key readKey() override { return s_.readKey(); }
-
- private:
-  FakeScreen& s_;
-};
+using testkit::ScreenProxy;
 
 std::string spriteDump(const testkit::TempDir& dir, const std::string& tail, FakeScreen* screen = nullptr,
                     const std::function<void(gfx::SpriteDumperContext&)>& setup = {}) {

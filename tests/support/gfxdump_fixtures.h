@@ -109,20 +109,7 @@ class FakeScreen : public gfx::PreviewScreen {
 inline constexpr gfx::Key kEsc{1, 27};
 inline constexpr gfx::Key kEnter{28, 13};
 
-// What the run gets from openScreen: passes everything on to the test's FakeScreen.
-class ScreenProxy : public gfx::PreviewScreen {
- public:
-  explicit ScreenProxy(FakeScreen& s) : s_(s) {}
-  void enterGraphics() override { s_.enterGraphics(); }
-  void leaveGraphics() override { s_.leaveGraphics(); }
-  void setPalette(const std::array<uint8_t, 768>& p) override { s_.setPalette(p); }
-  uint8_t* pixels() override { return s_.pixels(); }
-  void present() override { s_.present(); }
-  gfx::Key readKey() override { return s_.readKey(); }
-
- private:
-  FakeScreen& s_;
-};
+using testkit::ScreenProxy;
 
 struct DumpRun {
   std::string console;  // CR LF turned into LF

@@ -67,6 +67,16 @@ std::vector<uint8_t> viaFile(const gfx::Picture& p, Writer write) {
 std::vector<uint8_t> bmpBytes(const gfx::Picture& p) { return viaFile(p, gfx::writeBmp); }
 std::vector<uint8_t> pcxBytes(const gfx::Picture& p) { return viaFile(p, gfx::writePcx); }
 
+std::vector<uint8_t> greyPlt() {
+  Bytes b;
+  b.u8(0).u8(255);
+  for (unsigned i = 0; i < 256; ++i) {
+    const unsigned v = i == 0 ? 0 : i == 32 ? 10 : 200;
+    b.u8(v).u8(v).u8(v);
+  }
+  return b.v;
+}
+
 std::string lf(const std::string& crlf) {
   std::string r;
   for (size_t i = 0; i < crlf.size(); ++i) {

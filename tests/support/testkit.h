@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/picture.h"
+#include "common/preview.h"
 
 namespace testkit {
 
@@ -57,6 +58,25 @@ gfx::Picture makePicture(unsigned w, unsigned h, F f) {
 // The bytes of a BMP or PCX as the suite writes them.
 std::vector<uint8_t> bmpBytes(const gfx::Picture& p);
 std::vector<uint8_t> pcxBytes(const gfx::Picture& p);
+
+// A full PLT palette: entry 0 black, entry 32 near black, every other entry light grey.
+std::vector<uint8_t> greyPlt();
+
+// What a run gets from its openScreen: passes everything on to the test's own screen, which
+// outlives the run and keeps what it was asked to do.
+class ScreenProxy : public gfx::PreviewScreen {
+ public:
+  explicit ScreenProxy(gfx::PreviewScreen& s) : s_(s) {}
+  void enterGraphics() override { s_.enterGraphics(); }
+  void leaveGraphics() override { s_.leaveGraphics(); }
+  void setPalette(const std::array<uint8_t, 768>& p) override { s_.setPalette(p); }
+  uint8_t* pixels() override { return s_.pixels(); }
+  void present() override { s_.present(); }
+  gfx::Key readKey() override { return s_.readKey(); }
+
+ private:
+  gfx::PreviewScreen& s_;
+};
 
 // Console text with CR LF turned into LF, for readable comparisons.
 std::string lf(const std::string& crlf);
