@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "common/bytes.h"
 
@@ -19,22 +18,16 @@ constexpr size_t kOffData = 10, kOffInfoSize = 14, kOffWidth = 18, kOffHeight = 
                  kOffBits = 28, kOffCompression = 30, kOffColorsUsed = 46;
 }  // namespace
 
-Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
+bool probeBmp(std::span<const uint8_t> head) { return head.size() >= 2 && head[0] == 'B' && head[1] == 'M'; }
+
+CodecResult decodeBmp(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  CodecResult result;
+  SourceReader in(source);
   uint8_t h[kFileHeaderSize + kInfoHeaderSize] = {};
-  seekTo(ctx, file, 0);
-  readChecked(ctx, file, h, sizeof h);
-  if (h[0] != 'B' || h[1] != 'M') {
-    reportFileError(ctx, "Not a BMP", file);
-    return kFail;
-  }
-  if (load16(h + kOffBits) != 8 || load16(h + kOffPlanes) != 1) {
-    reportFileError(ctx, "Not a 256 color BMP", file);
-    return kFail;
-  }
-  if (load32(h + kOffCompression) != 0) {
-    ctx.console.text("Compressed BMP not supported");
-    return kFail;
-  }
+  in.read(h, sizeof h);
+  if (!probeBmp(h)) return CodecResult::fail(CodecError::NotBmp);
+  if (load16(h + kOffBits) != 8 || load16(h + kOffPlanes) != 1) return CodecResult::fail(CodecError::NotBmp256);
+  if (load32(h + kOffCompression) != 0) return CodecResult::fail(CodecError::BmpCompressed);
 
   // The 40-byte header with a full colour table at 54 and rows at 1078 is the classic layout.
   // Paint programs today also write the 52..124-byte headers and colour tables that hold only
@@ -42,7 +35,7 @@ Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
   const uint32_t infoSize = load32(h + kOffInfoSize);
   const bool newerHeader = infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
   const uint64_t tableStart = kFileHeaderSize + (newerHeader ? infoSize : kInfoHeaderSize);
-  const uint64_t fileSize = sizeOf(file);
+  const uint64_t fileSize = source.size();
   const uint64_t dataField = load32(h + kOffData);
   uint32_t colours = load32(h + kOffColorsUsed);
   // A table with room for 256 entries before the rows is read whole, whatever the count says.
@@ -52,8 +45,7 @@ Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
   const uint64_t dataStart = dataField >= tableEnd && dataField < fileSize ? dataField : tableEnd;
 
   uint8_t table[kPaletteSize] = {};
-  seekTo(ctx, file, tableStart);
-  readChecked(ctx, file, table, 4 * colours);
+  in.readAt(tableStart, table, 4 * colours);
   picture.palette = Palette{};
   for (unsigned i = 0; i < 256; ++i) {
     picture.palette.rgb[i * 3 + 0] = table[4 * i + 2];
@@ -65,48 +57,46 @@ Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture) {
   const int32_t heightField = load32s(h + kOffHeight);
   const bool topDown = heightField < 0;
   const uint32_t heightValue = topDown ? uint32_t(-int64_t(heightField)) : uint32_t(heightField);
-  picture.width = uint16_t(widthField);
-  picture.height = uint16_t(heightValue);
-  if (checkMemory(ctx, picture.width, picture.height, file) != kOk) return kFail;
+  const uint16_t width = uint16_t(widthField), height = uint16_t(heightValue);
+  result = checkPictureSize(width, height, limits);
+  if (!result.ok()) return result;
+  picture.width = width;
+  picture.height = height;
 
   const uint64_t stride = (uint64_t(widthField) + 3) & ~uint64_t(3);
-  const bool rowsEmpty = picture.width == 0 || picture.height == 0;
-  if (!rowsEmpty && dataStart + (picture.height - 1u) * stride + picture.width > fileSize) {
+  const bool rowsEmpty = width == 0 || height == 0;
+  if (!rowsEmpty && dataStart + (height - 1u) * stride + width > fileSize) {
     // The rows cannot all be there: the read would come back short, so nothing is allocated.
     picture.pixels.clear();
-    ctx.io.shortFlag = true;
+    in.markShort();
   } else {
-    picture.allocate();
-    if (!rowsEmpty && stride == picture.width && !topDown) {
+    result = sizePicture(picture, width, height, limits);
+    if (!result.ok()) return result;
+    if (!rowsEmpty && stride == width && !topDown) {
       // Bottom-up rows without padding lie in the file as in memory: one transfer.
-      seekTo(ctx, file, dataStart);
-      readChecked(ctx, file, picture.pixels.data(), picture.pixels.size());
+      in.readAt(dataStart, picture.pixels.data(), picture.pixels.size());
     } else if (!rowsEmpty) {
-      // Some 256 KiB of rows per transfer; the last row of a chunk is read without its padding,
+      // Some 256 KiB of rows per view; the last row of a chunk is read without its padding,
       // which the file may not have.
       const unsigned perChunk = unsigned(std::max<uint64_t>(1, (uint64_t(1) << 18) / stride));
-      std::vector<uint8_t> chunk;
-      for (unsigned r = 0; r < picture.height; r += perChunk) {
-        const unsigned k = std::min<unsigned>(perChunk, picture.height - r);
-        chunk.resize(size_t((k - 1) * stride + picture.width));
-        seekTo(ctx, file, dataStart + uint64_t(r) * stride);
-        const size_t got = readChecked(ctx, file, chunk.data(), chunk.size());
-        for (unsigned i = 0; i < k && size_t(i) * stride < got; ++i) {
+      for (unsigned r = 0; r < height; r += perChunk) {
+        const unsigned k = std::min<unsigned>(perChunk, height - r);
+        const size_t length = size_t((k - 1) * stride + width);
+        const std::span<const uint8_t> chunk = source.view(dataStart + uint64_t(r) * stride, length);
+        if (chunk.size() < length) in.markShort();
+        for (unsigned i = 0; i < k && size_t(i) * stride < chunk.size(); ++i) {
           const size_t at = size_t(i) * stride;
-          uint8_t* row = picture.row(topDown ? picture.height - 1u - (r + i) : r + i);
-          std::memcpy(row, chunk.data() + at, std::min<size_t>(picture.width, got - at));
+          uint8_t* row = picture.row(topDown ? height - 1u - (r + i) : r + i);
+          std::memcpy(row, chunk.data() + at, std::min<size_t>(width, chunk.size() - at));
         }
       }
     }
   }
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Read fault", file);
-    return kFail;
-  }
-  return kOk;
+  if (in.failed()) result.error = CodecError::ReadFault;
+  return result;
 }
 
-Status writeBmp(ToolContext& ctx, DataFile& file, const Picture& picture) {
+void encodeBmp(ByteSink& sink, const Picture& picture) {
   const uint32_t stride = (uint32_t(picture.width) + 3) & ~3u;
   uint8_t h[kDataOffset] = {};
   h[0] = 'B';
@@ -128,26 +118,24 @@ Status writeBmp(ToolContext& ctx, DataFile& file, const Picture& picture) {
     h[54 + 4 * i + 1] = c[1];
     h[54 + 4 * i + 2] = c[0];
   }
-  writeChecked(ctx, file, h, sizeof h);
+  sink.write(h, sizeof h);
   if (stride == picture.width) {
     // No padding: the rows go out as they lie in memory, in one transfer.
-    writeChecked(ctx, file, picture.pixels.data(), size_t(stride) * picture.height);
-  } else {
-    // Padded rows are gathered some 256 KiB at a time.
-    const unsigned perChunk = std::max(1u, (1u << 18) / stride);
-    std::vector<uint8_t> chunk(size_t(perChunk) * stride, 0);
-    for (unsigned r = 0; r < picture.height; r += perChunk) {
-      const unsigned k = std::min<unsigned>(perChunk, picture.height - r);
-      for (unsigned i = 0; i < k; ++i)
-        if (picture.width != 0) std::memcpy(chunk.data() + size_t(i) * stride, picture.row(r + i), picture.width);
-      writeChecked(ctx, file, chunk.data(), size_t(k) * stride);
+    sink.write(picture.pixels.data(), size_t(stride) * picture.height);
+    return;
+  }
+  // Padded rows are gathered some 256 KiB at a time.
+  const unsigned perChunk = std::max(1u, (1u << 18) / stride);
+  for (unsigned r = 0; r < picture.height; r += perChunk) {
+    const unsigned k = std::min<unsigned>(perChunk, picture.height - r);
+    const std::span<uint8_t> chunk = sink.reserve(size_t(k) * stride);
+    for (unsigned i = 0; i < k; ++i) {
+      uint8_t* row = chunk.data() + size_t(i) * stride;
+      if (picture.width != 0) std::memcpy(row, picture.row(r + i), picture.width);
+      std::memset(row + picture.width, 0, stride - picture.width);
     }
+    sink.commit(size_t(k) * stride);
   }
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Write fault", file);
-    return kFail;
-  }
-  return kOk;
 }
 
 }  // namespace gfx

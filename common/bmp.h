@@ -1,13 +1,16 @@
 #pragma once
 // Windows BMP, 8 bits per pixel, uncompressed.
-#include "common/context.h"
-#include "common/datafile.h"
+#include <span>
+
+#include "common/byteio.h"
+#include "common/codec.h"
 #include "common/picture.h"
-#include "common/status.h"
 
 namespace gfx {
 
-[[nodiscard]] Status readBmp(ToolContext& ctx, DataFile& file, Picture& picture);
-[[nodiscard]] Status writeBmp(ToolContext& ctx, DataFile& file, const Picture& picture);
+CodecResult decodeBmp(ByteSource& source, const DecodeLimits& limits, Picture& picture);
+void encodeBmp(ByteSink& sink, const Picture& picture);
+// The first bytes of a file are a BMP's.
+bool probeBmp(std::span<const uint8_t> head);
 
 }  // namespace gfx

@@ -27,10 +27,8 @@ void CellHeader::store(uint8_t* b) const {
 
 namespace {
 
-constexpr size_t kMaxPiece = 127;
-constexpr uint8_t kZeroRunFlag = 0x80;
-constexpr char kMismatchWarning[] = "Warning: collumn length mismatch ";
-constexpr char kDamagedCell[] = "Damaged cell";
+using cell::kMaxPiece;
+using cell::kZeroRunFlag;
 
 uint8_t* emitLiteral(const uint8_t* from, size_t n, uint8_t* out) {
   while (n > 0) {
@@ -106,8 +104,8 @@ long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t ca
   return long(produced);
 }
 
-void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_t compressed) {
-  const uint64_t cellStart = positionOf(file);
+void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed) {
+  const uint64_t cellStart = sink.position();
   CellHeader header;
   header.width = picture.width;
   header.height = picture.height;
@@ -115,69 +113,84 @@ void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_
   header.dataSize = uint32_t(picture.width) * picture.height;
   uint8_t headerBytes[CellHeader::kSize];
   header.store(headerBytes);
-  writeChecked(ctx, file, headerBytes, sizeof headerBytes);
+  sink.write(headerBytes, sizeof headerBytes);
 
   const size_t height = picture.height;
   if (compressed == 0) {
-    TransferBuffer strip(kStrip * height);
-    uint64_t position = cellStart + CellHeader::kSize;
     for (unsigned x = 0; x < picture.width; x += kStrip) {
       const unsigned n = std::min<unsigned>(kStrip, picture.width - x);
-      uint8_t* piece = strip.at(position);
-      extractColumns(picture, x, n, piece);
-      writeChecked(ctx, file, piece, n * height);
-      position += n * height;
+      const std::span<uint8_t> piece = sink.reserve(n * height);
+      extractColumns(picture, x, n, piece.data());
+      sink.commit(n * height);
     }
     return;
   }
 
   // The table is written as a placeholder first and again once every column's place is known.
   std::vector<uint8_t> table(size_t(picture.width) * 4);
-  writeChecked(ctx, file, table.data(), table.size());
+  sink.fill(table.size());
   // The coded columns of a strip go out in one transfer.
   std::vector<uint8_t> strip(std::max<size_t>(kStrip * height, 1));
-  TransferBuffer coded(kStrip * maxCodedColumn(picture.height));
   uint64_t dataPos = CellHeader::kSize + table.size();
   for (unsigned x0 = 0; x0 < picture.width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, picture.width - x0);
     extractColumns(picture, x0, count, strip.data());
-    uint8_t* piece = coded.at(cellStart + dataPos);
+    uint8_t* piece = sink.reserve(kStrip * maxCodedColumn(picture.height)).data();
     size_t used = 0;
     for (unsigned k = 0; k < count; ++k) {
       store32(table.data() + size_t(x0 + k) * 4, uint32_t(dataPos + used));
       used += encodeColumn(strip.data() + k * height, height, piece + used);
     }
-    writeChecked(ctx, file, piece, used);
+    sink.commit(used);
     dataPos += used;
   }
   header.dataSize = uint32_t(dataPos);
   header.store(headerBytes);
-  seekTo(ctx, file, cellStart);
-  writeChecked(ctx, file, headerBytes, sizeof headerBytes);
-  writeChecked(ctx, file, table.data(), table.size());
-  seekTo(ctx, file, cellStart + dataPos);
+  sink.patch(cellStart, headerBytes);
+  sink.patch(cellStart + CellHeader::kSize, table);
 }
 
-Status readCell(ToolContext& ctx, DataFile& file, uint64_t fileSize, const CellHeader& header,
-                uint64_t cellStart, Picture& picture) {
+CodecResult readCellHeader(ByteSource& source, uint64_t cellStart, CellHeader& header) {
+  uint8_t bytes[CellHeader::kSize];
+  if (cellStart + CellHeader::kSize > source.size() ||
+      source.read(cellStart, bytes) != sizeof bytes)
+    return CodecResult::fail(CodecError::ReadFault);
+  header = CellHeader::parse(bytes);
+  return {};
+}
+
+CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const CellHeader& header) {
+  const uint64_t least = cellBodyMinimum(header, uint16_t(header.width), uint16_t(header.height));
+  if (cellStart + CellHeader::kSize + least > source.size()) return CodecResult::fail(CodecError::ReadFault);
+  return {};
+}
+
+CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture) {
+  CodecResult result;
   const unsigned width = picture.width;
   const unsigned height = picture.height;
-  if (picture.pixels.size() < size_t(width) * height) picture.allocate();
-  // Room for the pixels a coded column may give before the decoding limit stops it.
-  std::vector<uint8_t> column(std::max<size_t>(height, kColumnDecodeLimit + 127));
+  const uint64_t fileSize = source.size();
+  SourceReader in(source);
 
   if (header.compressed != 1) {
-    TransferBuffer strip(size_t(kStrip) * height);
     uint64_t position = cellStart + CellHeader::kSize;
     for (unsigned x = 0; x < width; x += kStrip) {
       const unsigned n = std::min<unsigned>(kStrip, width - x);
-      uint8_t* piece = strip.at(position);
-      size_t got = readChecked(ctx, file, piece, size_t(n) * height);
-      std::memset(piece + got, 0, size_t(n) * height - got);
-      storeColumns(picture, x, n, piece);
-      position += size_t(n) * height;
+      const size_t count = size_t(n) * height;
+      const std::span<const uint8_t> piece = source.view(position, count);
+      if (piece.size() == count) {
+        storeColumns(picture, x, n, piece.data());
+      } else {
+        // The file ends inside these columns: what is missing is 0.
+        std::vector<uint8_t> padded(count, 0);
+        if (!piece.empty()) std::memcpy(padded.data(), piece.data(), piece.size());
+        storeColumns(picture, x, n, padded.data());
+        in.markShort();
+      }
+      position += count;
     }
-    return kOk;
+    if (in.failed()) result.error = CodecError::ReadFault;
+    return result;
   }
 
   // The header and the table are read first, bounded by the file: the cell's own sizes are not
@@ -187,56 +200,46 @@ Status readCell(ToolContext& ctx, DataFile& file, uint64_t fileSize, const CellH
   const uint64_t wanted = std::max<uint64_t>(tableEnd, header.dataSize);
   const uint64_t have = std::min(wanted, available);
   std::vector<uint8_t> cell(std::max<uint64_t>(std::min(have, tableEnd), CellHeader::kSize));
-  seekTo(ctx, file, cellStart);
-  readChecked(ctx, file, cell.data(), size_t(std::min(have, tableEnd)));
+  in.readAt(cellStart, cell.data(), size_t(std::min(have, tableEnd)));
   if (have < tableEnd) {
-    ctx.io.shortFlag = true;  // the table itself is cut short: nothing to decode
-    return kOk;
+    result.error = CodecError::ReadFault;  // the table itself is cut short: nothing to decode
+    return result;
   }
-  if (have < header.dataSize) ctx.io.shortFlag = true;  // decode what is there
+  if (have < header.dataSize) in.markShort();  // decode what is there
 
   auto entry = [&](unsigned x) { return uint64_t(load32(cell.data() + CellHeader::kSize + size_t(x) * 4)); };
   auto columnEnd = [&](unsigned x) { return x + 1 < width ? entry(x + 1) : uint64_t(header.dataSize); };
   for (unsigned x = 0; x < width; ++x) {
     uint64_t start = entry(x);
-    if (start > header.dataSize || start > available || columnEnd(x) < start) {
-      reportFileError(ctx, kDamagedCell, file);
-      return kFail;
-    }
+    if (start > header.dataSize || start > available || columnEnd(x) < start)
+      return CodecResult::fail(CodecError::DamagedCell);
   }
-  // The coded columns (offsets from the cell start; a column may point into the header) come
-  // through a window of about 1 MiB, so that a big cell is never held whole beside its picture.
-  // The checks above make the starts non-decreasing, so the window only moves forward.
-  constexpr uint64_t kWindow = uint64_t(1) << 20;
-  std::vector<uint8_t> window;
-  uint64_t windowStart = 0, windowEnd = 0;
-  auto codedBytes = [&](uint64_t start, uint64_t end) {
-    if (start < windowStart || end > windowEnd) {
-      windowStart = start;
-      windowEnd = std::min(have, std::max(end, start + kWindow));
-      window.assign(size_t(windowEnd - windowStart), 0);
-      seekTo(ctx, file, cellStart + windowStart);
-      readChecked(ctx, file, window.data(), window.size());
-    }
-    return window.data() + (start - windowStart);
-  };
+  // Room for the pixels a coded column may give before the decoding limit stops it.
+  std::vector<uint8_t> column(std::max<size_t>(height, kColumnDecodeLimit + 127));
   std::vector<uint8_t> strip(std::max<size_t>(size_t(kStrip) * height, 1));
   for (unsigned x0 = 0; x0 < width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, width - x0);
     for (unsigned k = 0; k < count; ++k) {
       const unsigned x = x0 + k;
-      uint64_t start = entry(x);
-      uint64_t end = std::min(columnEnd(x), have);
+      const uint64_t start = entry(x);
+      const uint64_t end = std::min(columnEnd(x), have);
       std::memset(column.data(), 0, height);
-      // An empty column reads nothing, so the window is never asked for zero bytes.
-      const uint8_t* coded = end > start ? codedBytes(start, end) : nullptr;
-      long produced = decodeColumn(coded, size_t(end - start), column.data(), column.size());
-      if (produced != long(height)) ctx.console.line(std::string(kMismatchWarning) + fileNameOf(file));
+      // The coded columns (offsets from the cell start; a column may point into the header)
+      // come through the source's window, so that a big cell is never held whole beside its
+      // picture. The checks above make the starts non-decreasing.
+      std::span<const uint8_t> coded;
+      if (end > start) {
+        coded = source.view(cellStart + start, size_t(end - start));
+        if (coded.size() < end - start) in.markShort();
+      }
+      const long produced = decodeColumn(coded.data(), coded.size(), column.data(), column.size());
+      if (produced != long(height)) result.warn(CodecWarning::ColumnLength);
       if (height != 0) std::memcpy(strip.data() + size_t(k) * height, column.data(), height);
     }
     storeColumns(picture, x0, count, strip.data());
   }
-  return kOk;
+  if (in.failed()) result.error = CodecError::ReadFault;
+  return result;
 }
 
 }  // namespace gfx

@@ -5,16 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/context.h"
-#include "common/datafile.h"
+#include "common/byteio.h"
+#include "common/codec.h"
+#include "common/formats/cell.h"
 #include "common/picture.h"
-#include "common/status.h"
 
 namespace gfx {
 
 struct CellHeader {
-  static constexpr size_t kSize = 24;
-  static constexpr size_t kOffWidth = 0, kOffHeight = 4, kOffCompressed = 8, kOffDataSize = 12;
+  static constexpr size_t kSize = cell::kHeaderSize;
+  static constexpr size_t kOffWidth = cell::kOffWidth, kOffHeight = cell::kOffHeight,
+                          kOffCompressed = cell::kOffCompressed, kOffDataSize = cell::kOffDataSize;
   uint32_t width = 0;
   uint32_t height = 0;
   uint32_t compressed = 0;
@@ -37,10 +38,9 @@ size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out);
 // Returns the pixels produced, or -1 when the limit was reached with coded bytes left.
 long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t capacity);
 
-// Writes the header and body at the current position (the cell start), coded when compressed
-// is not 0 (that value is stored); leaves the file after the cell. Write errors are the
-// caller's to ask for (takeIoError).
-void writeCell(ToolContext& ctx, DataFile& file, const Picture& picture, uint32_t compressed);
+// Writes the header and body at the sink's position (the cell start), coded when compressed is
+// not 0 (that value is stored); the header and the column table are patched in at the end.
+void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed);
 
 // The bytes after its header that a cell of this size needs at the least: its column table when
 // coded, else all its pixels. A reader refuses a cell whose minimum runs past the file's end.
@@ -48,12 +48,15 @@ inline uint64_t cellBodyMinimum(const CellHeader& header, uint16_t width, uint16
   return header.compressed == 1 ? uint64_t(width) * 4 : uint64_t(width) * height;
 }
 
-// Reads the body of a cell whose header was just read from file, fileSize bytes long; picture
-// width, height and pixel buffer are set by the caller. Coded when header.compressed is 1. A damaged cell (a column table
-// entry outside the cell or the file, a negative column length) gets one error line naming the
-// file ("Damaged cell") and -1. Read errors are the caller's to ask for: a cell cut short by the
-// end of the file leaves the I/O flag set, with the columns that are there decoded.
-[[nodiscard]] Status readCell(ToolContext& ctx, DataFile& file, uint64_t fileSize, const CellHeader& header,
-                              uint64_t cellStart, Picture& picture);
+// The header of the cell at cellStart; ReadFault when the bytes cannot hold it.
+CodecResult readCellHeader(ByteSource& source, uint64_t cellStart, CellHeader& header);
+// ReadFault when the bytes cannot hold the least body of the cell (cellBodyMinimum).
+CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const CellHeader& header);
+// Decodes the body of the cell at cellStart into picture, whose size and pixel buffer the caller
+// has set from the header; coded when header.compressed is 1. A damaged cell (a column table
+// entry outside the cell or the file, a negative column length) is DamagedCell; a cell cut short
+// by the end of the bytes is ReadFault, with the columns that are there decoded; a column that
+// does not decode to the height is a ColumnLength warning.
+CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture);
 
 }  // namespace gfx

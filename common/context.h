@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide state that every program of the suite shares, held in one object per run
 // (no mutable globals), so a test can run a whole program in-process many times.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -8,22 +9,18 @@
 #include <ostream>
 #include <string>
 
+#include "common/codec.h"
 #include "common/console.h"
 #include "common/dospath.h"
 
 namespace gfx {
 
-struct IoState {
-  bool shortFlag = false;  // a checked transfer moved fewer bytes than asked
-  int pendingError = 0;    // errno of the last failed file operation, 0 for none
-};
-
 struct DefaultDirs {
   std::string inDir, outDir, palDir;  // set only by SET statements; end in '\' or ':' when not empty
 };
 
-// What the system says this process can still obtain, in bytes (defined with the other
-// platform code in dospath.cpp).
+// What the system says this process can still obtain, in bytes: its available memory and the
+// room left under an address-space limit (defined with the other platform code in dospath.cpp).
 uint64_t systemFreeMemory();
 
 // systemFreeMemory, asked again only when its last answer is more than a second old: a batch
@@ -59,15 +56,23 @@ struct ToolContext {
   Console console;
   // Relative DOS names are resolved against this folder; empty means the current directory.
   std::filesystem::path workDir;
-  IoState io;
   DefaultDirs dirs;
   // The folders read for case-blind lookups so far (a cache: it changes no result).
   mutable FolderIndex folders;
   uint16_t lineNumber = 0;    // lines read by readScriptLine, never reset
   bool dashIsSwitch = true;   // a word starting with '-' is a switch word
   std::function<uint64_t()> freeMemory = RecentFreeMemory{};
+  // The largest picture, in bytes, this run accepts whatever memory is free (tests and fuzzers
+  // set it low).
+  uint64_t pictureLimit = UINT64_MAX;
   // Called before the standard error line is written (GFXDUMP leaves the preview first).
   std::function<void()> beforeErrorLine;
 };
+
+// What a decoder of this run may allocate for one picture now.
+inline DecodeLimits decodeLimits(ToolContext& ctx) {
+  const uint64_t room = ctx.freeMemory ? ctx.freeMemory() : UINT64_MAX;
+  return DecodeLimits{std::min(room, ctx.pictureLimit)};
+}
 
 }  // namespace gfx

@@ -2,42 +2,196 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <string>
+#include <cstring>
 #include <system_error>
 
-#include "common/dospath.h"
+#include "common/messages.h"
 
 namespace gfx {
 namespace fs = std::filesystem;
 
-DataFile::DataFile(DataFile&& other) noexcept
-    : fp_(other.fp_), name_(std::move(other.name_)), native_(std::move(other.native_)) {
-  other.fp_ = nullptr;
-}
+namespace {
+
+// Writes are gathered until this many bytes are waiting; the buffer starts small, so that the
+// many small outputs of a batch cost little, and grows as a big output goes on: every transfer
+// costs the file system a fixed amount.
+constexpr size_t kFirstWriteBuffer = size_t(64) << 10;
+constexpr size_t kLargestWriteBuffer = size_t(1) << 20;
+// A view reads at least this much, so that small reads one after another share one transfer.
+constexpr size_t kReadWindow = size_t(64) << 10;
+
+std::string shown(std::string_view name) { return std::string(name.substr(0, msg::kMaxName)); }
+
+}  // namespace
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    fp_ = other.fp_;
-    name_ = std::move(other.name_);
-    native_ = std::move(other.native_);
-    other.fp_ = nullptr;
-  }
+  if (this == &other) return *this;
+  (void)close();
+  file_ = other.file_;
+  name_ = std::move(other.name_);
+  native_ = std::move(other.native_);
+  position_ = other.position_;
+  size_ = other.size_;
+  error_ = other.error_;
+  short_ = other.short_;
+  writeBuffer_ = std::move(other.writeBuffer_);
+  pending_ = other.pending_;
+  pendingStart_ = other.pendingStart_;
+  pendingLength_ = other.pendingLength_;
+  pendingCapacity_ = other.pendingCapacity_;
+  readBuffer_ = std::move(other.readBuffer_);
+  window_ = other.window_;
+  windowStart_ = other.windowStart_;
+  windowLength_ = other.windowLength_;
+  other.file_ = kNoFile;
+  other.pendingLength_ = 0;
+  other.windowLength_ = 0;
   return *this;
 }
 
+void DataFile::attach(NativeFile file, std::string name, fs::path native) {
+  (void)close();
+  file_ = file;
+  name_ = std::move(name);
+  if (name_.size() > msg::kMaxName) name_.resize(msg::kMaxName);
+  native_ = std::move(native);
+  position_ = 0;
+  size_ = nativeSize(file);
+  error_ = 0;
+  short_ = false;
+  pendingLength_ = 0;
+  pendingCapacity_ = 0;
+  windowLength_ = 0;
+}
+
 int DataFile::close() {
-  if (!fp_) return 0;
-  int rc = std::fclose(fp_);
-  fp_ = nullptr;
-  return rc == 0 ? 0 : (errno ? errno : EIO);
+  if (!isOpen()) return 0;
+  flush();
+  const int e = closeNative(file_);
+  file_ = kNoFile;
+  dropReadWindow();
+  if (e != 0 && error_ == 0) error_ = e;
+  return e;
+}
+
+uint64_t DataFile::size() const { return std::max(size_, pendingStart_ + pendingLength_); }
+
+size_t DataFile::read(uint64_t offset, std::span<uint8_t> dest) {
+  if (dest.empty()) return 0;
+  if (!isOpen()) {
+    if (error_ == 0) error_ = EBADF;
+    return 0;
+  }
+  flush();
+  return readNative(file_, offset, dest.data(), dest.size(), error_);
+}
+
+std::span<const uint8_t> DataFile::view(uint64_t offset, size_t count) {
+  if (windowLength_ > 0 && offset >= windowStart_ && offset - windowStart_ <= windowLength_) {
+    const size_t at = size_t(offset - windowStart_);
+    if (windowLength_ - at >= count) return {window_ + at, count};
+  }
+  if (count == 0) return {};
+  if (!isOpen()) {
+    if (error_ == 0) error_ = EBADF;
+    return {};
+  }
+  flush();
+  const size_t want = std::max(count, kReadWindow);
+  readBuffer_.ensure(want);
+  uint8_t* room = readBuffer_.at(offset);
+  windowStart_ = offset;
+  windowLength_ = readNative(file_, offset, room, want, error_);
+  window_ = room;
+  return {window_, std::min(count, windowLength_)};
+}
+
+std::span<uint8_t> DataFile::reserve(size_t count) {
+  if (pendingLength_ > 0 && pendingStart_ + pendingLength_ != position_) flush();
+  if (pendingLength_ + count > pendingCapacity_) {
+    // A buffer that had to be handed over before it was full grows all the same: the output
+    // goes on with pieces of this size.
+    if (pendingLength_ > 0) pendingCapacity_ = std::min(2 * pendingCapacity_, std::max(pendingCapacity_, kLargestWriteBuffer));
+    flush();
+    pendingCapacity_ = std::max({pendingCapacity_, count, kFirstWriteBuffer});
+  }
+  if (pendingLength_ == 0) {
+    writeBuffer_.ensure(pendingCapacity_);
+    pendingStart_ = position_;
+    pending_ = writeBuffer_.at(position_);
+  }
+  return {pending_ + pendingLength_, count};
+}
+
+void DataFile::commit(size_t count) {
+  pendingLength_ += count;
+  position_ += count;
+  if (pendingLength_ >= pendingCapacity_) {
+    flush();
+    pendingCapacity_ = std::min(2 * pendingCapacity_, std::max(pendingCapacity_, kLargestWriteBuffer));
+  }
+}
+
+void DataFile::patch(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  if (pendingLength_ > 0 && offset >= pendingStart_ && offset + bytes.size() <= pendingStart_ + pendingLength_) {
+    std::memcpy(pending_ + (offset - pendingStart_), bytes.data(), bytes.size());
+    return;
+  }
+  flush();
+  if (error_ != 0 || !isOpen()) return;
+  dropReadWindow();
+  const size_t put = writeNative(file_, offset, bytes.data(), bytes.size(), error_);
+  size_ = std::max(size_, offset + put);
+}
+
+void DataFile::write(const void* data, size_t count) {
+  if (count < kLargestWriteBuffer) return ByteSink::write(data, count);
+  flush();
+  if (error_ == 0 && !isOpen()) error_ = EBADF;
+  if (error_ == 0) {
+    dropReadWindow();
+    const size_t put = writeNative(file_, position_, data, count, error_);
+    size_ = std::max(size_, position_ + put);
+  }
+  position_ += count;
+}
+
+size_t DataFile::readNext(void* buffer, size_t count) {
+  if (count == 0) return 0;
+  const size_t got = read(position_, {static_cast<uint8_t*>(buffer), count});
+  position_ += got;
+  if (got < count) short_ = true;
+  return got;
+}
+
+void DataFile::flush() {
+  if (pendingLength_ == 0) return;
+  const size_t length = pendingLength_;
+  pendingLength_ = 0;
+  if (error_ != 0) return;  // the file failed already: what follows is dropped
+  if (!isOpen()) {
+    error_ = EBADF;
+    return;
+  }
+  dropReadWindow();
+  const size_t put = writeNative(file_, pendingStart_, pending_, length, error_);
+  size_ = std::max(size_, pendingStart_ + put);
+}
+
+int DataFile::takeError() {
+  if (short_) {
+    short_ = false;
+    return 1;
+  }
+  const int e = error_;
+  error_ = 0;
+  return e;
 }
 
 std::string composeName(std::string_view dir, std::string_view name, std::string_view defaultExt) {
   std::string composed;
-  bool useDir = !(name.size() <= 1 || name[0] == '.' || name[0] == '\\' ||
-                  (name.size() >= 2 && name[1] == ':'));
+  bool useDir = !(name.size() <= 1 || name[0] == '.' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
   if (useDir) composed = dir;
   composed += name;
   if (composed.find('.') == std::string::npos) composed += defaultExt;
@@ -46,19 +200,17 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
 
 namespace {
 
-std::string shown(std::string_view name) { return std::string(name.substr(0, 80)); }
-
 Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::string_view name,
                 std::string_view defaultExt, bool create) {
-  file.close();
+  (void)file.close();
   if (name.empty()) {
-    ctx.console.text("Error: Empty filename ");
+    ctx.console.text(msg::kEmptyName);
     return kFail;
   }
   std::string composed = composeName(dir, name, defaultExt);
   bool ok = create ? createExact(ctx, file, composed) : openExact(ctx, file, composed);
   if (!ok) {
-    ctx.console.text(create ? "Error creating file " : "Error opening file ");
+    ctx.console.text(create ? msg::kErrorCreating : msg::kErrorOpening);
     ctx.console.text(shown(composed));
     return kFail;
   }
@@ -68,24 +220,24 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
 }  // namespace
 
 bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
-  file.close();
+  (void)file.close();
   fs::path native = findExisting(ctx.workDir, name, &ctx.folders);
   std::error_code ec;
-  std::FILE* fp = nullptr;
-  if (!native.empty() && fs::is_regular_file(native, ec)) fp = std::fopen(native.c_str(), "rb");
-  if (!fp) return false;  // the failed open consumes its own error
-  file.attach(fp, std::string(name), native);
+  NativeFile handle = kNoFile;
+  if (!native.empty() && fs::is_regular_file(native, ec)) handle = openNativeForReading(native);
+  if (handle == kNoFile) return false;  // the failed open consumes its own error
+  file.attach(handle, std::string(name), native);
   return true;
 }
 
 bool createExact(ToolContext& ctx, DataFile& file, std::string_view name) {
-  file.close();
+  (void)file.close();
   fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders);
   std::error_code ec;
-  std::FILE* fp = nullptr;
-  if (!native.empty() && !fs::is_directory(native, ec)) fp = std::fopen(native.c_str(), "w+b");
-  if (!fp) return false;
-  file.attach(fp, std::string(name), native);
+  NativeFile handle = kNoFile;
+  if (!native.empty() && !fs::is_directory(native, ec)) handle = createNative(native);
+  if (handle == kNoFile) return false;
+  file.attach(handle, std::string(name), native);
   return true;
 }
 
@@ -102,47 +254,10 @@ Status createOutput(ToolContext& ctx, DataFile& file, std::string_view name, std
   return openWith(ctx, file, ctx.dirs.outDir, name, defaultExt, true);
 }
 
-size_t readChecked(ToolContext& ctx, DataFile& file, void* buffer, size_t count) {
-  if (count == 0) return 0;
-  if (!file.isOpen()) {
-    ctx.io.shortFlag = true;
-    return 0;
-  }
-  size_t got = std::fread(buffer, 1, count, file.handle());
-  if (got < count) {
-    ctx.io.shortFlag = true;
-    if (std::ferror(file.handle())) {
-      ctx.io.pendingError = EIO;
-      std::clearerr(file.handle());
-    }
-  }
-  return got;
+void writeTextLine(DataFile& file, std::string_view text) {
+  file.write(text.data(), text.size());
+  file.write("\r\n", 2);
 }
-
-void writeChecked(ToolContext& ctx, DataFile& file, const void* buffer, size_t count) {
-  if (count == 0) return;
-  if (!file.isOpen()) {
-    ctx.io.shortFlag = true;
-    return;
-  }
-  size_t put = std::fwrite(buffer, 1, count, file.handle());
-  if (put < count) {
-    ctx.io.shortFlag = true;
-    std::clearerr(file.handle());
-  }
-}
-
-int takeIoError(ToolContext& ctx) {
-  if (ctx.io.shortFlag) {
-    ctx.io.shortFlag = false;
-    return 1;
-  }
-  int e = ctx.io.pendingError;
-  ctx.io.pendingError = 0;
-  return e;
-}
-
-const std::string& fileNameOf(const DataFile& file) { return file.name(); }
 
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file) {
   if (ctx.beforeErrorLine) ctx.beforeErrorLine();
@@ -152,64 +267,28 @@ void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& fi
   ctx.console.line(file.name());
 }
 
+void reportReadFault(ToolContext& ctx, const DataFile& file) { reportFileError(ctx, msg::kReadFault, file); }
+
 void deleteOutput(ToolContext& ctx, DataFile& file) {
-  fs::path native = file.nativePath();
-  std::string name = file.name();
-  file.close();
-  ctx.io.pendingError = 0;
-  ctx.console.line("Deleting " + name);
+  const fs::path native = file.nativePath();
+  const std::string name = file.name();
+  (void)file.close();
+  ctx.console.line(std::string(msg::kDeleting) + name);
   std::error_code ec;
   if (!native.empty()) fs::remove(native, ec);
 }
 
-Status checkMemory(ToolContext& ctx, uint32_t a, uint32_t b, const DataFile& file) {
-  uint32_t n = a * b;
-  if (n <= ctx.freeMemory()) return kOk;
-  reportFileError(ctx, "Low memory: " + std::to_string(n / 1024) + " Kb needed", file);
+Status checkWrite(ToolContext& ctx, DataFile& file) {
+  file.flush();
+  if (!file.failed()) return kOk;
+  reportFileError(ctx, msg::kWriteFault, file);
   return kFail;
 }
 
-void copyBytes(ToolContext& ctx, DataFile& source, DataFile& destination, uint32_t count,
-               std::vector<uint8_t>& buffer) {
-  if (count == 0) return;
-  if (buffer.empty()) buffer.resize(1 << 20);
-  while (count > 0) {
-    size_t piece = std::min<size_t>(count, buffer.size());
-    size_t got = readChecked(ctx, source, buffer.data(), piece);
-    writeChecked(ctx, destination, buffer.data(), got);
-    if (got < piece) return;  // the source ended: the flag is set, nothing more to copy
-    count -= uint32_t(piece);
-  }
-}
-
-void seekTo(ToolContext& ctx, DataFile& file, uint64_t position) {
-  if (!file.isOpen() || position > uint64_t(LONG_MAX) ||
-      std::fseek(file.handle(), long(position), SEEK_SET) != 0)
-    ctx.io.pendingError = file.isOpen() ? (errno ? errno : EIO) : EBADF;
-}
-
-uint64_t positionOf(DataFile& file) {
-  if (!file.isOpen()) return 0;
-  long p = std::ftell(file.handle());
-  return p < 0 ? 0 : uint64_t(p);
-}
-
-uint64_t sizeOf(DataFile& file) {
-  if (!file.isOpen()) return 0;
-  std::fflush(file.handle());
-  std::error_code ec;
-  const uint64_t size = fs::file_size(file.nativePath(), ec);
-  return ec ? 0 : size;
-}
-
-void flushChecked(ToolContext& ctx, DataFile& file) {
-  if (file.isOpen() && std::fflush(file.handle()) != 0) ctx.io.pendingError = errno ? errno : EIO;
-}
-
 Status closeOutput(ToolContext& ctx, DataFile& file) {
-  closeFile(ctx, file);
-  if (takeIoError(ctx) == 0) return kOk;
-  reportFileError(ctx, "Write fault", file);
+  (void)file.close();
+  if (!file.failed()) return kOk;
+  reportFileError(ctx, msg::kWriteFault, file);
   deleteOutput(ctx, file);
   return kFail;
 }
@@ -219,16 +298,6 @@ bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const D
   const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
   std::error_code ec;
   return !target.empty() && fs::equivalent(target, open.nativePath(), ec);
-}
-
-void closeFile(ToolContext& ctx, DataFile& file) {
-  int e = file.close();
-  if (e) ctx.io.pendingError = e;
-}
-
-void writeTextLine(ToolContext& ctx, DataFile& file, std::string_view text) {
-  writeChecked(ctx, file, text.data(), text.size());
-  writeChecked(ctx, file, "\r\n", 2);
 }
 
 }  // namespace gfx

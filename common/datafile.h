@@ -1,48 +1,86 @@
 #pragma once
-// DataFile and the checked block transfers: short transfers are remembered in the context's
-// I/O flag until takeIoError, which every reader and writer asks once at its end.
+// DataFile: an open file, with the name it was opened under and its own sticky I/O error. It is a
+// ByteSource for the codecs that read it and a ByteSink for those that write it; its transfers
+// go through buffers, so a codec's small reads and writes cost no system call each.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/byteio.h"
 #include "common/context.h"
+#include "common/dospath.h"
 #include "common/status.h"
 
 namespace gfx {
 
-class DataFile {
+class DataFile final : public ByteSource, public ByteSink {
  public:
   DataFile() = default;
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
-  DataFile(DataFile&& other) noexcept;
+  DataFile(DataFile&& other) noexcept { *this = std::move(other); }
   DataFile& operator=(DataFile&& other) noexcept;
-  ~DataFile() { close(); }
+  ~DataFile() override { (void)close(); }
 
-  bool isOpen() const { return fp_ != nullptr; }
-  // The composed DOS name, as far as it is shown (80 characters).
+  bool isOpen() const { return file_ != kNoFile; }
+  // The composed DOS name, as far as it is shown (msg::kMaxName characters).
   const std::string& name() const { return name_; }
   const std::filesystem::path& nativePath() const { return native_; }
-  std::FILE* handle() const { return fp_; }
-  // Closes the file; returns the errno of a failed close (buffered data not written), else 0.
+  // Only the opening functions below (and tests) attach a file; the error state starts clear.
+  void attach(NativeFile file, std::string name, std::filesystem::path native);
+  // Writes what is buffered and closes the file. Returns 0, or the errno of a failed close
+  // (data the system could not write), which also becomes the file's error.
   int close();
 
-  // Only the opening functions below attach a file.
-  void attach(std::FILE* fp, std::string name, std::filesystem::path native) {
-    close();
-    fp_ = fp;
-    name_ = std::move(name);
-    if (name_.size() > 80) name_.resize(80);  // names are shown as at most 80 characters
-    native_ = std::move(native);
-  }
+  // ByteSource: reads at any offset; what is buffered for writing is written first.
+  uint64_t size() const override;
+  size_t read(uint64_t offset, std::span<uint8_t> dest) override;
+  std::span<const uint8_t> view(uint64_t offset, size_t count) override;
+  // ByteSink: writes at the file's position, which they move.
+  uint64_t position() const override { return position_; }
+  std::span<uint8_t> reserve(size_t count) override;
+  void commit(size_t count) override;
+  void patch(uint64_t offset, std::span<const uint8_t> bytes) override;
+  // Big writes go to the system straight from the caller's bytes.
+  void write(const void* data, size_t count) override;
+  using ByteSink::write;
+  // A transfer or the close failed: the errno is kept until takeError.
+  bool failed() const override { return error_ != 0; }
+
+  // Transfers at the file's position, which they move; a read that comes back short is
+  // remembered until takeError.
+  size_t readNext(void* buffer, size_t count);
+  void seek(uint64_t position) { position_ = position; }
+  // Hands the buffered bytes to the system now.
+  void flush();
+  // 1 when a read came back short (the mark is cleared), else the errno of a failed transfer
+  // (cleared), else 0.
+  int takeError();
 
  private:
-  std::FILE* fp_ = nullptr;
+  void dropReadWindow() { windowLength_ = 0; }
+
+  NativeFile file_ = kNoFile;
   std::string name_;
   std::filesystem::path native_;
+  uint64_t position_ = 0;
+  uint64_t size_ = 0;  // the file's size as far as this handle knows it
+  int error_ = 0;
+  bool short_ = false;
+
+  // Bytes written but not yet handed over: file range [pendingStart_, + pendingLength_).
+  TransferBuffer writeBuffer_;
+  uint8_t* pending_ = nullptr;
+  uint64_t pendingStart_ = 0;
+  size_t pendingLength_ = 0;
+  size_t pendingCapacity_ = 0;
+  // The window view() last filled: file range [windowStart_, + windowLength_).
+  TransferBuffer readBuffer_;
+  const uint8_t* window_ = nullptr;
+  uint64_t windowStart_ = 0;
+  size_t windowLength_ = 0;
 };
 
 // The name openInput/createOutput compose from a directory setting, a name and a default extension.
@@ -59,50 +97,28 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
 [[nodiscard]] bool openExact(ToolContext& ctx, DataFile& file, std::string_view name);
 [[nodiscard]] bool createExact(ToolContext& ctx, DataFile& file, std::string_view name);
 
-// A buffer for the big transfers of a picture (strips of columns), placed so that each piece
-// sits at the same offset within a 4 KiB page as the file position it is read from or written
-// to. The kernel's copy between the page cache and this buffer then runs page against page; a
-// source just below the destination's page offset makes that copy more than twice as slow on
-// some CPUs (AMD Zen), which showed as a quarter of a BMP -> BM run.
-class TransferBuffer {
- public:
-  explicit TransferBuffer(size_t size) : storage_(size + kPage) {}
-  // Room for the constructor's size bytes, for the transfer at this file position.
-  uint8_t* at(uint64_t position) {
-    return storage_.data() + ((position - reinterpret_cast<uintptr_t>(storage_.data())) & (kPage - 1));
-  }
+// The transfers of the classic interface, at the file's position.
+inline size_t readChecked(DataFile& file, void* buffer, size_t count) { return file.readNext(buffer, count); }
+inline void writeChecked(DataFile& file, const void* buffer, size_t count) { file.write(buffer, count); }
+inline void seekTo(DataFile& file, uint64_t position) { file.seek(position); }
+inline uint64_t positionOf(const DataFile& file) { return file.position(); }
+inline uint64_t sizeOf(const DataFile& file) { return file.size(); }
+inline int takeIoError(DataFile& file) { return file.takeError(); }
+inline const std::string& fileNameOf(const DataFile& file) { return file.name(); }
+// One line of a text file the suite writes: the text, then CR LF.
+void writeTextLine(DataFile& file, std::string_view text);
 
- private:
-  static constexpr size_t kPage = 4096;
-  std::vector<uint8_t> storage_;
-};
-
-size_t readChecked(ToolContext& ctx, DataFile& file, void* buffer, size_t count);
-void writeChecked(ToolContext& ctx, DataFile& file, const void* buffer, size_t count);
-// 1 when a short transfer happened (the flag is cleared), else the pending platform error (cleared).
-int takeIoError(ToolContext& ctx);
-
-const std::string& fileNameOf(const DataFile& file);
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file);
+// The standard "Read fault" line.
+void reportReadFault(ToolContext& ctx, const DataFile& file);
+// Closes and erases an output that was not completed, with its "Deleting " line.
 void deleteOutput(ToolContext& ctx, DataFile& file);
+// Hands the buffered bytes over; "Write fault" when a transfer to the file has failed.
+[[nodiscard]] Status checkWrite(ToolContext& ctx, DataFile& file);
 // Closes an output written in full. A transfer to it that failed, or the close itself, reports
 // "Write fault" and deletes it.
 [[nodiscard]] Status closeOutput(ToolContext& ctx, DataFile& file);
 // True when creating composedName would replace the open file open (the same file on disk).
 bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const DataFile& open);
-[[nodiscard]] Status checkMemory(ToolContext& ctx, uint32_t a, uint32_t b, const DataFile& file);
-void copyBytes(ToolContext& ctx, DataFile& source, DataFile& destination, uint32_t count,
-               std::vector<uint8_t>& buffer);
-
-// Positioning. A failed seek leaves a pending platform error; positions are absolute.
-void seekTo(ToolContext& ctx, DataFile& file, uint64_t position);
-uint64_t positionOf(DataFile& file);
-uint64_t sizeOf(DataFile& file);
-// Hands buffered bytes to the system now; a failure becomes the pending error.
-void flushChecked(ToolContext& ctx, DataFile& file);
-void closeFile(ToolContext& ctx, DataFile& file);  // a failed close becomes the pending error
-
-// One line of a text file the suite writes: the text, then CR LF.
-void writeTextLine(ToolContext& ctx, DataFile& file, std::string_view text);
 
 }  // namespace gfx

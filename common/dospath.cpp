@@ -1,10 +1,13 @@
 #include "common/dospath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -130,7 +133,52 @@ fs::path pathForCreate(const fs::path& workDir, std::string_view dosName, Folder
   return dir / lower(file);
 }
 
-// Available memory, capped by the process's address-space limit.
+NativeFile openNativeForReading(const fs::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+NativeFile createNative(const fs::path& path) {
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+size_t readNative(NativeFile file, uint64_t offset, void* buffer, size_t count, int& error) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(file, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno ? errno : EIO;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+size_t writeNative(NativeFile file, uint64_t offset, const void* buffer, size_t count, int& error) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        ::pwrite(file, static_cast<const uint8_t*>(buffer) + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 && errno ? errno : EIO;
+      break;
+    }
+    done += size_t(n);
+  }
+  return done;
+}
+
+uint64_t nativeSize(NativeFile file) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return uint64_t(st.st_size);
+}
+
+int closeNative(NativeFile file) {
+  if (::close(file) == 0) return 0;
+  return errno == EINTR ? 0 : (errno ? errno : EIO);
+}
+
+// What the process can still obtain, in bytes: the system's available memory, and the room left
+// under an address-space limit by what the process has already mapped.
 uint64_t systemFreeMemory() {
   uint64_t avail = UINT64_MAX;
   std::ifstream meminfo("/proc/meminfo");
@@ -145,8 +193,14 @@ uint64_t systemFreeMemory() {
     }
   }
   rlimit lim{};
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-    avail = std::min<uint64_t>(avail, lim.rlim_cur);
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+    uint64_t mappedPages = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> mappedPages;
+    const long page = sysconf(_SC_PAGESIZE);
+    const uint64_t mapped = mappedPages * uint64_t(page > 0 ? page : 4096);
+    avail = std::min<uint64_t>(avail, mapped < lim.rlim_cur ? lim.rlim_cur - mapped : 0);
+  }
   return avail;
 }
 

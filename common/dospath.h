@@ -3,8 +3,8 @@
 // inside the programs every name stays in its DOS form ("ART\OUT.BM"); here '\' becomes '/',
 // each folder and the file are found whatever the case of their names (exact match first, then a
 // case-blind one), and a new file that nothing names yet is created with a lower-case name.
-// The free-memory query of context.h (systemFreeMemory) and the big-page request for picture
-// buffers (adviseLargeBuffer) are defined here too.
+// The host's file handles and transfers, the free-memory query of context.h (systemFreeMemory)
+// and the big-page request for picture buffers (adviseLargeBuffer) are defined here too.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -40,6 +40,21 @@ std::filesystem::path findExisting(const std::filesystem::path& workDir, std::st
 // Empty when the folder does not exist or the name has no file part.
 std::filesystem::path pathForCreate(const std::filesystem::path& workDir, std::string_view dosName,
                                     FolderIndex* index = nullptr);
+
+// A file handle of the host; kNoFile when none. Transfers are at explicit offsets and move as
+// many bytes as they can: a count below the one asked for is the end of the file (reading) or a
+// failure, whose errno the transfer returns in error.
+using NativeFile = int;
+inline constexpr NativeFile kNoFile = -1;
+NativeFile openNativeForReading(const std::filesystem::path& path);
+// Creates the file, or truncates it when it exists.
+NativeFile createNative(const std::filesystem::path& path);
+size_t readNative(NativeFile file, uint64_t offset, void* buffer, size_t count, int& error);
+size_t writeNative(NativeFile file, uint64_t offset, const void* buffer, size_t count, int& error);
+// The file's size in bytes; 0 for a device or when it cannot be told.
+uint64_t nativeSize(NativeFile file);
+// 0, or the errno of a failed close (data the system could not write).
+int closeNative(NativeFile file);
 
 // Asks the system to back a large, not yet touched buffer with big pages where it can, so that
 // filling a picture of many megabytes takes a few page faults instead of thousands; does

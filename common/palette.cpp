@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "common/datafile.h"
+#include <algorithm>
+#include <cstring>
+
 #include "common/picture.h"
-#include "common/text.h"
 
 namespace gfx {
 
@@ -48,40 +49,6 @@ Palette buildDefaultPalette() {
   return p;
 }
 
-Status readPalFile(ToolContext& ctx, DataFile& file, Palette& destination) {
-  uint8_t bytes[768] = {};
-  readChecked(ctx, file, bytes, sizeof bytes);
-  closeFile(ctx, file);
-  if (takeIoError(ctx) != 0) return kFail;
-  for (size_t i = 0; i < 768; ++i) destination.rgb[i] = uint8_t(bytes[i] * 4);
-  return kOk;
-}
-
-Status readPltFile(ToolContext& ctx, DataFile& file, Palette& destination, bool rangeAllowed) {
-  uint8_t range[2] = {};
-  readChecked(ctx, file, range, 2);
-  const unsigned first = range[0], last = range[1];
-  if (first != 0 || last != 255) {
-    if (!rangeAllowed) {
-      reportFileError(ctx, "Not full pallette", file);
-      closeFile(ctx, file);
-      takeIoError(ctx);  // a short range read must not surface in the next reader
-      return kFail;
-    }
-    ctx.console.text("Warning: Not a full pallette " + file.name());
-  }
-  if (last >= first) {
-    const size_t count = (last - first + 1) * 3;
-    readChecked(ctx, file, destination.rgb.data() + first * 3, count);
-  }
-  closeFile(ctx, file);
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Read fault", file);
-    return kFail;
-  }
-  return kOk;
-}
-
 }  // namespace
 
 const Palette& defaultPalette() {
@@ -89,17 +56,40 @@ const Palette& defaultPalette() {
   return palette;
 }
 
-Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view defaultExt,
-                   Palette& destination, PaletteLoader loader) {
-  const std::string ext = lowerCase(extensionOf(name));
-  const bool plt = loader != PaletteLoader::SpritePacker &&
-                   (ext == ".plt" || (defaultExt == ".plt" && ext != ".pal"));
-  DataFile file;
-  const bool paletteDir = loader == PaletteLoader::Packer || loader == PaletteLoader::SpritePacker;
-  Status opened = paletteDir ? openPalette(ctx, file, name, defaultExt) : openInput(ctx, file, name, defaultExt);
-  if (opened != kOk) return kFail;
-  if (!plt) return readPalFile(ctx, file, destination);
-  return readPltFile(ctx, file, destination, loader == PaletteLoader::Dumper);
+CodecResult decodePal(std::span<const uint8_t> bytes, Palette& palette) {
+  if (bytes.size() < kPalSize) return CodecResult::fail(CodecError::ReadFault);
+  for (size_t i = 0; i < kPalSize; ++i) palette.rgb[i] = uint8_t(bytes[i] * 4);
+  return {};
+}
+
+CodecResult decodePlt(std::span<const uint8_t> bytes, Palette& palette, bool rangeAllowed) {
+  CodecResult result;
+  const unsigned first = bytes.size() > 0 ? bytes[0] : 0, last = bytes.size() > 1 ? bytes[1] : 0;
+  bool cutShort = bytes.size() < 2;
+  if (first != 0 || last != 255) {
+    if (!rangeAllowed) return CodecResult::fail(CodecError::PltNotFull);
+    result.warn(CodecWarning::PartialPalette);
+  }
+  if (last >= first) {
+    const size_t count = (last - first + 1) * 3;
+    const size_t have = bytes.size() > 2 ? std::min(count, bytes.size() - 2) : 0;
+    if (have > 0) std::memcpy(palette.rgb.data() + first * 3, bytes.data() + 2, have);
+    if (have < count) cutShort = true;
+  }
+  if (cutShort) result.error = CodecError::ReadFault;
+  return result;
+}
+
+void encodePal(ByteSink& sink, const Palette& palette) {
+  uint8_t bytes[kPalSize];
+  for (size_t i = 0; i < kPalSize; ++i) bytes[i] = uint8_t(palette.rgb[i] >> 2);
+  sink.write(bytes, sizeof bytes);
+}
+
+void encodePlt(ByteSink& sink, const Palette& palette) {
+  const uint8_t range[2] = {0, 255};
+  sink.write(range, sizeof range);
+  sink.write(palette.rgb.data(), palette.rgb.size());
 }
 
 std::array<uint8_t, 256> conversionMap(const Palette& source, const Palette& target,
@@ -131,13 +121,10 @@ std::array<uint8_t, 256> conversionMap(const Palette& source, const Palette& tar
   return map;
 }
 
-void convertPicture(ToolContext& ctx, Picture& picture, const Palette& target,
-                    const PaletteConversionSettings& settings) {
-  ctx.console.text("Converting palette...");
+void remapPicture(Picture& picture, const Palette& target, const PaletteConversionSettings& settings) {
   const std::array<uint8_t, 256> map = conversionMap(picture.palette, target, settings);
   picture.palette = target;
   for (uint8_t& p : picture.pixels) p = map[p];
-  ctx.console.endLine();
 }
 
 }  // namespace gfx

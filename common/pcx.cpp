@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "common/bytes.h"
@@ -20,7 +18,6 @@ namespace gfx {
 
 namespace {
 constexpr size_t kHeaderSize = 128;
-constexpr size_t kBlockSize = size_t(64) << 10;
 constexpr size_t kTrailerSize = 769;  // marker byte and 768 palette bytes
 constexpr size_t kOffXmin = 4, kOffYmin = 6, kOffXmax = 8, kOffYmax = 10, kOffPlanes = 65,
                  kOffBytesPerLine = 66;
@@ -191,12 +188,13 @@ BlockDecoder pickBlockDecoder() {
   return decodeBlocksPortable;
 }
 
-// Pixel data read through a block buffer. A short block at the end of the file is not an
-// error (only a platform error is, kept for takeIoError); past the end every byte reads as 0.
+// Pixel data read a block at a time. A short block at the end of the bytes is not an error (a
+// failed transfer is, which the source remembers); past the end every byte reads as 0.
 class BlockReader {
  public:
-  BlockReader(ToolContext& ctx, DataFile& file) : ctx_(ctx), file_(file), block_(kBlockSize) {}
-  // True once the file has no byte left.
+  BlockReader(ByteSource& source, uint64_t start, size_t blockSize)
+      : source_(source), next_(start), blockSize_(std::max<size_t>(blockSize, 1)) {}
+  // True once the bytes have run out.
   bool ended() {
     if (pos_ == len_ && !ended_) refill();
     return ended_;
@@ -206,7 +204,7 @@ class BlockReader {
   // there, so that most bytes need no check of the block's end; returns the new count. line
   // must have 64 bytes of room past bytesPerLine: a run may overshoot the line end.
   size_t decodeBuffered(uint8_t* line, size_t count, size_t bytesPerLine) {
-    const uint8_t* b = block_.data();
+    const uint8_t* b = block_;
     size_t pos = pos_;
     if constexpr (std::endian::native == std::endian::little) {
       static const BlockDecoder decodeBlocks = pickBlockDecoder();
@@ -229,58 +227,49 @@ class BlockReader {
  private:
   void refill() {
     pos_ = 0;
-    len_ = file_.isOpen() ? std::fread(block_.data(), 1, block_.size(), file_.handle()) : 0;
-    if (len_ < block_.size() && file_.isOpen() && std::ferror(file_.handle())) {
-      ctx_.io.pendingError = EIO;
-      std::clearerr(file_.handle());
-    }
+    const std::span<const uint8_t> block = source_.view(next_, blockSize_);
+    block_ = block.data();
+    len_ = block.size();
+    next_ += len_;
     if (len_ == 0) ended_ = true;
   }
 
-  ToolContext& ctx_;
-  DataFile& file_;
-  std::vector<uint8_t> block_;
+  ByteSource& source_;
+  uint64_t next_;
+  size_t blockSize_;
+  const uint8_t* block_ = nullptr;
   size_t pos_ = 0, len_ = 0;
   bool ended_ = false;
 };
 }  // namespace
 
-Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
+bool probePcx(std::span<const uint8_t> head) { return head.size() >= 1 && head[0] == 10; }
+
+CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture, const PcxOptions& options) {
+  CodecResult result;
+  SourceReader in(source);
   uint8_t h[kHeaderSize] = {};
-  seekTo(ctx, file, 0);
-  readChecked(ctx, file, h, sizeof h);
-  if (h[0] != 10 || h[1] != 5) {
-    reportFileError(ctx, "Only PCX version 5 is supported", file);
-    return kFail;
-  }
-  if (h[3] != 8 || h[kOffPlanes] != 1) {
-    reportFileError(ctx, "Not a 256 color PCX", file);
-    return kFail;
-  }
-  const uint64_t size = sizeOf(file);
+  in.read(h, sizeof h);
+  if (h[0] != 10 || h[1] != 5) return CodecResult::fail(CodecError::PcxVersion);
+  if (h[3] != 8 || h[kOffPlanes] != 1) return CodecResult::fail(CodecError::PcxNot256);
+  const uint64_t size = source.size();
   uint8_t trailer[kTrailerSize] = {};
-  if (size >= kTrailerSize) {
-    seekTo(ctx, file, size - kTrailerSize);
-    readChecked(ctx, file, trailer, sizeof trailer);
-  }
+  if (size >= kTrailerSize) in.readAt(size - kTrailerSize, trailer, sizeof trailer);
   if (trailer[0] == 12) {
     std::memcpy(picture.palette.rgb.data(), trailer + 1, 768);
   } else if (trailer[0] == 10) {
     for (size_t i = 0; i < 768; ++i) picture.palette.rgb[i] = uint8_t(trailer[1 + i] * 4);
   } else {
-    reportFileError(ctx, "Cannot locate palette", file);
-    return kFail;
+    return CodecResult::fail(CodecError::PcxNoPalette);
   }
 
-  picture.width = uint16_t(load16(h + kOffXmax) - load16(h + kOffXmin) + 1);
-  picture.height = uint16_t(load16(h + kOffYmax) - load16(h + kOffYmin) + 1);
-  if (checkMemory(ctx, picture.width, picture.height, file) != kOk) return kFail;
-  picture.allocate();
+  result = sizePicture(picture, uint16_t(load16(h + kOffXmax) - load16(h + kOffXmin) + 1),
+                       uint16_t(load16(h + kOffYmax) - load16(h + kOffYmin) + 1), limits);
+  if (!result.ok()) return result;
 
   const size_t bytesPerLine = load16(h + kOffBytesPerLine);
   std::vector<uint8_t> line(bytesPerLine + 64, 0);  // room for a run that overshoots the line
-  seekTo(ctx, file, kHeaderSize);
-  BlockReader in(ctx, file);
+  BlockReader block(source, kHeaderSize, options.blockSize);
   const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
   // Lines as long as the picture's rows are decoded in place. What a run writes past a row's
   // end lands on the row above it in the image, already decoded, and is put back; the top row,
@@ -291,20 +280,20 @@ Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
     uint8_t* out = inPlace && t > 0 ? picture.topRow(t) : line.data();
     if (out != line.data()) std::memcpy(above, out + bytesPerLine, sizeof above);
     size_t count = 0;
-    while (count < bytesPerLine && !in.ended()) {
-      count = in.decodeBuffered(out, count, bytesPerLine);
-      if (count >= bytesPerLine || in.ended()) break;
+    while (count < bytesPerLine && !block.ended()) {
+      count = block.decodeBuffered(out, count, bytesPerLine);
+      if (count >= bytesPerLine || block.ended()) break;
       // A code at the very end of a block: its value may come from the next block.
-      const uint8_t b = in.next();
+      const uint8_t b = block.next();
       if (b < 0xC0) {
         out[count++] = b;
       } else {
         const size_t n = b - 0xC0u;
-        std::memset(out + count, in.next(), n);
+        std::memset(out + count, block.next(), n);
         count += n;
       }
     }
-    const bool ended = count < bytesPerLine && in.ended();
+    const bool ended = count < bytesPerLine && block.ended();
     // The file ended before its rows were complete: the missing pixels are 0, and the rows
     // below this one are still 0 from allocate(), so decoding stops here.
     if (ended) std::memset(out + count, 0, bytesPerLine - count);
@@ -314,13 +303,10 @@ Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture) {
       std::memcpy(picture.topRow(t), line.data(), keep);
     }
     if (ended) break;
-    if (count != bytesPerLine) ctx.console.line("Warning, bad data in file " + file.name());
+    if (count != bytesPerLine) result.warn(CodecWarning::PcxBadLine);
   }
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Read fault", file);
-    return kFail;
-  }
-  return kOk;
+  if (in.failed()) result.error = CodecError::ReadFault;
+  return result;
 }
 
 namespace {
@@ -438,7 +424,7 @@ size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
   return used;
 }
 
-Status writePcx(ToolContext& ctx, DataFile& file, const Picture& picture) {
+void encodePcx(ByteSink& sink, const Picture& picture) {
   uint8_t h[kHeaderSize] = {};
   h[0] = 10;
   h[1] = 5;
@@ -454,31 +440,26 @@ Status writePcx(ToolContext& ctx, DataFile& file, const Picture& picture) {
   store16(h + 68, 1);
   store16(h + 70, 300);
   store16(h + 72, 300);
-  writeChecked(ctx, file, h, sizeof h);
+  sink.write(h, sizeof h);
   // Coded rows are gathered and handed over some 1 MiB at a time: every transfer costs the file
   // system a fixed amount, and with 64 KiB pieces that was a tenth of a big picture's run.
   const size_t worstRow = 2 * size_t(picture.width) + 1;
-  // A small picture's buffer is no bigger than its coded rows can be, and no byte of it is
-  // cleared first: each is written before it is handed over.
+  // A small picture's room is no bigger than its coded rows can be.
   const size_t room = std::max(worstRow, std::min(size_t(1) << 20, worstRow * picture.height));
-  const std::unique_ptr<uint8_t[]> coded(new uint8_t[room]);
+  std::span<uint8_t> coded;
   size_t used = 0;
   for (unsigned r = picture.height; r-- > 0;) {
-    if (room - used < worstRow) {
-      writeChecked(ctx, file, coded.get(), used);
+    if (coded.size() - used < worstRow) {
+      if (!coded.empty()) sink.commit(used);
+      coded = sink.reserve(room);
       used = 0;
     }
-    used += encodePcxRow(picture.row(r), picture.width, coded.get() + used);
+    used += encodePcxRow(picture.row(r), picture.width, coded.data() + used);
   }
-  writeChecked(ctx, file, coded.get(), used);
+  if (!coded.empty()) sink.commit(used);
   const uint8_t marker = 12;
-  writeChecked(ctx, file, &marker, 1);
-  writeChecked(ctx, file, picture.palette.rgb.data(), 768);
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Write fault", file);
-    return kFail;
-  }
-  return kOk;
+  sink.write(&marker, 1);
+  sink.write(picture.palette.rgb.data(), 768);
 }
 
 }  // namespace gfx

@@ -2,16 +2,24 @@
 // ZSoft PCX version 5, 8 bits, one plane, 256-colour palette at the end.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-#include "common/context.h"
-#include "common/datafile.h"
+#include "common/byteio.h"
+#include "common/codec.h"
 #include "common/picture.h"
-#include "common/status.h"
 
 namespace gfx {
 
-[[nodiscard]] Status readPcx(ToolContext& ctx, DataFile& file, Picture& picture);
-[[nodiscard]] Status writePcx(ToolContext& ctx, DataFile& file, const Picture& picture);
+struct PcxOptions {
+  // The coded rows are decoded a block of this many bytes at a time (tests cross the edges).
+  size_t blockSize = size_t(64) << 10;
+};
+
+CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture,
+                      const PcxOptions& options = {});
+void encodePcx(ByteSink& sink, const Picture& picture);
+// The first bytes of a file are a PCX's (the ZSoft marker).
+bool probePcx(std::span<const uint8_t> head);
 // Run-length codes one row; out must hold 2 x n bytes. Returns the bytes produced.
 size_t encodePcxRow(const uint8_t* row, size_t n, uint8_t* out);
 

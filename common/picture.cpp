@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,15 +96,44 @@ void copyPieces(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromSt
 
 }  // namespace
 
-void Picture::allocate() {
+bool Picture::allocate(uint8_t fill) {
   const size_t n = size_t(width) * height;
-  if (pixels.capacity() < n) {
-    // The old buffer goes first, and the new one may ask for big pages before it is touched.
+  try {
+    if (pixels.capacity() < n) {
+      // The old buffer goes first, and the new one may ask for big pages before it is touched.
+      std::vector<uint8_t>().swap(pixels);
+      pixels.reserve(n);
+      adviseLargeBuffer(pixels.data(), pixels.capacity());
+    }
+    pixels.assign(n, fill);
+  } catch (const std::bad_alloc&) {
     std::vector<uint8_t>().swap(pixels);
-    pixels.reserve(n);
-    adviseLargeBuffer(pixels.data(), pixels.capacity());
+    return false;
   }
-  pixels.assign(n, 0);
+  return true;
+}
+
+CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits& limits) {
+  CodecResult r;
+  const uint32_t n = uint32_t(width) * height;
+  if (n > limits.maxPictureBytes) {
+    r.error = CodecError::LowMemory;
+    r.needed = n;
+  }
+  return r;
+}
+
+CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
+                        uint8_t fill) {
+  CodecResult r = checkPictureSize(width, height, limits);
+  if (!r.ok()) return r;
+  picture.width = width;
+  picture.height = height;
+  if (!picture.allocate(fill)) {
+    r.error = CodecError::LowMemory;
+    r.needed = uint32_t(width) * height;
+  }
+  return r;
 }
 
 unsigned stripColumns(unsigned width, unsigned height) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/codec.h"
 #include "common/palette.h"
 
 namespace gfx {
@@ -13,15 +14,22 @@ struct Picture {
   Palette palette;
   std::vector<uint8_t> pixels;  // width x height, memory row 0 = bottom row of the image
 
-  // Sizes the pixel buffer for the current width and height (after checkMemory accepted it);
-  // every pixel 0.
-  void allocate();
+  // Sizes the pixel buffer for the current width and height (after the limits accepted it),
+  // every pixel fill; false when the memory cannot be had.
+  [[nodiscard]] bool allocate(uint8_t fill = 0);
   uint8_t* row(unsigned memoryRow) { return pixels.data() + size_t(memoryRow) * width; }
   const uint8_t* row(unsigned memoryRow) const { return pixels.data() + size_t(memoryRow) * width; }
   // Image row y counted from the top.
   uint8_t* topRow(unsigned y) { return row(height - 1u - y); }
   const uint8_t* topRow(unsigned y) const { return row(height - 1u - y); }
 };
+
+// Whether a picture of width x height fits the limits: LowMemory with the bytes it needs when
+// not. The product is taken in 32 bits, as the message has always shown it.
+CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits& limits);
+// Sets the size and allocates the pixels (every one fill) once checkPictureSize accepted it.
+CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
+                        uint8_t fill = 0);
 
 // Columns per strip when a picture's columns move to or from a file: some 1 MiB per strip, so
 // that a big picture takes few transfers, in whole tiles, and no more than the picture has.

@@ -1,21 +1,25 @@
 #include "common/picture_io.h"
 
-#include "common/text.h"
+#include "common/report.h"
 
 namespace gfx {
 
-Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forcePcx) {
-  if (forcePcx || lowerCase(extensionOf(fileNameOf(file))) == ".pcx") return readPcx(ctx, file, picture);
-  return readBmp(ctx, file, picture);
+Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, const PictureFormat& format) {
+  return reportResult(ctx, format.decode(file, decodeLimits(ctx), picture), file);
 }
 
-Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
-                   bool progress) {
+Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forcePcx) {
+  const PictureFormat* forced = forcePcx ? &pictureFormat(PictureType::Pcx) : nullptr;
+  return readPicture(ctx, file, picture, pictureFormatFor(fileNameOf(file), forced));
+}
+
+Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type, bool progress) {
   if (progress) {
     ctx.console.text("Saving " + fileNameOf(file) + "        ");
     ctx.console.returnToLineStart();
   }
-  return type == PictureType::Pcx ? writePcx(ctx, file, picture) : writeBmp(ctx, file, picture);
+  pictureFormat(type).encode(file, picture);
+  return checkWrite(ctx, file);
 }
 
 Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,

@@ -1,19 +1,23 @@
 #pragma once
-// Choosing the picture file format by name or setting.
-#include "common/bmp.h"
-#include "common/pcx.h"
+// Pictures read from and saved to files, through the table of picture formats.
+#include "common/context.h"
+#include "common/datafile.h"
+#include "common/picture.h"
+#include "common/picture_format.h"
+#include "common/status.h"
 
 namespace gfx {
 
-enum class PictureType { Bmp, Pcx };
-
-// GFXPACK: PCX when forced or when the file's name has the extension ".pcx", else BMP.
+// Reads the open file as a picture of this format; its warnings and errors are reported.
+[[nodiscard]] Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, const PictureFormat& format);
+// GFXPACK's rule: PCX when forced or when the file's name has the extension ".pcx", else BMP.
 [[nodiscard]] Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forcePcx);
-// Writes a BMP or PCX; with progress, first the "Saving " line that the next output overwrites.
-[[nodiscard]] Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture,
-                                 PictureType type, bool progress);
+// Writes a picture of this type at the file's position; with progress, first the "Saving "
+// line that the next output overwrites. A failed transfer stays on the file for closeOutput.
+[[nodiscard]] Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
+                                 bool progress);
 // savePicture into a created file, then closeOutput; a failed save deletes the file too.
-[[nodiscard]] Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture,
-                                     PictureType type, bool progress);
+[[nodiscard]] Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
+                                     bool progress);
 
 }  // namespace gfx

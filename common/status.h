@@ -3,9 +3,10 @@
 
 namespace gfx {
 
-// 0 for success, -1 for a failure whose message has already been printed.
-using Status = int16_t;
-inline constexpr Status kOk = 0;
-inline constexpr Status kFail = -1;
+// How an operation that can fail ended; a failure has printed its message already, and the
+// caller only stops its own work and passes the failure on.
+enum class [[nodiscard]] Status : int8_t { Ok = 0, Fail = -1 };
+inline constexpr Status kOk = Status::Ok;
+inline constexpr Status kFail = Status::Fail;
 
 }  // namespace gfx

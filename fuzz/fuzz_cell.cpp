@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   picture.height = uint16_t(header.height);
   if (size_t(picture.width) * picture.height > (size_t(1) << 18)) return 0;  // the caller's memory check
   picture.allocate();
-  gfx::seekTo(ctx, file, gfx::CellHeader::kSize);
+  gfx::seekTo(file, gfx::CellHeader::kSize);
   (void)gfx::readCell(ctx, file, size, header, 0, picture);
   gfx::takeIoError(ctx);
   return 0;

@@ -2,12 +2,16 @@
 // The DELT decoder, shared by the DELT and ANIM flows.
 #include <cstdint>
 
-#include "gfxdump/dumper.h"
+#include "common/byteio.h"
+#include "common/codec.h"
+#include "common/picture.h"
 
 namespace gfx {
 
-// Decodes the DELT of `size` bytes that starts at the file's current position into picture
-// (its palette is left alone). Never reads beyond those bytes.
-[[nodiscard]] Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& picture);
+// Decodes the DELT of size bytes at offset start into picture (its palette is left alone);
+// pixels no record stores are the background colour. Never reads beyond those bytes; readEnd,
+// when given, gets the offset after the last of them that was read.
+CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
+                       const DecodeLimits& limits, Picture& picture, uint64_t* readEnd = nullptr);
 
 }  // namespace gfx

@@ -44,7 +44,6 @@ struct DumperContext : ToolContext {
   DataFile input;
   DataFile output;
   Picture picture;
-  std::vector<uint8_t> copyBuffer;
 
   // The preview screen: supplied by main (the SDL window) or a test (a fake screen).
   // When showPictures is set and no screen can be had, the driver reports it and goes on.
@@ -82,8 +81,12 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedN
 // the makefile.
 [[nodiscard]] Status saveFlowPicture(DumperContext& ctx, std::string& pictureName);
 
-// BM pixels: file positioned after the 28-byte header (or sub-header) given.
-[[nodiscard]] Status readBmPicture(DumperContext& ctx, const uint8_t* header, bool subHeader);
+struct FmeInfo;
+// The FME in file into picture (size and pixels; the palette is left alone), its faults reported.
+[[nodiscard]] Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info);
+// The DELT of size bytes from the file's position on into picture (its palette left alone), its
+// faults reported; the file is left after the bytes that were read.
+[[nodiscard]] Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& picture);
 
 // Names the sub-bitmaps of a multiple BM in file order: the first hundred get the output's base
 // name cut to six characters and two digits; later ones the next free number of three or more

@@ -1,10 +1,10 @@
 #pragma once
-// The FME reader: the header, the cell and what the makefile needs to rebuild the file.
+// The FME decoder: the header, the cell and what the makefile needs to rebuild the file.
 #include <cstdint>
 
-#include "common/datafile.h"
+#include "common/byteio.h"
+#include "common/codec.h"
 #include "common/picture.h"
-#include "common/status.h"
 
 namespace gfx {
 
@@ -14,7 +14,7 @@ struct FmeInfo {
   int32_t yshift = 0;
 };
 
-// Reads the FME in file into picture (size and pixels; the palette is left alone).
-[[nodiscard]] Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info);
+// The FME into picture (size and pixels; the palette is left alone).
+CodecResult decodeFme(ByteSource& source, const DecodeLimits& limits, Picture& picture, FmeInfo& info);
 
 }  // namespace gfx

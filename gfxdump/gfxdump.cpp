@@ -4,7 +4,8 @@
 #include <string>
 
 #include "common/dospath.h"
-#include "common/palette.h"
+#include "common/messages.h"
+#include "common/palette_file.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
 
@@ -150,13 +151,12 @@ void finish(DumperContext& ctx) {
   if (ctx.preview) ctx.preview->leaveGraphicsMode();
   // A line that a message left open stays open, as on the DOS console.
   if (ctx.makefile.isOpen()) {
-    ctx.io = {};  // the flow has asked for its own faults; what is left is not the makefile's
-    closeFile(ctx, ctx.makefile);
-    if (takeIoError(ctx) != 0) ctx.makefileFailed = true;
+    (void)ctx.makefile.close();
+    if (ctx.makefile.failed()) ctx.makefileFailed = true;
   }
-  if (ctx.makefileFailed) reportFileError(ctx, "Write fault", ctx.makefile);
-  ctx.input.close();
-  ctx.output.close();
+  if (ctx.makefileFailed) reportFileError(ctx, msg::kWriteFault, ctx.makefile);
+  (void)ctx.input.close();
+  (void)ctx.output.close();
   ctx.preview.reset();
   ctx.screen.reset();
 }
@@ -192,13 +192,8 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
 
 void writeMakefileLine(DumperContext& ctx, std::string_view text) {
   if (!ctx.makefileWanted || !ctx.makefile.isOpen()) return;
-  // The makefile keeps its own fault apart from the transfers of the flow that writes it, so
-  // that a full disk is never reported as a fault of the file being read.
-  const IoState flow = ctx.io;
-  ctx.io = {};
-  writeTextLine(ctx, ctx.makefile, text);
-  if (takeIoError(ctx) != 0) ctx.makefileFailed = true;
-  ctx.io = flow;
+  writeTextLine(ctx.makefile, text);
+  if (ctx.makefile.failed()) ctx.makefileFailed = true;
 }
 
 void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool full) {
@@ -248,7 +243,7 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedN
 Status createPictureOutput(DumperContext& ctx, std::string_view name) {
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
   if (wouldOverwriteOpenFile(ctx, composed)) {
-    ctx.console.text("Error creating file " + composed.substr(0, 80));
+    ctx.console.text(std::string(msg::kErrorCreating) + composed.substr(0, msg::kMaxName));
     return kFail;
   }
   return createOutput(ctx, ctx.output, name, ctx.outputExt);

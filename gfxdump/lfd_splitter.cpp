@@ -1,15 +1,15 @@
 // LFD input: every member is copied to a file of its own, and the makefile's LFD block rebuilds
 // the archive from those files.
-#include <array>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "common/bytes.h"
 #include "common/dospath.h"
 #include "common/formats/lfd.h"
+#include "common/messages.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
+#include "gfxdump/lfd_reader.h"
 
 namespace gfx {
 
@@ -56,14 +56,13 @@ std::string extensionForType(const uint8_t* type, bool& known) {
 
 FlowEnd unpackLfd(DumperContext& ctx) {
   if (openInput(ctx, ctx.input, ctx.command.file(1), ".lfd") != kOk) return FlowEnd::Done;
-  std::string dir = ctx.command.file(2).substr(0, 80);
+  std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
   ensureTrailingBackslash(dir);
 
   const uint64_t fileSize = sizeOf(ctx.input);
-  std::array<uint8_t, lfd::kEntrySize> entry{};
-  bool readable = readChecked(ctx, ctx.input, entry.data(), entry.size()) == entry.size();
-  const uint32_t directoryBytes = load32(&entry[lfd::kSizeOffset]);
-  if (readable) seekTo(ctx, ctx.input, lfd::kEntrySize + uint64_t(directoryBytes));
+  uint32_t directoryBytes = 0;
+  uint64_t position = 0;
+  const bool readable = decodeLfdDirectory(ctx.input, directoryBytes, position);
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
@@ -76,58 +75,55 @@ FlowEnd unpackLfd(DumperContext& ctx) {
   // that no member overwrites another.
   std::unordered_set<std::string> written;
   std::unordered_map<std::string, unsigned> lastNumber;
-  while (readable && positionOf(ctx.input) < fileSize) {
-    if (readChecked(ctx, ctx.input, entry.data(), entry.size()) != entry.size()) break;
+  LfdMemberEntry member;
+  while (readable && position < fileSize) {
+    if (!decodeLfdMember(ctx.input, position, member)) break;
+    const uint8_t* entry = member.bytes.data();
     bool known = false;
-    std::string ext = extensionForType(&entry[lfd::kTypeOffset], known);
-    const std::string base = plainMemberName(fieldText(&entry[lfd::kNameOffset], lfd::kNameSize));
+    std::string ext = extensionForType(entry + lfd::kTypeOffset, known);
+    const std::string base = plainMemberName(fieldText(entry + lfd::kNameOffset, lfd::kNameSize));
     std::string fileName = base + ext;
-    std::string outName = (dir + fileName).substr(0, 80);
+    std::string outName = (dir + fileName).substr(0, msg::kMaxName);
     if (written.count(lowerCase(outName))) {
       unsigned& n = lastNumber[base + '/' + ext];  // numbers below it are taken for good
       do {
         fileName = base + "_" + std::to_string(++n) + ext;
-        if (dir.size() + fileName.size() - ext.size() > 80) {  // the number itself would be cut off
-          ctx.console.text("Error creating file " + outName);
+        if (dir.size() + fileName.size() - ext.size() > msg::kMaxName) {  // the number itself would be cut off
+          ctx.console.text(std::string(msg::kErrorCreating) + outName);
           return FlowEnd::Done;
         }
-        outName = (dir + fileName).substr(0, 80);
+        outName = (dir + fileName).substr(0, msg::kMaxName);
       } while (written.count(lowerCase(outName)));
     }
     written.insert(lowerCase(outName));
-    const uint32_t size = load32(&entry[lfd::kSizeOffset]);
 
     if (ctx.convertPictures) {
       // A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD
       // with /m) would truncate a file that is still being read or written.
       if (wouldOverwriteOpenFile(ctx, composeName(ctx.dirs.outDir, outName, ""))) {
-        ctx.console.text("Error creating file " + outName);
+        ctx.console.text(std::string(msg::kErrorCreating) + outName);
         return FlowEnd::Done;
       }
       if (createOutput(ctx, ctx.output, outName, "") != kOk) return FlowEnd::Done;
       ctx.console.text("Writing " + outName);
-      copyBytes(ctx, ctx.input, ctx.output, size, ctx.copyBuffer);
-      if (ctx.io.shortFlag) {
+      if (copyRange(ctx.input, member.dataOffset, member.size, ctx.output) < member.size) {
         // The archive ended inside this member: no half member is left behind.
         ctx.console.endLine();
         deleteOutput(ctx, ctx.output);
-        (void)takeIoError(ctx);
         return FlowEnd::Done;
       }
     } else {
-      ctx.console.text(outName + " " + std::to_string(size) + " bytes");
-      seekTo(ctx, ctx.input, positionOf(ctx.input) + size);
+      ctx.console.text(outName + " " + std::to_string(member.size) + " bytes");
     }
+    position = member.dataOffset + member.size;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
       std::string memberLine = fileName;
-      if (!known) memberLine += " " + plainText(fieldText(&entry[lfd::kTypeOffset], lfd::kTypeSize));
+      if (!known) memberLine += " " + plainText(fieldText(entry + lfd::kTypeOffset, lfd::kTypeSize));
       writeMakefileLine(ctx, memberLine);
     }
-    if (ctx.convertPictures) closeFile(ctx, ctx.output);
+    if (ctx.convertPictures && closeOutput(ctx, ctx.output) != kOk) return FlowEnd::Done;
   }
-  // A short read or write only makes the result a failure; nothing is reported.
-  (void)takeIoError(ctx);
   return FlowEnd::Done;
 }
 

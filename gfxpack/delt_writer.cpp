@@ -1,12 +1,9 @@
 #include "gfxpack/delt_writer.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "common/bytes.h"
 #include "common/formats/delt.h"
-#include "common/picture_io.h"
 
 namespace gfx {
 
@@ -59,9 +56,7 @@ size_t packDeltSpan(const uint8_t* s, unsigned n, uint8_t* dest) {
   return size_t(d - dest);
 }
 
-EncodedLine encodeDeltLine(const PackerContext& ctx, const uint8_t* line, unsigned width, uint16_t y,
-                           uint8_t* buffer) {
-  const uint8_t background = ctx.conversion.backgroundIndex;
+EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned width, uint16_t y, uint8_t* buffer) {
   EncodedLine result;
   unsigned pos = 0;
   while (pos < width) {
@@ -89,83 +84,45 @@ EncodedLine encodeDeltLine(const PackerContext& ctx, const uint8_t* line, unsign
   return result;
 }
 
-Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
-                 bool sizePrefix) {
-  if (picture.width > delt::kMaxWidth) {
-    reportFileError(ctx, "Picture wider than " + std::to_string(delt::kMaxWidth) + " pixels", source);
-    return kFail;
-  }
-  if (picture.height > delt::kMaxHeight) {
-    reportFileError(ctx, "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines", source);
-    return kFail;
-  }
-  std::vector<uint8_t> out(delt::kHeaderSize);
+CodecResult checkDeltPicture(const Picture& picture) {
+  if (picture.width > delt::kMaxWidth) return CodecResult::fail(CodecError::TooWide);
+  if (picture.height > delt::kMaxHeight) return CodecResult::fail(CodecError::TooTall);
+  return {};
+}
+
+void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool sizePrefix) {
+  const uint64_t start = sink.position();
+  if (sizePrefix) sink.fill(4);
+  const uint64_t headerAt = sink.position();
+  sink.fill(delt::kHeaderSize);
   constexpr uint16_t kNone = 0xFFFF;
   uint16_t left = kNone, top = kNone, right = kNone, bottom = kNone;
-  std::vector<uint8_t> buffer(delt::kLineBufferSize);
+  const size_t capacity = delt::lineCapacity(picture.width);
   for (unsigned y = 0; y < picture.height; ++y) {
-    const EncodedLine line =
-        encodeDeltLine(ctx, picture.topRow(y), picture.width, uint16_t(y), buffer.data());
+    // Each line's records are coded straight into the sink's room.
+    uint8_t* room = sink.reserve(capacity).data();
+    const EncodedLine line = encodeDeltLine(background, picture.topRow(y), picture.width, uint16_t(y), room);
     if (line.bytes == 0) continue;
     if (top == kNone) top = uint16_t(y);
     bottom = uint16_t(y);
-    const uint16_t firstX = load16(buffer.data() + delt::kX);
+    const uint16_t firstX = load16(room + delt::kX);
     if (firstX < left) left = firstX;
     if (right == kNone || line.lastX > right) right = line.lastX;
-    out.insert(out.end(), buffer.begin(), buffer.begin() + ptrdiff_t(line.bytes));
+    sink.commit(line.bytes);
   }
-  out.resize(out.size() + delt::kEndWordSize, 0);
+  sink.fill(delt::kEndWordSize);
   if (left == kNone) left = top = right = bottom = 0;
-  store16(&out[delt::kLeft], left);
-  store16(&out[delt::kTop], top);
-  store16(&out[delt::kRight], right);
-  store16(&out[delt::kBottom], bottom);
-  uint8_t size[4];
-  store32(size, uint32_t(out.size()));
-  if (sizePrefix) writeChecked(ctx, file, size, sizeof size);
-  writeChecked(ctx, file, out.data(), out.size());
-  flushChecked(ctx, file);
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Write fault", file);
-    return kFail;
+  uint8_t header[delt::kHeaderSize];
+  store16(header + delt::kLeft, left);
+  store16(header + delt::kTop, top);
+  store16(header + delt::kRight, right);
+  store16(header + delt::kBottom, bottom);
+  sink.patch(headerAt, header);
+  if (sizePrefix) {
+    uint8_t size[4];
+    store32(size, uint32_t(sink.position() - headerAt));
+    sink.patch(start, size);
   }
-  return kOk;
-}
-
-void setLfdPaletteSettings(PackerContext& ctx, bool solidSwitch) {
-  ctx.conversion.allowLight = true;
-  ctx.conversion.solid = false;
-  ctx.conversion.excludeTransparent = solidSwitch;
-}
-
-void packDelt(PackerContext& ctx) {
-  const ArgList& args = ctx.command;
-  setLfdPaletteSettings(ctx, args.has('S'));
-  if (readInputPicture(ctx, args.file(1), false) != kOk) return;
-  if (!args.file(3).empty() && convertToPalette(ctx, args.file(3), ".plt") != kOk) return;
-  if (createOutput(ctx, ctx.output, args.file(2), ".dlt") != kOk) return;
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
-  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk) {
-    deleteOutput(ctx, ctx.output);
-  } else {
-    closeFile(ctx, ctx.output);
-  }
-  ctx.input.close();
-}
-
-void runDeltBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  if (createBlockOutput(ctx, args.file(2), ".dlt") != kOk) return reportLine(ctx);
-  std::string line;
-  readScriptLine(ctx, makefile, line, true);
-  ArgList pictureLine;
-  splitArgs(ctx, line, pictureLine);
-  setLfdPaletteSettings(ctx, pictureLine.has('S'));
-  if (readInputPicture(ctx, pictureLine.file(1), false) != kOk) return reportLine(ctx);
-  if (!pictureLine.file(2).empty() && convertToPalette(ctx, pictureLine.file(2), ".plt") != kOk)
-    return reportLine(ctx);
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
-  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk) return reportLine(ctx);
-  ctx.blockFailed = false;
 }
 
 }  // namespace gfx

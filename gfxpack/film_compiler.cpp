@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
 #include "common/film_tables.h"
 #include "common/formats/film.h"
 #include "common/text.h"
+#include "gfxpack/film_writer.h"
 #include "gfxpack/packer.h"
 
 namespace gfx {
@@ -48,20 +48,15 @@ class FilmCompiler {
  public:
   FilmCompiler(PackerContext& ctx, ScriptReader& makefile) : ctx_(ctx), makefile_(makefile) {}
 
-  // Builds the whole FILM in memory; a syntax error has been reported when it fails.
+  // Builds the whole FILM's records; a syntax error has been reported when it fails.
   [[nodiscard]] Status compile() {
     std::string lengthWord = readScriptWords(ctx_, makefile_).file(0);
     // FINAL and FILMLENGTH have no value while the length itself is being read.
     std::optional<int16_t> length = filmValue(lengthWord, std::nullopt, ctx_.randomSeed);
     if (!length) return syntax("Bad value: " + lengthWord);
-    length_ = *length;
+    script_.version = film::kVersion;
+    script_.length = *length;
 
-    film_.assign(film::kHeaderSize, 0);
-    store16(&film_[film::kVersionOffset], film::kVersion);
-    store16(&film_[film::kLengthOffset], uint16_t(length_));
-
-    uint16_t blockCount = 0;
-    std::string endName = "UNTITLED";
     for (;;) {
       ScriptLine blockLine = readScriptWords(ctx_, makefile_);
       if (blockLine.empty()) break;  // an empty line ends the script
@@ -73,24 +68,15 @@ class FilmCompiler {
       if (name.size() > film::kBlockNameSize) return syntax("Filename must be <=8 characters");
       name = lowerCase(name);
       if (row->code == -int(film::kEndBlockCode)) {
-        endName = name;
+        script_.endName = name;
         break;
       }
       if (compileBlock(*row, name) != kOk) return kFail;
-      ++blockCount;
     }
-
-    size_t end = film_.size();
-    film_.resize(end + film::kEndBlockSize, 0);
-    putText(&film_[end + film::kBlockTypeOffset], "END", film::kBlockTypeSize);
-    putText(&film_[end + film::kBlockNameOffset], endName, film::kBlockNameSize);
-    store32(&film_[end + film::kBlockLengthOffset], film::kEndBlockSize);
-    store16(&film_[end + film::kBlockCodeOffset], film::kEndBlockCode);
-    store16(&film_[film::kBlockCountOffset], blockCount);
     return kOk;
   }
 
-  const std::vector<uint8_t>& bytes() const { return film_; }
+  const FilmScript& script() const { return script_; }
 
  private:
   Status syntax(const std::string& message) {
@@ -98,19 +84,12 @@ class FilmCompiler {
     return kFail;
   }
 
-  static void putText(uint8_t* field, std::string_view text, size_t width) {
-    for (size_t i = 0; i < width && i < text.size(); ++i) field[i] = uint8_t(text[i]);
-  }
-
   // The block header, then its command lines up to and including END.
   Status compileBlock(const FilmStatement& row, const std::string& name) {
-    size_t start = film_.size();
-    film_.resize(start + film::kBlockHeaderSize, 0);
-    putText(&film_[start + film::kBlockTypeOffset], row.keyword.substr(1), film::kBlockTypeSize);
-    putText(&film_[start + film::kBlockNameOffset], name, film::kBlockNameSize);
-    store16(&film_[start + film::kBlockCodeOffset], uint16_t(-row.code));
-    uint32_t commandBytes = 0;
-    uint16_t commandCount = 0;
+    FilmBlock& block = script_.blocks.emplace_back();
+    block.type = std::string(row.keyword.substr(1));
+    block.name = name;
+    block.code = uint16_t(-row.code);
 
     for (;;) {
       const ScriptLine commandLine = readScriptWords(ctx_, makefile_);
@@ -131,56 +110,37 @@ class FilmCompiler {
       }
 
       // Every word after the command is a parameter, a "/" word as well (it is no value).
-      std::vector<int16_t> params;
+      FilmRecord record;
+      record.opcode = opcode;
       for (size_t i = commandLine.first + 1; i < commandLine.words.size(); ++i) {
-        std::optional<int16_t> v = filmValue(commandLine.words[i], length_, ctx_.randomSeed);
+        std::optional<int16_t> v = filmValue(commandLine.words[i], script_.length, ctx_.randomSeed);
         if (!v) return syntax("Unrecognized parameters");
-        params.push_back(*v);
+        record.params.push_back(*v);
       }
-      if (command && params.size() != command->minParams && params.size() != command->maxParams)
+      if (command && record.params.size() != command->minParams && record.params.size() != command->maxParams)
         return syntax("Wrong number of parameters");
-
-      // A script line holds at most 255 characters, so a record stays far below 64 KiB.
-      size_t recordSize = film::kRecordHeaderSize + 2 * params.size();
-      size_t at = film_.size();
-      film_.resize(at + recordSize);
-      store16(&film_[at + film::kRecordSizeOffset], uint16_t(recordSize));
-      store16(&film_[at + film::kOpcodeOffset], opcode);
-      for (size_t i = 0; i < params.size(); ++i)
-        store16(&film_[at + film::kParametersOffset + 2 * i], uint16_t(params[i]));
-      commandBytes += uint32_t(recordSize);
-      ++commandCount;
-
-      if (opcode == film::kOpEnd) {
-        store32(&film_[start + film::kBlockLengthOffset], uint32_t(film::kBlockHeaderSize) + commandBytes);
-        store16(&film_[start + film::kCommandCountOffset], commandCount);
-        store16(&film_[start + film::kCommandBytesOffset], uint16_t(commandBytes));
-        return kOk;
-      }
+      block.records.push_back(std::move(record));
+      if (opcode == film::kOpEnd) return kOk;
     }
   }
 
   PackerContext& ctx_;
   ScriptReader& makefile_;
-  int16_t length_ = 0;
-  std::vector<uint8_t> film_;
+  FilmScript script_;
 };
 
 }  // namespace
 
-void runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  if (createBlockOutput(ctx, args.file(2), ".flm") != kOk) {
-    reportLine(ctx);
-    return;
-  }
+Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+  if (createBlockOutput(ctx, args.file(2), ".flm") != kOk) return failLine(ctx);
   ctx.console.line("Writing " + fileNameOf(ctx.output));
   FilmCompiler compiler(ctx, makefile);
-  if (compiler.compile() != kOk) return;
-  writeChecked(ctx, ctx.output, compiler.bytes().data(), compiler.bytes().size());
-  // Closed here so that a write the stream buffered and could not flush counts as well; a
-  // write error leaves the block failed and the frame deletes the output.
-  closeFile(ctx, ctx.output);
-  if (takeIoError(ctx) == 0) ctx.blockFailed = false;
+  if (compiler.compile() != kOk) return kFail;
+  encodeFilm(ctx.output, compiler.script());
+  // Closed here so that a write the system could not take counts as well; a write error
+  // leaves the block failed, without a message, and the frame deletes the output.
+  (void)ctx.output.close();
+  return ctx.output.failed() ? kFail : kOk;
 }
 
 }  // namespace gfx

@@ -1,10 +1,9 @@
 #pragma once
-// The FME writer, shared by the command-line flow and the FRAME block.
+// The FME coder: a header that places the picture, then one cell.
 #include <cstdint>
 
-#include "common/datafile.h"
+#include "common/byteio.h"
 #include "common/picture.h"
-#include "common/status.h"
 
 namespace gfx {
 
@@ -15,12 +14,6 @@ struct FmeParams {
   int32_t flip = 0;
 };
 
-// The shifts a picture gets when none are given.
-inline int32_t defaultXShift(const Picture& p) { return -int32_t(p.width / 2); }
-inline int32_t defaultYShift(const Picture& p) { return -int32_t(p.height); }
-
-// Writes a whole FME into a freshly created file; "Write fault" and -1 on a short write.
-[[nodiscard]] Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture,
-                                  const FmeParams& params);
+void encodeFme(ByteSink& sink, const Picture& picture, const FmeParams& params);
 
 }  // namespace gfx

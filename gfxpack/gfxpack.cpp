@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/palette_file.h"
 #include "common/picture_io.h"
 #include "common/text.h"
 #include "gfxpack/packer.h"
@@ -74,7 +75,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
   if (args.has('F')) mode = Mode::Fme;
   if (args.has('D')) mode = Mode::Delt;
   if (args.has('B')) mode = Mode::Bm;
-  if (args.has('X')) ctx.forcePcxInput = true;
+  if (args.has('X')) ctx.inputFormat = &pictureFormat(PictureType::Pcx);
 
   switch (mode) {
     case Mode::Makefile: runPackerMakefile(ctx, args.files[0]); break;
@@ -93,8 +94,9 @@ Status createBlockOutput(PackerContext& ctx, std::string_view name, std::string_
 
 Status readInputPicture(PackerContext& ctx, std::string_view name, bool close) {
   if (openInput(ctx, ctx.input, name, ".bmp") != kOk) return kFail;
-  Status status = readPicture(ctx, ctx.input, ctx.picture, ctx.forcePcxInput);
-  if (close) ctx.input.close();
+  Status status =
+      readPicture(ctx, ctx.input, ctx.picture, pictureFormatFor(fileNameOf(ctx.input), ctx.inputFormat));
+  if (close) (void)ctx.input.close();
   return status;
 }
 

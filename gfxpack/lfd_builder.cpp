@@ -1,27 +1,15 @@
 // The LFD block: builds an archive from member files, copied byte for byte.
-#include <array>
 #include <string>
-#include <vector>
 
-#include "common/bytes.h"
 #include "common/formats/lfd.h"
+#include "common/messages.h"
 #include "common/text.h"
+#include "gfxpack/lfd_writer.h"
 #include "gfxpack/packer.h"
 
 namespace gfx {
 
 namespace {
-
-using Entry = std::array<uint8_t, lfd::kEntrySize>;
-static_assert(sizeof(Entry) == lfd::kEntrySize, "the directory is written as one array of entries");
-
-Entry makeEntry(std::string_view type, std::string_view name, uint32_t size) {
-  Entry e{};
-  for (size_t i = 0; i < lfd::kTypeSize && i < type.size(); ++i) e[lfd::kTypeOffset + i] = uint8_t(type[i]);
-  for (size_t i = 0; i < lfd::kNameSize && i < name.size(); ++i) e[lfd::kNameOffset + i] = uint8_t(name[i]);
-  store32(&e[lfd::kSizeOffset], size);
-  return e;
-}
 
 std::string typeForExtension(std::string_view ext) {
   for (const lfd::TypeExtension& t : lfd::kTypeByExtension)
@@ -29,8 +17,8 @@ std::string typeForExtension(std::string_view ext) {
   return {};
 }
 
-// Reads member line `index`, copies the member and fills its directory slot.
-Status addMember(PackerContext& ctx, ScriptReader& makefile, Entry& entry) {
+// Reads the next member line, copies the member after its entry.
+Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer) {
   std::string line;
   readScriptLine(ctx, makefile, line, true);
   ArgList member;
@@ -54,58 +42,42 @@ Status addMember(PackerContext& ctx, ScriptReader& makefile, Entry& entry) {
     reportSyntax(ctx, "Invalid tag:" + type);
     return kFail;
   }
-  if (openInput(ctx, ctx.input, memberFile, "") != kOk) {
-    reportLine(ctx);
-    return kFail;
-  }
+  if (openInput(ctx, ctx.input, memberFile, "") != kOk) return failLine(ctx);
   // The size field is 32 bits wide; a larger file is stored with its first 4 GiB less one.
-  uint64_t length = sizeOf(ctx.input);
-  uint32_t size = length > UINT32_MAX ? UINT32_MAX : uint32_t(length);
-  entry = makeEntry(type, baseNameOf(memberFile), size);
-  writeChecked(ctx, ctx.output, entry.data(), entry.size());
+  const uint64_t length = sizeOf(ctx.input);
+  const uint32_t size = length > UINT32_MAX ? UINT32_MAX : uint32_t(length);
+  writer.addEntry(type, baseNameOf(memberFile), size);
   ctx.console.text("Adding " + fileNameOf(ctx.input));
-  copyBytes(ctx, ctx.input, ctx.output, size, ctx.copyBuffer);
+  (void)copyRange(ctx.input, 0, size, ctx.output);
   ctx.console.endLine();
-  closeFile(ctx, ctx.input);
+  (void)ctx.input.close();
   return kOk;
 }
 
 }  // namespace
 
-void runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   const std::string& countWord = args.file(3);
   ParsedInt parsed = parseInt(countWord);
   if (!parsed.ok()) {
     reportSyntax(ctx, "Invalid number: " + countWord);
-    return;
+    return kFail;
   }
   const int16_t count = int16_t(uint16_t(uint32_t(parsed.value)));
-  if (createBlockOutput(ctx, args.file(2), ".lfd") != kOk) {
-    reportLine(ctx);
-    return;
-  }
+  if (createBlockOutput(ctx, args.file(2), ".lfd") != kOk) return failLine(ctx);
   ctx.console.line("Writing " + fileNameOf(ctx.output));
 
-  // A negative count keeps its meaning: the directory entry's size is 16 times it, as a 32-bit
-  // pattern, and no member follows.
-  Entry directory = makeEntry(lfd::kDirectoryType, lfd::kDirectoryName, uint32_t(lfd::directorySize(count)));
-  writeChecked(ctx, ctx.output, directory.data(), directory.size());
-  if (count > 0) {
-    // The directory is written once every member is in.
-    std::vector<Entry> slots(static_cast<size_t>(count));
-    seekTo(ctx, ctx.output, lfd::slotOffset(uint32_t(count)));
-    for (Entry& slot : slots)
-      if (addMember(ctx, makefile, slot) != kOk) return;
-    seekTo(ctx, ctx.output, lfd::slotOffset(0));
-    writeChecked(ctx, ctx.output, slots.data(), slots.size() * lfd::kEntrySize);
+  LfdWriter writer(ctx.output, count);
+  for (int i = 0; i < count; ++i)
+    if (addMember(ctx, makefile, writer) != kOk) return kFail;
+  writer.finish();
+  // Closed here so that a write the system could not take counts as well.
+  (void)ctx.output.close();
+  if (ctx.output.failed()) {
+    reportFileError(ctx, msg::kWriteFault, ctx.output);
+    return kFail;
   }
-  // Closed here so that a write the stream buffered and could not flush counts as well.
-  closeFile(ctx, ctx.output);
-  if (takeIoError(ctx) != 0) {
-    reportFileError(ctx, "Write fault", ctx.output);
-    return;
-  }
-  ctx.blockFailed = false;
+  return kOk;
 }
 
 }  // namespace gfx

@@ -8,8 +8,6 @@ namespace gfx {
 
 namespace {
 
-using BlockHandler = void (*)(PackerContext&, ScriptReader&, ArgList&);
-
 struct BlockKeyword {
   std::string_view keyword;
   BlockHandler handler;
@@ -24,15 +22,13 @@ constexpr BlockKeyword kBlocks[] = {
 // Each block leaves behind either its complete output or nothing, and never an open file or a
 // pending I/O error that the next block would report.
 void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHandler handler) {
-  ctx.blockFailed = true;
   ctx.outputCreated = false;
-  handler(ctx, makefile, args);
-  ctx.input.close();
-  closeFile(ctx, ctx.output);
-  // One query clears the short-transfer flag alone; ask until nothing is pending.
-  while (takeIoError(ctx) != 0) {
+  const Status status = handler(ctx, makefile, args);
+  (void)ctx.input.close();
+  if (ctx.outputCreated) {
+    if (status == kOk) (void)closeOutput(ctx, ctx.output);
+    else deleteOutput(ctx, ctx.output);
   }
-  if (ctx.blockFailed && ctx.outputCreated) deleteOutput(ctx, ctx.output);
   ctx.outputCreated = false;
   skipBlock(ctx, makefile);
 }

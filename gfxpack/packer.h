@@ -10,6 +10,7 @@
 #include "common/datafile.h"
 #include "common/palette.h"
 #include "common/picture.h"
+#include "common/picture_format.h"
 #include "common/script.h"
 
 namespace gfx {
@@ -20,18 +21,17 @@ struct PackerContext : ToolContext {
   std::string commandTail;  // normalised by splitArgs; "/0=#" is read back from it
   ArgList command;
   PaletteConversionSettings conversion;  // backgroundIndex lives here
-  bool forcePcxInput = false;
-  Palette target;                        // the conversion target palette
-  Picture picture;                       // the one picture of the run
+  // The format every picture is read as (the X switch); null: chosen by each picture's name.
+  const PictureFormat* inputFormat = nullptr;
+  Palette target;   // the conversion target palette
+  Picture picture;  // the one picture of the run
 
   // The shared files of the flows and blocks; the block frame closes them after every block.
   DataFile input;
   DataFile output;
-  bool blockFailed = false;    // the block's failure mark
   bool outputCreated = false;  // this block created `output`
 
-  uint32_t randomSeed = 0;     // FILM random words; never reseeded
-  std::vector<uint8_t> copyBuffer;
+  uint32_t randomSeed = 0;  // FILM random words; never reseeded
 };
 
 // Runs the program on one command tail (" /t bars.bmp bars.bm").
@@ -54,36 +54,43 @@ void printPackerHelp(PackerContext& ctx, std::string_view message);
 
 void runPackerMakefile(PackerContext& ctx, std::string_view name);
 
-// BM writing.
-struct BmWriteFlags {
-  int16_t compression = 0;  // always 0: GFXPACK writes no compressed BM data
-  bool transparent = false;
-};
-// floor(log2(value)); 0xFF for 0.
-uint8_t log2Floor(uint16_t value);
-// All columns of the picture, leftmost first, each bottom pixel first; "Write fault" on error.
-[[nodiscard]] Status writeBmColumns(PackerContext& ctx, DataFile& file, const Picture& picture);
-// One complete single-form BM into a freshly created file, with its "Writing " line.
-[[nodiscard]] Status writeBmFile(PackerContext& ctx, DataFile& file, const Picture& picture,
-                                 const BmWriteFlags& flags);
+struct FmeParams;
+// A whole FME into a freshly created file, with its "Writing " line; "Write fault" on a failed
+// transfer.
+[[nodiscard]] Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture,
+                                  const FmeParams& params);
+
+// One complete DELT of picture at the file's position, after its 32-bit size when sizePrefix
+// (an ANIM member); source is the file the picture came from, named when the picture is refused.
+[[nodiscard]] Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
+                               bool sizePrefix = false);
+// Every DELT and ANIM picture is converted with light colours allowed and colour 0 usable; with
+// the S switch no opaque pixel may turn into the transparent colour.
+void setLfdPaletteSettings(PackerContext& ctx, bool solidSwitch);
 
 // Command-line flows (argument roles settled: File2 output, File3 palette).
 void packBm(PackerContext& ctx);
 void packFme(PackerContext& ctx);
 void packDelt(PackerContext& ctx);
 
-// Makefile blocks. Each gets the makefile and its split statement line (File1 the keyword).
-// The block frame has set ctx.blockFailed; a handler clears it when its output is complete,
-// and ends each message that leaves its line open with reportLine. The frame then closes
-// ctx.input and ctx.output, clears the I/O state, deletes a failed output this block created,
-// and skips to the empty line.
-void runSimpleBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-void runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-void runSwitchBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-void runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-void runDeltBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-void runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-void runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-void runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+// Makefile blocks. Each gets the makefile and its split statement line (File1 the keyword), and
+// returns kOk when its output is complete; it ends each message that leaves its line open with
+// reportLine. The frame then closes ctx.input and ctx.output (a failed close is a write fault),
+// deletes the output of a failed block that created one, and skips to the empty line.
+using BlockHandler = Status (*)(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runSimpleBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runSwitchBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runDeltBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+
+// A failed step of a block: ends the open line with the makefile line number.
+inline Status failLine(PackerContext& ctx) {
+  reportLine(ctx);
+  return kFail;
+}
 
 }  // namespace gfx

@@ -1,7 +1,8 @@
 // SPRDUMP driver: names and settings from the command line, then the walk, the cells and the
 // makefile.
 #include "common/args.h"
-#include "common/palette.h"
+#include "common/palette_file.h"
+#include "common/report.h"
 #include "common/text.h"
 #include "sprdump/sprdump.h"
 
@@ -82,7 +83,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   ctx.stem = cellStem(templateSource);
 
   if (openInput(ctx, ctx.wax, ctx.waxName, ".wax") != kOk) return;
-  if (collectWaxObjects(ctx) != kOk) return;
+  if (reportResult(ctx, collectWaxObjects(ctx.wax, ctx.objects), ctx.wax) != kOk) return;
   loadRunPalette(ctx);
   if (ctx.show) openPreview(ctx);
 
@@ -93,7 +94,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   }
   if (end == DumpEnd::Done && ctx.makefileWanted)
     (void)writeSpriteMakefile(ctx, directoryOf(ctx.stem) + baseNameOf(ctx.waxName) + ".txt");
-  ctx.wax.close();
+  (void)ctx.wax.close();
   leavePreview(ctx);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/formats/cell.h"
 #include "common/formats/wax.h"
 #include "common/text.h"
 #include "sprdump/sprdump.h"
@@ -31,7 +32,7 @@ using MakefileLines = std::vector<std::string>;
   line("WAXES " + number(o.entries.size()));
   for (size_t k = 0; k < o.entries.size(); ++k) {
     std::array<uint8_t, wax::kEntrySize> rec;
-    if (!readRecord(ctx, o.entries[k], rec.data(), rec.size())) return kFail;
+    if (!readWaxRecord(ctx.wax, o.entries[k], rec.data(), rec.size())) return kFail;
     const uint8_t* slots = &rec[wax::kOffSeqOffsets];
     const bool eight = eightViewForm(slots);
     std::string text = number(k) + ": " + (eight ? "Seq8=" : "Seq32=");
@@ -51,7 +52,7 @@ using MakefileLines = std::vector<std::string>;
   line("SEQS " + number(o.seqs.size()));
   for (size_t k = 0; k < o.seqs.size(); ++k) {
     std::array<uint8_t, wax::kSequenceSize> rec;
-    if (!readRecord(ctx, o.seqs[k], rec.data(), rec.size())) return kFail;
+    if (!readWaxRecord(ctx.wax, o.seqs[k], rec.data(), rec.size())) return kFail;
     std::string text = number(k) + ": Frames=";
     for (size_t j = 0; j < wax::kSlots; ++j) {
       uint32_t offset = load32(&rec[wax::kOffFrameOffsets + 4 * j]);
@@ -65,14 +66,14 @@ using MakefileLines = std::vector<std::string>;
   line("Frames " + number(o.frames.size()));
   for (size_t k = 0; k < o.frames.size(); ++k) {
     std::array<uint8_t, wax::kFrameSize> rec;
-    if (!readRecord(ctx, o.frames[k], rec.data(), rec.size())) return kFail;
+    if (!readWaxRecord(ctx.wax, o.frames[k], rec.data(), rec.size())) return kFail;
     const int32_t cell = o.cells.numberOf(load32(&rec[wax::kOffCellOffset]));
     const int32_t x = load32s(&rec[wax::kOffX]), y = load32s(&rec[wax::kOffY]);
     const int32_t flip = load32s(&rec[wax::kOffFlip]);
     std::string text = number(k) + ": Cell=" + number(cell);
     // Without a cell there is no default to compare with.
-    const bool defaultX = cell >= 0 && x == wax::defaultX(o.cellInfo[size_t(cell)].width);
-    const bool defaultY = cell >= 0 && y == wax::defaultY(o.cellInfo[size_t(cell)].height);
+    const bool defaultX = cell >= 0 && x == cell::defaultX(o.cellInfo[size_t(cell)].width);
+    const bool defaultY = cell >= 0 && y == cell::defaultY(o.cellInfo[size_t(cell)].height);
     if (!defaultX) text += " x=" + number(x);
     if (!defaultY) text += " y=" + number(y);
     if (flip != 0) text += " flip=" + number(flip);
@@ -107,12 +108,12 @@ Status writeSpriteMakefile(SpriteDumperContext& ctx, const std::string& name) {
       "PAL " + (ctx.paletteName.empty() ? std::string() : shortNameOf(ctx.paletteName)),
   };
   if (writeRecords(ctx, lines) != kOk) {
-    reportFileError(ctx, "Read fault", ctx.wax);
+    reportReadFault(ctx, ctx.wax);
     return kFail;
   }
   DataFile file;
   if (landsOnWax(ctx, name) || !createExact(ctx, file, name)) return kFail;
-  for (const std::string& text : lines) writeTextLine(ctx, file, text);
+  for (const std::string& text : lines) writeTextLine(file, text);
   return closeOutput(ctx, file);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/args.h"
 #include "common/formats/wax.h"
+#include "common/palette_file.h"
 #include "common/text.h"
 #include "sprpack/sprpack.h"
 
@@ -301,9 +302,8 @@ PaletteConversionSettings cellConversion(int32_t pal) {
   WaxBlock& b = ctx.block;
   b.cells.clear();
   b.cellMap = TagMap{};
-  // The records in front of the cells are all counted by now.
-  seekTo(ctx, ctx.output, wax::firstCell(uint32_t(b.entries.size()), uint32_t(b.seqs.size()),
-                                         uint32_t(b.frames.size())));
+  // The records in front of the cells are all counted by now: their room comes first.
+  ctx.output.fill(firstCellOffset(b));
   for (size_t k = 0; k < count; ++k) {
     EntryWords words{""};
     if (readEntryLabel(ctx, kCellsSection, &b.cellMap, k, words) != kOk) return kFail;
@@ -314,7 +314,7 @@ PaletteConversionSettings cellConversion(int32_t pal) {
         case Keyword::Bmp:
         case Keyword::Pcx:
           source.fileName = value.substr(0, ArgList::kMaxWord);
-          source.pcx = k == Keyword::Pcx;
+          source.format = &pictureFormat(k == Keyword::Pcx ? PictureType::Pcx : PictureType::Bmp);
           havePicture = true;
           return Field::Taken;
         case Keyword::C: numberField(ctx, value, "C", source.compressed); return Field::Taken;
@@ -432,19 +432,11 @@ Status buildWax(SpritePackerContext& ctx, std::string_view outputName) {
     reportLine(ctx);
     return kFail;
   }
-  Status status = readWaxBlock(ctx);
-  if (status == kOk) {
-    closeFile(ctx, ctx.output);
-    if (takeIoError(ctx) != 0) {
-      reportFileError(ctx, "Write fault", ctx.output);
-      status = kFail;
-    }
-  }
-  if (status != kOk) {
+  if (readWaxBlock(ctx) != kOk) {
     deleteOutput(ctx, ctx.output);
-    (void)takeIoError(ctx);  // one block's trouble does not leak into the next
     return kFail;
   }
+  if (closeOutput(ctx, ctx.output) != kOk) return kFail;
   ctx.console.line("Done.");
   return kOk;
 }

@@ -1,4 +1,6 @@
 #include "common/cell.h"
+#include "common/datafile.h"
+#include "common/report.h"
 
 #include <gtest/gtest.h>
 
@@ -109,30 +111,36 @@ class CellFiles : public ::testing::Test {
   testkit::TempDir dir;
   std::ostringstream out;
   gfx::ToolContext ctx{out, dir.path()};
+  bool readFault = false;  // the last cell read was cut short (its caller reports that)
 
   Column writeCellFile(const gfx::Picture& p, uint32_t compressed) {
     gfx::DataFile f;
     EXPECT_EQ(gfx::createOutput(ctx, f, "CELL.DAT", ""), gfx::kOk);
-    gfx::writeCell(ctx, f, p, compressed);
+    gfx::encodeCell(f, p, compressed);
     EXPECT_EQ(gfx::positionOf(f), gfx::sizeOf(f));  // left after the cell
-    EXPECT_EQ(gfx::takeIoError(ctx), 0);
-    f.close();
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(gfx::takeIoError(f), 0);
     return testkit::readFile(dir / "cell.dat");
   }
 
-  // Reads the cell at cellStart of the bytes given; the picture gets the header's size.
+  // Reads the cell at cellStart of the bytes given; the picture gets the header's size. A cell
+  // cut short is left to the caller, as the FME and WAX readers report it.
   gfx::Status readCellBytes(const Column& bytes, gfx::Picture& p, uint64_t cellStart = 0) {
     testkit::writeFile(dir / "in.dat", bytes);
     gfx::DataFile f;
     EXPECT_EQ(gfx::openInput(ctx, f, "IN.DAT", ""), gfx::kOk);
-    gfx::seekTo(ctx, f, cellStart);
-    uint8_t h[gfx::CellHeader::kSize];
-    gfx::readChecked(ctx, f, h, sizeof h);
-    gfx::CellHeader header = gfx::CellHeader::parse(h);
+    gfx::CellHeader header;
+    EXPECT_TRUE(gfx::readCellHeader(f, cellStart, header).ok());
     p.width = uint16_t(header.width);
     p.height = uint16_t(header.height);
-    p.allocate();
-    return gfx::readCell(ctx, f, bytes.size(), header, cellStart, p);
+    EXPECT_TRUE(p.allocate());
+    const gfx::CodecResult result = gfx::decodeCellBody(f, header, cellStart, p);
+    readFault = result.error == gfx::CodecError::ReadFault;
+    if (readFault) {
+      gfx::reportWarnings(ctx, result, f);
+      return gfx::kOk;
+    }
+    return gfx::reportResult(ctx, result, f);
   }
 };
 
@@ -155,7 +163,7 @@ TEST_F(CellFiles, PlainAndCodedCellsRoundTrip) {
       gfx::Picture q;
       EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
       EXPECT_EQ(q.pixels, p.pixels);
-      EXPECT_EQ(gfx::takeIoError(ctx), 0);
+      EXPECT_FALSE(readFault);
     }
   }
   EXPECT_EQ(out.str(), "");
@@ -171,7 +179,7 @@ TEST_F(CellFiles, CellsWithColumnsButNoRowsReadAsEmptyPictures) {
     gfx::Picture q;
     EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
     EXPECT_TRUE(q.pixels.empty());
-    EXPECT_EQ(gfx::takeIoError(ctx), 0);
+    EXPECT_FALSE(readFault);
   }
   EXPECT_EQ(out.str(), "");
 }
@@ -267,7 +275,6 @@ TEST_F(CellFiles, DamagedTablesAreRefused) {
     gfx::Picture q;
     EXPECT_EQ(readCellBytes(d.cell, q), gfx::kFail);
     EXPECT_EQ(testkit::lf(out.str()), "Error: Damaged cell file: IN.DAT\n");
-    gfx::takeIoError(ctx);
   }
 }
 
@@ -280,7 +287,7 @@ TEST_F(CellFiles, CutShortCellsLeaveAReadFaultForTheCaller) {
       Column shortened(bytes.begin(), bytes.begin() + long(cut));
       gfx::Picture q;
       EXPECT_EQ(readCellBytes(shortened, q), gfx::kOk);
-      EXPECT_EQ(gfx::takeIoError(ctx), 1);
+      EXPECT_TRUE(readFault);
     }
   }
 }

@@ -50,20 +50,7 @@ gfx::Picture testPicture(unsigned w, unsigned h) {
   return testkit::makePicture(w, h, [](unsigned x, unsigned y) { return (x * 31 + y * 17 + 3) % 256; });
 }
 
-struct Reader {
-  testkit::TempDir dir;
-  std::ostringstream out;
-  gfx::ToolContext ctx{out, dir.path()};
-  gfx::Picture picture;
-  std::string console() const { return testkit::lf(out.str()); }
-
-  gfx::Status read(const std::vector<uint8_t>& bytes) {
-    testkit::writeFile(dir / "pic.bmp", bytes);
-    gfx::DataFile file;
-    if (gfx::openInput(ctx, file, "PIC.BMP", ".bmp") != gfx::kOk) return gfx::kFail;
-    return gfx::readBmp(ctx, file, picture);
-  }
-};
+using Reader = testkit::Reader;
 
 TEST(CommonBmp, WriterBytesStrideAndRoundTrip) {
   for (unsigned w : {1u, 4u, 5u, 320u}) {
@@ -187,7 +174,7 @@ TEST(CommonBmp, Errors) {
   }
 
   Reader low;
-  low.ctx.freeMemory = [] { return uint64_t(63999); };
+  low.ctx.pictureLimit = 63999;
   EXPECT_EQ(low.read(bmpFixture(testPicture(320, 200), {})), gfx::kFail);
   EXPECT_EQ(low.console(), "Error: Low memory: 62 Kb needed file: PIC.BMP\n");
 }

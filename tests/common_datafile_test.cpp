@@ -1,23 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/report.h"
 #include "support/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  testkit::TempDir dir;
-  std::ostringstream out;
-  gfx::ToolContext ctx{out, dir.path()};
-  std::string console() const { return testkit::lf(out.str()); }
-};
+using testkit::Folder;
 
 TEST(CommonDataFile, ComposeName) {
   struct Case {
@@ -67,7 +65,7 @@ TEST(CommonDataFile, OpeningMessagesEndWithoutLineEnd) {
   const std::string longName = std::string(90, 'L') + ".BMP";
   EXPECT_EQ(gfx::openInput(f.ctx, file, longName, ".bmp"), gfx::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file " + std::string(80, 'L'));
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);  // failed opens leave no pending error
+  EXPECT_EQ(gfx::takeIoError(file), 0);  // failed opens leave no pending error
 }
 
 TEST(CommonDataFile, OpenInputUsesInDirAndCreateOutputUsesOutDir) {
@@ -90,10 +88,10 @@ TEST(CommonDataFile, OpenInputUsesInDirAndCreateOutputUsesOutDir) {
   EXPECT_EQ(gfx::fileNameOf(file), "PALS\\GAME.pal");
   ASSERT_EQ(gfx::createOutput(f.ctx, file, "BARS", ".bm"), gfx::kOk);
   EXPECT_EQ(gfx::fileNameOf(file), "OUT\\BARS.bm");
-  gfx::writeTextLine(f.ctx, file, "SIMPLE BARS.BM");
-  gfx::closeFile(f.ctx, file);
+  gfx::writeTextLine(file, "SIMPLE BARS.BM");
+  EXPECT_EQ(file.close(), 0);
   EXPECT_EQ(testkit::readText(f.dir / "out" / "bars.bm"), "SIMPLE BARS.BM\r\n");
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  EXPECT_EQ(gfx::takeIoError(file), 0);
 }
 
 TEST(CommonDataFile, ShortTransfersAreRememberedUntilTakeIoError) {
@@ -102,26 +100,30 @@ TEST(CommonDataFile, ShortTransfersAreRememberedUntilTakeIoError) {
   gfx::DataFile file;
   ASSERT_EQ(gfx::openInput(f.ctx, file, "FIVE.DAT", ""), gfx::kOk);
   uint8_t buffer[8] = {};
-  EXPECT_EQ(gfx::readChecked(f.ctx, file, buffer, 3), 3u);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
-  EXPECT_EQ(gfx::readChecked(f.ctx, file, buffer, 8), 2u);
+  EXPECT_EQ(gfx::readChecked(file, buffer, 3), 3u);
+  EXPECT_EQ(gfx::takeIoError(file), 0);
+  EXPECT_EQ(gfx::readChecked(file, buffer, 8), 2u);
   EXPECT_EQ(buffer[0], 4);
   EXPECT_EQ(buffer[1], 5);
-  EXPECT_EQ(gfx::readChecked(f.ctx, file, buffer, 0), 0u);  // nothing asked, nothing short
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  EXPECT_EQ(gfx::readChecked(file, buffer, 0), 0u);  // nothing asked, nothing short
+  EXPECT_EQ(gfx::takeIoError(file), 1);
+  EXPECT_EQ(gfx::takeIoError(file), 0);
 
-  // The short flag goes first; a pending platform error waits for the next query.
-  f.ctx.io.shortFlag = true;
-  f.ctx.io.pendingError = 28;
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 28);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
-
-  // Writing to a file that is not open moves nothing.
+  // The short mark goes first; the errno of a failed transfer waits for the next query. A
+  // file that is not open reads nothing, short and failed at once.
   gfx::DataFile closed;
-  gfx::writeChecked(f.ctx, closed, buffer, 1);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
+  EXPECT_EQ(gfx::readChecked(closed, buffer, 1), 0u);
+  EXPECT_EQ(gfx::takeIoError(closed), 1);
+  EXPECT_EQ(gfx::takeIoError(closed), EBADF);
+  EXPECT_EQ(gfx::takeIoError(closed), 0);
+
+  // Writing to a file that is not open moves nothing, and the file stays failed.
+  gfx::writeChecked(closed, buffer, 1);
+  closed.flush();
+  EXPECT_TRUE(closed.failed());
+  EXPECT_EQ(gfx::takeIoError(closed), EBADF);
+  // Each file keeps its own state: the other one saw nothing.
+  EXPECT_EQ(gfx::takeIoError(file), 0);
   EXPECT_EQ(f.console(), "");
 }
 
@@ -129,16 +131,15 @@ TEST(CommonDataFile, ReportFileErrorAndDeleteOutput) {
   Folder f;
   gfx::DataFile file;
   ASSERT_EQ(gfx::createOutput(f.ctx, file, "OUT.BM", ".bm"), gfx::kOk);
-  gfx::writeChecked(f.ctx, file, "abc", 3);
+  gfx::writeChecked(file, "abc", 3);
   int hooks = 0;
   f.ctx.beforeErrorLine = [&] { ++hooks; };
   gfx::reportFileError(f.ctx, "Write fault", file);
   EXPECT_EQ(hooks, 1);
-  f.ctx.io.pendingError = 5;
   gfx::deleteOutput(f.ctx, file);
   EXPECT_FALSE(file.isOpen());
   EXPECT_FALSE(fs::exists(f.dir / "out.bm"));
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  EXPECT_EQ(gfx::takeIoError(file), 0);
   EXPECT_EQ(f.out.str(), "Error: Write fault file: OUT.BM\r\nDeleting OUT.BM\r\n");
 }
 
@@ -149,14 +150,24 @@ TEST(CommonDataFile, CheckMemory) {
   ASSERT_EQ(gfx::openInput(f.ctx, file, "BARS", ".bmp"), gfx::kOk);
   uint64_t free = 64000;
   f.ctx.freeMemory = [&] { return free; };
-  EXPECT_EQ(gfx::checkMemory(f.ctx, 320, 200, file), gfx::kOk);
+  auto check = [&](uint16_t w, uint16_t h) {
+    return gfx::reportResult(f.ctx, gfx::checkPictureSize(w, h, gfx::decodeLimits(f.ctx)), file);
+  };
+  EXPECT_EQ(check(320, 200), gfx::kOk);
   EXPECT_EQ(f.out.str(), "");
   free = 63999;
-  EXPECT_EQ(gfx::checkMemory(f.ctx, 320, 200, file), gfx::kFail);
+  EXPECT_EQ(check(320, 200), gfx::kFail);
   EXPECT_EQ(f.console(), "Error: Low memory: 62 Kb needed file: BARS.bmp\n");
-  // The product is a 32-bit one: 65536 x 65536 wraps to 0 and always fits.
-  free = 0;
-  EXPECT_EQ(gfx::checkMemory(f.ctx, 65536, 65536, file), gfx::kOk);
+  // The run's picture limit holds whatever memory is free.
+  free = UINT64_MAX;
+  f.ctx.pictureLimit = 63999;
+  EXPECT_EQ(check(320, 200), gfx::kFail);
+  f.ctx.pictureLimit = 64000;
+  EXPECT_EQ(check(320, 200), gfx::kOk);
+  // Sides are 16-bit, so the 32-bit product of the largest picture is exact.
+  const gfx::CodecResult largest = gfx::checkPictureSize(65535, 65535, {0});
+  EXPECT_EQ(largest.error, gfx::CodecError::LowMemory);
+  EXPECT_EQ(largest.needed, 65535u * 65535u);
   // The real query answers something sensible.
   EXPECT_GT(gfx::systemFreeMemory(), 1u << 20);
 }
@@ -174,7 +185,7 @@ TEST(CommonDataFile, ARunAsksForFreeMemoryOnceForManyPictures) {
   EXPECT_GT(f.ctx.freeMemory(), 1u << 20);
 }
 
-TEST(CommonDataFile, CopyBytesInPieces) {
+TEST(CommonDataFile, CopyRangeInPieces) {
   Folder f;
   std::vector<uint8_t> data;
   for (unsigned i = 0; i < 10; ++i) data.push_back(uint8_t(100 + i));
@@ -182,24 +193,25 @@ TEST(CommonDataFile, CopyBytesInPieces) {
   gfx::DataFile src, dst;
   ASSERT_EQ(gfx::openInput(f.ctx, src, "SRC.DAT", ""), gfx::kOk);
   ASSERT_EQ(gfx::createOutput(f.ctx, dst, "DST.DAT", ""), gfx::kOk);
-  std::vector<uint8_t> buffer(4, 0xEE);
-  gfx::copyBytes(f.ctx, src, dst, 0, buffer);
-  EXPECT_EQ(buffer, std::vector<uint8_t>(4, 0xEE));
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
-  gfx::copyBytes(f.ctx, src, dst, 10, buffer);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
-  // Pieces of 4, 4 and the remainder 2: the last piece went through the front of the buffer.
-  EXPECT_EQ(buffer, (std::vector<uint8_t>{108, 109, 106, 107}));
-  gfx::closeFile(f.ctx, dst);
+  EXPECT_EQ(gfx::copyRange(src, 0, 0, dst), 0u);
+  EXPECT_EQ(gfx::copyRange(src, 0, 10, dst), 10u);
+  EXPECT_EQ(dst.close(), 0);
+  EXPECT_FALSE(dst.failed());
   EXPECT_EQ(testkit::readFile(f.dir / "dst.dat"), data);
 
-  // Asking for more than the source holds copies what is there and sets the flag.
-  gfx::seekTo(f.ctx, src, 6);
+  // Asking for more than the source holds copies what is there and says how much.
   ASSERT_EQ(gfx::createOutput(f.ctx, dst, "TAIL.DAT", ""), gfx::kOk);
-  gfx::copyBytes(f.ctx, src, dst, 100, buffer);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 1);
-  gfx::closeFile(f.ctx, dst);
+  EXPECT_EQ(gfx::copyRange(src, 6, 100, dst), 4u);
+  EXPECT_EQ(dst.close(), 0);
   EXPECT_EQ(testkit::readFile(f.dir / "tail.dat"), (std::vector<uint8_t>{106, 107, 108, 109}));
+
+  // More than one piece of 1 MiB: the pieces follow one another.
+  std::vector<uint8_t> big((size_t(5) << 19) + 3);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7 + i / 4099);
+  gfx::SpanSource bigSource(big);
+  gfx::VectorSink copy;
+  EXPECT_EQ(gfx::copyRange(bigSource, 1, big.size(), copy), big.size() - 1);
+  EXPECT_TRUE(std::equal(big.begin() + 1, big.end(), copy.bytes().begin(), copy.bytes().end()));
   EXPECT_EQ(f.console(), "");
 }
 
@@ -207,17 +219,18 @@ TEST(CommonDataFile, PositionsAndSizes) {
   Folder f;
   gfx::DataFile file;
   ASSERT_EQ(gfx::createOutput(f.ctx, file, "P.DAT", ""), gfx::kOk);
-  gfx::writeChecked(f.ctx, file, "0123456789", 10);
+  gfx::writeChecked(file, "0123456789", 10);
   EXPECT_EQ(gfx::positionOf(file), 10u);
   EXPECT_EQ(gfx::sizeOf(file), 10u);
-  gfx::seekTo(f.ctx, file, 2);
-  gfx::writeChecked(f.ctx, file, "ab", 2);
+  gfx::seekTo(file, 2);
+  gfx::writeChecked(file, "ab", 2);
   EXPECT_EQ(gfx::positionOf(file), 4u);
-  gfx::closeFile(f.ctx, file);
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(gfx::takeIoError(file), 0);
   EXPECT_EQ(testkit::readText(f.dir / "p.dat"), "01ab456789");
-  gfx::seekTo(f.ctx, file, 0);  // not open: a pending error
-  EXPECT_NE(gfx::takeIoError(f.ctx), 0);
+  uint8_t byte = 0;
+  EXPECT_EQ(file.read(0, {&byte, 1}), 0u);  // not open: a pending error
+  EXPECT_NE(gfx::takeIoError(file), 0);
 }
 
 TEST(CommonDataFile, TransferBufferPiecesShareTheirFilePositionsPageOffset) {

@@ -61,18 +61,18 @@ TEST(CommonDosPath, NewFilesAreLowerCaseAndExistingFilesKeepTheirName) {
   gfx::ToolContext ctx(out, dir.path());
   gfx::DataFile file;
   ASSERT_EQ(gfx::createOutput(ctx, file, "OUT\\OLD.BM", ".bm"), gfx::kOk);
-  gfx::writeChecked(ctx, file, "new", 3);
-  gfx::closeFile(ctx, file);
+  gfx::writeChecked(file, "new", 3);
+  (void)file.close();
   ASSERT_EQ(gfx::createOutput(ctx, file, "OUT\\FRESH", ".BM"), gfx::kOk);
   EXPECT_EQ(gfx::fileNameOf(file), "OUT\\FRESH.BM");
-  gfx::closeFile(ctx, file);
+  (void)file.close();
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir / "Out")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.BM", "fresh.bm"}));
   EXPECT_EQ(testkit::readText(dir / "Out" / "OLD.BM"), "new");
   EXPECT_EQ(gfx::createOutput(ctx, file, "OUT", ".BM"), gfx::kOk);  // OUT.BM, not the folder
-  gfx::closeFile(ctx, file);
+  (void)file.close();
   EXPECT_TRUE(fs::is_regular_file(dir / "out.bm"));
   fs::create_directory(dir / "dir.bm");
   EXPECT_EQ(gfx::createOutput(ctx, file, "DIR.BM", ".BM"), gfx::kFail);

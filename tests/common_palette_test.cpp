@@ -6,6 +6,7 @@
 
 #include "common/datafile.h"
 #include "common/palette.h"
+#include "common/palette_file.h"
 #include "common/picture.h"
 #include "support/testkit.h"
 
@@ -14,12 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using gfx::PaletteLoader;
 
-struct Folder {
-  testkit::TempDir dir;
-  std::ostringstream out;
-  gfx::ToolContext ctx{out, dir.path()};
-  std::string console() const { return testkit::lf(out.str()); }
-};
+using testkit::Folder;
 
 std::vector<uint8_t> palFile(uint8_t fill) { return std::vector<uint8_t>(768, fill); }
 
@@ -52,7 +48,6 @@ TEST(CommonPalette, PalFilesAreMultipliedByFour) {
   testkit::writeFile(f.dir / "short.pal", std::vector<uint8_t>(767, 1));
   EXPECT_EQ(gfx::loadPalette(f.ctx, "SHORT", ".pal", p, PaletteLoader::Dumper), gfx::kFail);
   EXPECT_EQ(f.console(), "");
-  EXPECT_EQ(gfx::takeIoError(f.ctx), 0);
 
   EXPECT_EQ(gfx::loadPalette(f.ctx, "NONE", ".pal", p, PaletteLoader::Dumper), gfx::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file NONE.pal");
@@ -94,7 +89,6 @@ TEST(CommonPalette, PltFullAndRangeForms) {
     if (c.status == gfx::kOk) {
       EXPECT_EQ(p, c.after);
     }
-    EXPECT_EQ(gfx::takeIoError(f.ctx), 0);  // nothing leaks into the next reader
   }
 }
 

@@ -67,19 +67,8 @@ std::vector<uint8_t> pcxFixture(const PcxLayout& s, const Row& data, const gfx::
   return b.v;
 }
 
-struct Reader {
-  testkit::TempDir dir;
-  std::ostringstream out;
-  gfx::ToolContext ctx{out, dir.path()};
-  gfx::Picture picture;
-  std::string console() const { return testkit::lf(out.str()); }
-
-  gfx::Status read(const std::vector<uint8_t>& bytes) {
-    testkit::writeFile(dir / "pic.pcx", bytes);
-    gfx::DataFile file;
-    if (gfx::openInput(ctx, file, "PIC.PCX", ".pcx") != gfx::kOk) return gfx::kFail;
-    return gfx::readPcx(ctx, file, picture);
-  }
+struct Reader : testkit::Reader {
+  Reader() : testkit::Reader("PIC.PCX") {}
 };
 
 gfx::Palette rampPalette() {
@@ -205,7 +194,7 @@ TEST(CommonPcx, Errors) {
   }
 
   Reader low;
-  low.ctx.freeMemory = [] { return uint64_t(63999); };
+  low.ctx.pictureLimit = 63999;
   EXPECT_EQ(low.read(pcxFixture(PcxLayout{.xmax = 319, .ymax = 199, .bytesPerLine = 320}, {}, pal)), gfx::kFail);
   EXPECT_EQ(low.console(), "Error: Low memory: 62 Kb needed file: PIC.PCX\n");
 }

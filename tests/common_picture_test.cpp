@@ -60,10 +60,10 @@ TEST(CommonPicture, SavePictureShowsAProgressLineAndWritesTheChosenFormat) {
   gfx::DataFile file;
   ASSERT_EQ(gfx::createOutput(ctx, file, "ZASPIN00", ".bmp"), gfx::kOk);
   EXPECT_EQ(gfx::savePicture(ctx, file, p, gfx::PictureType::Bmp, true), gfx::kOk);
-  gfx::closeFile(ctx, file);
+  (void)file.close();
   ASSERT_EQ(gfx::createOutput(ctx, file, "CELL000.PCX", ".bmp"), gfx::kOk);
   EXPECT_EQ(gfx::savePicture(ctx, file, p, gfx::PictureType::Pcx, false), gfx::kOk);
-  gfx::closeFile(ctx, file);
+  (void)file.close();
   EXPECT_EQ(out.str(), "Saving ZASPIN00.bmp        \r");
   EXPECT_EQ(testkit::readFile(dir / "zaspin00.bmp"), testkit::bmpBytes(p));
   EXPECT_EQ(testkit::readFile(dir / "cell000.pcx"), testkit::pcxBytes(p));
@@ -81,8 +81,7 @@ TEST(CommonPicture, WriteFaultsAreReported) {
     ASSERT_EQ(gfx::createOutput(ctx, file, "FULL", ""), gfx::kOk);
     EXPECT_EQ(gfx::savePicture(ctx, file, p, type, false), gfx::kFail);
     EXPECT_EQ(testkit::lf(out.str()), "Error: Write fault file: FULL\n");
-    file.close();
-    (void)gfx::takeIoError(ctx);
+    (void)file.close();
   }
 }
 

@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "gfxdump/delt_reader.h"
+#include "gfxdump/dumper.h"
 #include "gfxpack/delt_writer.h"
+#include "gfxpack/packer.h"
 #include "support/testkit.h"
 
 namespace {
@@ -29,14 +31,13 @@ Decoded decode(const Row& bytes, uint8_t background = 0, int64_t size = -1, cons
   std::ostringstream out;
   gfx::DumperContext ctx(out, dir.path());
   ctx.backgroundIndex = background;
-  ctx.freeMemory = [freeMemory] { return freeMemory; };
+  ctx.pictureLimit = freeMemory;
   gfx::DataFile f;
   EXPECT_EQ(gfx::openInput(ctx, f, "IN.DLT", ".dlt"), gfx::kOk);
   Decoded d;
   d.status = gfx::readDelt(ctx, f, uint32_t(size < 0 ? int64_t(file.size()) : size), d.picture);
   d.positionAfter = gfx::positionOf(f);
   d.console = testkit::lf(out.str());
-  EXPECT_EQ(gfx::takeIoError(ctx), 0) << "the decoder leaves no I/O state behind";
   return d;
 }
 
@@ -198,7 +199,7 @@ TEST(DeltReader, WriterRoundTripKeepsEveryPixel) {
     gfx::DataFile file;
     ASSERT_EQ(gfx::createOutput(pack, file, "R.DLT", ""), gfx::kOk);
     ASSERT_EQ(gfx::writeDelt(pack, file, p, file), gfx::kOk);
-    file.close();
+    (void)file.close();
     Decoded d = decode(testkit::readFile(dir / "r.dlt"), background);
     ASSERT_EQ(d.status, gfx::kOk) << d.console;
     // The decoded picture reaches to the rectangle's lower right corner; beyond it is background.
@@ -220,7 +221,7 @@ TEST(DeltReader, DamagedInputGivesCleanResults) {
   gfx::DataFile file;
   ASSERT_EQ(gfx::createOutput(pack, file, "V.DLT", ""), gfx::kOk);
   ASSERT_EQ(gfx::writeDelt(pack, file, p, file), gfx::kOk);
-  file.close();
+  (void)file.close();
   const Row valid = testkit::readFile(dir / "v.dlt");
   const std::string known[] = {"Error: Read fault file: IN.DLT", "Error: Bad data file: IN.DLT",
                                "Error: Invalid picture - out of bounds file: IN.DLT",

@@ -5,6 +5,7 @@
 
 #include "common/formats/delt.h"
 #include "gfxpack/delt_writer.h"
+#include "gfxpack/packer.h"
 #include "support/testkit.h"
 
 namespace {
@@ -62,11 +63,8 @@ struct Encoded {
   uint16_t lastX;
 };
 Encoded encode(const Row& line, uint8_t background = 0, uint16_t y = 3) {
-  std::ostringstream out;
-  gfx::PackerContext ctx(out);
-  ctx.conversion.backgroundIndex = background;
   Row buffer(gfx::delt::lineCapacity(unsigned(line.size())));
-  gfx::EncodedLine e = gfx::encodeDeltLine(ctx, line.data(), unsigned(line.size()), y, buffer.data());
+  gfx::EncodedLine e = gfx::encodeDeltLine(background, line.data(), unsigned(line.size()), y, buffer.data());
   buffer.resize(e.bytes);
   return {buffer, e.lastX};
 }
@@ -149,7 +147,7 @@ WrittenDelt writeDelt(const gfx::Picture& p, uint8_t background = 0) {
   EXPECT_EQ(gfx::openInput(ctx, source, "PIC", ".BMP"), gfx::kOk);
   EXPECT_EQ(gfx::createOutput(ctx, file, "OUT", ".DLT"), gfx::kOk);
   gfx::Status status = gfx::writeDelt(ctx, file, p, source);
-  file.close();
+  (void)file.close();
   return {testkit::readFile(dir / "out.dlt"), testkit::lf(out.str()), status};
 }
 

@@ -1,5 +1,7 @@
 #include "gfxdump/fme_reader.h"
 
+#include "gfxdump/dumper.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -43,9 +45,7 @@ class FmeReader : public ::testing::Test {
     testkit::writeFile(dir / "sprite.fme", bytes);
     gfx::DataFile f;
     EXPECT_EQ(gfx::openInput(ctx, f, "SPRITE.FME", ""), gfx::kOk);
-    gfx::Status s = gfx::readFme(ctx, f, picture, info);
-    EXPECT_EQ(gfx::takeIoError(ctx), 0);  // nothing left pending for the next reader
-    return s;
+    return gfx::readFme(ctx, f, picture, info);
   }
 };
 
@@ -127,7 +127,7 @@ TEST_F(FmeReader, DamagedCellIsRefused) {
 }
 
 TEST_F(FmeReader, MemoryIsCheckedBeforeTheBuffer) {
-  ctx.freeMemory = [] { return uint64_t(5); };
+  ctx.pictureLimit = 5;
   EXPECT_EQ(read(codedFme()), gfx::kFail);
   EXPECT_EQ(testkit::lf(out.str()), "Error: Low memory: 0 Kb needed file: SPRITE.FME\n");
   EXPECT_TRUE(picture.pixels.empty());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <sstream>
 
 #include "gfxpack/packer.h"
@@ -44,7 +44,7 @@ class FmeWriter : public ::testing::Test {
     gfx::DataFile f;
     EXPECT_EQ(gfx::createOutput(ctx, f, "SPRITE.FME", ""), gfx::kOk);
     EXPECT_EQ(gfx::writeFmeFile(ctx, f, p, params), gfx::kOk);
-    f.close();
+    EXPECT_EQ(f.close(), 0);
     return testkit::readFile(dir / "sprite.fme");
   }
 };
@@ -63,14 +63,14 @@ TEST_F(FmeWriter, ShortWriteIsAWriteFault) {
   for (uint8_t compressed : {0, 1}) {
     out.str("");
     gfx::DataFile f;
-    std::FILE* full = std::fopen("/dev/full", "w+b");
-    if (!full) GTEST_SKIP() << "no /dev/full";
+    const gfx::NativeFile full = gfx::createNative("/dev/full");
+    if (full == gfx::kNoFile) GTEST_SKIP() << "no /dev/full";
     f.attach(full, "FULL.FME", "/dev/full");
     EXPECT_EQ(gfx::writeFmeFile(ctx, f, sprite(), {compressed, 0, 0, 0}), gfx::kFail);
     EXPECT_EQ(testkit::lf(out.str()), std::string("Writing FULL.FME: ") +
                                           (compressed ? "Compressed" : "Uncompressed") +
                                           "\nError: Write fault file: FULL.FME\n");
-    EXPECT_EQ(gfx::takeIoError(ctx), 0);
+    EXPECT_EQ(gfx::takeIoError(f), ENOSPC);  // the file keeps what went wrong
   }
 }
 

@@ -274,14 +274,16 @@ TEST(GfxdumpDriver, MakefileWriteFaultIsNotTheInputsFault) {
   std::ostringstream out;
   gfx::DumperContext ctx(out, dir.path());
   ctx.makefileWanted = true;
+  testkit::writeFile(dir / "in.bm", {1});
+  ASSERT_EQ(gfx::openInput(ctx, ctx.input, "IN.BM", ""), gfx::kOk);
   ASSERT_TRUE(gfx::createExact(ctx, ctx.makefile, "FULL.TXT"));
   gfx::writeMakefileLine(ctx, std::string(70000, 'x'));
   EXPECT_TRUE(ctx.makefileFailed);
-  EXPECT_FALSE(ctx.io.shortFlag);
-  EXPECT_EQ(ctx.io.pendingError, 0);
-  ctx.io.shortFlag = true;  // a short read of the flow, still to be reported, survives the line
+  EXPECT_EQ(gfx::takeIoError(ctx.input), 0);
+  uint8_t two[2];
+  EXPECT_EQ(gfx::readChecked(ctx.input, two, 2), 1u);  // a short read of the flow, still to be reported, survives the line
   gfx::writeMakefileLine(ctx, std::string(70000, 'x'));
-  EXPECT_TRUE(ctx.io.shortFlag);
+  EXPECT_EQ(gfx::takeIoError(ctx.input), 1);
   EXPECT_EQ(out.str(), "");
 }
 

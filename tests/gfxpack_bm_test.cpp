@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "gfxdump/dumper.h"
+#include "gfxpack/bm_writer.h"
 #include "gfxpack/packer.h"
 #include "support/testkit.h"
 

@@ -37,10 +37,6 @@ inline constexpr size_t kViews = 8;
 inline constexpr size_t viewSlot(size_t view, size_t i) { return (4 * view + kSlots - 2 + i) % kSlots; }
 inline constexpr size_t viewOfSlot(size_t slot) { return ((slot + 2) % kSlots) / 4; }
 
-// Insertion offsets written when a frame gives none; SPRDUMP recognises exactly these.
-inline constexpr int32_t defaultX(uint16_t cellWidth) { return -int32_t(cellWidth / 2u); }
-inline constexpr int32_t defaultY(uint16_t cellHeight) { return -int32_t(cellHeight); }
-
 // Positions of the records SPRPACK writes for E entries, Q sequences and R frames.
 inline constexpr uint32_t entryPos(uint32_t k) { return uint32_t(kHeaderSize + kEntrySize * k); }
 inline constexpr uint32_t firstSequence(uint32_t entries) { return entryPos(entries); }

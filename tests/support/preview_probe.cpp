@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "common/bmp.h"
+#include "common/picture_io.h"
 #include "common/datafile.h"
 #include "common/preview.h"
 
@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   gfx::ToolContext ctx(std::cout);
   gfx::DataFile file;
   gfx::Picture picture;
-  if (gfx::openInput(ctx, file, name, ".BMP") != gfx::kOk || gfx::readBmp(ctx, file, picture) != gfx::kOk)
+  if (gfx::openInput(ctx, file, name, ".BMP") != gfx::kOk || gfx::readPicture(ctx, file, picture, false) != gfx::kOk)
     return 1;
-  file.close();
+  (void)file.close();
 
   std::string whyNot;
   auto screen = gfx::openPreviewWindow(style, whyNot);

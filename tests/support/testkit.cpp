@@ -7,8 +7,9 @@
 
 #include <unistd.h>
 
-#include "common/bmp.h"
-#include "common/pcx.h"
+#include "common/datafile.h"
+#include "common/picture_io.h"
+#include "common/text.h"
 #include "gfxdump/dumper.h"
 #include "gfxpack/packer.h"
 #include "sprdump/sprdump.h"
@@ -50,22 +51,23 @@ void writeText(const fs::path& p, const std::string& text) {
   out << text;
 }
 
+gfx::Status Reader::read(const std::vector<uint8_t>& bytes) {
+  writeFile(dir / gfx::lowerCase(name), bytes);
+  gfx::DataFile file;
+  if (gfx::openInput(ctx, file, name, "") != gfx::kOk) return gfx::kFail;
+  return gfx::readPicture(ctx, file, picture, gfx::pictureFormatFor(name));
+}
+
 namespace {
-template <class Writer>
-std::vector<uint8_t> viaFile(const gfx::Picture& p, Writer write) {
-  TempDir dir;
-  std::ostringstream sink;
-  gfx::ToolContext ctx(sink, dir.path());
-  gfx::DataFile f;
-  if (gfx::createOutput(ctx, f, "OUT.DAT", "") != gfx::kOk) return {};
-  (void)write(ctx, f, p);
-  f.close();
-  return readFile(dir / "out.dat");
+std::vector<uint8_t> encoded(const gfx::Picture& p, gfx::PictureType type) {
+  gfx::VectorSink sink;
+  gfx::pictureFormat(type).encode(sink, p);
+  return sink.take();
 }
 }  // namespace
 
-std::vector<uint8_t> bmpBytes(const gfx::Picture& p) { return viaFile(p, gfx::writeBmp); }
-std::vector<uint8_t> pcxBytes(const gfx::Picture& p) { return viaFile(p, gfx::writePcx); }
+std::vector<uint8_t> bmpBytes(const gfx::Picture& p) { return encoded(p, gfx::PictureType::Bmp); }
+std::vector<uint8_t> pcxBytes(const gfx::Picture& p) { return encoded(p, gfx::PictureType::Pcx); }
 
 std::vector<uint8_t> greyPlt() {
   Bytes b;

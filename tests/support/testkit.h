@@ -2,11 +2,15 @@
 // Shared test helpers: temporary folders, file access, little-endian builders, pictures.
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/context.h"
 #include "common/picture.h"
+#include "common/picture_format.h"
 #include "common/preview.h"
+#include "common/status.h"
 
 namespace testkit {
 
@@ -20,6 +24,26 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Console text with CR LF turned into LF, for readable comparisons.
+std::string lf(const std::string& crlf);
+
+// A temporary folder, and a run's context working in it with a captured console.
+struct Folder {
+  TempDir dir;
+  std::ostringstream out;
+  gfx::ToolContext ctx{out, dir.path()};
+  std::string console() const { return lf(out.str()); }
+};
+
+// Reads picture files of one name in a Folder as the programs read them, through the table of
+// picture formats.
+struct Reader : Folder {
+  explicit Reader(std::string name = "PIC.BMP") : name(std::move(name)) {}
+  std::string name;  // the DOS name the bytes are written and read under; its extension picks the format
+  gfx::Picture picture;
+  gfx::Status read(const std::vector<uint8_t>& bytes);
 };
 
 std::vector<uint8_t> readFile(const std::filesystem::path& p);
@@ -78,8 +102,6 @@ class ScreenProxy : public gfx::PreviewScreen {
   gfx::PreviewScreen& s_;
 };
 
-// Console text with CR LF turned into LF, for readable comparisons.
-std::string lf(const std::string& crlf);
 // Text with LF lines turned into CR LF ones, as the programs' makefiles are written.
 std::string crlf(const std::string& lf);
 

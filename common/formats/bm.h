@@ -1,0 +1,42 @@
+#pragma once
+// Byte layout of a BM wall bitmap: a 4-byte magic and a 28-byte header, then the pixels column
+// by column (leftmost first, each bottom pixel first). The multiple form (animations and
+// switches) holds a frame rate, a table of offsets and sub-bitmaps with headers of their own.
+// Little-endian.
+#include <cstddef>
+#include <cstdint>
+
+namespace gfx::bm {
+
+inline constexpr uint8_t kMagic[4] = {0x42, 0x4D, 0x20, 0x1E};
+inline constexpr size_t kMagicSize = 4;
+
+// BmHeader, offsets counted from its start (file offset 4).
+inline constexpr size_t kHeaderSize = 28;
+inline constexpr size_t kWidth = 0, kHeight = 2, kWidthAgain = 4, kHeightAgain = 6;
+inline constexpr size_t kTransparency = 8, kLog2Height = 9, kCompression = 10, kDataSize = 12;
+// The pixels of the single form follow the header.
+inline constexpr uint64_t kPixelsOffset = kMagicSize + kHeaderSize;
+
+// BmSubHeader, offsets counted from its start; its pixels follow it.
+inline constexpr size_t kSubHeaderSize = 28;
+inline constexpr size_t kSubWidth = 0, kSubHeight = 2, kSubWidthAgain = 4, kSubHeightAgain = 6;
+inline constexpr size_t kSubDataSize = 8, kSubLog2Height = 12, kSubConstant = 16, kSubTransparency = 24;
+inline constexpr uint8_t kSubConstantBytes[3] = {0x74, 0x31, 0x44};
+
+// The transparency byte: 0x3E for a picture marked transparent, 0x36 for an opaque one.
+inline constexpr uint8_t kOpaque = 0x36, kTransparent = 0x3E;
+
+// The multiple form: width 1, the frame count in heightAgain, the frame rate (0: a switch) and a
+// marker byte at 32, then the table of sub-header offsets, each counted from the table's start.
+inline constexpr uint16_t kMultipleWidth = 1, kMultipleWidthAgain = 0xFFFE;
+inline constexpr uint64_t kFrameRateOffset = 32;
+inline constexpr uint8_t kMultipleMarker = 2;  // the byte after the frame rate
+inline constexpr uint64_t kSubOffsets = 34;
+inline constexpr uint64_t kFirstPixelOffset = 32;  // the multiple form's height counts from here
+inline constexpr uint64_t kMultipleLimit = 65536;  // larger multiple BMs may not work in the game
+
+// A SWITCH block without a count has this many states.
+inline constexpr uint16_t kSwitchDefaultCount = 2;
+
+}  // namespace gfx::bm

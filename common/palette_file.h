@@ -1,0 +1,29 @@
+#pragma once
+// Palette files as the programs open them, and the conversion of a picture with its console line.
+#include <string_view>
+
+#include "common/context.h"
+#include "common/palette.h"
+#include "common/status.h"
+
+namespace gfx {
+
+// The programs differ in how they open palettes and which PLT palettes they accept.
+enum class PaletteLoader {
+  Packer,        // GFXPACK: palette directory; full PLT palettes only
+  Dumper,        // GFXDUMP: input directory; PLT ranges with a warning
+  SpritePacker,  // SPRPACK: palette directory (input directory when none); every file read as PAL
+  SpriteDumper,  // SPRDUMP: input directory; full PLT palettes only
+};
+
+// Reads the named palette into destination: a PLT (by its extension, or by the default
+// extension when the name has none) over what destination holds, else a PAL.
+[[nodiscard]] Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view defaultExt,
+                                 Palette& destination, PaletteLoader loader);
+
+struct Picture;
+// Remaps the picture to target in place; prints "Converting palette..." and ends the line.
+void convertPicture(ToolContext& ctx, Picture& picture, const Palette& target,
+                    const PaletteConversionSettings& settings);
+
+}  // namespace gfx

@@ -1,0 +1,35 @@
+#pragma once
+// The picture file formats, one row each. A program chooses a format through this table only:
+// adding a format is its codec, its row, its tests and its fuzz target.
+#include <span>
+#include <string_view>
+
+#include "common/byteio.h"
+#include "common/codec.h"
+#include "common/picture.h"
+
+namespace gfx {
+
+enum class PictureType { Bmp, Pcx };
+
+struct PictureFormat {
+  PictureType type;
+  std::string_view extension;     // lower case, as outputs are named: ".bmp"
+  std::string_view makefileWord;  // the sprite makefile's field for a cell of this format: "BMP"
+  // Whether a file's first bytes are of this format.
+  bool (*probe)(std::span<const uint8_t> head);
+  CodecResult (*decode)(ByteSource& source, const DecodeLimits& limits, Picture& picture);
+  void (*encode)(ByteSink& sink, const Picture& picture);
+};
+
+std::span<const PictureFormat> pictureFormats();
+const PictureFormat& pictureFormat(PictureType type);
+// The format with this extension (any case), or null.
+const PictureFormat* pictureFormatByExtension(std::string_view extension);
+// The format with this makefile word (any case), or null.
+const PictureFormat* pictureFormatByWord(std::string_view word);
+// A picture named name: the forced format when there is one, else the one its extension names,
+// else BMP.
+const PictureFormat& pictureFormatFor(std::string_view name, const PictureFormat* forced = nullptr);
+
+}  // namespace gfx

@@ -1,0 +1,53 @@
+// FME input: the frame's picture and the FRAME block that rebuilds it.
+#include <string>
+
+#include "common/report.h"
+#include "common/text.h"
+#include "gfxdump/dumper.h"
+#include "gfxdump/fme_reader.h"
+
+namespace gfx {
+
+namespace {
+
+std::string shiftsText(const FmeInfo& info, const Picture& picture) {
+  const bool writeY = -int64_t(info.yshift) != picture.height;
+  const bool writeX = writeY || -2 * int64_t(info.xshift) != picture.width;
+  std::string text;
+  if (writeX) text += " " + std::to_string(info.xshift);
+  if (writeY) text += " " + std::to_string(info.yshift);
+  return text;
+}
+
+}  // namespace
+
+Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info) {
+  return reportResult(ctx, decodeFme(file, decodeLimits(ctx), picture, info), file);
+}
+
+FlowEnd unpackFme(DumperContext& ctx) {
+  if (openInput(ctx, ctx.input, ctx.command.file(1), ".fme") != kOk) return FlowEnd::Done;
+  FmeInfo info;
+  if (readFme(ctx, ctx.input, ctx.picture, info) != kOk) return FlowEnd::Done;
+  (void)ctx.input.close();
+
+  loadPictureOutputPalette(ctx, ".pal");
+  // Shown before the picture file is created, so that ending the program from the preview
+  // leaves no empty picture behind.
+  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  std::string pictureName;
+  if (saveFlowPicture(ctx, pictureName) != kOk) return FlowEnd::Done;
+
+  if (ctx.makefileWanted) {
+    writeMakefileHeader(ctx, "", true);
+    writeMakefileLine(ctx, "FRAME " + shortNameOf(ctx.command.file(1)) + shiftsText(info, ctx.picture));
+    std::string line = shortNameOf(pictureName);
+    if (info.compressed == 0) line += " /u ";
+    line += " " + shortNameOf(ctx.paletteName);
+    writeMakefileLine(ctx, line);
+    writeMakefileLine(ctx, "");
+  }
+  return FlowEnd::Done;
+}
+
+}  // namespace gfx

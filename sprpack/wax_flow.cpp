@@ -1,0 +1,57 @@
+// The WAX block's output: cells while the CELLS section is read, the records in front of them
+// after it.
+#include <string>
+#include <vector>
+
+#include "common/cell.h"
+#include "common/palette_file.h"
+#include "common/picture_io.h"
+#include "common/script.h"
+#include "sprpack/sprpack.h"
+
+namespace gfx {
+
+Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t index) {
+  const PictureFormat& format = source.format ? *source.format : pictureFormat(PictureType::Bmp);
+  DataFile in;
+  if (openInput(ctx, in, source.fileName, format.extension) != kOk) {
+    reportLine(ctx);
+    return kFail;
+  }
+  const Status read = readPicture(ctx, in, ctx.picture, format);
+  (void)in.close();
+  if (read != kOk) {
+    reportLine(ctx);
+    return kFail;
+  }
+  CellDef& cell = ctx.block.cells[index];
+  cell.width = ctx.picture.width;
+  cell.height = ctx.picture.height;
+  cell.compressed = source.compressed;
+  cell.offset = uint32_t(positionOf(ctx.output));
+  if (source.convert) convertPicture(ctx, ctx.picture, ctx.block.target, source.settings);
+  ctx.console.text("Writing " + source.fileName + "       ");
+  ctx.console.returnToLineStart();
+  encodeCell(ctx.output, ctx.picture, source.compressed);
+  if (checkWrite(ctx, ctx.output) != kOk) {
+    reportLine(ctx);
+    return kFail;
+  }
+  return kOk;
+}
+
+Status writeWaxRecords(SpritePackerContext& ctx) {
+  ctx.console.line("Creating references...");
+  std::vector<uint8_t> records;
+  const WaxReference reference = encodeWaxRecords(ctx.block, records);
+  switch (reference.kind) {
+    case WaxReference::Resolved: break;
+    case WaxReference::NoSeq: ctx.console.line("No SEQ with tag " + std::to_string(reference.tag)); return kFail;
+    case WaxReference::NoFrame: ctx.console.line("No FRAME with tag " + std::to_string(reference.tag)); return kFail;
+    case WaxReference::NoCell: ctx.console.line("No Cell with tag " + std::to_string(reference.tag)); return kFail;
+  }
+  ctx.output.patch(0, records);
+  return checkWrite(ctx, ctx.output);
+}
+
+}  // namespace gfx

@@ -1,0 +1,75 @@
+#pragma once
+// The WAX coder: the definitions of a WAX block, and the records in front of its cells once
+// every reference is resolved.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/formats/wax.h"
+#include "common/palette.h"
+
+namespace gfx {
+
+inline constexpr size_t kMaxDefs = 255;
+inline constexpr uint8_t kNoTag = 255;  // empty slot, or a tag no record has
+
+struct WaxesEntryDef {
+  int32_t ww = wax::kDefaultWw;
+  int32_t wh = wax::kDefaultWh;
+  uint8_t fr = wax::kDefaultFr;
+  std::array<uint8_t, 32> seqTags{};
+};
+
+struct SeqDef {
+  std::array<uint8_t, 32> frameTags;
+  SeqDef() { frameTags.fill(kNoTag); }
+};
+
+inline constexpr int16_t kShiftNotGiven = -32767;
+
+struct FrameDef {
+  int16_t x = kShiftNotGiven;
+  int16_t y = kShiftNotGiven;
+  uint8_t flip = 0;
+  uint8_t cellTag = 0;
+};
+
+struct CellDef {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t compressed = 1;
+  uint32_t offset = 0;
+};
+
+// Tag (0..254) -> index of the record in makefile order, kNoTag when no record has it.
+struct TagMap {
+  std::array<uint8_t, 256> index;
+  TagMap() { index.fill(kNoTag); }
+};
+
+// The definitions of the WAX block being read.
+struct WaxBlock {
+  std::vector<WaxesEntryDef> entries;
+  std::vector<SeqDef> seqs;
+  std::vector<FrameDef> frames;
+  std::vector<CellDef> cells;
+  TagMap seqMap, frameMap, cellMap;
+  bool haveWaxes = false, haveSeqs = false, haveFrames = false;
+  Palette target;  // of the colour conversions in this block
+};
+
+// Where the first cell goes: after the records of the entries, sequences and frames.
+uint32_t firstCellOffset(const WaxBlock& block);
+
+// A reference no record answers: the kind and the tag named.
+struct WaxReference {
+  enum Kind : uint8_t { Resolved, NoSeq, NoFrame, NoCell } kind = Resolved;
+  uint8_t tag = 0;
+  bool ok() const { return kind == Resolved; }
+};
+
+// The header and every entry, sequence and frame record, from offset 0 up to the first cell;
+// the first reference without a record stops it.
+WaxReference encodeWaxRecords(const WaxBlock& block, std::vector<uint8_t>& records);
+
+}  // namespace gfx
