@@ -17,7 +17,9 @@
 #include "common/datafile.h"
 #include "common/pcx.h"
 #include "common/picture.h"
+#include "gfxdump/bm_reader.h"
 #include "gfxdump/dumper.h"
+#include "gfxpack/bm_writer.h"
 #include "gfxpack/delt_writer.h"
 #include "gfxpack/packer.h"
 
@@ -63,7 +65,7 @@ Picture artPicture(unsigned width, unsigned height) {
   picture.height = uint16_t(height);
   // Allocated as the readers do, on big pages where the system gives them: with small pages
   // every row of a tall strip is a miss of the address cache, which the programs do not pay.
-  picture.allocate();
+  (void)picture.allocate();
   const std::vector<uint8_t> art = artBytes(picture.pixels.size(), 0, 7);
   std::copy(art.begin(), art.end(), picture.pixels.begin());
   return picture;
@@ -103,16 +105,20 @@ void BM_PcxDecodePicture(benchmark::State& state) {
   {
     const Picture picture = artPicture(side, side);
     DataFile out;
-    if (createOutput(ctx, out, "DECODE.PCX", ".pcx") != kOk || writePcx(ctx, out, picture) != kOk) {
+    if (createOutput(ctx, out, "DECODE.PCX", ".pcx") != kOk) {
       state.SkipWithError("cannot write the PCX");
       return;
     }
-    closeFile(ctx, out);
+    encodePcx(out, picture);
+    if (out.close() != 0 || out.failed()) {
+      state.SkipWithError("cannot write the PCX");
+      return;
+    }
   }
   Picture picture;
   for (auto _ : state) {
     DataFile in;
-    if (openInput(ctx, in, "DECODE.PCX", ".pcx") != kOk || readPcx(ctx, in, picture) != kOk) {
+    if (openInput(ctx, in, "DECODE.PCX", ".pcx") != kOk || !decodePcx(in, {}, picture).ok()) {
       state.SkipWithError("cannot read the PCX");
       return;
     }
@@ -202,7 +208,7 @@ void BM_BmTiledStore(benchmark::State& state) {
 }
 BENCHMARK(BM_BmTiledStore)->Args({1024, 64})->Args({4096, 64})->Args({4096, 256})->Unit(benchmark::kMicrosecond);
 
-// The BM writer's columns through the file layer (stdio into the page cache).
+// The BM writer's columns through the file layer (its buffer into the page cache).
 void BM_BmWriteColumns(benchmark::State& state) {
   const unsigned side = unsigned(state.range(0));
   const Picture picture = artPicture(side, side);
@@ -210,11 +216,15 @@ void BM_BmWriteColumns(benchmark::State& state) {
   PackerContext ctx(console, scratch().dir);
   for (auto _ : state) {
     DataFile out;
-    if (createOutput(ctx, out, "WRITE.BM", ".bm") != kOk || writeBmColumns(ctx, out, picture) != kOk) {
+    if (createOutput(ctx, out, "WRITE.BM", ".bm") != kOk) {
       state.SkipWithError("cannot write the BM");
       return;
     }
-    closeFile(ctx, out);
+    encodeBmColumns(out, picture);
+    if (out.close() != 0 || out.failed()) {
+      state.SkipWithError("cannot write the BM");
+      return;
+    }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
 }
@@ -228,12 +238,15 @@ void BM_BmReadColumns(benchmark::State& state) {
     PackerContext pack(console, scratch().dir);
     const Picture picture = artPicture(side, side);
     DataFile out;
-    if (createOutput(pack, out, "READ.BM", ".bm") != kOk ||
-        writeBmFile(pack, out, picture, BmWriteFlags{}) != kOk) {
+    if (createOutput(pack, out, "READ.BM", ".bm") != kOk) {
       state.SkipWithError("cannot write the BM");
       return;
     }
-    closeFile(pack, out);
+    encodeBm(out, picture, BmWriteFlags{});
+    if (out.close() != 0 || out.failed()) {
+      state.SkipWithError("cannot write the BM");
+      return;
+    }
   }
   DumperContext ctx(console, scratch().dir);
   for (auto _ : state) {
@@ -241,13 +254,12 @@ void BM_BmReadColumns(benchmark::State& state) {
       state.SkipWithError("cannot open the BM");
       return;
     }
-    uint8_t head[32];
-    readChecked(ctx, ctx.input, head, sizeof head);
-    if (readBmPicture(ctx, head + 4, false) != kOk) {
+    uint8_t header[bm::kHeaderSize];
+    if (!decodeBmHeader(ctx.input, header).ok() || !decodeSingleBm(ctx.input, header, {}, ctx.picture).ok()) {
       state.SkipWithError("cannot read the BM");
       return;
     }
-    closeFile(ctx, ctx.input);
+    (void)ctx.input.close();
     benchmark::DoNotOptimize(ctx.picture.pixels.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * side * side);

@@ -1,4 +1,5 @@
-// The DELT and ANIM reader through the whole GFXDUMP run. The first byte picks the input kind
+// The DELT decoder on the bytes in memory, then the DELT and ANIM reader through the whole
+// GFXDUMP run. The first byte picks the input kind
 // (bit 0: ANIM), the makefile (bit 1) and a transparent colour (bit 2); the rest is the file.
 #include <cstddef>
 #include <cstdint>
@@ -6,12 +7,23 @@
 #include <string>
 
 #include "fuzzkit.h"
+#include "gfxdump/delt_reader.h"
 #include "gfxdump/dumper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t options = data[0];
   const bool anim = options & 1;
+  // Pictures of up to 16 MB: enough for every layout, small enough for the fuzzer's limits.
+  constexpr uint64_t kLimit = uint64_t(16) << 20;
+  {
+    gfx::SpanSource source({data + 1, size - 1});
+    gfx::Picture picture;
+    const uint8_t background = options & 4 ? 7 : 0;
+    if (gfx::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit}, picture).ok() &&
+        picture.pixels.size() != size_t(picture.width) * picture.height)
+      __builtin_trap();
+  }
   fuzzkit::clearScratch();
   const std::string input = anim ? "in.anm" : "in.dlt";
   fuzzkit::writeInput(input, data + 1, size - 1);
@@ -22,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tail += input;
   std::ostringstream console;
   gfx::DumperContext ctx(console, fuzzkit::scratchDir());
-  // Pictures of up to 16 MB: enough for every layout, small enough for the fuzzer's limits.
-  ctx.freeMemory = [] { return uint64_t(16) << 20; };
+  ctx.pictureLimit = kLimit;
   gfx::runGfxdump(ctx, tail);
   return 0;
 }

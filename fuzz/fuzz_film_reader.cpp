@@ -1,12 +1,18 @@
-// The FILM script writer on arbitrary FILM files.
+// The FILM decoder on arbitrary bytes in memory, and the script writer on them as a FILM file.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 
 #include "fuzzkit.h"
 #include "gfxdump/dumper.h"
+#include "gfxdump/film_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    gfx::SpanSource source({data, size});
+    gfx::FilmRead film;
+    (void)gfx::decodeFilm(source, film);
+  }
   fuzzkit::clearScratch();
   fuzzkit::writeInput("in.flm", data, size);
   std::ostringstream console;

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::ostringstream console;
   gfx::PackerContext ctx(console, fuzzkit::scratchDir());
-  ctx.freeMemory = [] { return uint64_t(16) << 20; };
+  ctx.pictureLimit = uint64_t(16) << 20;
   gfx::runGfxpack(ctx, " /m make.txt");
   return 0;
 }

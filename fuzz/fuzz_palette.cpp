@@ -1,16 +1,20 @@
-// The palette loaders of all four programs on any bytes. The first byte picks the loader and
-// the name form; the rest is the palette file.
+// The palette decoders on any bytes, and the loaders of all four programs on the same bytes as
+// a file. The first byte picks the loader and the name form; the rest is the palette.
 #include <cstdint>
 #include <sstream>
 #include <string>
 
-#include "common/datafile.h"
-#include "common/palette.h"
+#include "common/palette_file.h"
 #include "fuzzkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t selector = data[0];
+  const std::span<const uint8_t> bytes(data + 1, size - 1);
+  gfx::Palette palette = gfx::defaultPalette();
+  (void)gfx::decodePal(bytes, palette);
+  (void)gfx::decodePlt(bytes, palette, selector & 1);
+
   const gfx::PaletteLoader loaders[] = {gfx::PaletteLoader::Packer, gfx::PaletteLoader::Dumper,
                                         gfx::PaletteLoader::SpritePacker, gfx::PaletteLoader::SpriteDumper};
   const gfx::PaletteLoader loader = loaders[selector & 3];
@@ -18,13 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* names[] = {"P.PLT", "P.PAL", "P", "P"};
   const char* defaults[] = {".pal", ".plt", ".plt", ".pal"};
   const unsigned form = (selector >> 2) & 3;
-  fuzzkit::writeInput(form == 1 || form == 3 ? "p.pal" : "p.plt", data + 1, size - 1);
-
+  fuzzkit::writeInput(form == 1 || form == 3 ? "p.pal" : "p.plt", bytes.data(), bytes.size());
   std::ostringstream sink;
   gfx::ToolContext ctx(sink, fuzzkit::scratchDir());
-  gfx::Palette palette = gfx::defaultPalette();
+  palette = gfx::defaultPalette();
   (void)gfx::loadPalette(ctx, names[form], defaults[form], palette, loader);
-  // Whatever happened, nothing stays pending for the next reader.
-  if (gfx::takeIoError(ctx) != 0) __builtin_trap();
   return 0;
 }

@@ -2,8 +2,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "common/bmp.h"
-#include "common/pcx.h"
+#include "common/datafile.h"
+#include "common/picture_format.h"
 #include "fuzzkit.h"
 #include "sprpack/sprpack.h"
 
@@ -13,17 +13,17 @@ void writePictures(gfx::ToolContext& ctx) {
   gfx::Picture p;
   p.width = 4;
   p.height = 3;
-  p.allocate();
+  if (!p.allocate()) __builtin_trap();
   for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t(i % 3 ? 40 + i : 0);
   for (unsigned i = 0; i < 768; ++i) p.palette.rgb[i] = uint8_t(i * 5);
   gfx::DataFile f;
-  if (gfx::createOutput(ctx, f, "A.BMP", "") == gfx::kOk) (void)gfx::writeBmp(ctx, f, p);
-  f.close();
+  if (gfx::createOutput(ctx, f, "A.BMP", "") == gfx::kOk) gfx::pictureFormat(gfx::PictureType::Bmp).encode(f, p);
+  (void)f.close();
   p.width = 3;
   p.height = 2;
-  p.allocate();
-  if (gfx::createOutput(ctx, f, "B.PCX", "") == gfx::kOk) (void)gfx::writePcx(ctx, f, p);
-  f.close();
+  if (!p.allocate()) __builtin_trap();
+  if (gfx::createOutput(ctx, f, "B.PCX", "") == gfx::kOk) gfx::pictureFormat(gfx::PictureType::Pcx).encode(f, p);
+  (void)f.close();
   std::string pal(768, '\x11');
   fuzzkit::writeInput("arc.pal", reinterpret_cast<const uint8_t*>(pal.data()), pal.size());
 }
@@ -31,16 +31,15 @@ void writePictures(gfx::ToolContext& ctx) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Names with folders could reach outside the scratch folder: such inputs are not run.
+  // Names with folders could reach outside the scratch folder: such inputs are not run. (A
+  // drive letter names no folder here, and every section entry starts with "N:".)
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (text.find('\\') != text.npos || text.find(':') != text.npos || text.find("..") != text.npos)
-    return 0;
+  if (text.find('\\') != text.npos || text.find("..") != text.npos) return 0;
   fuzzkit::clearScratch();
   fuzzkit::writeInput("sprite.txt", data, size);
   std::ostream discard(nullptr);
   gfx::SpritePackerContext ctx(discard, fuzzkit::scratchDir());
   writePictures(ctx);
-  (void)gfx::takeIoError(ctx);
   gfx::runSprpack(ctx, " SPRITE.TXT");
   return 0;
 }
