@@ -16,8 +16,8 @@ CodecResult decodePcxDefault(ByteSource& source, const DecodeLimits& limits, Pic
 
 // clang-format off
 constexpr std::array<PictureFormat, 2> kFormats{{
-    {PictureType::Bmp, ".bmp", "BMP", probeBmp, decodeBmp, encodeBmp},
-    {PictureType::Pcx, ".pcx", "PCX", probePcx, decodePcxDefault, encodePcx},
+    {PictureType::Bmp, ".bmp", "BMP", 0,   probeBmp, decodeBmp,        encodeBmp},
+    {PictureType::Pcx, ".pcx", "PCX", 'X', probePcx, decodePcxDefault, encodePcx},
 }};
 // clang-format on
 
@@ -43,6 +43,18 @@ const PictureFormat* pictureFormatByWord(std::string_view word) {
   for (const PictureFormat& f : kFormats)
     if (f.makefileWord == upper) return &f;
   return nullptr;
+}
+
+const PictureFormat* pictureFormatBySwitches(std::string_view switches) {
+  const PictureFormat* chosen = nullptr;
+  for (const PictureFormat& f : kFormats)
+    if (f.switchLetter != 0 && switches.find(f.switchLetter) != std::string_view::npos) chosen = &f;
+  return chosen;
+}
+
+const PictureFormat* pictureFormatNamed(std::string_view name) {
+  const PictureFormat* f = pictureFormatByExtension(extensionOf(name));
+  return f && f->type != PictureType::Bmp ? f : nullptr;
 }
 
 const PictureFormat& pictureFormatFor(std::string_view name, const PictureFormat* forced) {

@@ -16,6 +16,7 @@ struct PictureFormat {
   PictureType type;
   std::string_view extension;     // lower case, as outputs are named: ".bmp"
   std::string_view makefileWord;  // the sprite makefile's field for a cell of this format: "BMP"
+  char switchLetter;              // the switch that asks for this format ('X'), 0 for the default
   // Whether a file's first bytes are of this format.
   bool (*probe)(std::span<const uint8_t> head);
   CodecResult (*decode)(ByteSource& source, const DecodeLimits& limits, Picture& picture);
@@ -28,6 +29,10 @@ const PictureFormat& pictureFormat(PictureType type);
 const PictureFormat* pictureFormatByExtension(std::string_view extension);
 // The format with this makefile word (any case), or null.
 const PictureFormat* pictureFormatByWord(std::string_view word);
+// The format the switch letters ask for (the last row whose letter is among them), or null.
+const PictureFormat* pictureFormatBySwitches(std::string_view switches);
+// The format a name asks for by its extension, when that is not the default BMP; else null.
+const PictureFormat* pictureFormatNamed(std::string_view name);
 // A picture named name: the forced format when there is one, else the one its extension names,
 // else BMP.
 const PictureFormat& pictureFormatFor(std::string_view name, const PictureFormat* forced = nullptr);

@@ -32,7 +32,7 @@ struct DumperContext : ToolContext {
   bool showPictures = false;
   bool convertPictures = true;
   PictureType pictureOutputType = PictureType::Bmp;
-  std::string outputExt = ".bmp";
+  std::string outputExt = std::string(pictureFormat(PictureType::Bmp).extension);
   uint8_t backgroundIndex = 0;
   std::string outputName;
   std::string outputDir;  // LFD mode: File2 with a trailing backslash (also left in File2)

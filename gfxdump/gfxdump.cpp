@@ -53,15 +53,17 @@ DumpMode modeFromExtension(const std::string& file1) {
   return DumpMode::Bm;
 }
 
+void setOutputFormat(DumperContext& ctx, const PictureFormat& format) {
+  ctx.pictureOutputType = format.type;
+  ctx.outputExt = format.extension;
+}
+
 void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
   const ArgList& args = ctx.command;
   ctx.mode = modeFromExtension(args.file(1));
   ctx.makefileWanted = args.has('M');
   if (args.has('S')) ctx.showPictures = true;
-  if (args.has('X')) {
-    ctx.pictureOutputType = PictureType::Pcx;
-    ctx.outputExt = ".pcx";
-  }
+  if (const PictureFormat* f = pictureFormatBySwitches(args.switches)) setOutputFormat(ctx, *f);
   if (args.has('V')) {
     ctx.showPictures = true;
     ctx.convertPictures = false;
@@ -88,10 +90,7 @@ void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
     ctx.paletteName = roles.palette.substr(0, ArgList::kMaxWord);
   }
   if (ctx.mode == DumpMode::Film) ctx.makefileWanted = true;
-  if (lowerCase(extensionOf(ctx.outputName)) == ".pcx") {
-    ctx.pictureOutputType = PictureType::Pcx;
-    ctx.outputExt = ".pcx";
-  }
+  if (const PictureFormat* f = pictureFormatNamed(ctx.outputName)) setOutputFormat(ctx, *f);
 }
 
 // False when the program is to end (the makefile exists already).

@@ -21,7 +21,8 @@ namespace {
   splitArgs(ctx, line, pictureLine);
   setLfdPaletteSettings(ctx, pictureLine.has('S'));
   if (adding) {
-    if (openInput(ctx, ctx.input, pictureLine.file(1), ".bmp") != kOk) return kFail;
+    if (openInput(ctx, ctx.input, pictureLine.file(1), pictureFormat(PictureType::Bmp).extension) != kOk)
+      return kFail;
     ctx.console.text("Adding " + fileNameOf(ctx.input));
     if (readPicture(ctx, ctx.input, ctx.picture, pictureFormatFor(fileNameOf(ctx.input), ctx.inputFormat)) != kOk)
       return kFail;

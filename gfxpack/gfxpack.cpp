@@ -75,7 +75,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
   if (args.has('F')) mode = Mode::Fme;
   if (args.has('D')) mode = Mode::Delt;
   if (args.has('B')) mode = Mode::Bm;
-  if (args.has('X')) ctx.inputFormat = &pictureFormat(PictureType::Pcx);
+  if (const PictureFormat* f = pictureFormatBySwitches(args.switches)) ctx.inputFormat = f;
 
   switch (mode) {
     case Mode::Makefile: runPackerMakefile(ctx, args.files[0]); break;
@@ -93,7 +93,7 @@ Status createBlockOutput(PackerContext& ctx, std::string_view name, std::string_
 }
 
 Status readInputPicture(PackerContext& ctx, std::string_view name, bool close) {
-  if (openInput(ctx, ctx.input, name, ".bmp") != kOk) return kFail;
+  if (openInput(ctx, ctx.input, name, pictureFormat(PictureType::Bmp).extension) != kOk) return kFail;
   Status status =
       readPicture(ctx, ctx.input, ctx.picture, pictureFormatFor(fileNameOf(ctx.input), ctx.inputFormat));
   if (close) (void)ctx.input.close();

@@ -70,15 +70,15 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
 
   if (args.has('M')) ctx.makefileWanted = true;
   if (args.has('S')) ctx.show = true;
-  if (args.has('X')) ctx.pictureType = PictureType::Pcx;
+  if (const PictureFormat* f = pictureFormatBySwitches(args.switches)) ctx.pictureType = f->type;
   if (args.has('*')) ctx.save = false;
   if (args.has('V')) {
     ctx.save = false;
     ctx.show = true;
   }
   std::string ext = lowerCase(extensionOf(templateSource));
-  if (ext == ".pcx") ctx.pictureType = PictureType::Pcx;
-  if (ext.empty()) ext = ctx.pictureType == PictureType::Pcx ? ".pcx" : ".bmp";
+  if (const PictureFormat* f = pictureFormatNamed(templateSource)) ctx.pictureType = f->type;
+  if (ext.empty()) ext = pictureFormat(ctx.pictureType).extension;
   ctx.pictureExt = ext;
   ctx.stem = cellStem(templateSource);
 

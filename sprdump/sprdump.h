@@ -27,7 +27,7 @@ struct SpriteDumperContext : ToolContext {
   bool show = false;
   bool save = true;
   PictureType pictureType = PictureType::Bmp;
-  std::string pictureExt = ".bmp";
+  std::string pictureExt = std::string(pictureFormat(PictureType::Bmp).extension);
   std::string stem;         // the name template: directory + at most 5 characters
   std::string waxName;      // file1 as typed
   std::string paletteName;  // as typed, empty when none (or when it could not be read)

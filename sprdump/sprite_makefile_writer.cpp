@@ -83,7 +83,7 @@ using MakefileLines = std::vector<std::string>;
   line("Cells " + number(o.cells.size()));
   // The cell file names of the pictures, without the template's folder.
   const std::string stem = ctx.stem.substr(directoryOf(ctx.stem).size());
-  const std::string kind = ctx.pictureType == PictureType::Pcx ? ": pcx=" : ": bmp=";
+  const std::string kind = ": " + lowerCase(pictureFormat(ctx.pictureType).makefileWord) + "=";
   for (size_t k = 0; k < o.cells.size(); ++k) {
     std::string text = number(k) + kind + numberedName(stem, unsigned(k), ctx.pictureExt);
     const uint8_t compressed = uint8_t(o.cellInfo[k].compressed);  // the flag is the low 8 bits

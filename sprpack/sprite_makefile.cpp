@@ -14,7 +14,7 @@ namespace {
 
 enum class Keyword {
   None, Empty, Set, Indir, Outdir, Paldir, Wax, Pal, Message, Waxes, Seqs, Frames, Cells, Seq8,
-  Seq32, Fr, Ww, Wh, Cell, X, Y, Flip, Bmp, Pcx, C,
+  Seq32, Fr, Ww, Wh, Cell, X, Y, Flip, Picture, C,
   // GFXPACK's sequences, named only to send the user there.
   Simple, Switch, Animated, Frame, Anim, Delt, Lfd, Film,
 };
@@ -31,8 +31,7 @@ constexpr KeywordName kKeywords[] = {
     {"FRAMES", Keyword::Frames}, {"CELLS", Keyword::Cells},       {"SEQ8", Keyword::Seq8},
     {"SEQ32", Keyword::Seq32},   {"FR", Keyword::Fr},             {"WW", Keyword::Ww},
     {"WH", Keyword::Wh},         {"CELL", Keyword::Cell},         {"X", Keyword::X},
-    {"Y", Keyword::Y},           {"FLIP", Keyword::Flip},         {"BMP", Keyword::Bmp},
-    {"PCX", Keyword::Pcx},       {"C", Keyword::C},               {"SIMPLE", Keyword::Simple},
+    {"Y", Keyword::Y},           {"FLIP", Keyword::Flip},         {"C", Keyword::C},               {"SIMPLE", Keyword::Simple},
     {"SWITCH", Keyword::Switch}, {"ANIMATED", Keyword::Animated}, {"FRAME", Keyword::Frame},
     {"ANIM", Keyword::Anim},     {"DELT", Keyword::Delt},         {"LFD", Keyword::Lfd},
     {"FILM", Keyword::Film},
@@ -40,6 +39,8 @@ constexpr KeywordName kKeywords[] = {
 
 Keyword lookupKeyword(std::string_view word) {
   if (word.empty()) return Keyword::Empty;
+  // A cell's picture field is named by its format: BMP=, PCX=.
+  if (pictureFormatByWord(word)) return Keyword::Picture;
   std::string upper = upperCase(word);
   for (const KeywordName& k : kKeywords)
     if (k.name == upper) return k.keyword;
@@ -184,7 +185,7 @@ template <class Take>
   for (; !word.empty(); word = words.next()) {
     std::string key, value;
     if (fieldOf(ctx, word, key, value) != kOk) return kFail;
-    Field f = take(lookupKeyword(key), value);
+    Field f = take(lookupKeyword(key), key, value);
     if (f == Field::Unknown) reportSyntax(ctx, "Invalid field: " + key);
     if (f != Field::Taken) return kFail;
   }
@@ -199,7 +200,7 @@ template <class Take>
     if (readEntryLabel(ctx, kWaxesSection, nullptr, k, words) != kOk) return kFail;
     WaxesEntryDef entry;
     bool haveSeq = false;
-    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& value) {
+    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& /*key*/, const std::string& value) {
       switch (k) {
         case Keyword::Seq8: {
           uint8_t views[wax::kViews];
@@ -263,7 +264,7 @@ template <class Take>
     if (readEntryLabel(ctx, kFramesSection, &ctx.block.frameMap, k, words) != kOk) return kFail;
     FrameDef frame;
     bool haveCell = false;
-    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& value) {
+    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& /*key*/, const std::string& value) {
       int32_t n = 0;
       switch (k) {
         case Keyword::Cell:
@@ -309,12 +310,11 @@ PaletteConversionSettings cellConversion(int32_t pal) {
     if (readEntryLabel(ctx, kCellsSection, &b.cellMap, k, words) != kOk) return kFail;
     CellSource source;
     bool havePicture = false;
-    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& value) {
+    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& key, const std::string& value) {
       switch (k) {
-        case Keyword::Bmp:
-        case Keyword::Pcx:
+        case Keyword::Picture:
           source.fileName = value.substr(0, ArgList::kMaxWord);
-          source.format = &pictureFormat(k == Keyword::Pcx ? PictureType::Pcx : PictureType::Bmp);
+          source.format = pictureFormatByWord(key);
           havePicture = true;
           return Field::Taken;
         case Keyword::C: numberField(ctx, value, "C", source.compressed); return Field::Taken;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers: temporary folders, file access, little-endian builders, pictures.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -73,7 +74,7 @@ gfx::Picture makePicture(unsigned w, unsigned h, F f) {
     p.palette.rgb[i * 3 + 1] = uint8_t(255 - i);
     p.palette.rgb[i * 3 + 2] = uint8_t(i * 7);
   }
-  p.allocate();
+  if (!p.allocate()) std::abort();
   for (unsigned y = 0; y < h; ++y)
     for (unsigned x = 0; x < w; ++x) p.topRow(y)[x] = uint8_t(f(x, y));
   return p;
