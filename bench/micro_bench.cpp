@@ -191,7 +191,11 @@ void BM_BmTiledTranspose(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
 }
 BENCHMARK(BM_BmTiledTranspose)
-    ->Args({64, 64})->Args({1024, 64})->Args({4096, 64})->Args({4096, 256})->Args({4096, 1024})
+    ->Args({64, 64})
+    ->Args({1024, 64})
+    ->Args({4096, 64})
+    ->Args({4096, 256})
+    ->Args({4096, 1024})
     ->Unit(benchmark::kMicrosecond);
 
 // The reverse, as the BM and cell readers do it.
@@ -201,12 +205,17 @@ void BM_BmTiledStore(benchmark::State& state) {
   Picture picture = artPicture(side, side);
   const std::vector<uint8_t> strip = artBytes(size_t(stripWidth) * side, 0, 19);
   for (auto _ : state) {
-    for (unsigned x = 0; x < side; x += stripWidth) storeColumns(picture, x, std::min(stripWidth, side - x), strip.data());
+    for (unsigned x = 0; x < side; x += stripWidth)
+      storeColumns(picture, x, std::min(stripWidth, side - x), strip.data());
     benchmark::DoNotOptimize(picture.pixels.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
 }
-BENCHMARK(BM_BmTiledStore)->Args({1024, 64})->Args({4096, 64})->Args({4096, 256})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BmTiledStore)
+    ->Args({1024, 64})
+    ->Args({4096, 64})
+    ->Args({4096, 256})
+    ->Unit(benchmark::kMicrosecond);
 
 // The BM writer's columns through the file layer (its buffer into the page cache).
 void BM_BmWriteColumns(benchmark::State& state) {

@@ -14,9 +14,9 @@ struct ArgList {
   static constexpr size_t kMaxFiles = 4;
   static constexpr size_t kMaxWord = 80;
 
-  std::string switches;                        // one upper-case letter per switch word
+  std::string switches;                            // one upper-case letter per switch word
   std::array<uint16_t, kMaxSwitches> switchPos{};  // 1-based column of each switch word
-  std::array<std::string, kMaxFiles> files;    // File1 .. File4
+  std::array<std::string, kMaxFiles> files;        // File1 .. File4
 
   bool has(char letter) const { return switches.find(letter) != std::string::npos; }
   const std::string& file(size_t oneBased) const { return files[oneBased - 1]; }

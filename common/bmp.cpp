@@ -26,7 +26,8 @@ CodecResult decodeBmp(ByteSource& source, const DecodeLimits& limits, Picture& p
   uint8_t h[kFileHeaderSize + kInfoHeaderSize] = {};
   in.read(h, sizeof h);
   if (!probeBmp(h)) return CodecResult::fail(CodecError::NotBmp);
-  if (load16(h + kOffBits) != 8 || load16(h + kOffPlanes) != 1) return CodecResult::fail(CodecError::NotBmp256);
+  if (load16(h + kOffBits) != 8 || load16(h + kOffPlanes) != 1)
+    return CodecResult::fail(CodecError::NotBmp256);
   if (load32(h + kOffCompression) != 0) return CodecResult::fail(CodecError::BmpCompressed);
 
   // The 40-byte header with a full colour table at 54 and rows at 1078 is the classic layout.

@@ -152,8 +152,7 @@ void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed) {
 
 CodecResult readCellHeader(ByteSource& source, uint64_t cellStart, CellHeader& header) {
   uint8_t bytes[CellHeader::kSize];
-  if (cellStart + CellHeader::kSize > source.size() ||
-      source.read(cellStart, bytes) != sizeof bytes)
+  if (cellStart + CellHeader::kSize > source.size() || source.read(cellStart, bytes) != sizeof bytes)
     return CodecResult::fail(CodecError::ReadFault);
   header = CellHeader::parse(bytes);
   return {};
@@ -165,7 +164,8 @@ CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const Ce
   return {};
 }
 
-CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture) {
+CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart,
+                           Picture& picture) {
   CodecResult result;
   const unsigned width = picture.width;
   const unsigned height = picture.height;

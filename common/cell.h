@@ -57,6 +57,7 @@ CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const Ce
 // entry outside the cell or the file, a negative column length) is DamagedCell; a cell cut short
 // by the end of the bytes is ReadFault, with the columns that are there decoded; a column that
 // does not decode to the height is a ColumnLength warning.
-CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture);
+CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart,
+                           Picture& picture);
 
 }  // namespace gfx

@@ -29,11 +29,11 @@ enum class CodecError : uint8_t {
 // A warning a codec met while it went on decoding; each time is one console line.
 enum class CodecWarning : uint8_t {
   None,
-  PcxBadLine,       // a PCX line that did not decode to its length
-  ColumnLength,     // a coded column that did not decode to the cell's height
-  SuspiciousSpan,   // a DELT span whose packets did not add up to its length
-  PartialPalette,   // a PLT that holds only part of the range (read all the same)
-  FilmVersion,      // a FILM of another version than 4
+  PcxBadLine,      // a PCX line that did not decode to its length
+  ColumnLength,    // a coded column that did not decode to the cell's height
+  SuspiciousSpan,  // a DELT span whose packets did not add up to its length
+  PartialPalette,  // a PLT that holds only part of the range (read all the same)
+  FilmVersion,     // a FILM of another version than 4
 };
 
 struct [[nodiscard]] CodecResult {

@@ -59,8 +59,8 @@ struct ToolContext {
   DefaultDirs dirs;
   // The folders read for case-blind lookups so far (a cache: it changes no result).
   mutable FolderIndex folders;
-  uint16_t lineNumber = 0;    // lines read by readScriptLine, never reset
-  bool dashIsSwitch = true;   // a word starting with '-' is a switch word
+  uint16_t lineNumber = 0;   // lines read by readScriptLine, never reset
+  bool dashIsSwitch = true;  // a word starting with '-' is a switch word
   std::function<uint64_t()> freeMemory = RecentFreeMemory{};
   // The largest picture, in bytes, this run accepts whatever memory is free (tests and fuzzers
   // set it low).

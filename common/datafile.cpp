@@ -111,7 +111,8 @@ std::span<uint8_t> DataFile::reserve(size_t count) {
   if (pendingLength_ + count > pendingCapacity_) {
     // A buffer that had to be handed over before it was full grows all the same: the output
     // goes on with pieces of this size.
-    if (pendingLength_ > 0) pendingCapacity_ = std::min(2 * pendingCapacity_, std::max(pendingCapacity_, kLargestWriteBuffer));
+    if (pendingLength_ > 0)
+      pendingCapacity_ = std::min(2 * pendingCapacity_, std::max(pendingCapacity_, kLargestWriteBuffer));
     flush();
     pendingCapacity_ = std::max({pendingCapacity_, count, kFirstWriteBuffer});
   }
@@ -134,7 +135,8 @@ void DataFile::commit(size_t count) {
 
 void DataFile::patch(uint64_t offset, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
-  if (pendingLength_ > 0 && offset >= pendingStart_ && offset + bytes.size() <= pendingStart_ + pendingLength_) {
+  if (pendingLength_ > 0 && offset >= pendingStart_ &&
+      offset + bytes.size() <= pendingStart_ + pendingLength_) {
     std::memcpy(pending_ + (offset - pendingStart_), bytes.data(), bytes.size());
     return;
   }
@@ -191,7 +193,8 @@ int DataFile::takeError() {
 
 std::string composeName(std::string_view dir, std::string_view name, std::string_view defaultExt) {
   std::string composed;
-  bool useDir = !(name.size() <= 1 || name[0] == '.' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
+  bool useDir =
+      !(name.size() <= 1 || name[0] == '.' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
   if (useDir) composed = dir;
   composed += name;
   if (composed.find('.') == std::string::npos) composed += defaultExt;

@@ -1,16 +1,16 @@
 #include "common/dospath.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
-
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "common/context.h"
 
@@ -38,8 +38,8 @@ bool equalsCaseBlind(std::string_view a, std::string_view b) {
 }
 
 struct Split {
-  fs::path base;                       // where the walk starts
-  std::vector<std::string> parts;      // the components to find in turn
+  fs::path base;                   // where the walk starts
+  std::vector<std::string> parts;  // the components to find in turn
 };
 
 Split splitDosName(const fs::path& workDir, std::string_view dosName) {

@@ -16,7 +16,8 @@ Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view def
       loader != PaletteLoader::SpritePacker && (ext == ".plt" || (defaultExt == ".plt" && ext != ".pal"));
   DataFile file;
   const bool paletteDir = loader == PaletteLoader::Packer || loader == PaletteLoader::SpritePacker;
-  Status opened = paletteDir ? openPalette(ctx, file, name, defaultExt) : openInput(ctx, file, name, defaultExt);
+  Status opened =
+      paletteDir ? openPalette(ctx, file, name, defaultExt) : openInput(ctx, file, name, defaultExt);
   if (opened != kOk) return kFail;
   // A palette is small: read as far as the largest form goes.
   std::vector<uint8_t> bytes(plt ? kPltMaxSize : kPalSize);

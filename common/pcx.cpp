@@ -34,7 +34,7 @@ uint64_t topBytes(const uint8_t* p) {
     uint64_t x;
     std::memcpy(&x, p + 8 * k, 8);
     const uint64_t tops = (x & (x << 1) & 0x8080808080808080ull) >> 7;  // bit 0 of each byte
-    flags |= ((tops * 0x0102040810204080ull) >> 56) << (8 * k);        // gathered into 8 bits
+    flags |= ((tops * 0x0102040810204080ull) >> 56) << (8 * k);         // gathered into 8 bits
   }
   return flags;
 }
@@ -98,7 +98,8 @@ using BlockDecoder = size_t (*)(const uint8_t* b, size_t& pos, size_t len, uint8
 
 size_t decodeBlocksPortable(const uint8_t* b, size_t& pos, size_t len, uint8_t* line, size_t count,
                             size_t bytesPerLine) {
-  while (count < bytesPerLine && pos + kFastMargin <= len) pos += decodeStep(b + pos, line, count, bytesPerLine);
+  while (count < bytesPerLine && pos + kFastMargin <= len)
+    pos += decodeStep(b + pos, line, count, bytesPerLine);
   return count;
 }
 
@@ -245,7 +246,8 @@ class BlockReader {
 
 bool probePcx(std::span<const uint8_t> head) { return head.size() >= 1 && head[0] == 10; }
 
-CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture, const PcxOptions& options) {
+CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture,
+                      const PcxOptions& options) {
   CodecResult result;
   SourceReader in(source);
   uint8_t h[kHeaderSize] = {};
@@ -340,7 +342,7 @@ alignas(16) constexpr EscapeTables kEscapeTables = makeEscapeTables();
 // Codes eight bytes as singles (they are stored in full; the caller counts only the first
 // `count`); returns the bytes of code for those.
 __attribute__((target("ssse3,popcnt"))) inline size_t spreadSingles(__m128i x, unsigned escaped, size_t count,
-                                                             uint8_t* out) {
+                                                                    uint8_t* out) {
   const __m128i spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.spread[escaped]));
   const __m128i escapes = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.escapes[escaped]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(x, spread), escapes));
@@ -350,7 +352,8 @@ __attribute__((target("ssse3,popcnt"))) inline size_t spreadSingles(__m128i x, u
 // Codes the bytes from i on, sixteen at a time, while none of them equals the byte after it
 // and 17 bytes are left; moves i past them and returns the bytes of code. Writes at most
 // 2 x (bytes coded) + 32 bytes, which stays inside the 2 x n bytes of out.
-__attribute__((target("ssse3,popcnt"))) size_t codeSinglesSsse3(const uint8_t* s, size_t n, size_t& i, uint8_t* out) {
+__attribute__((target("ssse3,popcnt"))) size_t codeSinglesSsse3(const uint8_t* s, size_t n, size_t& i,
+                                                                uint8_t* out) {
   const __m128i top = _mm_set1_epi8(char(0xC0));
   size_t used = 0;
   while (i + 17 <= n) {

@@ -48,7 +48,8 @@ void turnBlock(const uint8_t* from, uint8_t* to) {
   }
   for (size_t k = 0; k < 8; ++k) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k) * kTile), _mm_unpacklo_epi64(c[k], c[8 + k]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k + 1) * kTile), _mm_unpackhi_epi64(c[k], c[8 + k]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k + 1) * kTile),
+                     _mm_unpackhi_epi64(c[k], c[8 + k]));
   }
 }
 #else

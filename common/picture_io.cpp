@@ -13,7 +13,8 @@ Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forc
   return readPicture(ctx, file, picture, pictureFormatFor(fileNameOf(file), forced));
 }
 
-Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type, bool progress) {
+Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
+                   bool progress) {
   if (progress) {
     ctx.console.text("Saving " + fileNameOf(file) + "        ");
     ctx.console.returnToLineStart();

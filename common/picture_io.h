@@ -9,7 +9,8 @@
 namespace gfx {
 
 // Reads the open file as a picture of this format; its warnings and errors are reported.
-[[nodiscard]] Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, const PictureFormat& format);
+[[nodiscard]] Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture,
+                                 const PictureFormat& format);
 // GFXPACK's rule: PCX when forced or when the file's name has the extension ".pcx", else BMP.
 [[nodiscard]] Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forcePcx);
 // Writes a picture of this type at the file's position; with progress, first the "Saving "
@@ -17,7 +18,7 @@ namespace gfx {
 [[nodiscard]] Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
                                  bool progress);
 // savePicture into a created file, then closeOutput; a failed save deletes the file too.
-[[nodiscard]] Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
-                                     bool progress);
+[[nodiscard]] Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture,
+                                     PictureType type, bool progress);
 
 }  // namespace gfx

@@ -111,6 +111,7 @@ bool isModifier(SDL_Keycode sym) {
 // SDL2 is opened when a window is first wanted instead of being linked in: linked, its fifty-odd
 // libraries cost every run of the dumpers some 5 ms and 4 MiB, whether it shows a picture or not.
 // Every SDL function used below is called through this table.
+// clang-format off
 #define GFXKIT_SDL_FUNCTIONS(X) \
   X(SDL_DestroyTexture) X(SDL_DestroyRenderer) X(SDL_DestroyWindow) X(SDL_QuitSubSystem) \
   X(SDL_SetHint) X(SDL_getenv) X(SDL_InitSubSystem) X(SDL_GetCurrentVideoDriver) \
@@ -119,6 +120,7 @@ bool isModifier(SDL_Keycode sym) {
   X(SDL_CreateTexture) X(SDL_ShowWindow) X(SDL_RaiseWindow) X(SDL_HideWindow) X(SDL_PumpEvents) \
   X(SDL_LockTexture) X(SDL_UnlockTexture) X(SDL_SetRenderDrawColor) X(SDL_RenderClear) \
   X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_WaitEvent) X(SDL_GetError)
+// clang-format on
 
 struct SdlApi {
 #define GFXKIT_SDL_POINTER(name) decltype(&::name) name = nullptr;
@@ -134,10 +136,10 @@ struct SdlApi {
       whyNot = std::string("SDL2 (") + kLibrary + ") could not be loaded";
       return false;
     }
-#define GFXKIT_SDL_FIND(name)                                            \
-  if (!findFunction(library, #name, name)) {                            \
-    whyNot = std::string("SDL2 (") + kLibrary + ") has no " #name;       \
-    return false;                                                        \
+#define GFXKIT_SDL_FIND(name)                                      \
+  if (!findFunction(library, #name, name)) {                       \
+    whyNot = std::string("SDL2 (") + kLibrary + ") has no " #name; \
+    return false;                                                  \
   }
     GFXKIT_SDL_FUNCTIONS(GFXKIT_SDL_FIND)
 #undef GFXKIT_SDL_FIND
@@ -206,8 +208,8 @@ class SdlScreen final : public PreviewScreen {
     if (api_.SDL_GetDisplayUsableBounds(0, &usable) == 0)
       scale = std::clamp(std::min(usable.w * 4 / 5 / kW, usable.h * 4 / 5 / kH), 1, 4);
     const char* title = style_ == PreviewStyle::Dumper ? "GFXDUMP preview" : "SPRDUMP preview";
-    window_ = api_.SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW * scale, kH * scale,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ = api_.SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW * scale,
+                                    kH * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) return fail(whyNot);
     api_.SDL_SetWindowMinimumSize(window_, kW, kH);
     renderer_ = api_.SDL_CreateRenderer(window_, -1, 0);
@@ -217,7 +219,8 @@ class SdlScreen final : public PreviewScreen {
     if (api_.SDL_RenderSetLogicalSize(renderer_, kW, kH) != 0 ||
         api_.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0)
       return fail(whyNot);
-    texture_ = api_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    texture_ =
+        api_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
     if (!texture_) return fail(whyNot);
     return true;
   }

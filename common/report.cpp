@@ -14,35 +14,56 @@ std::string_view errorText(CodecError error) {
   switch (error) {
     case CodecError::None:
     case CodecError::LowMemory:
-    case CodecError::BmpCompressed: return {};
-    case CodecError::ReadFault: return msg::kReadFault;
-    case CodecError::NotBmp: return "Not a BMP";
-    case CodecError::NotBmp256: return "Not a 256 color BMP";
-    case CodecError::PcxVersion: return "Only PCX version 5 is supported";
-    case CodecError::PcxNot256: return "Not a 256 color PCX";
-    case CodecError::PcxNoPalette: return "Cannot locate palette";
-    case CodecError::PltNotFull: return "Not full pallette";
-    case CodecError::NotBm: return "Not a BM file";
-    case CodecError::BmCompressed: return "Compressed BM not supported";
-    case CodecError::DamagedCell: return "Damaged cell";
-    case CodecError::OutOfBounds: return "Invalid picture - out of bounds";
-    case CodecError::BadData: return "Bad data";
-    case CodecError::UnexpectedEof: return "Unexpected EOF";
+    case CodecError::BmpCompressed:
+      return {};
+    case CodecError::ReadFault:
+      return msg::kReadFault;
+    case CodecError::NotBmp:
+      return "Not a BMP";
+    case CodecError::NotBmp256:
+      return "Not a 256 color BMP";
+    case CodecError::PcxVersion:
+      return "Only PCX version 5 is supported";
+    case CodecError::PcxNot256:
+      return "Not a 256 color PCX";
+    case CodecError::PcxNoPalette:
+      return "Cannot locate palette";
+    case CodecError::PltNotFull:
+      return "Not full pallette";
+    case CodecError::NotBm:
+      return "Not a BM file";
+    case CodecError::BmCompressed:
+      return "Compressed BM not supported";
+    case CodecError::DamagedCell:
+      return "Damaged cell";
+    case CodecError::OutOfBounds:
+      return "Invalid picture - out of bounds";
+    case CodecError::BadData:
+      return "Bad data";
+    case CodecError::UnexpectedEof:
+      return "Unexpected EOF";
     case CodecError::TooWide:
-    case CodecError::TooTall: return {};
+    case CodecError::TooTall:
+      return {};
   }
   return {};
 }
 
 void reportWarning(ToolContext& ctx, CodecWarning warning, const DataFile& file) {
   switch (warning) {
-    case CodecWarning::None: return;
-    case CodecWarning::PcxBadLine: return ctx.console.line("Warning, bad data in file " + file.name());
-    case CodecWarning::ColumnLength: return ctx.console.line("Warning: collumn length mismatch " + file.name());
-    case CodecWarning::SuspiciousSpan: return reportFileError(ctx, "Suspicious data, may lock up", file);
+    case CodecWarning::None:
+      return;
+    case CodecWarning::PcxBadLine:
+      return ctx.console.line("Warning, bad data in file " + file.name());
+    case CodecWarning::ColumnLength:
+      return ctx.console.line("Warning: collumn length mismatch " + file.name());
+    case CodecWarning::SuspiciousSpan:
+      return reportFileError(ctx, "Suspicious data, may lock up", file);
     // The line stays open: the run goes on with the palette as far as it goes.
-    case CodecWarning::PartialPalette: return ctx.console.text("Warning: Not a full pallette " + file.name());
-    case CodecWarning::FilmVersion: return ctx.console.line("Warning: Possibly corrupted FILM " + file.name());
+    case CodecWarning::PartialPalette:
+      return ctx.console.text("Warning: Not a full pallette " + file.name());
+    case CodecWarning::FilmVersion:
+      return ctx.console.line("Warning: Possibly corrupted FILM " + file.name());
   }
 }
 
@@ -55,18 +76,23 @@ void reportWarnings(ToolContext& ctx, const CodecResult& result, const DataFile&
 Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile& file) {
   reportWarnings(ctx, result, file);
   switch (result.error) {
-    case CodecError::None: return kOk;
+    case CodecError::None:
+      return kOk;
     case CodecError::LowMemory:
       reportFileError(ctx, "Low memory: " + std::to_string(result.needed / 1024) + " Kb needed", file);
       break;
-    case CodecError::BmpCompressed: ctx.console.text("Compressed BMP not supported"); break;
+    case CodecError::BmpCompressed:
+      ctx.console.text("Compressed BMP not supported");
+      break;
     case CodecError::TooWide:
       reportFileError(ctx, "Picture wider than " + std::to_string(delt::kMaxWidth) + " pixels", file);
       break;
     case CodecError::TooTall:
       reportFileError(ctx, "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines", file);
       break;
-    default: reportFileError(ctx, errorText(result.error), file); break;
+    default:
+      reportFileError(ctx, errorText(result.error), file);
+      break;
   }
   return kFail;
 }

@@ -85,9 +85,12 @@ void runMessage(ToolContext& ctx, ScriptReader& file) {
 void runSet(ToolContext& ctx, const ArgList& args) {
   std::string* setting = nullptr;
   const std::string& which = args.files[1];
-  if (which == "INDIR") setting = &ctx.dirs.inDir;
-  else if (which == "OUTDIR") setting = &ctx.dirs.outDir;
-  else if (which == "PALDIR") setting = &ctx.dirs.palDir;
+  if (which == "INDIR")
+    setting = &ctx.dirs.inDir;
+  else if (which == "OUTDIR")
+    setting = &ctx.dirs.outDir;
+  else if (which == "PALDIR")
+    setting = &ctx.dirs.palDir;
   if (!setting) {
     reportSyntax(ctx, "Invalid SET statement ");
     return;

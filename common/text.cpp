@@ -44,10 +44,14 @@ ParsedInt parseInt(std::string_view text) {
   for (; i < text.size(); ++i, ++digits) {
     char c = text[i];
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else break;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else
+      break;
     value = value * (hex ? 16 : 10) + uint64_t(d);
     if (hex ? value > 0xFFFFFFFFull : value > 2147483648ull) return fail(i);
   }
@@ -121,9 +125,7 @@ std::string numberedName(std::string_view stem, unsigned n, std::string_view ext
   return s.substr(0, 80);
 }
 
-std::string cellStem(std::string_view name) {
-  return directoryOf(name) + baseNameOf(name).substr(0, 5);
-}
+std::string cellStem(std::string_view name) { return directoryOf(name) + baseNameOf(name).substr(0, 5); }
 
 bool splitAssignment(std::string_view text, std::string& left, std::string& right) {
   size_t eq = text.find('=');

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gfx::readCellHeader(source, 0, header).ok()) return 0;
   if (!gfx::checkCellBody(source, 0, header).ok()) return 0;
   gfx::Picture picture;
-  if (!gfx::sizePicture(picture, uint16_t(header.width), uint16_t(header.height), {size_t(1) << 18}).ok()) return 0;
+  if (!gfx::sizePicture(picture, uint16_t(header.width), uint16_t(header.height), {size_t(1) << 18}).ok())
+    return 0;
   (void)gfx::decodeCellBody(source, header, 0, picture);
   if (picture.pixels.size() != size_t(picture.width) * picture.height) std::abort();
   return 0;

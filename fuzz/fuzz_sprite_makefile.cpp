@@ -17,12 +17,14 @@ void writePictures(gfx::ToolContext& ctx) {
   for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t(i % 3 ? 40 + i : 0);
   for (unsigned i = 0; i < 768; ++i) p.palette.rgb[i] = uint8_t(i * 5);
   gfx::DataFile f;
-  if (gfx::createOutput(ctx, f, "A.BMP", "") == gfx::kOk) gfx::pictureFormat(gfx::PictureType::Bmp).encode(f, p);
+  if (gfx::createOutput(ctx, f, "A.BMP", "") == gfx::kOk)
+    gfx::pictureFormat(gfx::PictureType::Bmp).encode(f, p);
   (void)f.close();
   p.width = 3;
   p.height = 2;
   if (!p.allocate()) __builtin_trap();
-  if (gfx::createOutput(ctx, f, "B.PCX", "") == gfx::kOk) gfx::pictureFormat(gfx::PictureType::Pcx).encode(f, p);
+  if (gfx::createOutput(ctx, f, "B.PCX", "") == gfx::kOk)
+    gfx::pictureFormat(gfx::PictureType::Pcx).encode(f, p);
   (void)f.close();
   std::string pal(768, '\x11');
   fuzzkit::writeInput("arc.pal", reinterpret_cast<const uint8_t*>(pal.data()), pal.size());

@@ -1,8 +1,8 @@
 #include "fuzzkit.h"
 
-#include <fstream>
-
 #include <unistd.h>
+
+#include <fstream>
 
 namespace fuzzkit {
 namespace fs = std::filesystem;

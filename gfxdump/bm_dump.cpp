@@ -61,8 +61,8 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
     if (reportResult(ctx, decodeBmSubHeader(ctx.input, unsigned(i), sub, pixelsAt), ctx.input) != kOk)
       return FlowEnd::Done;
     const std::string name = namer.next();
-    if (reportResult(ctx, decodeSubBitmap(ctx.input, sub, pixelsAt, decodeLimits(ctx), ctx.picture), ctx.input) !=
-        kOk)
+    if (reportResult(ctx, decodeSubBitmap(ctx.input, sub, pixelsAt, decodeLimits(ctx), ctx.picture),
+                     ctx.input) != kOk)
       return FlowEnd::Done;
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;

@@ -51,10 +51,11 @@ CodecResult decodeBmHeader(ByteSource& source, uint8_t (&header)[bm::kHeaderSize
 
 bool isMultipleBm(const uint8_t* header) { return load16(header + bm::kWidth) == bm::kMultipleWidth; }
 
-CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits, Picture& picture) {
+CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits,
+                           Picture& picture) {
   if (load16s(header + bm::kCompression) != 0) return CodecResult::fail(CodecError::BmCompressed);
-  return decodeColumns(source, bm::kPixelsOffset, load16(header + bm::kWidth), load16(header + bm::kHeight), limits,
-                       picture);
+  return decodeColumns(source, bm::kPixelsOffset, load16(header + bm::kWidth), load16(header + bm::kHeight),
+                       limits, picture);
 }
 
 CodecResult decodeBmFrameRate(ByteSource& source, uint8_t& rate) {
@@ -80,9 +81,10 @@ CodecResult decodeBmSubHeader(ByteSource& source, unsigned index, uint8_t (&sub)
   return in.failed() ? CodecResult::fail(CodecError::ReadFault) : CodecResult{};
 }
 
-CodecResult decodeSubBitmap(ByteSource& source, const uint8_t* sub, uint64_t pixelsAt, const DecodeLimits& limits,
-                            Picture& picture) {
-  return decodeColumns(source, pixelsAt, load16(sub + bm::kSubWidth), load16(sub + bm::kSubHeight), limits, picture);
+CodecResult decodeSubBitmap(ByteSource& source, const uint8_t* sub, uint64_t pixelsAt,
+                            const DecodeLimits& limits, Picture& picture) {
+  return decodeColumns(source, pixelsAt, load16(sub + bm::kSubWidth), load16(sub + bm::kSubHeight), limits,
+                       picture);
 }
 
 }  // namespace gfx

@@ -15,7 +15,8 @@ CodecResult decodeBmHeader(ByteSource& source, uint8_t (&header)[bm::kHeaderSize
 // The header is the multiple form's.
 bool isMultipleBm(const uint8_t* header);
 // The pixels of a single BM (BmCompressed for coded ones).
-CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits, Picture& picture);
+CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits,
+                           Picture& picture);
 // The multiple form's frame rate and the byte after it.
 CodecResult decodeBmFrameRate(ByteSource& source, uint8_t& rate);
 // Sub-bitmap index's header, and where its pixels start; ReadFault when the file cannot hold
@@ -23,7 +24,7 @@ CodecResult decodeBmFrameRate(ByteSource& source, uint8_t& rate);
 CodecResult decodeBmSubHeader(ByteSource& source, unsigned index, uint8_t (&sub)[bm::kSubHeaderSize],
                               uint64_t& pixelsAt);
 // The pixels of the sub-bitmap whose header decodeBmSubHeader gave.
-CodecResult decodeSubBitmap(ByteSource& source, const uint8_t* sub, uint64_t pixelsAt, const DecodeLimits& limits,
-                            Picture& picture);
+CodecResult decodeSubBitmap(ByteSource& source, const uint8_t* sub, uint64_t pixelsAt,
+                            const DecodeLimits& limits, Picture& picture);
 
 }  // namespace gfx

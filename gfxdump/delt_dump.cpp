@@ -90,10 +90,11 @@ FlowEnd unpackAnim(DumperContext& ctx) {
   MemberNamer namer(cellStem(ctx.outputName), count, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
-    if (reportResult(ctx, decodeAnimMemberSize(ctx.input, position, size), ctx.input) != kOk) return FlowEnd::Done;
+    if (reportResult(ctx, decodeAnimMemberSize(ctx.input, position, size), ctx.input) != kOk)
+      return FlowEnd::Done;
     const std::string name = namer.next();
-    const CodecResult member = decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex, decodeLimits(ctx),
-                                                ctx.picture, position);
+    const CodecResult member = decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex,
+                                                decodeLimits(ctx), ctx.picture, position);
     if (reportResult(ctx, member, ctx.input) != kOk) return FlowEnd::Done;
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;

@@ -14,7 +14,8 @@ namespace {
 // reads cost no transfer and nothing past the declared size is ever read.
 class DeltStream {
  public:
-  DeltStream(ByteSource& source, uint64_t start, uint32_t size) : source_(source), next_(start), left_(size) {}
+  DeltStream(ByteSource& source, uint64_t start, uint32_t size)
+      : source_(source), next_(start), left_(size) {}
 
   bool atEnd() const { return pos_ == end_ && left_ == 0; }
   // True once the DELT (or the bytes) has run out; every later read fails too.

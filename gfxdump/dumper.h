@@ -38,7 +38,7 @@ struct DumperContext : ToolContext {
   std::string outputDir;  // LFD mode: File2 with a trailing backslash (also left in File2)
   std::string paletteName;
   std::string makefileName;
-  DataFile makefile;  // open when makefileWanted
+  DataFile makefile;            // open when makefileWanted
   bool makefileFailed = false;  // a makefile line could not be written; reported at the end
 
   DataFile input;

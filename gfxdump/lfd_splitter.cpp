@@ -88,7 +88,8 @@ FlowEnd unpackLfd(DumperContext& ctx) {
       unsigned& n = lastNumber[base + '/' + ext];  // numbers below it are taken for good
       do {
         fileName = base + "_" + std::to_string(++n) + ext;
-        if (dir.size() + fileName.size() - ext.size() > msg::kMaxName) {  // the number itself would be cut off
+        if (dir.size() + fileName.size() - ext.size() >
+            msg::kMaxName) {  // the number itself would be cut off
           ctx.console.text(std::string(msg::kErrorCreating) + outName);
           return FlowEnd::Done;
         }

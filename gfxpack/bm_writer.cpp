@@ -18,8 +18,10 @@ void writeMultipleHeader(ByteSink& sink, uint16_t height, uint16_t count, uint64
   store16(header + bm::kWidthAgain, bm::kMultipleWidthAgain);
   store16(header + bm::kHeightAgain, count);
   header[bm::kTransparency] = bm::kOpaque;
-  if (at == sink.position()) sink.write(header, sizeof header);
-  else sink.patch(at, header);
+  if (at == sink.position())
+    sink.write(header, sizeof header);
+  else
+    sink.patch(at, header);
 }
 
 }  // namespace
@@ -56,7 +58,8 @@ void encodeBm(ByteSink& sink, const Picture& picture, const BmWriteFlags& flags)
   encodeBmColumns(sink, picture);
 }
 
-MultipleBmWriter::MultipleBmWriter(ByteSink& sink, int16_t frames, uint8_t rate) : sink_(sink), frames_(frames) {
+MultipleBmWriter::MultipleBmWriter(ByteSink& sink, int16_t frames, uint8_t rate)
+    : sink_(sink), frames_(frames) {
   sink_.write(bm::kMagic, sizeof bm::kMagic);
   writeMultipleHeader(sink_, 0, uint16_t(frames), sink_.position());
   const uint8_t rateAndMarker[2] = {rate, bm::kMultipleMarker};

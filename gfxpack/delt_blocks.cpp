@@ -24,7 +24,8 @@ namespace {
     if (openInput(ctx, ctx.input, pictureLine.file(1), pictureFormat(PictureType::Bmp).extension) != kOk)
       return kFail;
     ctx.console.text("Adding " + fileNameOf(ctx.input));
-    if (readPicture(ctx, ctx.input, ctx.picture, pictureFormatFor(fileNameOf(ctx.input), ctx.inputFormat)) != kOk)
+    if (readPicture(ctx, ctx.input, ctx.picture, pictureFormatFor(fileNameOf(ctx.input), ctx.inputFormat)) !=
+        kOk)
       return kFail;
     (void)ctx.input.close();
     ctx.console.endLine();
@@ -40,8 +41,10 @@ namespace {
 Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
                  bool sizePrefix) {
   if (reportResult(ctx, checkDeltPicture(picture), source) != kOk) return kFail;
-  if (sizePrefix) encodeAnimMember(file, picture, ctx.conversion.backgroundIndex);
-  else encodeDelt(file, picture, ctx.conversion.backgroundIndex);
+  if (sizePrefix)
+    encodeAnimMember(file, picture, ctx.conversion.backgroundIndex);
+  else
+    encodeDelt(file, picture, ctx.conversion.backgroundIndex);
   return checkWrite(ctx, file);
 }
 
@@ -58,8 +61,10 @@ void packDelt(PackerContext& ctx) {
   if (!args.file(3).empty() && convertToPalette(ctx, args.file(3), ".plt") != kOk) return;
   if (createOutput(ctx, ctx.output, args.file(2), ".dlt") != kOk) return;
   ctx.console.line("Writing " + fileNameOf(ctx.output));
-  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk) deleteOutput(ctx, ctx.output);
-  else (void)closeOutput(ctx, ctx.output);
+  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk)
+    deleteOutput(ctx, ctx.output);
+  else
+    (void)closeOutput(ctx, ctx.output);
   (void)ctx.input.close();
 }
 

@@ -56,7 +56,8 @@ size_t packDeltSpan(const uint8_t* s, unsigned n, uint8_t* dest) {
   return size_t(d - dest);
 }
 
-EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned width, uint16_t y, uint8_t* buffer) {
+EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned width, uint16_t y,
+                           uint8_t* buffer) {
   EncodedLine result;
   unsigned pos = 0;
   while (pos < width) {

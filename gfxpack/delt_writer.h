@@ -19,7 +19,8 @@ struct EncodedLine {
 };
 // All line records of one picture line (width <= delt::kMaxWidth) whose pixels are not the
 // background colour; buffer holds delt::lineCapacity(width) bytes.
-EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned width, uint16_t y, uint8_t* buffer);
+EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned width, uint16_t y,
+                           uint8_t* buffer);
 
 // TooWide or TooTall for a picture no DELT can hold.
 CodecResult checkDeltPicture(const Picture& picture);

@@ -23,7 +23,8 @@ void encodeFilm(ByteSink& sink, const FilmScript& script) {
   sink.write(header, sizeof header);
   for (const FilmBlock& block : script.blocks) {
     uint32_t commandBytes = 0;
-    for (const FilmRecord& r : block.records) commandBytes += uint32_t(film::kRecordHeaderSize + 2 * r.params.size());
+    for (const FilmRecord& r : block.records)
+      commandBytes += uint32_t(film::kRecordHeaderSize + 2 * r.params.size());
     uint8_t b[film::kBlockHeaderSize] = {};
     putText(b + film::kBlockTypeOffset, block.type, film::kBlockTypeSize);
     putText(b + film::kBlockNameOffset, block.name, film::kBlockNameSize);
@@ -38,7 +39,8 @@ void encodeFilm(ByteSink& sink, const FilmScript& script) {
       uint8_t* rec = sink.reserve(recordSize).data();
       store16(rec + film::kRecordSizeOffset, uint16_t(recordSize));
       store16(rec + film::kOpcodeOffset, r.opcode);
-      for (size_t i = 0; i < r.params.size(); ++i) store16(rec + film::kParametersOffset + 2 * i, uint16_t(r.params[i]));
+      for (size_t i = 0; i < r.params.size(); ++i)
+        store16(rec + film::kParametersOffset + 2 * i, uint16_t(r.params[i]));
       sink.commit(recordSize);
     }
   }

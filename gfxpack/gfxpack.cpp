@@ -63,9 +63,12 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
   const std::string inExt = lowerCase(extensionOf(args.files[0]));
   if (inExt == ".txt" || inExt == ".mak") mode = Mode::Makefile;
   const std::string outExt = lowerCase(extensionOf(args.files[1]));
-  if (outExt == ".fme") mode = Mode::Fme;
-  else if (outExt == ".bm") mode = Mode::Bm;
-  else if (outExt == ".dlt") mode = Mode::Delt;
+  if (outExt == ".fme")
+    mode = Mode::Fme;
+  else if (outExt == ".bm")
+    mode = Mode::Bm;
+  else if (outExt == ".dlt")
+    mode = Mode::Delt;
 
   if (args.has('0')) parseTransparentSwitch(ctx, args, ctx.commandTail, ctx.conversion.backgroundIndex);
   if (args.has('L')) ctx.conversion.allowLight = true;
@@ -78,10 +81,18 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
   if (const PictureFormat* f = pictureFormatBySwitches(args.switches)) ctx.inputFormat = f;
 
   switch (mode) {
-    case Mode::Makefile: runPackerMakefile(ctx, args.files[0]); break;
-    case Mode::Fme: packFme(ctx); break;
-    case Mode::Delt: packDelt(ctx); break;
-    case Mode::Bm: packBm(ctx); break;
+    case Mode::Makefile:
+      runPackerMakefile(ctx, args.files[0]);
+      break;
+    case Mode::Fme:
+      packFme(ctx);
+      break;
+    case Mode::Delt:
+      packDelt(ctx);
+      break;
+    case Mode::Bm:
+      packBm(ctx);
+      break;
   }
   ctx.console.flush();
 }

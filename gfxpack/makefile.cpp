@@ -26,8 +26,10 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHa
   const Status status = handler(ctx, makefile, args);
   (void)ctx.input.close();
   if (ctx.outputCreated) {
-    if (status == kOk) (void)closeOutput(ctx, ctx.output);
-    else deleteOutput(ctx, ctx.output);
+    if (status == kOk)
+      (void)closeOutput(ctx, ctx.output);
+    else
+      deleteOutput(ctx, ctx.output);
   }
   ctx.outputCreated = false;
   skipBlock(ctx, makefile);

@@ -41,7 +41,8 @@ void runGfxpack(PackerContext& ctx, std::string commandTail);
 void printPackerHelp(PackerContext& ctx, std::string_view message);
 
 // Creates the block's output through ctx.output and remembers that this block created it.
-[[nodiscard]] Status createBlockOutput(PackerContext& ctx, std::string_view name, std::string_view defaultExt);
+[[nodiscard]] Status createBlockOutput(PackerContext& ctx, std::string_view name,
+                                       std::string_view defaultExt);
 // Opens and reads a picture into ctx.picture (closing ctx.input afterwards when close is set).
 [[nodiscard]] Status readInputPicture(PackerContext& ctx, std::string_view name, bool close);
 // Loads a conversion palette into ctx.target and converts ctx.picture with ctx.conversion
@@ -62,8 +63,8 @@ struct FmeParams;
 
 // One complete DELT of picture at the file's position, after its 32-bit size when sizePrefix
 // (an ANIM member); source is the file the picture came from, named when the picture is refused.
-[[nodiscard]] Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
-                               bool sizePrefix = false);
+[[nodiscard]] Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture,
+                               const DataFile& source, bool sizePrefix = false);
 // Every DELT and ANIM picture is converted with light colours allowed and colour 0 usable; with
 // the S switch no opaque pixel may turn into the transparent colour.
 void setLfdPaletteSettings(PackerContext& ctx, bool solidSwitch);

@@ -1,10 +1,11 @@
 // SPRDUMP driver: names and settings from the command line, then the walk, the cells and the
 // makefile.
+#include "sprdump/sprdump.h"
+
 #include "common/args.h"
 #include "common/palette_file.h"
 #include "common/report.h"
 #include "common/text.h"
-#include "sprdump/sprdump.h"
 
 namespace gfx {
 namespace {
@@ -31,8 +32,7 @@ void printHelp(SpriteDumperContext& ctx) {
 // read (the name is then forgotten, so the makefile asks for no conversion).
 void loadRunPalette(SpriteDumperContext& ctx) {
   if (!ctx.paletteName.empty() &&
-      loadPalette(ctx, ctx.paletteName, ".pal", ctx.picture.palette, PaletteLoader::SpriteDumper) ==
-          kOk)
+      loadPalette(ctx, ctx.paletteName, ".pal", ctx.picture.palette, PaletteLoader::SpriteDumper) == kOk)
     return;
   // The loader's message leaves its line open, as every opening message does.
   ctx.picture.palette = defaultPalette();

@@ -17,8 +17,7 @@ std::string number(int64_t n) { return std::to_string(n); }
 bool eightViewForm(const uint8_t* slots) {
   for (size_t v = 0; v < wax::kViews; ++v)
     for (size_t i = 1; i < 4; ++i)
-      if (load32(slots + 4 * wax::viewSlot(v, i)) != load32(slots + 4 * wax::viewSlot(v, 0)))
-        return false;
+      if (load32(slots + 4 * wax::viewSlot(v, i)) != load32(slots + 4 * wax::viewSlot(v, 0))) return false;
   return true;
 }
 

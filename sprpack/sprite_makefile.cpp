@@ -13,10 +13,39 @@ namespace gfx {
 namespace {
 
 enum class Keyword {
-  None, Empty, Set, Indir, Outdir, Paldir, Wax, Pal, Message, Waxes, Seqs, Frames, Cells, Seq8,
-  Seq32, Fr, Ww, Wh, Cell, X, Y, Flip, Picture, C,
+  None,
+  Empty,
+  Set,
+  Indir,
+  Outdir,
+  Paldir,
+  Wax,
+  Pal,
+  Message,
+  Waxes,
+  Seqs,
+  Frames,
+  Cells,
+  Seq8,
+  Seq32,
+  Fr,
+  Ww,
+  Wh,
+  Cell,
+  X,
+  Y,
+  Flip,
+  Picture,
+  C,
   // GFXPACK's sequences, named only to send the user there.
-  Simple, Switch, Animated, Frame, Anim, Delt, Lfd, Film,
+  Simple,
+  Switch,
+  Animated,
+  Frame,
+  Anim,
+  Delt,
+  Lfd,
+  Film,
 };
 
 struct KeywordName {
@@ -25,15 +54,34 @@ struct KeywordName {
 };
 
 constexpr KeywordName kKeywords[] = {
-    {"SET", Keyword::Set},       {"INDIR", Keyword::Indir},       {"OUTDIR", Keyword::Outdir},
-    {"PALDIR", Keyword::Paldir}, {"WAX", Keyword::Wax},           {"PAL", Keyword::Pal},
-    {"MESSAGE", Keyword::Message}, {"WAXES", Keyword::Waxes},     {"SEQS", Keyword::Seqs},
-    {"FRAMES", Keyword::Frames}, {"CELLS", Keyword::Cells},       {"SEQ8", Keyword::Seq8},
-    {"SEQ32", Keyword::Seq32},   {"FR", Keyword::Fr},             {"WW", Keyword::Ww},
-    {"WH", Keyword::Wh},         {"CELL", Keyword::Cell},         {"X", Keyword::X},
-    {"Y", Keyword::Y},           {"FLIP", Keyword::Flip},         {"C", Keyword::C},               {"SIMPLE", Keyword::Simple},
-    {"SWITCH", Keyword::Switch}, {"ANIMATED", Keyword::Animated}, {"FRAME", Keyword::Frame},
-    {"ANIM", Keyword::Anim},     {"DELT", Keyword::Delt},         {"LFD", Keyword::Lfd},
+    {"SET", Keyword::Set},
+    {"INDIR", Keyword::Indir},
+    {"OUTDIR", Keyword::Outdir},
+    {"PALDIR", Keyword::Paldir},
+    {"WAX", Keyword::Wax},
+    {"PAL", Keyword::Pal},
+    {"MESSAGE", Keyword::Message},
+    {"WAXES", Keyword::Waxes},
+    {"SEQS", Keyword::Seqs},
+    {"FRAMES", Keyword::Frames},
+    {"CELLS", Keyword::Cells},
+    {"SEQ8", Keyword::Seq8},
+    {"SEQ32", Keyword::Seq32},
+    {"FR", Keyword::Fr},
+    {"WW", Keyword::Ww},
+    {"WH", Keyword::Wh},
+    {"CELL", Keyword::Cell},
+    {"X", Keyword::X},
+    {"Y", Keyword::Y},
+    {"FLIP", Keyword::Flip},
+    {"C", Keyword::C},
+    {"SIMPLE", Keyword::Simple},
+    {"SWITCH", Keyword::Switch},
+    {"ANIMATED", Keyword::Animated},
+    {"FRAME", Keyword::Frame},
+    {"ANIM", Keyword::Anim},
+    {"DELT", Keyword::Delt},
+    {"LFD", Keyword::Lfd},
     {"FILM", Keyword::Film},
 };
 
@@ -78,12 +126,12 @@ struct Section {
   bool tagged;
 };
 
-constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
-    kFramesSection{"FRAMES", true}, kCellsSection{"CELLS", true};
+constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true}, kFramesSection{"FRAMES", true},
+    kCellsSection{"CELLS", true};
 
 // The count of a section line: 0..limit.
-[[nodiscard]] Status sectionCount(SpritePackerContext& ctx, const Section& section,
-                                  const std::string& text, size_t& count) {
+[[nodiscard]] Status sectionCount(SpritePackerContext& ctx, const Section& section, const std::string& text,
+                                  size_t& count) {
   ParsedInt n = parseInt(text);
   if (!n.ok() || n.value < 0) {
     reportSyntax(ctx, "Wrong number of " + std::string(section.name) + ": " + text);
@@ -141,8 +189,8 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
 }
 
 // Reports a tag list outcome; kFail when it fails the section.
-[[nodiscard]] Status reportTagList(SpritePackerContext& ctx, TagListOutcome outcome,
-                                   std::string_view field, bool tooFewFails, size_t wanted) {
+[[nodiscard]] Status reportTagList(SpritePackerContext& ctx, TagListOutcome outcome, std::string_view field,
+                                   bool tooFewFails, size_t wanted) {
   std::string f(field);
   switch (outcome) {
     case TagListOutcome::Complete:
@@ -168,8 +216,10 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true},
 template <class T>
 void numberField(SpritePackerContext& ctx, const std::string& value, std::string_view name, T& field) {
   int32_t n = 0;
-  if (numberInRange(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), n)) field = T(n);
-  else reportSyntax(ctx, "Invalid number in " + std::string(name) + "=");
+  if (numberInRange(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), n))
+    field = T(n);
+  else
+    reportSyntax(ctx, "Invalid number in " + std::string(name) + "=");
 }
 
 enum class Field { Taken, Failed, Unknown };
@@ -200,29 +250,37 @@ template <class Take>
     if (readEntryLabel(ctx, kWaxesSection, nullptr, k, words) != kOk) return kFail;
     WaxesEntryDef entry;
     bool haveSeq = false;
-    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& /*key*/, const std::string& value) {
-      switch (k) {
-        case Keyword::Seq8: {
-          uint8_t views[wax::kViews];
-          TagListOutcome outcome = parseTagList(value, wax::kViews, views);
-          if (reportTagList(ctx, outcome, "SEQ8", true, wax::kViews) != kOk) return Field::Failed;
-          for (size_t v = 0; v < wax::kViews; ++v)
-            for (size_t i = 0; i < 4; ++i) entry.seqTags[wax::viewSlot(v, i)] = views[v];
-          haveSeq = true;
-          return Field::Taken;
-        }
-        case Keyword::Seq32: {
-          TagListOutcome outcome = parseTagList(value, wax::kSlots, entry.seqTags.data());
-          if (reportTagList(ctx, outcome, "SEQ32", true, wax::kSlots) != kOk) return Field::Failed;
-          haveSeq = true;
-          return Field::Taken;
-        }
-        case Keyword::Fr: numberField(ctx, value, "fr", entry.fr); return Field::Taken;
-        case Keyword::Ww: numberField(ctx, value, "ww", entry.ww); return Field::Taken;
-        case Keyword::Wh: numberField(ctx, value, "wh", entry.wh); return Field::Taken;
-        default: return Field::Unknown;
-      }
-    });
+    Status fields =
+        readFields(ctx, words, [&](Keyword k, const std::string& /*key*/, const std::string& value) {
+          switch (k) {
+            case Keyword::Seq8: {
+              uint8_t views[wax::kViews];
+              TagListOutcome outcome = parseTagList(value, wax::kViews, views);
+              if (reportTagList(ctx, outcome, "SEQ8", true, wax::kViews) != kOk) return Field::Failed;
+              for (size_t v = 0; v < wax::kViews; ++v)
+                for (size_t i = 0; i < 4; ++i) entry.seqTags[wax::viewSlot(v, i)] = views[v];
+              haveSeq = true;
+              return Field::Taken;
+            }
+            case Keyword::Seq32: {
+              TagListOutcome outcome = parseTagList(value, wax::kSlots, entry.seqTags.data());
+              if (reportTagList(ctx, outcome, "SEQ32", true, wax::kSlots) != kOk) return Field::Failed;
+              haveSeq = true;
+              return Field::Taken;
+            }
+            case Keyword::Fr:
+              numberField(ctx, value, "fr", entry.fr);
+              return Field::Taken;
+            case Keyword::Ww:
+              numberField(ctx, value, "ww", entry.ww);
+              return Field::Taken;
+            case Keyword::Wh:
+              numberField(ctx, value, "wh", entry.wh);
+              return Field::Taken;
+            default:
+              return Field::Unknown;
+          }
+        });
     if (fields != kOk) return kFail;
     if (!haveSeq) {
       reportSyntax(ctx, "No SEQ#= encountered");
@@ -264,23 +322,31 @@ template <class Take>
     if (readEntryLabel(ctx, kFramesSection, &ctx.block.frameMap, k, words) != kOk) return kFail;
     FrameDef frame;
     bool haveCell = false;
-    Status fields = readFields(ctx, words, [&](Keyword k, const std::string& /*key*/, const std::string& value) {
-      int32_t n = 0;
-      switch (k) {
-        case Keyword::Cell:
-          if (!numberInRange(value, 0, 254, n)) {
-            reportSyntax(ctx, "Invalid number in CELL=");
-            return Field::Failed;
+    Status fields =
+        readFields(ctx, words, [&](Keyword k, const std::string& /*key*/, const std::string& value) {
+          int32_t n = 0;
+          switch (k) {
+            case Keyword::Cell:
+              if (!numberInRange(value, 0, 254, n)) {
+                reportSyntax(ctx, "Invalid number in CELL=");
+                return Field::Failed;
+              }
+              frame.cellTag = uint8_t(n);
+              haveCell = true;
+              return Field::Taken;
+            case Keyword::X:
+              numberField(ctx, value, "XSHIFT", frame.x);
+              return Field::Taken;
+            case Keyword::Y:
+              numberField(ctx, value, "YSHIFT", frame.y);
+              return Field::Taken;
+            case Keyword::Flip:
+              numberField(ctx, value, "FLIP", frame.flip);
+              return Field::Taken;
+            default:
+              return Field::Unknown;
           }
-          frame.cellTag = uint8_t(n);
-          haveCell = true;
-          return Field::Taken;
-        case Keyword::X: numberField(ctx, value, "XSHIFT", frame.x); return Field::Taken;
-        case Keyword::Y: numberField(ctx, value, "YSHIFT", frame.y); return Field::Taken;
-        case Keyword::Flip: numberField(ctx, value, "FLIP", frame.flip); return Field::Taken;
-        default: return Field::Unknown;
-      }
-    });
+        });
     if (fields != kOk) return kFail;
     if (!haveCell) {
       reportSyntax(ctx, "No CELL= encountered");
@@ -317,7 +383,9 @@ PaletteConversionSettings cellConversion(int32_t pal) {
           source.format = pictureFormatByWord(key);
           havePicture = true;
           return Field::Taken;
-        case Keyword::C: numberField(ctx, value, "C", source.compressed); return Field::Taken;
+        case Keyword::C:
+          numberField(ctx, value, "C", source.compressed);
+          return Field::Taken;
         case Keyword::Pal: {
           ParsedInt pal = parseInt(value);
           source.convert = false;
@@ -331,7 +399,8 @@ PaletteConversionSettings cellConversion(int32_t pal) {
           }
           return Field::Taken;
         }
-        default: return Field::Unknown;
+        default:
+          return Field::Unknown;
       }
     });
     if (fields != kOk) return kFail;
@@ -377,7 +446,8 @@ PaletteConversionSettings cellConversion(int32_t pal) {
     size_t count = 0;
     switch (lookupKeyword(args.files[0])) {
       case Keyword::Waxes:
-        if (readFirstSection(ctx, b.haveWaxes, kWaxesSection, countText, readWaxesSection) != kOk) return kFail;
+        if (readFirstSection(ctx, b.haveWaxes, kWaxesSection, countText, readWaxesSection) != kOk)
+          return kFail;
         break;
       case Keyword::Seqs:
         if (readFirstSection(ctx, b.haveSeqs, kSeqsSection, countText, readSeqsSection) != kOk) return kFail;

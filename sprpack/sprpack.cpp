@@ -1,6 +1,7 @@
 // SPRPACK driver: the makefile named on the command line builds every WAX it describes.
-#include "common/args.h"
 #include "sprpack/sprpack.h"
+
+#include "common/args.h"
 
 namespace gfx {
 namespace {

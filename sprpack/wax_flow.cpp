@@ -45,10 +45,17 @@ Status writeWaxRecords(SpritePackerContext& ctx) {
   std::vector<uint8_t> records;
   const WaxReference reference = encodeWaxRecords(ctx.block, records);
   switch (reference.kind) {
-    case WaxReference::Resolved: break;
-    case WaxReference::NoSeq: ctx.console.line("No SEQ with tag " + std::to_string(reference.tag)); return kFail;
-    case WaxReference::NoFrame: ctx.console.line("No FRAME with tag " + std::to_string(reference.tag)); return kFail;
-    case WaxReference::NoCell: ctx.console.line("No Cell with tag " + std::to_string(reference.tag)); return kFail;
+    case WaxReference::Resolved:
+      break;
+    case WaxReference::NoSeq:
+      ctx.console.line("No SEQ with tag " + std::to_string(reference.tag));
+      return kFail;
+    case WaxReference::NoFrame:
+      ctx.console.line("No FRAME with tag " + std::to_string(reference.tag));
+      return kFail;
+    case WaxReference::NoCell:
+      ctx.console.line("No Cell with tag " + std::to_string(reference.tag));
+      return kFail;
   }
   ctx.output.patch(0, records);
   return checkWrite(ctx, ctx.output);

@@ -116,20 +116,23 @@ TEST(AnimPack, FewerPictureLinesThanTheCount) {
 TEST(AnimPack, FailingMembersDeleteTheAnim) {
   TempDir dir;
   writeArt(dir);
-  writeFile(dir / "wide.bmp", testkit::bmpBytes(testkit::makePicture(32512, 1, [](unsigned, unsigned) { return 3; })));
+  writeFile(dir / "wide.bmp",
+            testkit::bmpBytes(testkit::makePicture(32512, 1, [](unsigned, unsigned) { return 3; })));
   writeFile(dir / "junk.bmp", Row(100, 7));
   writeText(dir / "make.txt",
             "ANIM one.anm 2\r\na.bmp\r\nmissing.bmp\r\n\r\n"
             "ANIM two.anm 1\r\nwide.bmp\r\n\r\n"
             "ANIM three.anm 1\r\njunk.bmp\r\n\r\n"
             "ANIM four.anm 1\r\na.bmp nopal\r\n");
-  EXPECT_EQ(testkit::gfxpackIn(dir, " make.txt"),
-            "Writing ONE.ANM\nAdding A.BMP\nError opening file MISSING.BMP line: 3\nDeleting ONE.ANM\n"
-            "Writing TWO.ANM\nAdding WIDE.BMP\nError: Picture wider than 32511 pixels file: WIDE.BMP\n"
-            " line: 6\nDeleting TWO.ANM\n"
-            "Writing THREE.ANM\nAdding JUNK.BMPError: Not a BMP file: JUNK.BMP\n line: 9\nDeleting THREE.ANM\n"
-            "Writing FOUR.ANM\nAdding A.BMP\nError opening file NOPAL.plt line: 12\nDeleting FOUR.ANM\n");
-  for (const char* name : {"one.anm", "two.anm", "three.anm", "four.anm"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(
+      testkit::gfxpackIn(dir, " make.txt"),
+      "Writing ONE.ANM\nAdding A.BMP\nError opening file MISSING.BMP line: 3\nDeleting ONE.ANM\n"
+      "Writing TWO.ANM\nAdding WIDE.BMP\nError: Picture wider than 32511 pixels file: WIDE.BMP\n"
+      " line: 6\nDeleting TWO.ANM\n"
+      "Writing THREE.ANM\nAdding JUNK.BMPError: Not a BMP file: JUNK.BMP\n line: 9\nDeleting THREE.ANM\n"
+      "Writing FOUR.ANM\nAdding A.BMP\nError opening file NOPAL.plt line: 12\nDeleting FOUR.ANM\n");
+  for (const char* name : {"one.anm", "two.anm", "three.anm", "four.anm"})
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 
 TEST(AnimPack, SolidSwitchPerMember) {
@@ -142,10 +145,12 @@ TEST(AnimPack, SolidSwitchPerMember) {
   writeFile(dir / "grey.bmp", testkit::bmpBytes(p));
   writeFile(dir / "pal.plt", testkit::greyPlt());
   writeText(dir / "make.txt", "ANIM s.anm 2\r\n/s grey.bmp pal\r\ngrey.bmp pal\r\n");
-  EXPECT_EQ(testkit::gfxpackIn(dir, " make.txt"),
-            "Writing S.ANM\nAdding GREY.BMP\nConverting palette...\nAdding GREY.BMP\nConverting palette...\n");
+  EXPECT_EQ(
+      testkit::gfxpackIn(dir, " make.txt"),
+      "Writing S.ANM\nAdding GREY.BMP\nConverting palette...\nAdding GREY.BMP\nConverting palette...\n");
   const Row solid = Bytes().u16(0).u16(0).u16(2).u16(0).u16(6).u16(0).u16(0).u8(1).u8(32).u8(1).u16(0).v;
-  const Row holes = Bytes().u16(0).u16(0).u16(2).u16(0).u16(2).u16(0).u16(0).u8(1).u16(2).u16(2).u16(0).u8(1).u16(0).v;
+  const Row holes =
+      Bytes().u16(0).u16(0).u16(2).u16(0).u16(2).u16(0).u16(0).u8(1).u16(2).u16(2).u16(0).u8(1).u16(0).v;
   EXPECT_EQ(readFile(dir / "s.anm"), animOf({solid, holes}));
 }
 
@@ -154,8 +159,10 @@ TEST(AnimDump, PicturesAndMakefile) {
   writeFile(dir / "intro.anm", animOf({kRunDelt, kPixelDelt, kEmptyDelt}));
   EXPECT_EQ(testkit::gfxdumpIn(dir, " /m intro.anm"),
             "Saving intro000.bmp        \rSaving intro001.bmp        \rSaving intro002.bmp        \r");
-  gfx::Picture run = testkit::makePicture(4, 2, [](unsigned x, unsigned y) { return y == 1 && x >= 1 ? 9 : 0; });
-  gfx::Picture pixel = testkit::makePicture(11, 21, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 0; });
+  gfx::Picture run =
+      testkit::makePicture(4, 2, [](unsigned x, unsigned y) { return y == 1 && x >= 1 ? 9 : 0; });
+  gfx::Picture pixel =
+      testkit::makePicture(11, 21, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 0; });
   gfx::Picture empty = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 0; });
   for (gfx::Picture* p : {&run, &pixel, &empty}) p->palette = gfx::defaultPalette();
   EXPECT_EQ(readFile(dir / "intro000.bmp"), testkit::bmpBytes(run));
@@ -203,7 +210,8 @@ TEST(AnimDump, DamagedMembers) {
   TempDir cut;
   Row anim = animOf({kPixelDelt}, 3);
   writeFile(cut / "cut.anm", anim);
-  EXPECT_EQ(testkit::gfxdumpIn(cut, " cut.anm"), "Saving cut000.bmp        \rError: Read fault file: CUT.ANM\n");
+  EXPECT_EQ(testkit::gfxdumpIn(cut, " cut.anm"),
+            "Saving cut000.bmp        \rError: Read fault file: CUT.ANM\n");
   Row longer = animOf({kPixelDelt});
   longer[2] = 200;
   writeFile(cut / "long.anm", longer);
@@ -287,7 +295,8 @@ TEST(AnimDump, RoundTrip) {
   }
   fs::remove(dumped / "scene.anm");
   EXPECT_EQ(testkit::gfxpackIn(dumped, " /0=7 scene.txt"),
-            "Writing SCENE.ANM\nAdding SCENE000.BMP\nAdding SCENE001.BMP\nAdding SCENE002.BMP\nAdding SCENE003.BMP\n");
+            "Writing SCENE.ANM\nAdding SCENE000.BMP\nAdding SCENE001.BMP\nAdding SCENE002.BMP\nAdding "
+            "SCENE003.BMP\n");
   EXPECT_EQ(readFile(dumped / "scene.anm"), anim);
 }
 

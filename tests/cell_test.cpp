@@ -1,12 +1,12 @@
 #include "common/cell.h"
-#include "common/datafile.h"
-#include "common/report.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "common/bytes.h"
+#include "common/datafile.h"
+#include "common/report.h"
 #include "support/testkit.h"
 
 namespace {

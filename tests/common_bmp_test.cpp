@@ -20,7 +20,7 @@ struct BmpLayout {
   int64_t dataOffset = -1;   // the field's value; -1: right after the gap
   uint32_t gap = 0;          // bytes between the colour table and the rows
   bool topDown = false;
-  uint32_t widthHigh = 0;    // bits above the low 16 of the width field
+  uint32_t widthHigh = 0;  // bits above the low 16 of the width field
 };
 
 uint32_t strideOf(uint32_t widthField) { return (widthField + 3) & ~3u; }
@@ -36,7 +36,8 @@ std::vector<uint8_t> bmpFixture(const gfx::Picture& p, const BmpLayout& l) {
   b.u32(l.infoSize).u32(widthField).u32(l.topDown ? uint32_t(-int32_t(p.height)) : p.height);
   b.u16(1).u16(8).u32(0).u32(0).u32(100).u32(100).u32(l.coloursUsed).u32(l.coloursUsed);
   b.zeros(l.infoSize - 40);
-  for (unsigned i = 0; i < stored; ++i) b.u8(p.palette.rgb[3 * i + 2]).u8(p.palette.rgb[3 * i + 1]).u8(p.palette.rgb[3 * i]).u8(0);
+  for (unsigned i = 0; i < stored; ++i)
+    b.u8(p.palette.rgb[3 * i + 2]).u8(p.palette.rgb[3 * i + 1]).u8(p.palette.rgb[3 * i]).u8(0);
   for (uint32_t i = 0; i < l.gap; ++i) b.u8(0x77);
   for (unsigned k = 0; k < p.height; ++k) {
     const unsigned r = l.topDown ? p.height - 1u - k : k;
@@ -99,15 +100,15 @@ TEST(CommonBmp, ReadsTheLayoutsTodaysPaintProgramsWrite) {
       {.infoSize = 56, .coloursUsed = 2},
       {.infoSize = 108},
       {.infoSize = 124, .coloursUsed = 200},
-      {.infoSize = 124, .coloursUsed = 16, .gap = 68},              // rows at the data offset
-      {.dataOffset = 0},                                           // before the table: after it
-      {.dataOffset = 54},                                          // inside the table: after it
-      {.coloursUsed = 16, .dataOffset = 0x7FFFFFFF},               // outside the file: after it
+      {.infoSize = 124, .coloursUsed = 16, .gap = 68},  // rows at the data offset
+      {.dataOffset = 0},                                // before the table: after it
+      {.dataOffset = 54},                               // inside the table: after it
+      {.coloursUsed = 16, .dataOffset = 0x7FFFFFFF},    // outside the file: after it
       {.infoSize = 124, .dataOffset = big + 4, .gap = 4},
       {.topDown = true},
       {.infoSize = 124, .coloursUsed = 16, .gap = 2, .topDown = true},
-      {.coloursUsed = 300},                                        // more than 256: a full table
-      {.widthHigh = 0x10000},                                      // the whole field sets the stride
+      {.coloursUsed = 300},    // more than 256: a full table
+      {.widthHigh = 0x10000},  // the whole field sets the stride
   };
   const gfx::Picture p = testPicture(5, 4);
   for (const BmpLayout& l : layouts) {
@@ -163,13 +164,15 @@ TEST(CommonBmp, Errors) {
       {"RLE8", with(30, {1, 0, 0, 0}), "Compressed BMP not supported"},
       {"bitfields", with(30, {3, 0, 0, 0}), "Compressed BMP not supported"},
       {"rows cut", std::vector<uint8_t>(good.begin(), good.end() - 5), "Error: Read fault file: PIC.BMP\n"},
-      {"table cut", std::vector<uint8_t>(good.begin(), good.begin() + 600), "Error: Read fault file: PIC.BMP\n"},
+      {"table cut", std::vector<uint8_t>(good.begin(), good.begin() + 600),
+       "Error: Read fault file: PIC.BMP\n"},
       {"huge", with(18, {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}), "Error: Read fault file: PIC.BMP\n"},
   };
   for (const Case& c : cases) {
     Reader r;
     EXPECT_EQ(r.read(c.bytes), gfx::kFail) << c.what;
-    EXPECT_EQ(r.out.str().find('\r') == std::string::npos, c.console.find('\n') == std::string::npos) << c.what;
+    EXPECT_EQ(r.out.str().find('\r') == std::string::npos, c.console.find('\n') == std::string::npos)
+        << c.what;
     EXPECT_EQ(r.console(), c.console) << c.what;
   }
 
@@ -245,7 +248,8 @@ TEST(CommonBmp, PaintProgramFiles) {
     ASSERT_EQ(topDown.size(), offset + stride * kH);
     std::vector<uint8_t> rows(topDown.begin() + offset, topDown.end());
     for (unsigned r = 0; r < kH; ++r)
-      std::copy(rows.begin() + r * stride, rows.begin() + (r + 1) * stride, topDown.begin() + offset + (kH - 1 - r) * stride);
+      std::copy(rows.begin() + r * stride, rows.begin() + (r + 1) * stride,
+                topDown.begin() + offset + (kH - 1 - r) * stride);
     gfx::store32(topDown.data() + 22, uint32_t(-int32_t(kH)));
   }
 

@@ -37,7 +37,8 @@ TEST(CommonDosPath, FindsFoldersAndFilesWhateverTheirCase) {
   // A drive letter names no folder.
   EXPECT_EQ(gfx::findExisting(dir.path(), "C:BARS.BMP"), dir / "bars.bmp");
   // An absolute name starts at the root.
-  EXPECT_EQ(gfx::findExisting({}, dosForm(dir / "ART" / "SUB" / "BARS.BMP")), dir / "Art" / "sub" / "Bars.Bmp");
+  EXPECT_EQ(gfx::findExisting({}, dosForm(dir / "ART" / "SUB" / "BARS.BMP")),
+            dir / "Art" / "sub" / "Bars.Bmp");
   EXPECT_TRUE(gfx::findExisting(dir.path(), "NOPE\\BARS.BMP").empty());
   EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\NOPE.BMP").empty());
   EXPECT_TRUE(gfx::findExisting(dir.path(), "").empty());
@@ -85,7 +86,8 @@ TEST(CommonDosPath, AFolderIndexGivesTheSameAnswersAndReadsEachFolderOnce) {
   testkit::writeText(dir / "Art" / "sub" / "Bars.Bmp", "x");
   testkit::writeText(dir / "Art" / "Gone.Bm", "x");
   gfx::FolderIndex index;
-  for (const char* name : {"ART\\SUB\\BARS.BMP", "art\\sub\\bars.bmp", "ART\\GONE.BM", "ART\\NOPE.BM", "NOPE\\X"})
+  for (const char* name :
+       {"ART\\SUB\\BARS.BMP", "art\\sub\\bars.bmp", "ART\\GONE.BM", "ART\\NOPE.BM", "NOPE\\X"})
     EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), gfx::findExisting(dir.path(), name)) << name;
   // A makefile's worth of new files in one folder: the folder is listed once, not per file.
   const size_t before = index.foldersRead();

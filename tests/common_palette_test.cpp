@@ -40,7 +40,8 @@ TEST(CommonPalette, PalFilesAreMultipliedByFour) {
   gfx::Palette p;
   ASSERT_EQ(gfx::loadPalette(f.ctx, "SECBASE", ".pal", p, PaletteLoader::Packer), gfx::kOk);
   gfx::Palette expected = filled(4);
-  expected.rgb[0] = 252, expected.rgb[1] = 0, expected.rgb[2] = 124, expected.rgb[3] = 0, expected.rgb[767] = 252;
+  expected.rgb[0] = 252, expected.rgb[1] = 0, expected.rgb[2] = 124, expected.rgb[3] = 0,
+  expected.rgb[767] = 252;
   EXPECT_EQ(p, expected);
   EXPECT_EQ(f.console(), "");
 
@@ -75,9 +76,13 @@ TEST(CommonPalette, PltFullAndRangeForms) {
       {PaletteLoader::Packer, {0}, gfx::kFail, notFull, before},
       {PaletteLoader::Dumper, pltFile(16, 31, 200), gfx::kOk, "Warning: Not a full pallette P.PLT", range16},
       {PaletteLoader::Dumper, pltFile(31, 16, 200), gfx::kOk, "Warning: Not a full pallette P.PLT", before},
-      {PaletteLoader::Packer, std::vector<uint8_t>(full.begin(), full.begin() + 100), gfx::kFail, "Error: Read fault file: P.PLT\n", before},
-      {PaletteLoader::Dumper, {16, 31, 1, 2}, gfx::kFail,
-       "Warning: Not a full pallette P.PLTError: Read fault file: P.PLT\n", before},
+      {PaletteLoader::Packer, std::vector<uint8_t>(full.begin(), full.begin() + 100), gfx::kFail,
+       "Error: Read fault file: P.PLT\n", before},
+      {PaletteLoader::Dumper,
+       {16, 31, 1, 2},
+       gfx::kFail,
+       "Warning: Not a full pallette P.PLTError: Read fault file: P.PLT\n",
+       before},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.loader) << " size " << c.file.size() << " " << c.console);
@@ -130,8 +135,10 @@ TEST(CommonPalette, LoadersOpenThroughTheirDirectories) {
   testkit::writeFile(f.dir / "in" / "game.pal", palFile(1));
   testkit::writeFile(f.dir / "pals" / "game.pal", palFile(2));
   f.ctx.dirs = {"IN\\", "", "PALS\\"};
-  const std::pair<PaletteLoader, uint8_t> cases[] = {
-      {PaletteLoader::Packer, 8}, {PaletteLoader::Dumper, 4}, {PaletteLoader::SpritePacker, 8}, {PaletteLoader::SpriteDumper, 4}};
+  const std::pair<PaletteLoader, uint8_t> cases[] = {{PaletteLoader::Packer, 8},
+                                                     {PaletteLoader::Dumper, 4},
+                                                     {PaletteLoader::SpritePacker, 8},
+                                                     {PaletteLoader::SpriteDumper, 4}};
   for (const auto& [loader, value] : cases) {
     gfx::Palette p;
     ASSERT_EQ(gfx::loadPalette(f.ctx, "GAME", ".pal", p, loader), gfx::kOk) << int(loader);
@@ -153,14 +160,14 @@ TEST(CommonPalette, DefaultPaletteHasTheDescribedShape) {
     unsigned index, r, g, b;  // 6-bit values
   };
   const Entry ends[] = {
-      {0, 0, 0, 0},      {1, 63, 63, 63},    {2, 52, 59, 63},   {5, 21, 48, 63},    {6, 63, 0, 0},
-      {9, 17, 0, 0},     {10, 0, 63, 0},     {14, 0, 13, 0},    {15, 0, 22, 63},    {18, 0, 1, 35},
-      {19, 62, 56, 24},  {23, 45, 11, 1},    {32, 58, 58, 58},  {63, 7, 7, 7},      {64, 25, 27, 33},
-      {79, 0, 0, 0},     {80, 63, 57, 44},   {95, 9, 5, 0},     {96, 56, 27, 3},    {111, 14, 5, 0},
-      {112, 32, 57, 25}, {128, 63, 53, 50},  {151, 18, 3, 0},   {152, 0, 0, 63},    {159, 0, 0, 19},
-      {160, 63, 0, 0},   {167, 14, 0, 0},    {168, 63, 32, 0},  {175, 20, 6, 0},    {176, 48, 28, 17},
-      {192, 46, 58, 63}, {207, 0, 32, 55},   {208, 25, 27, 33}, {238, 0, 0, 0},     {239, 0, 0, 0},
-      {240, 0, 0, 36},   {254, 0, 0, 0},     {255, 63, 63, 63},
+      {0, 0, 0, 0},      {1, 63, 63, 63},   {2, 52, 59, 63},   {5, 21, 48, 63}, {6, 63, 0, 0},
+      {9, 17, 0, 0},     {10, 0, 63, 0},    {14, 0, 13, 0},    {15, 0, 22, 63}, {18, 0, 1, 35},
+      {19, 62, 56, 24},  {23, 45, 11, 1},   {32, 58, 58, 58},  {63, 7, 7, 7},   {64, 25, 27, 33},
+      {79, 0, 0, 0},     {80, 63, 57, 44},  {95, 9, 5, 0},     {96, 56, 27, 3}, {111, 14, 5, 0},
+      {112, 32, 57, 25}, {128, 63, 53, 50}, {151, 18, 3, 0},   {152, 0, 0, 63}, {159, 0, 0, 19},
+      {160, 63, 0, 0},   {167, 14, 0, 0},   {168, 63, 32, 0},  {175, 20, 6, 0}, {176, 48, 28, 17},
+      {192, 46, 58, 63}, {207, 0, 32, 55},  {208, 25, 27, 33}, {238, 0, 0, 0},  {239, 0, 0, 0},
+      {240, 0, 0, 36},   {254, 0, 0, 0},    {255, 63, 63, 63},
   };
   for (const Entry& e : ends) {
     EXPECT_EQ(d.entry(e.index)[0], 4 * e.r) << e.index;
@@ -189,9 +196,9 @@ TEST(CommonPalette, ConversionCandidatesAndTies) {
     uint8_t chosen;
   };
   const Case cases[] = {
-      {false, false, false, 0, 0},   {false, true, false, 0, 0},    {true, false, false, 0, 32},
-      {true, true, false, 0, 1},     {false, false, true, 0, 32},   {false, true, true, 0, 1},
-      {true, false, true, 32, 33},   {true, true, true, 1, 2},      {false, false, true, 255, 0},
+      {false, false, false, 0, 0}, {false, true, false, 0, 0},  {true, false, false, 0, 32},
+      {true, true, false, 0, 1},   {false, false, true, 0, 32}, {false, true, true, 0, 1},
+      {true, false, true, 32, 33}, {true, true, true, 1, 2},    {false, false, true, 255, 0},
       {false, false, true, 24, 0},
   };
   const gfx::Palette source = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 0; }).palette;
@@ -199,7 +206,8 @@ TEST(CommonPalette, ConversionCandidatesAndTies) {
     const gfx::PaletteConversionSettings s{c.solid, c.allowLight, c.exclude, c.background};
     const auto map = gfx::conversionMap(source, filled(77), s);
     for (unsigned i = 0; i < 256; ++i)
-      ASSERT_EQ(map[i], c.chosen) << c.solid << c.allowLight << c.exclude << int(c.background) << " colour " << i;
+      ASSERT_EQ(map[i], c.chosen) << c.solid << c.allowLight << c.exclude << int(c.background) << " colour "
+                                  << i;
   }
 }
 
@@ -215,7 +223,7 @@ TEST(CommonPalette, ConversionNeverUsesExcludedColours) {
     bool solid, allowLight, exclude;
     uint8_t background;
   };
-  const Case cases[] = {{false, false, false, 0}, {true, false, false, 0}, {true, true, false, 0},
+  const Case cases[] = {{false, false, false, 0}, {true, false, false, 0},   {true, true, false, 0},
                         {false, true, false, 0},  {false, false, true, 255}, {false, false, true, 0},
                         {true, true, true, 100}};
   for (const Case& c : cases) {
@@ -235,7 +243,7 @@ TEST(CommonPalette, ConversionNeverUsesExcludedColours) {
   }
   // White goes to the first index among 0 and 32..255 nearest to it; ties go to the lower index.
   gfx::Palette t = filled(0);
-  t.entry(5)[0] = t.entry(5)[1] = t.entry(5)[2] = 255;   // exact, but a light colour
+  t.entry(5)[0] = t.entry(5)[1] = t.entry(5)[2] = 255;  // exact, but a light colour
   t.entry(40)[0] = 250, t.entry(40)[1] = t.entry(40)[2] = 255;
   t.entry(41)[0] = t.entry(41)[1] = 255, t.entry(41)[2] = 250;  // same distance as 40
   gfx::Palette white = filled(255);

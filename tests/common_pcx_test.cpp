@@ -78,12 +78,13 @@ gfx::Palette rampPalette() {
 }
 
 TEST(CommonPcx, WriterBytes) {
-  gfx::Picture p = testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return y == 0 ? 0xD0 : 4 + (x > 0); });
+  gfx::Picture p =
+      testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return y == 0 ? 0xD0 : 4 + (x > 0); });
   testkit::Bytes expected;
   expected.u8(10).u8(5).u8(1).u8(8).u16(0).u16(0).u16(2).u16(1).u16(320).u16(200).zeros(48);
   expected.u8(0x13).u8(1).u16(3).u16(1).u16(300).u16(300).zeros(54);
-  expected.u8(0xC3).u8(0xD0);           // top row first
-  expected.u8(4).u8(0xC2).u8(5);        // then the bottom row
+  expected.u8(0xC3).u8(0xD0);     // top row first
+  expected.u8(4).u8(0xC2).u8(5);  // then the bottom row
   expected.u8(12).raw(Row(p.palette.rgb.begin(), p.palette.rgb.end()));
   EXPECT_EQ(testkit::pcxBytes(p), expected.v);
 }
@@ -157,7 +158,6 @@ TEST(CommonPcx, AFileEndingBeforeItsRowsGivesZeroPixels) {
   EXPECT_EQ(r.console(), "");
   const Row expected = repeat(800, 0) + (Row{12} + repeat(768, 5) + repeat(31, 0)) + repeat(800, 3);
   EXPECT_EQ(r.picture.pixels, expected);
-
 }
 
 TEST(CommonPcx, Errors) {
@@ -195,12 +195,14 @@ TEST(CommonPcx, Errors) {
 
   Reader low;
   low.ctx.pictureLimit = 63999;
-  EXPECT_EQ(low.read(pcxFixture(PcxLayout{.xmax = 319, .ymax = 199, .bytesPerLine = 320}, {}, pal)), gfx::kFail);
+  EXPECT_EQ(low.read(pcxFixture(PcxLayout{.xmax = 319, .ymax = 199, .bytesPerLine = 320}, {}, pal)),
+            gfx::kFail);
   EXPECT_EQ(low.console(), "Error: Low memory: 62 Kb needed file: PIC.PCX\n");
 }
 
 TEST(CommonPcx, TruncatedAndFlippedFilesNeverCrash) {
-  const gfx::Picture p = testkit::makePicture(9, 4, [](unsigned x, unsigned y) { return x < 4 ? 0xC7 : x * y; });
+  const gfx::Picture p =
+      testkit::makePicture(9, 4, [](unsigned x, unsigned y) { return x < 4 ? 0xC7 : x * y; });
   const std::vector<uint8_t> good = testkit::pcxBytes(p);
   auto check = [](const std::vector<uint8_t>& bytes, size_t at) {
     Reader r;
@@ -248,9 +250,9 @@ Row randomRow(std::mt19937& rng, size_t n, bool runsOnly = false) {
     const unsigned kind = runsOnly ? 0 : rng() % 4, len = 1 + rng() % 90;
     const uint8_t v = uint8_t(rng());
     for (unsigned k = 0; k < len; ++k) {
-      if (kind == 0) row.push_back(v);                         // run
-      if (kind == 1) row.push_back(uint8_t(v + k));            // gradient
-      if (kind == 2) row.push_back(uint8_t(rng()));            // noise
+      if (kind == 0) row.push_back(v);                          // run
+      if (kind == 1) row.push_back(uint8_t(v + k));             // gradient
+      if (kind == 2) row.push_back(uint8_t(rng()));             // noise
       if (kind == 3) row.push_back(uint8_t(0xC0 | rng() % 2));  // escapes and pairs
     }
   }
@@ -327,12 +329,12 @@ TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
   std::mt19937 rng(1995);
   struct Case {
     uint16_t width, height, bytesPerLine;
-    bool cut;  // the file ends inside the pixel data
+    bool cut;           // the file ends inside the pixel data
     bool flat = false;  // runs only: many lines to a read of 64 bytes
   };
   // Wide enough for several read blocks; lines shorter than, equal to and longer than the width.
-  const Case cases[] = {{3000, 60, 3000, false}, {3000, 60, 3000, true}, {1001, 150, 1002, false},
-                        {700, 100, 690, false},  {97, 400, 97, true},    {5, 2000, 5, false},
+  const Case cases[] = {{3000, 60, 3000, false},     {3000, 60, 3000, true}, {1001, 150, 1002, false},
+                        {700, 100, 690, false},      {97, 400, 97, true},    {5, 2000, 5, false},
                         {300, 500, 300, false, true}};
   for (const Case& c : cases) {
     Row data;
@@ -349,16 +351,19 @@ TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
       data.insert(data.end(), coded.begin(), coded.end());
     }
     if (c.cut) data.resize(data.size() * 2 / 3);
-    const PcxLayout s{.xmax = uint16_t(c.width - 1), .ymax = uint16_t(c.height - 1), .bytesPerLine = c.bytesPerLine};
+    const PcxLayout s{
+        .xmax = uint16_t(c.width - 1), .ymax = uint16_t(c.height - 1), .bytesPerLine = c.bytesPerLine};
     const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
-    const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
+    const PlainDecoded expected =
+        plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
     Reader r;
     ASSERT_EQ(r.read(file), gfx::kOk) << c.width;
     ASSERT_EQ(r.picture.pixels.size(), expected.pixels.size()) << c.width;
     EXPECT_TRUE(r.picture.pixels == expected.pixels) << c.width << " x " << c.height;
     const std::string warning = "Warning, bad data in file PIC.PCX\n";
     size_t warnings = 0;
-    for (size_t at = r.console().find(warning); at != std::string::npos; at = r.console().find(warning, at + 1))
+    for (size_t at = r.console().find(warning); at != std::string::npos;
+         at = r.console().find(warning, at + 1))
       ++warnings;
     EXPECT_EQ(warnings, expected.warnings) << c.width << " x " << c.height;
   }
@@ -392,7 +397,8 @@ TEST(CommonPcx, PillowFile) {
   ASSERT_EQ(r.picture.width, 7);
   ASSERT_EQ(r.picture.height, 5);
   for (unsigned y = 0; y < 5; ++y)
-    for (unsigned x = 0; x < 7; ++x) EXPECT_EQ(r.picture.topRow(y)[x], (x * 40 + y * 3) % 256) << x << ',' << y;
+    for (unsigned x = 0; x < 7; ++x)
+      EXPECT_EQ(r.picture.topRow(y)[x], (x * 40 + y * 3) % 256) << x << ',' << y;
   for (unsigned i = 0; i < 256; ++i) {
     EXPECT_EQ(r.picture.palette.entry(i)[0], i % 256);
     EXPECT_EQ(r.picture.palette.entry(i)[1], (3 * i) % 256);

@@ -44,7 +44,8 @@ TEST(CommonPicture, ReadPictureChoosesByExtensionOrSetting) {
     gfx::DataFile file;
     ASSERT_EQ(gfx::openInput(ctx, file, c.name, ".bmp"), gfx::kOk);
     gfx::Picture q;
-    EXPECT_EQ(gfx::readPicture(ctx, file, q, c.forcePcx), c.console.empty() ? gfx::kOk : gfx::kFail) << c.name;
+    EXPECT_EQ(gfx::readPicture(ctx, file, q, c.forcePcx), c.console.empty() ? gfx::kOk : gfx::kFail)
+        << c.name;
     EXPECT_EQ(testkit::lf(out.str()), c.console) << c.name;
     if (c.console.empty()) {
       EXPECT_EQ(q.pixels, p.pixels) << c.name;

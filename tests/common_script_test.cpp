@@ -19,8 +19,9 @@ TEST(CommonScript, ReadScriptLineHandlesBothLineEndsAndALastLineWithoutEnd) {
   ScriptRun r;
   r.file.openText("One\r\nTwo\nthree # Note\r\n\r\nlast");
   std::string line;
-  const std::pair<bool, std::string> expected[] = {
-      {false, "One"}, {false, "Two"}, {true, "THREE "}, {false, ""}, {false, "last"}, {false, ""}, {true, ""}};
+  const std::pair<bool, std::string> expected[] = {{false, "One"}, {false, "Two"},  {true, "THREE "},
+                                                   {false, ""},    {false, "last"}, {false, ""},
+                                                   {true, ""}};
   uint16_t n = 0;
   for (const auto& [normalise, text] : expected) {
     gfx::readScriptLine(r.ctx, r.file, line, normalise);

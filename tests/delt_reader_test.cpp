@@ -1,9 +1,10 @@
+#include "gfxdump/delt_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
 
-#include "gfxdump/delt_reader.h"
 #include "gfxdump/dumper.h"
 #include "gfxpack/delt_writer.h"
 #include "gfxpack/packer.h"
@@ -67,16 +68,32 @@ TEST(DeltReader, SinglePixelStartsThePictureAtTheOrigin) {
   ASSERT_EQ(d.status, gfx::kOk);
   EXPECT_EQ(d.picture.width, 11);
   EXPECT_EQ(d.picture.height, 21);
-  EXPECT_EQ(d.picture.pixels, pixelsOf(11, 21, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 7; }));
+  EXPECT_EQ(d.picture.pixels,
+            pixelsOf(11, 21, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 7; }));
 }
 
 TEST(DeltReader, RawAndCodedRecords) {
   // Line 0: raw 1 2 3 at x 1; line 2: coded run of 4 nines and a literal 8 at x 0.
   Row delt = Bytes()
-                 .u16(0).u16(0).u16(4).u16(2)
-                 .u16(6).u16(1).u16(0).u8(1).u8(2).u8(3)
-                 .u16(11).u16(0).u16(2).u8(9).u8(9).u8(2).u8(8)
-                 .u16(0).v;
+                 .u16(0)
+                 .u16(0)
+                 .u16(4)
+                 .u16(2)
+                 .u16(6)
+                 .u16(1)
+                 .u16(0)
+                 .u8(1)
+                 .u8(2)
+                 .u8(3)
+                 .u16(11)
+                 .u16(0)
+                 .u16(2)
+                 .u8(9)
+                 .u8(9)
+                 .u8(2)
+                 .u8(8)
+                 .u16(0)
+                 .v;
   Decoded d = decode(delt);
   ASSERT_EQ(d.status, gfx::kOk);
   EXPECT_EQ(d.console, "");
@@ -94,12 +111,8 @@ TEST(DeltReader, RecordsOutsideTheRectangleAreRefused) {
     const char* what;
     unsigned x, y, sizeAndFlag;
   } cases[] = {
-      {"x = right with n = 2", 6, 3, 4},
-      {"y above top", 3, 1, 2},
-      {"y below bottom", 3, 5, 2},
-      {"x left of left", 1, 3, 2},
-      {"negative x", 0xFFFF, 3, 2},
-      {"span past right", 2, 3, 2 * 30000},
+      {"x = right with n = 2", 6, 3, 4}, {"y above top", 3, 1, 2},     {"y below bottom", 3, 5, 2},
+      {"x left of left", 1, 3, 2},       {"negative x", 0xFFFF, 3, 2}, {"span past right", 2, 3, 2 * 30000},
   };
   for (const Case& c : cases) {
     Row delt = Bytes().u16(2).u16(2).u16(6).u16(4).u16(c.sizeAndFlag).u16(c.x).u16(c.y).u8(1).u8(1).u16(0).v;
@@ -124,10 +137,21 @@ TEST(DeltReader, PacketsOfNoPixelsAreBadData) {
 TEST(DeltReader, OverlongPacketIsDroppedAtTheSpanEndAndWarned) {
   // n = 4 at x 1, but a run of 5 sevens; a raw pixel follows on line 1.
   Row overlong = Bytes()
-                     .u16(0).u16(0).u16(9).u16(1)
-                     .u16(9).u16(1).u16(0).u8(11).u8(7)
-                     .u16(2).u16(9).u16(1).u8(4)
-                     .u16(0).v;
+                     .u16(0)
+                     .u16(0)
+                     .u16(9)
+                     .u16(1)
+                     .u16(9)
+                     .u16(1)
+                     .u16(0)
+                     .u8(11)
+                     .u8(7)
+                     .u16(2)
+                     .u16(9)
+                     .u16(1)
+                     .u8(4)
+                     .u16(0)
+                     .v;
   Decoded e = decode(overlong);
   ASSERT_EQ(e.status, gfx::kOk);
   EXPECT_EQ(e.console, "Error: Suspicious data, may lock up file: IN.DLT\n");
@@ -136,14 +160,13 @@ TEST(DeltReader, OverlongPacketIsDroppedAtTheSpanEndAndWarned) {
               return x == 9 ? 4 : 0;
             }));
   // A literal that runs past the span: its surplus bytes are skipped, not read as records.
-  Row literal = Bytes()
-                    .u16(0).u16(0).u16(9).u16(0)
-                    .u16(5).u16(8).u16(0).u8(6).u8(1).u8(2).u8(3)
-                    .u16(0).v;
+  Row literal = Bytes().u16(0).u16(0).u16(9).u16(0).u16(5).u16(8).u16(0).u8(6).u8(1).u8(2).u8(3).u16(0).v;
   Decoded l = decode(literal);
   ASSERT_EQ(l.status, gfx::kOk);
   EXPECT_EQ(l.console, "Error: Suspicious data, may lock up file: IN.DLT\n");
-  EXPECT_EQ(l.picture.pixels, pixelsOf(10, 1, [](unsigned x, unsigned) { return x == 8 ? 1 : x == 9 ? 2 : 0; }));
+  EXPECT_EQ(l.picture.pixels, pixelsOf(10, 1, [](unsigned x, unsigned) {
+              return x == 8 ? 1 : x == 9 ? 2 : 0;
+            }));
 }
 
 TEST(DeltReader, StopsAtTheDeclaredSize) {
@@ -214,7 +237,8 @@ TEST(DeltReader, WriterRoundTripKeepsEveryPixel) {
 
 // Truncated and flipped DELTs decode or fail with their error line, and never crash.
 TEST(DeltReader, DamagedInputGivesCleanResults) {
-  auto p = testkit::makePicture(40, 6, [](unsigned x, unsigned y) { return (x * y) % 5 == 0 ? 0 : x / 3 + y; });
+  auto p =
+      testkit::makePicture(40, 6, [](unsigned x, unsigned y) { return (x * y) % 5 == 0 ? 0 : x / 3 + y; });
   testkit::TempDir dir;
   std::ostringstream out;
   gfx::PackerContext pack(out, dir.path());

@@ -1,10 +1,11 @@
+#include "gfxpack/delt_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
 
 #include "common/formats/delt.h"
-#include "gfxpack/delt_writer.h"
 #include "gfxpack/packer.h"
 #include "support/testkit.h"
 
@@ -174,11 +175,25 @@ TEST(DeltWriter, HeaderIsTheBoundingRectangleOverAllLines) {
   });
   WrittenDelt d = writeDelt(p, 255);
   Row expected = Bytes()
-                     .u16(2).u16(1).u16(7).u16(3)
-                     .u16(4).u16(4).u16(1).u8(200).u8(200)
-                     .u16(2).u16(2).u16(3).u8(200)
-                     .u16(2).u16(7).u16(3).u8(200)
-                     .u16(0).v;
+                     .u16(2)
+                     .u16(1)
+                     .u16(7)
+                     .u16(3)
+                     .u16(4)
+                     .u16(4)
+                     .u16(1)
+                     .u8(200)
+                     .u8(200)
+                     .u16(2)
+                     .u16(2)
+                     .u16(3)
+                     .u8(200)
+                     .u16(2)
+                     .u16(7)
+                     .u16(3)
+                     .u8(200)
+                     .u16(0)
+                     .v;
   EXPECT_EQ(d.bytes, expected);
 }
 
@@ -202,11 +217,13 @@ TEST(DeltWriter, RefusesPicturesWiderThanTheCoderCanExpress) {
 
 TEST(DeltWriter, RefusesLinesThatReadersCannotReach) {
   // A record's y is read back as a signed word: line 32,768 would be out of bounds.
-  auto tall = testkit::makePicture(1, gfx::delt::kMaxHeight + 1, [](unsigned, unsigned y) { return y == 32768 ? 1 : 0; });
+  auto tall = testkit::makePicture(1, gfx::delt::kMaxHeight + 1,
+                                   [](unsigned, unsigned y) { return y == 32768 ? 1 : 0; });
   WrittenDelt d = writeDelt(tall);
   EXPECT_EQ(d.status, gfx::kFail);
   EXPECT_EQ(d.console, "Error: Picture taller than 32768 lines file: PIC.BMP\n");
-  auto tallest = testkit::makePicture(1, gfx::delt::kMaxHeight, [](unsigned, unsigned y) { return y == 32767 ? 1 : 0; });
+  auto tallest =
+      testkit::makePicture(1, gfx::delt::kMaxHeight, [](unsigned, unsigned y) { return y == 32767 ? 1 : 0; });
   EXPECT_EQ(writeDelt(tallest).bytes,
             Bytes().u16(0).u16(32767).u16(0).u16(32767).u16(2).u16(0).u16(32767).u8(1).u16(0).v);
 }

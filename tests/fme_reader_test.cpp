@@ -1,11 +1,10 @@
 #include "gfxdump/fme_reader.h"
 
-#include "gfxdump/dumper.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "gfxdump/dumper.h"
 #include "support/testkit.h"
 
 namespace {

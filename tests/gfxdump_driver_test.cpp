@@ -281,7 +281,8 @@ TEST(GfxdumpDriver, MakefileWriteFaultIsNotTheInputsFault) {
   EXPECT_TRUE(ctx.makefileFailed);
   EXPECT_EQ(gfx::takeIoError(ctx.input), 0);
   uint8_t two[2];
-  EXPECT_EQ(gfx::readChecked(ctx.input, two, 2), 1u);  // a short read of the flow, still to be reported, survives the line
+  EXPECT_EQ(gfx::readChecked(ctx.input, two, 2),
+            1u);  // a short read of the flow, still to be reported, survives the line
   gfx::writeMakefileLine(ctx, std::string(70000, 'x'));
   EXPECT_EQ(gfx::takeIoError(ctx.input), 1);
   EXPECT_EQ(out.str(), "");

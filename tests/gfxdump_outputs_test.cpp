@@ -44,7 +44,8 @@ TEST(GfxdumpOutputs, PictureNamedLikeTheMakefileOrTheInputIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
-    const std::vector<uint8_t> before = c.untouched ? testkit::readFile(dir / c.untouched) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> before =
+        c.untouched ? testkit::readFile(dir / c.untouched) : std::vector<uint8_t>{};
     DumpRun run = runDump(dir, c.tail);
     EXPECT_EQ(run.console, c.console);
     if (c.untouched) {

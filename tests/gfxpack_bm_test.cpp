@@ -60,8 +60,8 @@ std::vector<uint8_t> multipleBm(unsigned rate, uint16_t count, const std::vector
 }
 
 TEST(BmWriter, Log2Floor) {
-  const std::pair<uint16_t, uint8_t> cases[] = {{0, 0xFF}, {1, 0}, {2, 1}, {3, 1}, {64, 6},
-                                                {100, 6}, {32768, 15}, {65535, 15}};
+  const std::pair<uint16_t, uint8_t> cases[] = {{0, 0xFF}, {1, 0},   {2, 1},      {3, 1},
+                                                {64, 6},   {100, 6}, {32768, 15}, {65535, 15}};
   for (auto [value, expected] : cases) EXPECT_EQ(gfx::log2Floor(value), expected) << value;
 }
 
@@ -74,9 +74,20 @@ TEST(BmWriter, SingleFormHeaderAndColumnOrder) {
   ASSERT_EQ(bm.size(), 32u + 4096u);
   const std::vector<uint8_t> header(bm.begin(), bm.begin() + 32);
   const std::vector<uint8_t> expected = Bytes()
-                                            .u8(0x42).u8(0x4D).u8(0x20).u8(0x1E)
-                                            .u16(64).u16(64).u16(64).u16(64)
-                                            .u8(0x36).u8(6).u16(0).u32(4096).zeros(12).v;
+                                            .u8(0x42)
+                                            .u8(0x4D)
+                                            .u8(0x20)
+                                            .u8(0x1E)
+                                            .u16(64)
+                                            .u16(64)
+                                            .u16(64)
+                                            .u16(64)
+                                            .u8(0x36)
+                                            .u8(6)
+                                            .u16(0)
+                                            .u32(4096)
+                                            .zeros(12)
+                                            .v;
   EXPECT_EQ(header, expected);
   EXPECT_EQ(bm[32], pattern(0, 63));       // bottom-left pixel first
   EXPECT_EQ(bm[32 + 64], pattern(1, 63));  // then the bottom of the second column
@@ -85,9 +96,7 @@ TEST(BmWriter, SingleFormHeaderAndColumnOrder) {
 
 TEST(BmWriter, TransparentNonSquareAndTallPictures) {
   // Heights beyond the old 6000-byte column buffer are written whole.
-  const struct {
-    unsigned w, h, log2h;
-  } sizes[] = {{5, 3, 1}, {3, 100, 6}, {1, 1, 0}, {2, 7000, 12}};
+  const struct { unsigned w, h, log2h; } sizes[] = {{5, 3, 1}, {3, 100, 6}, {1, 1, 0}, {2, 7000, 12}};
   for (auto s : sizes) {
     testkit::TempDir dir;
     gfx::Picture p = testkit::makePicture(s.w, s.h, pattern);
@@ -100,7 +109,8 @@ TEST(BmWriter, TransparentNonSquareAndTallPictures) {
 TEST(BmWriter, PaletteConversionOnTheCommandLine) {
   testkit::TempDir dir;
   // Colours 40 (red) and 41 (blue) of the picture find entries 100 and 200 of the game palette.
-  gfx::Picture p = testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return x == 0 ? 0 : 39 + x + y % 1; });
+  gfx::Picture p =
+      testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return x == 0 ? 0 : 39 + x + y % 1; });
   p.palette.rgb.fill(0);
   p.palette.rgb[40 * 3] = 200;
   p.palette.rgb[41 * 3 + 2] = 200;
@@ -110,8 +120,11 @@ TEST(BmWriter, PaletteConversionOnTheCommandLine) {
   pal[300] = 50, pal[301] = 0, pal[302] = 0;
   pal[600] = 0, pal[601] = 0, pal[602] = 50;
   testkit::writeFile(dir / "secbase.pal", pal);
-  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp SECBASE.PAL"), "Converting palette...\nWriting bars.bm: Simple\n");
-  gfx::Picture converted = testkit::makePicture(3, 2, [](unsigned x, unsigned) { return x == 0 ? 0 : x == 1 ? 100 : 200; });
+  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp SECBASE.PAL"),
+            "Converting palette...\nWriting bars.bm: Simple\n");
+  gfx::Picture converted = testkit::makePicture(3, 2, [](unsigned x, unsigned) {
+    return x == 0 ? 0 : x == 1 ? 100 : 200;
+  });
   EXPECT_EQ(testkit::readFile(dir / "bars.bm"), singleBm(converted, false, 1));
 }
 
@@ -211,7 +224,8 @@ TEST_F(MultipleBm, CountsAndRates) {
   for (const auto& c : cases) {
     BlockRun r = runBlock(dir, c.first + "\na\nb.pcx\n/T a\n\n");
     EXPECT_EQ(r.console, c.console) << c.first;
-    EXPECT_EQ(r.bm, multipleBm(c.rate, uint16_t(c.frames), std::vector<Sub>(subs.begin(), subs.begin() + c.frames)))
+    EXPECT_EQ(r.bm,
+              multipleBm(c.rate, uint16_t(c.frames), std::vector<Sub>(subs.begin(), subs.begin() + c.frames)))
         << c.first;
   }
 }
@@ -282,8 +296,9 @@ TEST_F(MultipleBm, WriteFaultEndsTheBlock) {
 
 TEST_F(MultipleBm, RoundTripThroughTheDumper) {
   // What GFXPACK writes, GFXDUMP unpacks with a makefile that rebuilds the same bytes.
-  testkit::writeText(dir / "make.txt",
-                     "SIMPLE one.bm\n/t a\n\nANIMATED anim.bm 3 7\na\n-t b.pcx\na\n\nSWITCH sw.bm\nb.pcx\na\n");
+  testkit::writeText(
+      dir / "make.txt",
+      "SIMPLE one.bm\n/t a\n\nANIMATED anim.bm 3 7\na\n-t b.pcx\na\n\nSWITCH sw.bm\nb.pcx\na\n");
   testkit::gfxpackIn(dir, " make.txt");
   for (const std::string name : {"one", "anim", "sw"}) {
     testkit::TempDir again;

@@ -1,12 +1,11 @@
 // The packer's command line: help, file roles, switches, mode choice and the platform rules
 // for names; in-process and through the built executable.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <sstream>
-
-#include <sys/wait.h>
 
 #include "common/dospath.h"
 #include "gfxpack/packer.h"
@@ -73,7 +72,8 @@ TEST_F(Driver, HelpWhenNoFileIsNamed) {
   std::ostringstream out;
   gfx::PackerContext ctx(out, dir.path());
   gfx::runGfxpack(ctx, " ");
-  EXPECT_EQ(out.str().substr(0, 69), "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces\r\n");
+  EXPECT_EQ(out.str().substr(0, 69),
+            "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces\r\n");
 }
 
 TEST_F(Driver, RolesSwitchesAndModes) {
@@ -89,7 +89,8 @@ TEST_F(Driver, RolesSwitchesAndModes) {
       {" bars.bmp out.xyz -t", "Writing OUT.XYZ: Transparent\n", "out.xyz", true},
       {" /f/b bars", "Writing bars.bm: Simple\n", "bars.bm", false},
       {" -d -B BARS.BMP x.dlt", "Writing X.DLT: Simple\n", "x.dlt", false},
-      {" /0=300 bars.bmp", "# of transparent color must be <=255\nWriting bars.bm: Simple\n", "bars.bm", false},
+      {" /0=300 bars.bmp", "# of transparent color must be <=255\nWriting bars.bm: Simple\n", "bars.bm",
+       false},
       {" /0 bars.bmp /q/z", "Invalid /0=# switch\nWriting bars.bm: Simple\n", "bars.bm", false},
   };
   for (const auto& c : cases) {
@@ -155,8 +156,10 @@ TEST_F(Driver, NamesFoundCaseBlindAndCreatedLowerCase) {
   const std::string tail = gfx::joinCommandTail({"-t", "art/bars.bmp", "art/OUT.BM"});
   EXPECT_EQ(tail, " -t art\\bars.bmp art\\OUT.BM");
   EXPECT_EQ(testkit::gfxpackIn(dir, tail), "Writing ART\\OUT.BM: Transparent\n");
-  EXPECT_EQ(testkit::gfxpackIn(dir, gfx::joinCommandTail({"ART/BARS.BMP", "Art/old.bm"})), "Writing ART\\OLD.BM: Simple\n");
-  EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"Art", "Art/Bars.BMP", "Art/OLD.BM", "Art/out.bm"}));
+  EXPECT_EQ(testkit::gfxpackIn(dir, gfx::joinCommandTail({"ART/BARS.BMP", "Art/old.bm"})),
+            "Writing ART\\OLD.BM: Simple\n");
+  EXPECT_EQ(listing(dir.path()),
+            (std::vector<std::string>{"Art", "Art/Bars.BMP", "Art/OLD.BM", "Art/out.bm"}));
   EXPECT_EQ(testkit::readFile(dir / "Art" / "out.bm"), transparentBm);
   EXPECT_EQ(testkit::readFile(dir / "Art" / "OLD.BM"), simpleBm);
   // An absolute path whose folder exists is a path, not a run of switches.
@@ -185,7 +188,8 @@ Executed execute(const fs::path& cwd, const std::string& args) {
 
 TEST_F(Driver, TheExecutable) {
   fs::create_directories(dir / "Art");
-  testkit::writeText(dir / "Art" / "Make.Txt", "MESSAGE\nBuilding\n\nSIMPLE art\\m.bm\nart\\bars\n\nSWITCH nodir\\x.bm\n");
+  testkit::writeText(dir / "Art" / "Make.Txt",
+                     "MESSAGE\nBuilding\n\nSIMPLE art\\m.bm\nart\\bars\n\nSWITCH nodir\\x.bm\n");
   fs::copy_file(dir / "bars.bmp", dir / "Art" / "BARS.bmp");
 
   Executed help = execute(dir.path(), "");
@@ -201,7 +205,8 @@ TEST_F(Driver, TheExecutable) {
 
   Executed made = execute(dir.path(), "'" + (dir.path() / "Art" / "make.txt").string() + "'");
   EXPECT_EQ(made.status, 0);
-  EXPECT_EQ(made.out, "Building\r\n\r\nWriting ART\\M.BM: Simple\r\nError creating file NODIR\\X.BM line: 7\r\n");
+  EXPECT_EQ(made.out,
+            "Building\r\n\r\nWriting ART\\M.BM: Simple\r\nError creating file NODIR\\X.BM line: 7\r\n");
   EXPECT_EQ(testkit::readFile(dir / "Art" / "m.bm"), simpleBm);
 
   // A message that leaves its line open ends the program with the line still open.

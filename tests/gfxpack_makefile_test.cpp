@@ -62,7 +62,8 @@ TEST_F(Makefile, BlockEnds) {
                 "SIMPLE four.bm\na"),
             "Writing ONE.BM: Simple\nWriting TWO.BM: Simple\nWriting THREE.BM: Simple\n"
             "Writing FOUR.BM: Simple\n");
-  EXPECT_EQ(files(), (std::vector<std::string>{"a.bmp", "four.bm", "make.txt", "one.bm", "three.bm", "two.bm"}));
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"a.bmp", "four.bm", "make.txt", "one.bm", "three.bm", "two.bm"}));
   EXPECT_EQ(bm("four.bm"), bm("one.bm"));
   EXPECT_EQ(bm("one.bm").size(), 32u + 6u);
 }
@@ -77,12 +78,12 @@ TEST_F(Makefile, TooFewPictureLines) {
 }
 
 TEST_F(Makefile, FailingBlocksNeverTouchEarlierOutputs) {
-  const std::string console = run(
-      "SIMPLE out.bm\na\n\n"
-      "ANIMATED out.bm 256\na\n\n"           // refused before anything is created
-      "SIMPLE nodir\\out.bm\na\n\n"           // cannot be created
-      "SIMPLE out.bm\nmissing\n\n"            // this block recreates OUT.BM, then fails
-      "SIMPLE other.bm\na /t\n\n");
+  const std::string console =
+      run("SIMPLE out.bm\na\n\n"
+          "ANIMATED out.bm 256\na\n\n"   // refused before anything is created
+          "SIMPLE nodir\\out.bm\na\n\n"  // cannot be created
+          "SIMPLE out.bm\nmissing\n\n"   // this block recreates OUT.BM, then fails
+          "SIMPLE other.bm\na /t\n\n");
   EXPECT_EQ(console,
             "Writing OUT.BM: Simple\n"
             "Syntax: Bad number of frames: 256 line: 4\n"

@@ -169,8 +169,9 @@ TEST(LfdSplitter, FailuresAndOddArchives) {
   cut.erase(cut.end() - 10, cut.end());
   testkit::writeFile(dir / "cut.lfd", cut);
   fs::create_directory(dir / "c");
-  EXPECT_EQ(testkit::gfxdumpIn(dir, " cut.lfd c"),
-            "Writing C\\brief01.dlt\nWriting C\\brf-jan.plt\nWriting C\\credits.CUS\nDeleting C\\credits.CUS\n");
+  EXPECT_EQ(
+      testkit::gfxdumpIn(dir, " cut.lfd c"),
+      "Writing C\\brief01.dlt\nWriting C\\brf-jan.plt\nWriting C\\credits.CUS\nDeleting C\\credits.CUS\n");
   EXPECT_FALSE(fs::exists(dir / "c" / "credits.cus"));
   EXPECT_EQ(testkit::readFile(dir / "c" / "brf-jan.plt"),
             std::vector<uint8_t>(kBrief[1].data.begin(), kBrief[1].data.end()));
@@ -179,8 +180,10 @@ TEST(LfdSplitter, FailuresAndOddArchives) {
 TEST(LfdSplitter, MembersOfTheSameNameKeepFilesOfTheirOwn) {
   testkit::TempDir dir;
   // "a" and "A" are one name to the case-blind file system; "a/b" becomes "a_b" once made plain.
-  const std::vector<Member> members = {{"DELT", "a", bytes(5, 1)}, {"DELT", "A", bytes(6, 2)},
-                                        {"TEXT", "a/b", bytes(7, 3)}, {"TEXT", "a_b", bytes(8, 4)}};
+  const std::vector<Member> members = {{"DELT", "a", bytes(5, 1)},
+                                       {"DELT", "A", bytes(6, 2)},
+                                       {"TEXT", "a/b", bytes(7, 3)},
+                                       {"TEXT", "a_b", bytes(8, 4)}};
   testkit::writeFile(dir / "dup.lfd", archive(members, 4));
   fs::create_directory(dir / "o");
   EXPECT_EQ(testkit::gfxdumpIn(dir, " dup.lfd o"),
@@ -196,7 +199,8 @@ TEST(LfdSplitter, MembersOfTheSameNameKeepFilesOfTheirOwn) {
 // 80-character limit would cut off can never be told apart, and ends the listing.
 TEST(LfdSplitter, EqualNamesAreNumberedOnceEachAndAnUnnumberableNameEndsTheRun) {
   TempDir dir;
-  testkit::writeFile(dir / "long.lfd", archive({{"DELT", "longname", bytes(3, 1)}, {"DELT", "longname", bytes(3, 2)}}, 2));
+  testkit::writeFile(dir / "long.lfd",
+                     archive({{"DELT", "longname", bytes(3, 1)}, {"DELT", "longname", bytes(3, 2)}}, 2));
   const std::string d65 = "C:\\" + std::string(65, 'D') + "\\", d68 = "C:\\" + std::string(68, 'D') + "\\";
   // The extension is cut, the number still fits: two names.
   EXPECT_EQ(testkit::gfxdumpIn(dir, " /v long.lfd " + d65),

@@ -13,14 +13,15 @@ TEST(PictureColumns, TiledCopiesMatchColumnAtATime) {
   struct Case {
     unsigned width, height, x0, count;
   };
-  const Case cases[] = {{1, 1, 0, 1},     {3, 2, 1, 2},      {64, 64, 0, 64},  {130, 67, 0, 130},
-                        {130, 67, 65, 65}, {200, 129, 7, 64}, {5, 300, 4, 1},   {300, 5, 100, 150},
-                        {70, 0, 0, 70}};
+  const Case cases[] = {{1, 1, 0, 1},      {3, 2, 1, 2},       {64, 64, 0, 64},
+                        {130, 67, 0, 130}, {130, 67, 65, 65},  {200, 129, 7, 64},
+                        {5, 300, 4, 1},    {300, 5, 100, 150}, {70, 0, 0, 70}};
   for (const Case& c : cases) {
     const gfx::Picture p = testkit::makePicture(
         c.width, c.height, [](unsigned x, unsigned y) { return (x * 7 + y * 13 + (x ^ y)) & 0xFF; });
     std::vector<uint8_t> expected(size_t(c.count) * c.height);
-    for (unsigned k = 0; k < c.count; ++k) gfx::extractColumn(p, c.x0 + k, expected.data() + size_t(k) * c.height);
+    for (unsigned k = 0; k < c.count; ++k)
+      gfx::extractColumn(p, c.x0 + k, expected.data() + size_t(k) * c.height);
     std::vector<uint8_t> columns(expected.size(), 0xEE);
     gfx::extractColumns(p, c.x0, c.count, columns.data());
     EXPECT_EQ(columns, expected) << c.width << " x " << c.height << " from " << c.x0;

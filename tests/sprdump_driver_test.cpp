@@ -45,7 +45,7 @@ class FakeScreen : public gfx::PreviewScreen {
 using testkit::ScreenProxy;
 
 std::string spriteDump(const testkit::TempDir& dir, const std::string& tail, FakeScreen* screen = nullptr,
-                    const std::function<void(gfx::SpriteDumperContext&)>& setup = {}) {
+                       const std::function<void(gfx::SpriteDumperContext&)>& setup = {}) {
   std::ostringstream out;
   gfx::SpriteDumperContext ctx(out, dir.path());
   ctx.openScreen = [screen](std::string& whyNot) -> std::unique_ptr<gfx::PreviewScreen> {
@@ -211,7 +211,8 @@ TEST_F(SprdumpRun, NamesKindsAndSwitches) {
     fs::remove(dir / "sub" / "stormfin.txt");
   }
   spriteDump(dir, " /* /m /x stormfin.wax");
-  EXPECT_NE(testkit::lf(testkit::readText(dir / "stormfin.txt")).find("0: pcx=storm000.pcx c=0\n1: pcx=storm001.pcx c=7\n"),
+  EXPECT_NE(testkit::lf(testkit::readText(dir / "stormfin.txt"))
+                .find("0: pcx=storm000.pcx c=0\n1: pcx=storm001.pcx c=7\n"),
             std::string::npos);
 }
 

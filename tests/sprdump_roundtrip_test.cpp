@@ -2,7 +2,6 @@
 // makefile give back the same bytes.
 #include <gtest/gtest.h>
 
-
 #include "common/palette.h"
 #include "sprdump/sprdump.h"
 #include "sprpack/sprpack.h"
@@ -32,7 +31,8 @@ struct Trip {
 // Objects are listed in the order in which the file first refers to them, and each is used,
 // so that SPRDUMP's numbering gives back the makefile's order.
 const Trip kTrips[] = {
-    {"single", "WAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\nFRAMES 1\n0: CELL=0\nCELLS 1\n0: BMP=a\n", ""},
+    {"single",
+     "WAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\nFRAMES 1\n0: CELL=0\nCELLS 1\n0: BMP=a\n", ""},
     {"views",
      "WAXES 2\n"
      "0: SEQ8=0,1,2,1,0,1,2,1 FR=12 WW=-3 WH=$20000\n"
@@ -43,15 +43,20 @@ const Trip kTrips[] = {
      "4: CELL=3 FLIP=255 X=0 Y=0\n5: CELL=1 X=-6\n"
      "CELLS 4\n0: BMP=a C=0\n1: PCX=b\n2: BMP=c C=0\n3: BMP=d\n",
      ""},
-    {"coded", "WAXES 1\n0: SEQ32=" + [] {
-       std::string s;
-       for (int j = 0; j < 32; ++j) s += (j ? "," : "") + std::to_string(j % 3);
-       return s;
-     }() + "\nSEQS 3\n0: FRAMES=0\n1: FRAMES=1,2\n2: FRAMES=0,2,1\nFRAMES 3\n0: CELL=0\n1: CELL=1\n2: CELL=2 FLIP=3\n"
-           "CELLS 3\n0: BMP=c\n1: BMP=d C=0\n2: BMP=a\n",
+    {"coded",
+     "WAXES 1\n0: SEQ32=" +
+         [] {
+           std::string s;
+           for (int j = 0; j < 32; ++j) s += (j ? "," : "") + std::to_string(j % 3);
+           return s;
+         }() +
+         "\nSEQS 3\n0: FRAMES=0\n1: FRAMES=1,2\n2: FRAMES=0,2,1\nFRAMES 3\n0: CELL=0\n1: CELL=1\n2: CELL=2 "
+         "FLIP=3\n"
+         "CELLS 3\n0: BMP=c\n1: BMP=d C=0\n2: BMP=a\n",
      " pcx /x"},
-    {"withpal", "PAL arc\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0,1\nFRAMES 2\n0: CELL=0\n1: CELL=1\n"
-                "CELLS 2\n0: BMP=a PAL=1\n1: PCX=b C=0\n",
+    {"withpal",
+     "PAL arc\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0,1\nFRAMES 2\n0: CELL=0\n1: CELL=1\n"
+     "CELLS 2\n0: BMP=a PAL=1\n1: PCX=b C=0\n",
      " arc.pal"},
 };
 

@@ -23,16 +23,16 @@ void writePicture(const testkit::TempDir& dir, const std::string& name, unsigned
 
 // One entry, one sequence, one frame, one cell; the lines are numbered from 1.
 const std::vector<std::string> kBase = {
-    "WAX OUT",                        // 1
-    "WAXES 1",                        // 2
-    "0: SEQ8=0,0,0,0,0,0,0,0",        // 3
-    "SEQS 1",                         // 4
-    "0: FRAMES=0",                    // 5
-    "FRAMES 1",                       // 6
-    "0: CELL=0",                      // 7
-    "CELLS 1",                        // 8
-    "0: BMP=a.bmp",                   // 9
-    "",                               // 10
+    "WAX OUT",                  // 1
+    "WAXES 1",                  // 2
+    "0: SEQ8=0,0,0,0,0,0,0,0",  // 3
+    "SEQS 1",                   // 4
+    "0: FRAMES=0",              // 5
+    "FRAMES 1",                 // 6
+    "0: CELL=0",                // 7
+    "CELLS 1",                  // 8
+    "0: BMP=a.bmp",             // 9
+    "",                         // 10
 };
 
 std::string zeros(int n) {
@@ -139,8 +139,8 @@ TEST_F(SprpackMessages, AWriteFaultDeletesTheOutput) {
 }
 
 TEST_F(SprpackMessages, TwoEntriesWithOneTag) {
-  std::string mk = joinLines({"WAX OUT", "WAXES 0", "SEQS 0", "FRAMES 0", "CELLS 2", "4: BMP=a.bmp",
-                              "4: BMP=a.bmp", ""});
+  std::string mk =
+      joinLines({"WAX OUT", "WAXES 0", "SEQS 0", "FRAMES 0", "CELLS 2", "4: BMP=a.bmp", "4: BMP=a.bmp", ""});
   EXPECT_EQ(runPack(dir, mk), "Writing A.BMP       \rSyntax: Duplicate tag: 4 line: 7\nDeleting OUT.wax\n");
 }
 
@@ -152,8 +152,7 @@ TEST_F(SprpackMessages, NonFailingMessagesKeepTheFieldAndTheFile) {
   ASSERT_FALSE(base.empty());
   const FailCase cases[] = {
       {3, "0: SEQ8=0,0,0,0,0,0,0,0,1", "Warning: Extra characters in SEQ8= line: 3\n"},
-      {3, "0: SEQ32=" + zeros(33),
-       "Warning: Extra characters in SEQ32= line: 3\n"},
+      {3, "0: SEQ32=" + zeros(33), "Warning: Extra characters in SEQ32= line: 3\n"},
       {3, "0: SEQ8=0,0,0,0,0,0,0,0 FR=X", "Syntax: Invalid number in fr= line: 3\n"},
       {3, "0: SEQ8=0,0,0,0,0,0,0,0 FR=256", "Syntax: Invalid number in fr= line: 3\n"},
       {3, "0: SEQ8=0,0,0,0,0,0,0,0 FR=-1", "Syntax: Invalid number in fr= line: 3\n"},

@@ -1,7 +1,6 @@
 // SPRPACK's WAX layout: record positions, tag resolution, the eight-view form, sharing.
 #include <gtest/gtest.h>
 
-
 #include "common/bytes.h"
 #include "sprpack/sprpack.h"
 #include "support/testkit.h"
@@ -26,22 +25,25 @@ std::vector<uint8_t> plainCell(const gfx::Picture& p, uint32_t compressed = 0) {
   return b.v;
 }
 
-uint32_t at(const std::vector<uint8_t>& f, size_t pos) { return pos + 4 <= f.size() ? gfx::load32(&f[pos]) : 0xDEADBEEF; }
+uint32_t at(const std::vector<uint8_t>& f, size_t pos) {
+  return pos + 4 <= f.size() ? gfx::load32(&f[pos]) : 0xDEADBEEF;
+}
 
 TEST(SprpackWax, OneOfEachAtTheFixedPositions) {
   testkit::TempDir dir;
   gfx::Picture a = pattern(3, 2);
   testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(a));
-  EXPECT_EQ(runPack(dir, "WAX one\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\n"
-                         "FRAMES 1\n0: CELL=0\nCELLS 1\n0: BMP=a C=0\n"),
+  EXPECT_EQ(runPack(dir,
+                    "WAX one\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\n"
+                    "FRAMES 1\n0: CELL=0\nCELLS 1\n0: BMP=a C=0\n"),
             "Writing A       \rCreating references...\nDone.\n");
   testkit::Bytes want;
   want.u32(0x00011000).u32(1).u32(1).u32(1).zeros(16).u32(160).zeros(124);  // header
-  want.u32(65536).u32(65536).u32(8).zeros(16);                             // entry at 160
+  want.u32(65536).u32(65536).u32(8).zeros(16);                              // entry at 160
   for (int i = 0; i < 32; ++i) want.u32(316);
-  want.zeros(16).u32(460).zeros(124);                                          // sequence at 316
-  want.u32(uint32_t(-1)).u32(uint32_t(-2)).u32(0).u32(492).zeros(16);          // frame at 460
-  want.raw(plainCell(a));                                                      // cell at 492
+  want.zeros(16).u32(460).zeros(124);                                  // sequence at 316
+  want.u32(uint32_t(-1)).u32(uint32_t(-2)).u32(0).u32(492).zeros(16);  // frame at 460
+  want.raw(plainCell(a));                                              // cell at 492
   EXPECT_EQ(testkit::readFile(dir / "one.wax"), want.v);
 }
 
@@ -114,7 +116,8 @@ TEST(SprpackWax, TagsResolveAcrossSectionsInAnyOrder) {
 
 TEST(SprpackWax, EmptySectionsAndAFullyTransparentCodedCell) {
   testkit::TempDir dir;
-  testkit::writeFile(dir / "t.bmp", testkit::bmpBytes(testkit::makePicture(10, 10, [](unsigned, unsigned) { return 0; })));
+  testkit::writeFile(dir / "t.bmp",
+                     testkit::bmpBytes(testkit::makePicture(10, 10, [](unsigned, unsigned) { return 0; })));
   EXPECT_EQ(runPack(dir, "WAX t\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 1\n0: BMP=t\n\n"),
             "Writing T       \rCreating references...\nDone.\n");
   testkit::Bytes want;

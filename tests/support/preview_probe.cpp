@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "common/picture_io.h"
 #include "common/datafile.h"
+#include "common/picture_io.h"
 #include "common/preview.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   gfx::ToolContext ctx(std::cout);
   gfx::DataFile file;
   gfx::Picture picture;
-  if (gfx::openInput(ctx, file, name, ".BMP") != gfx::kOk || gfx::readPicture(ctx, file, picture, false) != gfx::kOk)
+  if (gfx::openInput(ctx, file, name, ".BMP") != gfx::kOk ||
+      gfx::readPicture(ctx, file, picture, false) != gfx::kOk)
     return 1;
   (void)file.close();
 

@@ -55,12 +55,30 @@ void writeText(const std::filesystem::path& p, const std::string& text);
 // Little-endian byte builder for fixtures.
 struct Bytes {
   std::vector<uint8_t> v;
-  Bytes& u8(unsigned x) { v.push_back(uint8_t(x)); return *this; }
-  Bytes& u16(unsigned x) { u8(x & 0xFF); return u8((x >> 8) & 0xFF); }
-  Bytes& u32(uint32_t x) { u16(x & 0xFFFF); return u16(x >> 16); }
-  Bytes& str(const std::string& s) { v.insert(v.end(), s.begin(), s.end()); return *this; }
-  Bytes& zeros(size_t n) { v.insert(v.end(), n, 0); return *this; }
-  Bytes& raw(const std::vector<uint8_t>& b) { v.insert(v.end(), b.begin(), b.end()); return *this; }
+  Bytes& u8(unsigned x) {
+    v.push_back(uint8_t(x));
+    return *this;
+  }
+  Bytes& u16(unsigned x) {
+    u8(x & 0xFF);
+    return u8((x >> 8) & 0xFF);
+  }
+  Bytes& u32(uint32_t x) {
+    u16(x & 0xFFFF);
+    return u16(x >> 16);
+  }
+  Bytes& str(const std::string& s) {
+    v.insert(v.end(), s.begin(), s.end());
+    return *this;
+  }
+  Bytes& zeros(size_t n) {
+    v.insert(v.end(), n, 0);
+    return *this;
+  }
+  Bytes& raw(const std::vector<uint8_t>& b) {
+    v.insert(v.end(), b.begin(), b.end());
+    return *this;
+  }
 };
 
 // A picture whose pixel (x, y from the top) is f(x, y), with a simple grey-ramp palette.
