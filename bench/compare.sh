@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Times the suite's picture conversions against the `cat` floor and the converters users already
-# have (ImageMagick, netpbm, Pillow), and the makefile batch cost per block.
+# Times the suite's picture conversions against two floors and the converters users already have
+# (ImageMagick, netpbm, Pillow), and the makefile batch cost per block.
 #
-#   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE picture (default 4096), RUNS per command (default 7)
+#   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS per command (default 7)
+#
+# Four pictures, made at bench time by bench/make_picture.py, the same bytes on every run: a plasma
+# fractal (ImageMagick; left out without it), the bench picture, random noise and one flat colour.
+# Every row runs on each of them; the BM, FME, PCX, DELT and ANIM inputs are made by the suite's
+# own programs (the ANIM holds the picture cut into 4 bands of rows, one DELT each).
+# Two floors: `cat` copies in the kernel and never sees a byte ("x floor"); the user-space floor,
+# bench/floor.c built here with cc -O2, reads the file into a buffer on big pages, makes one pass
+# over its bytes and writes them out ("x user-space floor"), the least a converter must do.
 #
 # Environment:
 #   BENCH_BUILD=DIR   use the programs already built in DIR (no configure, no build); without it
@@ -10,12 +18,13 @@
 #   BENCH_BATCH=0     leave out the makefile batch tables
 #   BENCH_BLOCKS="N.."  SIMPLE block counts of the batch (default "100 1000 10000")
 #   BENCH_MICRO=1     also run the Google Benchmark micro-benchmarks when they were built
-#   BENCH_FRESH=1     remove each command's output before each of its runs (the floor's too), so
-#                     that every run writes a new file; by default each run writes over the
-#                     output of the run before, which the floor and the suite pay alike
+#   BENCH_FRESH=1     remove each command's outputs before each of its runs (the floors' too), so
+#                     that every run writes new files; by default each run writes over the
+#                     outputs of the run before, which the floors and the suite pay alike
+#   CC=COMPILER       the C compiler of the user-space floor (default cc)
 #
-# Needs python3; uses hyperfine when present (else a timing loop) for the picture table, and
-# /usr/bin/time for peak memory; the batches are timed by python3 in alternating rounds.
+# Needs python3 and a C compiler; uses hyperfine when present (else a timing loop) for the picture
+# tables, and /usr/bin/time for peak memory; the batches are timed by python3 in alternating rounds.
 # Every output is checked after the timing, so a command that failed quickly cannot pass for fast.
 set -euo pipefail
 size=${1:-4096}
@@ -49,56 +58,116 @@ timer=/usr/bin/time
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-$python "$src/bench/make_picture.py" "$size" "$size" big.bmp
-"$pack" big.bmp big.bm >/dev/null
-"$pack" /f big.bmp big.fme >/dev/null
-"$dump" /x big.bm big.pcx >/dev/null
-for f in big.bm big.fme big.pcx; do [ -s "$f" ] || { echo "could not make $f" >&2; exit 1; }; done
 
-# name | group | output | command   (group: floor, suite, peer)
-cmds=(
-  "cat floor|floor|copy.bin|cat big.bmp > copy.bin"
-  "gfxpack BMP -> BM|suite|out1.bm|$pack big.bmp out1.bm"
-  "gfxpack PCX -> BM|suite|out2.bm|$pack big.pcx out2.bm"
-  "gfxpack BMP -> FME (coded)|suite|out3.fme|$pack /f big.bmp out3.fme"
-  "gfxdump BM -> BMP|suite|out4.bmp|$dump big.bm out4.bmp"
-  "gfxdump BM -> PCX|suite|out5.pcx|$dump /x big.bm out5.pcx"
-  "gfxdump FME -> BMP|suite|out6.bmp|$dump big.fme out6.bmp"
-)
+# The user-space floor: read into a buffer on big pages, one pass over the bytes, write out.
+cc=${CC:-cc}
+have "$cc" || { echo "no C compiler ($cc) for the user-space floor" >&2; exit 1; }
+"$cc" -O2 -o floor "$src/bench/floor.c" || { echo "could not build bench/floor.c" >&2; exit 1; }
+
+# The pictures, each under a two-letter tag that starts the names of its files (DOS names stay
+# short): tag:kind. The plasma comes from ImageMagick; without it that picture is left out.
+pictures="be:bench no:noise fl:flat"
 if have convert; then
-  cmds+=("ImageMagick BMP -> PCX|peer|im.pcx|convert big.bmp im.pcx"
-         "ImageMagick PCX -> BMP|peer|im.bmp|convert big.pcx BMP3:im.bmp")
+  pictures="pl:plasma $pictures"
+else
+  echo "no ImageMagick convert: the plasma picture is left out" >&2
 fi
-if have bmptopnm && have ppmtopcx; then
-  cmds+=("netpbm BMP -> PCX|peer|nb.pcx|bmptopnm big.bmp 2>/dev/null | ppmtopcx > nb.pcx 2>/dev/null"
-         "netpbm PCX -> BMP|peer|nb.bmp|pcxtoppm big.pcx 2>/dev/null | ppmtobmp -bpp 8 > nb.bmp 2>/dev/null")
-fi
-if $python -c "import PIL" 2>/dev/null; then
-  cmds+=("Pillow BMP -> PCX|peer|pil.pcx|$python -c 'from PIL import Image; Image.open(\"big.bmp\").save(\"pil.pcx\")'"
-         "Pillow PCX -> BMP|peer|pil.bmp|$python -c 'from PIL import Image; Image.open(\"big.pcx\").save(\"pil.bmp\")'")
-fi
+frames=4
+[ "$size" -lt "$frames" ] && frames=$size
 
-# Median wall time in seconds of running "$1" through bash $runs times; "$2", when given, runs
-# untimed before each run (the batches remove their outputs, so that every run makes new files).
-median_of() {
-  local cmd=$1 prepare=${2:-}
+for entry in $pictures; do
+  t=${entry%%:*} kind=${entry#*:}
+  $python "$src/bench/make_picture.py" "$size" "$size" "$t.bmp" "$kind"
+  # The ANIM members: the picture cut into $frames bands of whole rows, top band first.
+  python3 - "$t.bmp" "$t" "$frames" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+w, h = struct.unpack_from("<ii", data, 18)
+stride = (w + 3) & ~3
+rows = [data[1078 + y * stride : 1078 + (y + 1) * stride] for y in range(h)][::-1]  # top first
+frames = int(sys.argv[3])
+with open(sys.argv[2] + "anim.txt", "w", newline="\r\n") as mk:
+    mk.write(f"ANIM {sys.argv[2]}.anm {frames}\n")
+    for k in range(frames):
+        band = rows[k * h // frames : (k + 1) * h // frames]
+        head = bytearray(data[:1078])
+        struct.pack_into("<I", head, 2, 1078 + len(band) * stride)
+        struct.pack_into("<i", head, 22, len(band))
+        open(f"{sys.argv[2]}f{k}.bmp", "wb").write(bytes(head) + b"".join(band[::-1]))
+        mk.write(f"{sys.argv[2]}f{k}.bmp\n")
+    mk.write("\n")
+PY
+  sed "s/^ANIM $t\.anm/ANIM ${t}5.anm/" "${t}anim.txt" > "${t}5.txt"
+  "$pack" "$t.bmp" "$t.bm" >/dev/null
+  "$pack" /f "$t.bmp" "$t.fme" >/dev/null
+  "$dump" /x "$t.bm" "$t.pcx" >/dev/null
+  "$pack" /d "$t.bmp" "$t.dlt" >/dev/null
+  "$pack" "${t}anim.txt" >/dev/null
+  for f in "$t.bm" "$t.fme" "$t.pcx" "$t.dlt" "$t.anm"; do [ -s "$f" ] || { echo "could not make $f" >&2; exit 1; }; done
+done
+
+anim_out() { # the pictures gfxdump /a writes for ANIM $1.anm read into stem $1a
+  local k names=()
+  for ((k = 0; k < frames; k++)); do names+=("$(printf '%sa%03d.bmp' "$1" "$k")"); done
+  echo "${names[*]}"
+}
+
+# Commands of picture $1: name | group | outputs (space-separated) | command
+# (group: floor = cat, ufloor = the user-space floor, suite, peer)
+commands_of() {
+  local t=$1
+  printf '%s\n' \
+    "cat floor|floor|${t}c.bin|cat $t.bmp > ${t}c.bin" \
+    "user-space floor|ufloor|${t}u.bin|./floor $t.bmp ${t}u.bin" \
+    "gfxpack BMP -> BM|suite|${t}1.bm|$pack $t.bmp ${t}1.bm" \
+    "gfxpack PCX -> BM|suite|${t}2.bm|$pack $t.pcx ${t}2.bm" \
+    "gfxpack BMP -> FME (coded)|suite|${t}3.fme|$pack /f $t.bmp ${t}3.fme" \
+    "gfxpack BMP -> DELT|suite|${t}4.dlt|$pack /d $t.bmp ${t}4.dlt" \
+    "gfxpack $frames BMPs -> ANIM|suite|${t}5.anm|$pack ${t}5.txt" \
+    "gfxdump BM -> BMP|suite|${t}6.bmp|$dump $t.bm ${t}6.bmp" \
+    "gfxdump BM -> PCX|suite|${t}7.pcx|$dump /x $t.bm ${t}7.pcx" \
+    "gfxdump FME -> BMP|suite|${t}8.bmp|$dump $t.fme ${t}8.bmp" \
+    "gfxdump DELT -> BMP|suite|${t}9.bmp|$dump $t.dlt ${t}9.bmp" \
+    "gfxdump ANIM -> $frames BMPs|suite|$(anim_out "$t")|$dump /a $t.anm ${t}a.bmp"
+  if have convert; then
+    printf '%s\n' "ImageMagick BMP -> PCX|peer|${t}im.pcx|convert $t.bmp ${t}im.pcx" \
+      "ImageMagick PCX -> BMP|peer|${t}im.bmp|convert $t.pcx BMP3:${t}im.bmp"
+  fi
+  if have bmptopnm && have ppmtopcx; then
+    printf '%s\n' "netpbm BMP -> PCX|peer|${t}nb.pcx|bmptopnm $t.bmp 2>/dev/null | ppmtopcx > ${t}nb.pcx 2>/dev/null" \
+      "netpbm PCX -> BMP|peer|${t}nb.bmp|pcxtoppm $t.pcx 2>/dev/null | ppmtobmp -bpp 8 > ${t}nb.bmp 2>/dev/null"
+  fi
+  if $python -c "import PIL" 2>/dev/null; then
+    printf '%s\n' "Pillow BMP -> PCX|peer|${t}pil.pcx|$python -c 'from PIL import Image; Image.open(\"$t.bmp\").save(\"${t}pil.pcx\")'" \
+      "Pillow PCX -> BMP|peer|${t}pil.bmp|$python -c 'from PIL import Image; Image.open(\"$t.pcx\").save(\"${t}pil.bmp\")'"
+  fi
+}
+
+# Median wall times in seconds, one line each, of running the commands "$@" through bash $runs
+# times each; with BENCH_FRESH=1 each command's outputs (in the array prepares) are removed
+# untimed before each of its runs, so that every run writes new files.
+medians_of() {
   if have hyperfine; then
     # One warm-up fills the page cache; hyperfine subtracts the cost of starting bash itself.
-    local extra=()
-    [ -n "$prepare" ] && extra=(--prepare "$prepare")
-    hyperfine --shell=bash --warmup 1 --runs "$runs" "${extra[@]}" --style none --export-json t.json -- "$cmd" \
+    local extra=() p
+    for p in "${prepares[@]}"; do [ -n "$p" ] && extra+=(--prepare "$p"); done
+    hyperfine --shell=bash --warmup 1 --runs "$runs" "${extra[@]}" --style none --export-json t.json -- "$@" \
       >/dev/null 2>hyperfine.err || { cat hyperfine.err >&2; return 1; }
-    python3 -c "import json; print(json.load(open('t.json'))['results'][0]['median'])"
+    python3 -c "import json; [print(r['median']) for r in json.load(open('t.json'))['results']]"
   else
-    [ -n "$prepare" ] && bash -c "$prepare"
-    bash -c "$cmd" >/dev/null 2>&1
-    local times=() s e
-    for _ in $(seq "$runs"); do
+    local i cmd prepare times s e
+    for ((i = 1; i <= $#; i++)); do
+      cmd=${!i} prepare=${prepares[i - 1]:-}
       [ -n "$prepare" ] && bash -c "$prepare"
-      s=$(date +%s.%N); bash -c "$cmd" >/dev/null 2>&1; e=$(date +%s.%N)
-      times+=("$(python3 -c "print($e-$s)")")
+      bash -c "$cmd" >/dev/null 2>&1
+      times=()
+      for _ in $(seq "$runs"); do
+        [ -n "$prepare" ] && bash -c "$prepare"
+        s=$(date +%s.%N); bash -c "$cmd" >/dev/null 2>&1; e=$(date +%s.%N)
+        times+=("$(python3 -c "print($e-$s)")")
+      done
+      printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
     done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
   fi
 }
 
@@ -112,76 +181,141 @@ peak_of() {
   fi
 }
 
+# One picture at a time, its floors first, so that the rows of a picture are timed together.
 results=results.tsv
 : > "$results"
-for entry in "${cmds[@]}"; do
-  IFS='|' read -r name group output cmd <<<"$entry"
-  rm -f "$output"
-  prepare=
-  [ "${BENCH_FRESH:-0}" = 1 ] && prepare="rm -f $output"
-  median=$(median_of "$cmd" "$prepare")
-  [ -s "$output" ] || { echo "$name wrote no $output" >&2; exit 1; }
-  peak=$(peak_of "$cmd")
-  printf '%s\t%s\t%s\t%s\n' "$name" "$group" "$median" "$peak" >> "$results"
+for entry in $pictures; do
+  t=${entry%%:*} kind=${entry#*:}
+  names=() groups=() outputs=() cmds=() prepares=()
+  while IFS='|' read -r name group output cmd; do
+    names+=("$name") groups+=("$group") outputs+=("$output") cmds+=("$cmd")
+    # shellcheck disable=SC2086 # the outputs are a list of words
+    rm -f $output
+    prepare=
+    [ "${BENCH_FRESH:-0}" = 1 ] && prepare="rm -f $output"
+    prepares+=("$prepare")
+  done < <(commands_of "$t")
+  mapfile -t medians < <(medians_of "${cmds[@]}")
+  [ "${#medians[@]}" = "${#cmds[@]}" ] || { echo "timing the $kind picture failed" >&2; exit 1; }
+  for i in "${!cmds[@]}"; do
+    for f in ${outputs[i]}; do [ -s "$f" ] || { echo "${names[i]} wrote no $f" >&2; exit 1; }; done
+    peak=$(peak_of "${cmds[i]}")
+    printf '%s\t%s\t%s\t%s\t%s\n' "$kind" "${names[i]}" "${groups[i]}" "${medians[i]}" "$peak" >> "$results"
+  done
 done
 
-# The suite's outputs must hold the picture: the rows of every BMP written, and both BMs.
-python3 - <<'PY'
-import sys
-rows = open("big.bmp", "rb").read()[1078:]
-for name in ("out4.bmp", "out6.bmp"):
-    if open(name, "rb").read()[1078:] != rows:
-        sys.exit(f"{name} does not hold the pixels of big.bmp")
-for name in ("out1.bm", "out2.bm"):
-    if open(name, "rb").read() != open("big.bm", "rb").read():
-        sys.exit(f"{name} differs from big.bm")
-if open("out5.pcx", "rb").read() != open("big.pcx", "rb").read():
-    sys.exit("out5.pcx differs from big.pcx")
+# The suite's outputs must hold the picture: the game files are those made before the timing,
+# the BMPs hold its pixels (a DELT's picture ends at its last stored pixel: what it leaves out
+# must be background, colour 0).
+# shellcheck disable=SC2086 # one argument per picture
+python3 - "$frames" $pictures <<'PY'
+import struct, sys
+
+def rows_of(name):
+    data = open(name, "rb").read()
+    w, h = struct.unpack_from("<ii", data, 18)
+    stride = (w + 3) & ~3
+    return w, [data[1078 + y * stride : 1078 + y * stride + w] for y in range(h)][::-1]  # top first
+
+def holds(name, w, rows):
+    gw, got = rows_of(name)
+    if gw > w or len(got) > len(rows):
+        return False
+    if any(got[y] != rows[y][:gw] for y in range(len(got))):
+        return False
+    return all(not any(r[gw:]) for r in rows[: len(got)]) and all(not any(r) for r in rows[len(got):])
+
+frames = int(sys.argv[1])
+for entry in sys.argv[2:]:
+    t = entry.split(":")[0]
+    same = lambda a, b: open(a, "rb").read() == open(b, "rb").read()
+    for out, made in ((f"{t}1.bm", f"{t}.bm"), (f"{t}2.bm", f"{t}.bm"), (f"{t}3.fme", f"{t}.fme"),
+                      (f"{t}4.dlt", f"{t}.dlt"), (f"{t}5.anm", f"{t}.anm"), (f"{t}7.pcx", f"{t}.pcx"),
+                      (f"{t}c.bin", f"{t}.bmp"), (f"{t}u.bin", f"{t}.bmp")):
+        if not same(out, made):
+            sys.exit(f"{out} differs from {made}")
+    w, rows = rows_of(f"{t}.bmp")
+    for out in (f"{t}6.bmp", f"{t}8.bmp"):
+        gw, got = rows_of(out)
+        if (gw, got) != (w, rows):
+            sys.exit(f"{out} does not hold the pixels of {t}.bmp")
+    if not holds(f"{t}9.bmp", w, rows):
+        sys.exit(f"{t}9.bmp does not hold the pixels of {t}.bmp")
+    for k in range(frames):
+        fw, band = rows_of(f"{t}f{k}.bmp")
+        if not holds(f"{t}a{k:03d}.bmp", fw, band):
+            sys.exit(f"{t}a{k:03d}.bmp does not hold the pixels of {t}f{k}.bmp")
 PY
 
 python3 - "$results" "$size" <<'PY'
 import sys
-rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1])]
+lines = [l.rstrip("\n").split("\t") for l in open(sys.argv[1])]
 size = int(sys.argv[2])
-floor = next(float(r[2]) for r in rows if r[1] == "floor")
-peers = [(float(r[2]), r[0]) for r in rows if r[1] == "peer"]
-fastest = min(peers) if peers else None
 picture = size * size
-print(f"Picture {size} x {size}, 256 colours ({picture / 2**20:.1f} MiB of pixels); "
-      f"median wall time; peak = largest resident set")
-if fastest:
-    print(f"Fastest peer: {fastest[1]} ({fastest[0]:.4f} s)")
+judged = size >= 2048  # start-up costs rule small pictures; the targets are for big ones
+kinds = list(dict.fromkeys(l[0] for l in lines))
+print(f"Pictures {size} x {size}, 256 colours ({picture / 2**20:.1f} MiB of pixels each): "
+      + ", ".join(kinds) + "; median wall time; peak = largest resident set")
+summary = {}  # suite row name -> {kind: (x user floor, peak KiB)}
+missed = {"user-space floor": 0, "peer": 0, "memory": 0}
+for kind in kinds:
+    rows = [l[1:] for l in lines if l[0] == kind]
+    floor = max(next(float(r[2]) for r in rows if r[1] == "floor"), 1e-6)
+    ufloor = max(next(float(r[2]) for r in rows if r[1] == "ufloor"), 1e-6)
+    peers = [(float(r[2]), r[0]) for r in rows if r[1] == "peer"]
+    fastest = min(peers) if peers else None
+    print()
+    print(f"### {kind}")
+    print()
+    if fastest:
+        print(f"Fastest peer: {fastest[1]} ({fastest[0]:.4f} s)")
+        print()
+    print("| command | median s | peak MiB | x floor | x user-space floor | x fastest peer | targets |")
+    print("|---|---:|---:|---:|---:|---:|---|")
+    for name, group, median, peak in rows:
+        m, kib = float(median), int(peak)
+        vs_peer = m / fastest[0] if fastest else None
+        verdict = ""
+        if group == "suite":
+            summary.setdefault(name, {})[kind] = (m / ufloor, kib)
+            if not judged:
+                verdict = "-"
+            else:
+                misses = []
+                if m > 1.5 * ufloor:
+                    misses.append("user-space floor")
+                if vs_peer is not None and vs_peer > 1 / 3:
+                    misses.append("peer")
+                if kib and kib * 1024 > 1.3 * picture:
+                    misses.append("memory")
+                for miss in misses:
+                    missed[miss] += 1
+                verdict = "MISSED " + ", ".join(misses) if misses else "met"
+        peer_text = f"{vs_peer:.3f}" if vs_peer is not None else "-"
+        print(f"| {name} | {m:.4f} | {kib / 1024:.1f} | {m / floor:.2f} | {m / ufloor:.2f} | {peer_text} | {verdict} |")
+
 print()
-print("| command | median s | peak MiB | x floor | x fastest peer | targets |")
-print("|---|---:|---:|---:|---:|---|")
-missed = 0
-for name, group, median, peak in rows:
-    m = float(median)
-    kib = int(peak)
-    vs_peer = m / fastest[0] if fastest else None
-    verdict = ""
-    if group == "suite" and size < 2048:
-        verdict = "-"  # start-up costs rule small pictures; the targets are for big ones
-    elif group == "suite":
-        misses = []
-        if m > 3 * floor:
-            misses.append("floor")
-        if vs_peer is not None and vs_peer > 1 / 3:
-            misses.append("peer")
-        if kib and kib * 1024 > 2.5 * picture:
-            misses.append("memory")
-        verdict = "MISSED " + ", ".join(misses) if misses else "met"
-        missed += bool(misses)
-    peer_text = f"{vs_peer:.3f}" if vs_peer is not None else "-"
-    print(f"| {name} | {m:.4f} | {kib / 1024:.1f} | {m / floor:.2f} | {peer_text} | {verdict} |")
+print("### Suite rows, x user-space floor on each picture")
 print()
-if size < 2048:
-    print("Targets (3x the floor, 1/3 of the fastest peer, 2.5x the picture in memory) are judged "
-          "only for pictures of 2048 pixels a side and more.")
+print("| command | " + " | ".join(kinds) + " | peak MiB |")
+print("|---|" + "---:|" * len(kinds) + "---:|")
+for name, by_kind in summary.items():
+    ratios = " | ".join(f"{by_kind[k][0]:.2f}" if k in by_kind else "-" for k in kinds)
+    peaks = [by_kind[k][1] / 1024 for k in kinds if k in by_kind]
+    low, high = f"{min(peaks):.1f}", f"{max(peaks):.1f}"
+    span = low if low == high else f"{low} to {high}"
+    print(f"| {name} | {ratios} | {span} |")
+print()
+if not judged:
+    print("Targets (1.5x the user-space floor, 1/3 of the fastest peer, 1.3x the picture in memory) are "
+          "judged only for pictures of 2048 pixels a side and more.")
 else:
-    print("Targets: at most 3x the floor, at most 1/3 of the fastest peer's time, "
-          f"peak at most 2.5x the picture ({2.5 * picture / 2**20:.1f} MiB).")
-    print(f"Suite rows missing a target: {missed}")
+    print("Targets: at most 1.5x the user-space floor, at most 1/3 of the fastest peer's time, "
+          f"peak at most 1.3x the picture ({1.3 * picture / 2**20:.1f} MiB).")
+    rows = sum(len(v) for v in summary.values())
+    print("Suite rows (of %d) missing a target: %d above 1.5x the user-space floor, %d above 1/3 of the "
+          "fastest peer, %d above 1.3x the picture in memory"
+          % (rows, missed["user-space floor"], missed["peer"], missed["memory"]))
 PY
 
 if [ "${BENCH_BATCH:-1}" != 0 ]; then
