@@ -16,11 +16,13 @@ ContactSheetResult planContactSheet(std::span<const PictureSize> sizes, uint64_t
                                     ContactSheetLayout& layout) {
   const uint64_t gap = ContactSheetLayout::kGap;
   uint64_t boxW = 0, boxH = 0;
+  bool anyPixels = false;
   for (const PictureSize& s : sizes) {
     boxW = std::max<uint64_t>(boxW, s.width);
     boxH = std::max<uint64_t>(boxH, s.height);
+    anyPixels = anyPixels || (s.width > 0 && s.height > 0);
   }
-  if (boxW == 0 || boxH == 0) return {false, "No picture to put on a contact sheet"};
+  if (!anyPixels) return {false, "No picture to put on a contact sheet"};
 
   const uint64_t n = sizes.size();
   uint64_t columns = 1, rows = n, width = 0, height = 0;

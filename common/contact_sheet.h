@@ -3,7 +3,8 @@
 // picture gets a box of the largest width and the largest height among them and sits at its own
 // size in the box's top-left corner; boxes are kGap pixels apart. Everything that is not a
 // picture is colour 0. The column count is the smallest one for which the sheet is at least as
-// wide as it is high, so that the sheet comes out roughly square.
+// wide as it is high (landscape, like the screen it is looked at on, and roughly square); all
+// pictures in one row when no count makes it so.
 #include <cstddef>
 #include <cstdint>
 #include <span>
