@@ -114,6 +114,14 @@ void drawPicture(PreviewScreen& screen, const Picture& picture, int scrollX, int
 // Frames per second that + and - stop at.
 inline constexpr double kFastestPlay = 256, kSlowestPlay = 1.0 / 16;
 
+// The keys of today scroll and end the preview as they always have. Added to them:
+// - P (or Shift-P) plays the animation of a shown picture that has one with a rate, and pauses
+//   it; + and - (also on the keypad) double and halve the rate while it plays; while it plays
+//   the left and right arrows turn the view of an animation with views instead of scrolling.
+//   Space and Enter (and SPRDUMP's Esc) stop the playing and move on, as from a still picture.
+// - L steps the light level down, Shift-L up, when a colormap is set; nothing otherwise.
+// The title reads "GFXDUMP preview - FILE - W x H - PLACE - light N" ("no colormap" in place of
+// the light), with " - playing R/s" while it plays; parts the flow leaves empty are left out.
 class Preview {
  public:
   Preview(PreviewScreen& screen, PreviewStyle style, PreviewClock clock = steadyPreviewClock())
@@ -122,8 +130,9 @@ class Preview {
   // (EndProgram, graphics mode already left; SPRDUMP's driver then prints "Terminated").
   // Leaves the screen's title as it is.
   PreviewResult showPicture(const Picture& picture);
-  // The same, with the title saying what is shown, and with the keys of playing (P, + and -,
-  // the arrows turning the views) when shown.animation is given.
+  // The same, with the title saying what is shown, and with the keys of playing when
+  // shown.animation is given. Moving on from a frame reached by playing is moving on from the
+  // shown picture: the flow goes on with the picture after the one it showed.
   PreviewResult show(const ShownPicture& shown);
 
   // The light tables pictures are drawn through from now on (a copy is kept), at the brightest
