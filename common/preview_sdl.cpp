@@ -4,9 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "common/dospath.h"
 #include "common/preview.h"
@@ -52,6 +55,10 @@ Key translateKey(const SDL_Keysym& k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       return {scan::kEnter, chr::kEnter};
+    case SDLK_KP_PLUS:
+      return {0, chr::kPlus};
+    case SDLK_KP_MINUS:
+      return {0, chr::kMinus};
     default:
       break;
   }
@@ -84,6 +91,8 @@ Key translateKey(const SDL_Keysym& k) {
     const bool upper = ((k.mod & KMOD_SHIFT) != 0) != ((k.mod & KMOD_CAPS) != 0);
     return {0, uint8_t(upper ? k.sym - 'a' + 'A' : k.sym)};
   }
+  // Key codes are the unshifted characters; on the common layouts + is Shift and =.
+  if (k.sym == SDLK_EQUALS && (k.mod & KMOD_SHIFT) != 0) return {0, chr::kPlus};
   if (k.sym > 32 && k.sym < 127) return {0, uint8_t(k.sym)};
   return {0, 0};
 }
@@ -114,12 +123,13 @@ bool isModifier(SDL_Keycode sym) {
 // clang-format off
 #define GFXKIT_SDL_FUNCTIONS(X) \
   X(SDL_DestroyTexture) X(SDL_DestroyRenderer) X(SDL_DestroyWindow) X(SDL_QuitSubSystem) \
-  X(SDL_SetHint) X(SDL_getenv) X(SDL_InitSubSystem) X(SDL_GetCurrentVideoDriver) \
+  X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_GetCurrentVideoDriver) \
   X(SDL_GetDisplayUsableBounds) X(SDL_CreateWindow) X(SDL_SetWindowMinimumSize) \
   X(SDL_CreateRenderer) X(SDL_RenderSetLogicalSize) X(SDL_RenderSetIntegerScale) \
   X(SDL_CreateTexture) X(SDL_ShowWindow) X(SDL_RaiseWindow) X(SDL_HideWindow) X(SDL_PumpEvents) \
   X(SDL_LockTexture) X(SDL_UnlockTexture) X(SDL_SetRenderDrawColor) X(SDL_RenderClear) \
-  X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_WaitEvent) X(SDL_GetError)
+  X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_WaitEvent) X(SDL_WaitEventTimeout) X(SDL_GetError) \
+  X(SDL_SetWindowTitle)
 // clang-format on
 
 struct SdlApi {
@@ -161,6 +171,46 @@ struct SdlApi {
   }
 };
 
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The video drivers SDL may try, decided from the environment before SDL is loaded, so that a run
+// without a display costs no more than one without the preview. False, with the reason, when
+// there is nothing to show on. Left alone, SDL would fall back to its offscreen driver: an
+// invisible window whose key source never delivers. So only drivers that have a display are
+// named, unless the user names some in SDL_VIDEODRIVER (then drivers stays empty).
+bool chooseVideoDrivers(std::string& drivers, std::string& whyNot) {
+  drivers.clear();
+  if (isSet("SDL_VIDEODRIVER")) {
+    const std::string named = std::getenv("SDL_VIDEODRIVER");
+    std::string_view rest = named;
+    bool anyDisplay = false;
+    while (!rest.empty() && !anyDisplay) {
+      const size_t comma = std::min(rest.find(','), rest.size());
+      const std::string_view driver = rest.substr(0, comma);
+      anyDisplay = !driver.empty() && driver != "dummy" && driver != "offscreen";
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    if (!anyDisplay) {
+      whyNot = "no display (SDL video driver " + named + ")";
+      return false;
+    }
+    return true;
+  }
+  auto add = [&](const char* name) { drivers += (drivers.empty() ? "" : ",") + std::string(name); };
+  if (isSet("DISPLAY")) add("x11");
+  if (isSet("WAYLAND_DISPLAY")) add("wayland");
+  std::error_code noDri;
+  if (std::filesystem::exists("/dev/dri", noDri)) add("KMSDRM");
+  if (drivers.empty()) {
+    whyNot = "no display (DISPLAY is not set)";
+    return false;
+  }
+  return true;
+}
+
 class SdlScreen final : public PreviewScreen {
  public:
   explicit SdlScreen(PreviewStyle style) : style_(style) {}
@@ -175,26 +225,13 @@ class SdlScreen final : public PreviewScreen {
   }
 
   bool open(std::string& whyNot) {
+    std::string drivers;
+    if (!chooseVideoDrivers(drivers, whyNot)) return false;
     if (!api_.load(whyNot)) return false;
     // Ctrl-C in the terminal must still stop the program, not become a window event.
     api_.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     api_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Left alone, SDL falls back to its offscreen driver where there is no display: an
-    // invisible window whose key source never delivers. So only drivers that have a display are
-    // tried, unless the user names one in SDL_VIDEODRIVER.
-    if (!api_.SDL_getenv("SDL_VIDEODRIVER")) {
-      std::string drivers;
-      auto add = [&](const char* name) { drivers += (drivers.empty() ? "" : ",") + std::string(name); };
-      if (api_.SDL_getenv("DISPLAY")) add("x11");
-      if (api_.SDL_getenv("WAYLAND_DISPLAY")) add("wayland");
-      std::error_code noDri;
-      if (std::filesystem::exists("/dev/dri", noDri)) add("KMSDRM");
-      if (drivers.empty()) {
-        whyNot = "no display (DISPLAY is not set)";
-        return false;
-      }
-      api_.SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    }
+    if (!drivers.empty()) api_.SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (api_.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(whyNot);
     initialised_ = true;
     const std::string driver = api_.SDL_GetCurrentVideoDriver();
@@ -267,29 +304,51 @@ class SdlScreen final : public PreviewScreen {
     SDL_Event event;
     for (;;) {
       if (api_.SDL_WaitEvent(&event) == 0) return endKey();  // the event queue is gone
-      switch (event.type) {
-        case SDL_QUIT:
-          return endKey();
-        case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_CLOSE) return endKey();
-          if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            present();
-          break;
-        case SDL_KEYDOWN:
-          if (!isModifier(event.key.keysym.sym)) return translateKey(event.key.keysym);
-          break;
-        default:
-          break;
-      }
+      if (std::optional<Key> key = keyOf(event)) return *key;
     }
   }
+
+  std::optional<Key> pollKey(std::chrono::milliseconds timeout) override {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + timeout;
+    SDL_Event event;
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+      // 0 is both "timed out" and "failed"; either way no key came.
+      if (api_.SDL_WaitEventTimeout(&event, int(std::clamp<long long>(left, 0, 1 << 30))) == 0)
+        return std::nullopt;
+      if (std::optional<Key> key = keyOf(event)) return key;
+      if (Clock::now() >= end) return std::nullopt;
+    }
+  }
+
+  void setTitle(const std::string& title) override { api_.SDL_SetWindowTitle(window_, title.c_str()); }
 
  private:
   bool fail(std::string& whyNot) {
     whyNot = api_.SDL_GetError();
     if (whyNot.empty()) whyNot = "no window could be opened";
     return false;
+  }
+
+  // The key an event stands for, or nothing for the events that are no key (a redraw when the
+  // window was uncovered or resized).
+  std::optional<Key> keyOf(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        return endKey();
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return endKey();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          present();
+        return std::nullopt;
+      case SDL_KEYDOWN:
+        if (!isModifier(event.key.keysym.sym)) return translateKey(event.key.keysym);
+        return std::nullopt;
+      default:
+        return std::nullopt;
+    }
   }
 
   // Closing the window ends the program the way that program's own end key does.

@@ -1,36 +1,107 @@
-// Shows one BMP in the real preview window, for the window test under Xvfb.
+// Shows BMPs in the real preview window, for the window tests under Xvfb.
 //   preview_probe [/s] picture.bmp [times]
-// /s takes SPRDUMP's keys instead of GFXDUMP's. The picture is shown up to `times` times (1 by
-// default); after each showing the result is printed as "Next" or "EndProgram", then "Done".
+//   preview_probe [/s] /a rate [/c colormap.cmp] first.bmp second.bmp ...
+// /s takes SPRDUMP's keys instead of GFXDUMP's. The first form shows the picture up to `times`
+// times (1 by default) under the window's own title. The second shows the first picture titled
+// with its name and place, as a frame of an animation of all the pictures at `rate` frames per
+// second, lit by the colormap when one is given. After each showing the result is printed as
+// "Next" or "EndProgram", then "Done".
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/colormap.h"
 #include "common/datafile.h"
 #include "common/picture_io.h"
 #include "common/preview.h"
 
+namespace {
+
+bool readPicture(const std::string& name, gfx::Picture& picture) {
+  gfx::ToolContext ctx(std::cout);
+  gfx::DataFile file;
+  if (gfx::openInput(ctx, file, name, ".BMP") != gfx::kOk ||
+      gfx::readPicture(ctx, file, picture, false) != gfx::kOk)
+    return false;
+  (void)file.close();
+  return true;
+}
+
+class Pictures final : public gfx::AnimationSource {
+ public:
+  Pictures(std::vector<gfx::Picture> pictures, double rate) : pictures_(std::move(pictures)), rate_(rate) {}
+  double rate() const override { return rate_; }
+  size_t frameCount() const override { return pictures_.size(); }
+  const gfx::Picture* frame(size_t i) override { return &pictures_[i]; }
+  std::string place(size_t i) const override {
+    return std::to_string(i + 1) + "/" + std::to_string(pictures_.size());
+  }
+  const gfx::Picture& first() const { return pictures_[0]; }
+
+ private:
+  std::vector<gfx::Picture> pictures_;
+  double rate_;
+};
+
+int usage() {
+  std::cerr << "usage: preview_probe [/s] picture.bmp [times]\n"
+               "       preview_probe [/s] /a rate [/c colormap.cmp] first.bmp second.bmp ...\n";
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  size_t arg = 0;
   gfx::PreviewStyle style = gfx::PreviewStyle::Dumper;
-  int arg = 1;
-  if (arg < argc && std::string(argv[arg]) == "/s") {
+  if (arg < args.size() && args[arg] == "/s") {
     style = gfx::PreviewStyle::SpriteDumper;
     ++arg;
   }
-  if (arg >= argc) {
-    std::cerr << "usage: preview_probe [/s] picture.bmp [times]\n";
-    return 2;
+  double rate = 0;
+  std::string colormapName;
+  const bool animated = arg + 1 < args.size() && args[arg] == "/a";
+  if (animated) {
+    rate = std::atof(args[arg + 1].c_str());
+    arg += 2;
+    if (arg + 1 < args.size() && args[arg] == "/c") {
+      colormapName = args[arg + 1];
+      arg += 2;
+    }
   }
-  const std::string name = argv[arg++];
-  const int times = arg < argc ? std::atoi(argv[arg]) : 1;
+  if (arg >= args.size()) return usage();
 
-  gfx::ToolContext ctx(std::cout);
-  gfx::DataFile file;
-  gfx::Picture picture;
-  if (gfx::openInput(ctx, file, name, ".BMP") != gfx::kOk ||
-      gfx::readPicture(ctx, file, picture, false) != gfx::kOk)
-    return 1;
-  (void)file.close();
+  std::vector<gfx::Picture> pictures;
+  std::string firstName = args[arg];
+  int times = 1;
+  if (animated) {
+    for (; arg < args.size(); ++arg) {
+      pictures.emplace_back();
+      if (!readPicture(args[arg], pictures.back())) return 1;
+    }
+  } else {
+    pictures.emplace_back();
+    if (!readPicture(args[arg++], pictures.back())) return 1;
+    if (arg < args.size()) times = std::atoi(args[arg].c_str());
+  }
+
+  std::optional<gfx::Colormap> colormap;
+  if (!colormapName.empty()) {
+    std::ifstream in(colormapName, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    colormap.emplace();
+    const gfx::ColormapResult result = gfx::decodeColormap(bytes, *colormap);
+    if (!result.ok) {
+      std::cout << result.message << std::endl;
+      colormap.reset();
+    }
+  }
 
   std::string whyNot;
   auto screen = gfx::openPreviewWindow(style, whyNot);
@@ -39,8 +110,13 @@ int main(int argc, char** argv) {
     return 3;
   }
   gfx::Preview preview(*screen, style);
+  if (colormap) preview.setColormap(&*colormap);
+  Pictures animation(std::move(pictures), rate);
   for (int i = 0; i < times; ++i) {
-    const gfx::PreviewResult result = preview.showPicture(picture);
+    const gfx::PreviewResult result =
+        animated
+            ? preview.show(gfx::ShownPicture(animation.first(), firstName, animation.place(0), &animation, 0))
+            : preview.showPicture(animation.first());
     std::cout << (result == gfx::PreviewResult::Next ? "Next" : "EndProgram") << std::endl;
     if (result == gfx::PreviewResult::EndProgram) break;
   }

@@ -1,0 +1,34 @@
+#include "common/colormap.h"
+
+#include <cstring>
+
+#include "common/dospath.h"
+
+namespace gfx {
+
+namespace fs = std::filesystem;
+
+ColormapResult decodeColormap(std::span<const uint8_t> bytes, Colormap& colormap) {
+  static_assert(Colormap::kBytes == 8192, "the message names the size");
+  if (bytes.size() < Colormap::kBytes) return {false, "Colormap shorter than 8192 bytes"};
+  for (unsigned level = 0; level < Colormap::kLevels; ++level)
+    std::memcpy(colormap.tables[level].data(), bytes.data() + level * Colormap::kTableSize,
+                Colormap::kTableSize);
+  return {true, {}};
+}
+
+fs::path colormapBesidePalette(const fs::path& palettePath, FolderIndex* index) {
+  if (!palettePath.has_filename()) return {};
+  const fs::path dir = palettePath.has_parent_path() ? palettePath.parent_path() : fs::path(".");
+  const std::string stem = palettePath.stem().string();
+  std::error_code ec;
+  auto isFile = [&](const fs::path& p) { return !p.empty() && fs::is_regular_file(p, ec); };
+  // The names a DOS tool would have made are tried before the folder is read.
+  for (const std::string& name : {stem + ".cmp", stem + ".CMP"})
+    if (isFile(dir / name)) return dir / name;
+  FolderIndex local;
+  const fs::path found = (index ? *index : local).find(dir, stem + ".cmp");
+  return isFile(found) ? found : fs::path();
+}
+
+}  // namespace gfx
