@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "common/context.h"
+#include "common/messages.h"
 
 namespace gfx {
 
 struct ArgList {
   static constexpr size_t kMaxSwitches = 20;
   static constexpr size_t kMaxFiles = 4;
-  static constexpr size_t kMaxWord = 80;
+  static constexpr size_t kMaxWord = msg::kMaxName;
 
   std::string switches;                            // one upper-case letter per switch word
   std::array<uint16_t, kMaxSwitches> switchPos{};  // 1-based column of each switch word

@@ -7,7 +7,7 @@
 
 #include "common/bytes.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(GFXKIT_PORTABLE)
 #define GFX_PCX_SSSE3 1
 #include <immintrin.h>
 #else

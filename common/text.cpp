@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/messages.h"
+
 namespace gfx {
 
 std::string lowerCase(std::string_view s) {
@@ -68,7 +70,7 @@ ParsedInt parseInt(std::string_view text) {
 }
 
 std::string extensionOf(std::string_view name) {
-  name = name.substr(0, 80);
+  name = name.substr(0, msg::kMaxName);
   size_t n = name.size();
   for (size_t k = 0; k < 4 && k < n; ++k) {
     size_t i = n - 1 - k;
@@ -86,7 +88,7 @@ std::string baseNameOf(std::string_view name) {
 }
 
 std::string directoryOf(std::string_view name) {
-  name = name.substr(0, 80);
+  name = name.substr(0, msg::kMaxName);
   size_t sep = name.find_last_of("\\:");
   if (sep == std::string_view::npos) return {};
   return std::string(name.substr(0, sep + 1));
@@ -112,7 +114,7 @@ std::string threeDigits(unsigned n) {
 
 std::string numberedName(std::string_view stem, unsigned n, std::string_view ext) {
   std::string digits = threeDigits(n);
-  std::string s(stem.substr(0, 80));
+  std::string s(stem.substr(0, msg::kMaxName));
   if (digits.size() > 3) {
     // Keep base name plus digits within eight characters.
     size_t sep = s.find_last_of("\\:");
@@ -122,7 +124,7 @@ std::string numberedName(std::string_view stem, unsigned n, std::string_view ext
   }
   s += digits;
   s += ext.substr(0, 4);
-  return s.substr(0, 80);
+  return s.substr(0, msg::kMaxName);
 }
 
 std::string cellStem(std::string_view name) { return directoryOf(name) + baseNameOf(name).substr(0, 5); }

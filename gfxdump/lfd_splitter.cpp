@@ -106,7 +106,7 @@ FlowEnd unpackLfd(DumperContext& ctx) {
         return FlowEnd::Done;
       }
       if (createOutput(ctx, ctx.output, outName, "") != kOk) return FlowEnd::Done;
-      ctx.console.text("Writing " + outName);
+      ctx.console.text(std::string(msg::kWriting) + outName);
       if (copyRange(ctx.input, member.dataOffset, member.size, ctx.output) < member.size) {
         // The archive ended inside this member: no half member is left behind.
         ctx.console.endLine();

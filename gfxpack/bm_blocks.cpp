@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/formats/bm.h"
+#include "common/messages.h"
 #include "common/text.h"
 #include "gfxpack/bm_writer.h"
 #include "gfxpack/packer.h"
@@ -22,7 +23,7 @@ namespace {
 // One complete single-form BM into the freshly created file, with its "Writing " line.
 [[nodiscard]] Status writeBmFile(PackerContext& ctx, DataFile& file, const Picture& picture,
                                  const BmWriteFlags& flags) {
-  ctx.console.text("Writing " + fileNameOf(file) + ":");
+  ctx.console.text(std::string(msg::kWriting) + fileNameOf(file) + ":");
   ctx.console.line(flags.transparent ? " Transparent" : " Simple");
   encodeBm(file, picture, flags);
   return checkWrite(ctx, file);
@@ -68,7 +69,7 @@ Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& arg
 
   if (createBlockOutput(ctx, args.files[1], ".bm") != kOk) return failLine(ctx);
   DataFile& out = ctx.output;
-  ctx.console.text("Writing " + fileNameOf(out) + ":");
+  ctx.console.text(std::string(msg::kWriting) + fileNameOf(out) + ":");
   if (rate != 0)
     ctx.console.line(" Animated, " + std::to_string(frames) + " frames, framerate=" + std::to_string(rate));
   else

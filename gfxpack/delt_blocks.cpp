@@ -1,6 +1,7 @@
 // DELT pictures from the command line and the DELT block, and the ANIM block of DELT members.
 #include <string>
 
+#include "common/messages.h"
 #include "common/picture_io.h"
 #include "common/report.h"
 #include "common/text.h"
@@ -60,7 +61,7 @@ void packDelt(PackerContext& ctx) {
   if (readInputPicture(ctx, args.file(1), false) != kOk) return;
   if (!args.file(3).empty() && convertToPalette(ctx, args.file(3), ".plt") != kOk) return;
   if (createOutput(ctx, ctx.output, args.file(2), ".dlt") != kOk) return;
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
   if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk)
     deleteOutput(ctx, ctx.output);
   else
@@ -71,7 +72,7 @@ void packDelt(PackerContext& ctx) {
 Status runDeltBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   if (createBlockOutput(ctx, args.file(2), ".dlt") != kOk) return failLine(ctx);
   if (readDeltPictureLine(ctx, makefile, false) != kOk) return failLine(ctx);
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
   if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk) return failLine(ctx);
   return kOk;
 }
@@ -85,7 +86,7 @@ Status runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   const int16_t count = int16_t(uint16_t(uint32_t(parsed.value)));
 
   if (createBlockOutput(ctx, args.file(2), ".anm") != kOk) return failLine(ctx);
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
   encodeAnimCount(ctx.output, count);
 
   // Each member: the DELT after its size field.

@@ -5,6 +5,7 @@
 
 #include "common/film_tables.h"
 #include "common/formats/film.h"
+#include "common/messages.h"
 #include "common/text.h"
 #include "gfxpack/film_writer.h"
 #include "gfxpack/packer.h"
@@ -133,7 +134,7 @@ class FilmCompiler {
 
 Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   if (createBlockOutput(ctx, args.file(2), ".flm") != kOk) return failLine(ctx);
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
   FilmCompiler compiler(ctx, makefile);
   if (compiler.compile() != kOk) return kFail;
   encodeFilm(ctx.output, compiler.script());

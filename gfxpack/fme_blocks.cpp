@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/formats/cell.h"
+#include "common/messages.h"
 #include "common/text.h"
 #include "gfxpack/fme_writer.h"
 #include "gfxpack/packer.h"
@@ -26,7 +27,7 @@ bool readShift(PackerContext& ctx, const std::string& word, const char* what, in
 }  // namespace
 
 Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, const FmeParams& params) {
-  ctx.console.text("Writing " + fileNameOf(file) + ":");
+  ctx.console.text(std::string(msg::kWriting) + fileNameOf(file) + ":");
   ctx.console.line(params.compressed == 1 ? " Compressed" : " Uncompressed");
   encodeFme(file, picture, params);
   return checkWrite(ctx, file);

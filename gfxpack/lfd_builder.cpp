@@ -65,7 +65,7 @@ Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   }
   const int16_t count = int16_t(uint16_t(uint32_t(parsed.value)));
   if (createBlockOutput(ctx, args.file(2), ".lfd") != kOk) return failLine(ctx);
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
 
   LfdWriter writer(ctx.output, count);
   for (int i = 0; i < count; ++i)

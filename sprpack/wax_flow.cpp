@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/cell.h"
+#include "common/messages.h"
 #include "common/palette_file.h"
 #include "common/picture_io.h"
 #include "common/script.h"
@@ -30,7 +31,7 @@ Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t in
   cell.compressed = source.compressed;
   cell.offset = uint32_t(positionOf(ctx.output));
   if (source.convert) convertPicture(ctx, ctx.picture, ctx.block.target, source.settings);
-  ctx.console.text("Writing " + source.fileName + "       ");
+  ctx.console.text(std::string(msg::kWriting) + source.fileName + "       ");
   ctx.console.returnToLineStart();
   encodeCell(ctx.output, ctx.picture, source.compressed);
   if (checkWrite(ctx, ctx.output) != kOk) {
