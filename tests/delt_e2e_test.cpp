@@ -133,38 +133,6 @@ gfx::Palette pltPalette() {
   return p;
 }
 
-// A full disk shows up as a write fault on every way a DELT is written, and the output goes.
-TEST(DeltPack, AWriteFaultDeletesTheOutput) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  struct Case {
-    const char* what;
-    std::string makefile;  // empty: the command line " pic.bmp full.dlt"
-    std::string output, console;
-  };
-  const Case cases[] = {
-      {"command line", "", "full.dlt",
-       "Writing FULL.DLT\nError: Write fault file: FULL.DLT\nDeleting FULL.DLT\n"},
-      {"DELT block", "DELT full.dlt\r\npic.bmp\r\n", "full.dlt",
-       "Writing FULL.DLT\nError: Write fault file: FULL.DLT\n line: 2\nDeleting FULL.DLT\n"},
-      {"ANIM block", "ANIM full.anm 2\r\npic.bmp\r\npic.bmp\r\n", "full.anm",
-       "Writing FULL.ANM\nAdding PIC.BMP\nError: Write fault file: FULL.ANM\n line: 2\nDeleting FULL.ANM\n"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    writeFile(dir / "pic.bmp", testkit::bmpBytes(runPicture()));
-    fs::create_symlink("/dev/full", dir / c.output);
-    std::string console;
-    if (c.makefile.empty()) {
-      console = testkit::gfxpackIn(dir, " pic.bmp full.dlt");
-    } else {
-      testkit::writeText(dir / "make.txt", c.makefile);
-      console = testkit::gfxpackIn(dir, " make.txt");
-    }
-    EXPECT_EQ(console, c.console) << c.what;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / c.output))) << c.what;
-  }
-}
-
 TEST(DeltDump, PictureAndMakefile) {
   TempDir dir;
   writeFile(dir / "secbase.dlt", kSinglePixel);

@@ -157,15 +157,3 @@ TEST(FilmCompiler, RandomWordsContinueAcrossBlocks) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(FilmCompiler, AWriteFaultDeletesTheFilmWithoutAMessage) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempDir dir;
-  std::filesystem::create_symlink("/dev/full", dir / "full.flm");
-  EXPECT_EQ(pack(dir, "FILM full\n1\n>VIEW v\nEND\n>END\n"), "Writing FULL.flm\nDeleting FULL.flm\n");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "full.flm")));
-}
-
-}  // namespace

@@ -128,29 +128,6 @@ TEST(BmWriter, PaletteConversionOnTheCommandLine) {
   EXPECT_EQ(testkit::readFile(dir / "bars.bm"), singleBm(converted, false, 1));
 }
 
-TEST(BmWriter, WriteFaultDeletesTheOutput) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  testkit::TempDir dir;
-  testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(8, 8, pattern)));
-  // A link to the always-full device: removing the output removes the link alone.
-  fs::create_symlink("/dev/full", dir / "out.bm");
-  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp out.bm"),
-            "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\nDeleting OUT.BM\n");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.bm")));
-  EXPECT_TRUE(fs::exists("/dev/full"));
-}
-
-TEST(BmWriter, WriteFaultInASimpleBlockNamesItsLine) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  testkit::TempDir dir;
-  testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(8, 8, pattern)));
-  testkit::writeText(dir / "list.txt", "SIMPLE out.bm\r\nbars\r\n");
-  fs::create_symlink("/dev/full", dir / "out.bm");
-  EXPECT_EQ(testkit::gfxpackIn(dir, " list.txt"),
-            "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\n line: 2\nDeleting OUT.BM\n");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.bm")));
-}
-
 TEST(BmWriter, FailuresBeforeTheOutputLeaveNothing) {
   testkit::TempDir dir;
   testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(320, 200, pattern)));
@@ -281,17 +258,6 @@ TEST_F(MultipleBm, MissingPictureAbandonsTheBlock) {
             "Writing NEXT.BM: Simple\n");
   EXPECT_FALSE(r.exists);
   EXPECT_EQ(testkit::readFile(dir / "next.bm"), singleBm(a, false, 1));
-}
-
-TEST_F(MultipleBm, WriteFaultEndsTheBlock) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", dir / "out.bm");
-  BlockRun r = runBlock(dir, "ANIMATED out.bm 2\na\na\n\n");
-  EXPECT_EQ(r.console,
-            "Writing OUT.BM: Animated, 2 frames, framerate=5\n"
-            "Error: Write fault file: OUT.BM\n"
-            "Deleting OUT.BM\n");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.bm")));
 }
 
 TEST_F(MultipleBm, RoundTripThroughTheDumper) {

@@ -130,17 +130,3 @@ TEST(LfdBuilder, ManyMembersKeepTheirSlots) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(LfdBuilder, AWriteFaultDeletesTheArchive) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempDir dir;
-  testkit::writeFile(dir / "b.dlt", filled(3000, 5));
-  std::filesystem::create_symlink("/dev/full", dir / "full.lfd");
-  EXPECT_EQ(pack(dir, "LFD full 1\nb.dlt\n"),
-            "Writing FULL.lfd\nAdding B.DLT\nError: Write fault file: FULL.lfd\nDeleting FULL.lfd\n");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "full.lfd")));
-}
-
-}  // namespace

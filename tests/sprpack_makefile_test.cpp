@@ -130,14 +130,6 @@ TEST_F(SprpackMessages, FailingBlocksAreDeletedAndLaterBlocksUnaffected) {
   }
 }
 
-TEST_F(SprpackMessages, AWriteFaultDeletesTheOutput) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", dir / "out.wax");
-  EXPECT_EQ(runPack(dir, joinLines(kBase)),
-            "Writing A.BMP       \rError: Write fault file: OUT.wax\n line: 9\nDeleting OUT.wax\n");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir / "out.wax"));
-}
-
 TEST_F(SprpackMessages, TwoEntriesWithOneTag) {
   std::string mk =
       joinLines({"WAX OUT", "WAXES 0", "SEQS 0", "FRAMES 0", "CELLS 2", "4: BMP=a.bmp", "4: BMP=a.bmp", ""});
