@@ -107,6 +107,8 @@ std::span<const uint8_t> DataFile::view(uint64_t offset, size_t count) {
 }
 
 std::span<uint8_t> DataFile::reserve(size_t count) {
+  // What is written here may lie under the read window: the next view reads it again.
+  dropReadWindow();
   if (pendingLength_ > 0 && pendingStart_ + pendingLength_ != position_) flush();
   if (pendingLength_ + count > pendingCapacity_) {
     // A buffer that had to be handed over before it was full grows all the same: the output
@@ -135,6 +137,7 @@ void DataFile::commit(size_t count) {
 
 void DataFile::patch(uint64_t offset, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
+  dropReadWindow();
   if (pendingLength_ > 0 && offset >= pendingStart_ &&
       offset + bytes.size() <= pendingStart_ + pendingLength_) {
     std::memcpy(pending_ + (offset - pendingStart_), bytes.data(), bytes.size());

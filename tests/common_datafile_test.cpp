@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +258,97 @@ TEST(CommonConsole, LinesEndInCrLfAndTextLeavesTheLineOpen) {
   EXPECT_TRUE(console.lineOpen());
   console.text("");
   EXPECT_EQ(out.str(), "Converting palette...\r\nWriting OUT.BM: Transparent\r\n\r\nSaving X.BMP        \r");
+}
+
+}  // namespace
+
+namespace {
+
+// Random writes, patches, seeks, reads and views on one file, against a plain vector of what
+// the file must hold: every read sees the bytes written before it, whether they are still in the
+// write buffer, went straight to the system (writes of a MiB or more), or were patched inside or
+// outside the buffered range; the closed file holds exactly the model's bytes.
+TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
+  testkit::TempDir dir;
+  std::mt19937 rng(42);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path path = dir / ("f" + std::to_string(round));
+    gfx::DataFile f;
+    const gfx::NativeFile native = gfx::createNative(path);
+    ASSERT_NE(native, gfx::kNoFile);
+    f.attach(native, "F", path);
+    std::vector<uint8_t> model;
+    uint64_t position = 0;
+    auto bytes = [&](size_t n) {
+      std::vector<uint8_t> b(n);
+      for (uint8_t& x : b) x = uint8_t(rng());
+      return b;
+    };
+    auto put = [&](uint64_t at, const std::vector<uint8_t>& b) {
+      if (model.size() < at + b.size()) model.resize(at + b.size());
+      std::copy(b.begin(), b.end(), model.begin() + long(at));
+    };
+    for (int step = 0; step < 300; ++step) {
+      const unsigned op = rng() % 10;
+      if (op < 3) {  // a small write through the buffer
+        const std::vector<uint8_t> b = bytes(1 + rng() % 5000);
+        f.write(b.data(), b.size());
+        put(position, b);
+        position += b.size();
+      } else if (op == 3 && rng() % 4 == 0) {  // a big write, straight to the system
+        const std::vector<uint8_t> b = bytes((size_t(1) << 20) + rng() % 70000);
+        f.write(b.data(), b.size());
+        put(position, b);
+        position += b.size();
+      } else if (op == 4) {  // reserve more than is committed
+        const size_t n = 1 + rng() % 3000, used = rng() % (n + 1);
+        const std::vector<uint8_t> b = bytes(used);
+        std::span<uint8_t> room = f.reserve(n);
+        std::copy(b.begin(), b.end(), room.begin());
+        f.commit(used);
+        put(position, b);
+        position += used;
+      } else if (op == 5 && !model.empty()) {  // a patch anywhere in what is written
+        const uint64_t at = rng() % model.size();
+        const std::vector<uint8_t> b = bytes(std::min<size_t>(1 + rng() % 300, model.size() - at));
+        f.patch(at, b);
+        put(at, b);
+      } else if (op == 6 && !model.empty()) {  // back to somewhere in the file
+        position = rng() % (model.size() + 1);
+        f.seek(position);
+      } else if (op == 7 && !model.empty()) {  // a view, often of what was just written
+        const uint64_t near = position > 0 ? position - 1 - rng() % std::min<uint64_t>(position, 9000) : 0;
+        const uint64_t at = rng() % 2 ? near : rng() % model.size();
+        const size_t n = std::min<size_t>(1 + rng() % 100000, model.size() - at);
+        const std::span<const uint8_t> v = f.view(at, n);
+        ASSERT_EQ(v.size(), n) << "view at " << at;
+        EXPECT_TRUE(std::equal(v.begin(), v.end(), model.begin() + long(at))) << "view at " << at;
+      } else if (op == 8 && !model.empty()) {  // a read
+        const uint64_t at = rng() % model.size();
+        std::vector<uint8_t> b(std::min<size_t>(1 + rng() % 9000, model.size() - at));
+        ASSERT_EQ(f.read(at, b), b.size());
+        EXPECT_TRUE(std::equal(b.begin(), b.end(), model.begin() + long(at))) << "read at " << at;
+      }
+      ASSERT_EQ(f.position(), position);
+      ASSERT_FALSE(f.failed());
+    }
+    ASSERT_EQ(f.close(), 0);
+    EXPECT_TRUE(testkit::readFile(path) == model);
+  }
+
+  // The smallest case: a view, a write over what it showed, the view again.
+  const fs::path path = dir / "small";
+  gfx::DataFile f;
+  f.attach(gfx::createNative(path), "S", path);
+  f.fill(100, 1);
+  EXPECT_EQ(f.view(0, 10)[0], 1);
+  f.seek(0);
+  f.fill(10, 9);
+  EXPECT_EQ(f.view(0, 10)[0], 9);
+  const uint8_t seven = 7;
+  f.patch(0, {&seven, 1});
+  EXPECT_EQ(f.view(0, 10)[0], 7);
 }
 
 }  // namespace

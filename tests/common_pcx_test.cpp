@@ -369,6 +369,39 @@ TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
   }
 }
 
+// The decoder takes its coded bytes a block at a time; runs, literals and line ends that fall on
+// either side of a block's edge decode as the byte rule says, whatever the block size.
+TEST(CommonPcx, BlockEdgesAnywhereDecodeAsTheByteRule) {
+  std::mt19937 rng(2026);
+  struct Case {
+    uint16_t width, height, bytesPerLine;
+    bool flat;
+  };
+  const Case cases[] = {{131, 40, 132, false}, {64, 30, 64, true}, {17, 90, 16, false}};
+  for (const Case& c : cases) {
+    Row data;
+    for (size_t t = 0; t < c.height; ++t) {
+      Row coded = plainEncode(randomRow(rng, c.bytesPerLine, c.flat));
+      if (rng() % 5 == 0) coded.insert(coded.end(), {0xC3, 0x41});  // a run past the line's end
+      data.insert(data.end(), coded.begin(), coded.end());
+    }
+    const PcxLayout s{
+        .xmax = uint16_t(c.width - 1), .ymax = uint16_t(c.height - 1), .bytesPerLine = c.bytesPerLine};
+    const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
+    const PlainDecoded expected =
+        plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
+    for (size_t blockSize : {1, 2, 3, 63, 64, 65, 127, 129, 1000}) {
+      SCOPED_TRACE(std::to_string(c.width) + " wide, blocks of " + std::to_string(blockSize));
+      gfx::SpanSource source(file);
+      gfx::Picture picture;
+      const gfx::CodecResult result = gfx::decodePcx(source, {}, picture, {.blockSize = blockSize});
+      ASSERT_TRUE(result.ok());
+      EXPECT_TRUE(picture.pixels == expected.pixels);
+      EXPECT_EQ(result.warnings, expected.warnings);
+    }
+  }
+}
+
 std::string pythonWithPil() {
   for (const char* py : {"python3", "/usr/bin/python3"}) {
     const std::string cmd = std::string(py) + " -c 'import PIL' >/dev/null 2>&1";
