@@ -86,29 +86,6 @@ expect_title() {
   fail "the window is titled \"$got\", wanted \"$1\""
 }
 
-expect_output() {  # the probe's lines so far, joined by blanks
-  local got=
-  for _ in $(seq 100); do
-    got=$(tr '\r\n' '  ' <"$work/probe.out" | sed 's/ *$//')
-    [ "$got" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "probe printed \"$got\", wanted \"$1\""
-}
-
-expect_exit() {
-  local rc
-  for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the probe did not end"
-  wait "$app_pid"
-  rc=$?
-  app_pid=
-  [ "$rc" = 0 ] || fail "the probe ended with exit code $rc"
-}
-
 # screenshot NAME: the 320 x 200 screen as the window shows it, one pixel per screen pixel.
 screenshot() {
   import -window "$wid" "$work/window.png" 2>/dev/null &&

@@ -69,29 +69,6 @@ measure() {
   oy=$(( (h - 200 * scale) / 2 ))
 }
 
-expect_output() {  # the probe's lines so far, joined by blanks
-  local got=
-  for _ in $(seq 100); do
-    got=$(tr '\r\n' '  ' <"$work/probe.out" | sed 's/ *$//')
-    [ "$got" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "probe printed \"$got\", wanted \"$1\""
-}
-
-expect_exit() {
-  local rc
-  for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the probe did not end"
-  wait "$app_pid"
-  rc=$?
-  app_pid=
-  [ "$rc" = 0 ] || fail "the probe ended with exit code $rc"
-}
-
 TOP_LEFT=(40,50=$RED 79,150=$RED 80,150=$BLUE 80,50=$GREEN 200,99=$GREEN 200,100=$BLUE
           319,199=$BLUE)
 

@@ -63,15 +63,7 @@ expect_screen "Esc shows cell 1, the rest of cell 0 cleared" 0,0=$GREEN 39,29=$G
   39,30=$BLACK 99,79=$BLACK
 [ -s "$work/show000.bmp" ] || fail "cell 0 was not saved after Esc"
 xdotool key ctrl+c
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "sprdump did not end after Ctrl-C"
-wait "$app_pid"
-rc=$?
-app_pid=
-[ "$rc" = 0 ] || fail "sprdump ended with exit code $rc"
+expect_exit "sprdump after Ctrl-C"
 [ "$(tr -d '\r' <"$work/dump.out")" = "Terminated" ] || fail "sprdump did not print just Terminated"
 [ -e "$work/show001.bmp" ] && fail "cell 1 was saved after Ctrl-C"
 [ -e "$work/show.txt" ] && fail "a makefile was written after Ctrl-C"

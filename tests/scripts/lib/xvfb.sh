@@ -61,3 +61,29 @@ expect_screen() {
   done
   fail "$label: wanted $want, the window shows $got"
 }
+
+# expect_output TEXT: the probe's lines so far ($work/probe.out), joined by blanks, become TEXT
+# within 10 seconds.
+expect_output() {
+  local got=
+  for _ in $(seq 100); do
+    got=$(tr '\r\n' '  ' <"$work/probe.out" | sed 's/ *$//')
+    [ "$got" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "probe printed \"$got\", wanted \"$1\""
+}
+
+# expect_exit [WHAT]: the program $app_pid ends within 10 seconds, with exit code 0.
+expect_exit() {
+  local what=${1:-the probe} rc
+  for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "$what did not end"
+  wait "$app_pid"
+  rc=$?
+  app_pid=
+  [ "$rc" = 0 ] || fail "$what ended with exit code $rc"
+}
