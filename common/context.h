@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/codec.h"
 #include "common/console.h"
@@ -53,6 +54,11 @@ struct ToolContext {
   ToolContext& operator=(const ToolContext&) = delete;
   virtual ~ToolContext() = default;
 
+  // The files this job has read and the existing files that the run's open outputs are to
+  // replace: no job replaces or deletes what it reads. Declared first, so that they outlive the
+  // files of derived contexts that leave them when they close.
+  std::vector<FileId> jobInputs;
+  std::vector<FileId> openOutputs;
   Console console;
   // Relative DOS names are resolved against this folder; empty means the current directory.
   std::filesystem::path workDir;
@@ -65,6 +71,8 @@ struct ToolContext {
   // The largest picture, in bytes, this run accepts whatever memory is free (tests and fuzzers
   // set it low).
   uint64_t pictureLimit = UINT64_MAX;
+  // Errors reported so far (a failed open, a codec's error, a read or write fault).
+  unsigned errors = 0;
   // Called before the standard error line is written (GFXDUMP leaves the preview first).
   std::function<void()> beforeErrorLine;
 };

@@ -39,6 +39,12 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   pendingStart_ = other.pendingStart_;
   pendingLength_ = other.pendingLength_;
   pendingCapacity_ = other.pendingCapacity_;
+  temp_ = std::move(other.temp_);
+  replace_ = other.replace_;
+  openOutputs_ = other.openOutputs_;
+  target_ = other.target_;
+  other.temp_.clear();
+  other.openOutputs_ = nullptr;
   readBuffer_ = std::move(other.readBuffer_);
   window_ = other.window_;
   windowStart_ = other.windowStart_;
@@ -64,14 +70,54 @@ void DataFile::attach(NativeFile file, std::string name, fs::path native) {
   windowLength_ = 0;
 }
 
+void DataFile::attachOutput(NativeFile file, std::string name, fs::path target, fs::path temp, bool replace,
+                            std::vector<FileId>* openOutputs) {
+  attach(file, std::move(name), std::move(target));
+  temp_ = std::move(temp);
+  replace_ = replace;
+  openOutputs_ = nullptr;
+  if (openOutputs && fileIdAt(native_, target_)) {
+    openOutputs_ = openOutputs;
+    openOutputs_->push_back(target_);
+  }
+}
+
+void DataFile::leaveOpenOutputs() {
+  if (openOutputs_) {
+    const auto at = std::find(openOutputs_->begin(), openOutputs_->end(), target_);
+    if (at != openOutputs_->end()) openOutputs_->erase(at);
+  }
+  openOutputs_ = nullptr;
+}
+
 int DataFile::close() {
   if (!isOpen()) return 0;
   flush();
-  const int e = closeNative(file_);
+  int e = closeNative(file_);
   file_ = kNoFile;
   dropReadWindow();
+  if (isOutput()) {
+    if (e == 0 && error_ == 0) e = commitNativeTemp(temp_, native_, replace_);
+    if (e != 0 || error_ != 0) removeNative(temp_);
+    temp_.clear();
+    leaveOpenOutputs();
+  }
   if (e != 0 && error_ == 0) error_ = e;
   return e;
+}
+
+void DataFile::discard() {
+  if (isOpen()) {
+    (void)closeNative(file_);
+    file_ = kNoFile;
+  }
+  pendingLength_ = 0;
+  dropReadWindow();
+  if (isOutput()) {
+    removeNative(temp_);
+    temp_.clear();
+    leaveOpenOutputs();
+  }
 }
 
 uint64_t DataFile::size() const { return std::max(size_, pendingStart_ + pendingLength_); }
@@ -216,6 +262,7 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
   std::string composed = composeName(dir, name, defaultExt);
   bool ok = create ? createExact(ctx, file, composed) : openExact(ctx, file, composed);
   if (!ok) {
+    ++ctx.errors;
     ctx.console.text(create ? msg::kErrorCreating : msg::kErrorOpening);
     ctx.console.text(shown(composed));
     return kFail;
@@ -232,18 +279,32 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   NativeFile handle = kNoFile;
   if (!native.empty() && fs::is_regular_file(native, ec)) handle = openNativeForReading(native);
   if (handle == kNoFile) return false;  // the failed open consumes its own error
+  FileId id;
+  if (fileIdOf(handle, id)) {
+    if (std::find(ctx.openOutputs.begin(), ctx.openOutputs.end(), id) != ctx.openOutputs.end()) {
+      (void)closeNative(handle);
+      return false;
+    }
+    if (std::find(ctx.jobInputs.begin(), ctx.jobInputs.end(), id) == ctx.jobInputs.end())
+      ctx.jobInputs.push_back(id);
+  }
   file.attach(handle, std::string(name), native);
   return true;
 }
 
-bool createExact(ToolContext& ctx, DataFile& file, std::string_view name) {
+bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool replace) {
   (void)file.close();
   fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders);
   std::error_code ec;
-  NativeFile handle = kNoFile;
-  if (!native.empty() && !fs::is_directory(native, ec)) handle = createNative(native);
+  if (native.empty() || fs::is_directory(native, ec)) return false;
+  FileId existing;
+  if (fileIdAt(native, existing) &&
+      std::find(ctx.jobInputs.begin(), ctx.jobInputs.end(), existing) != ctx.jobInputs.end())
+    return false;
+  fs::path temp;
+  const NativeFile handle = createNativeTemp(native, temp);
   if (handle == kNoFile) return false;
-  file.attach(handle, std::string(name), native);
+  file.attachOutput(handle, std::string(name), native, temp, replace, &ctx.openOutputs);
   return true;
 }
 
@@ -273,20 +334,20 @@ void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& fi
   ctx.console.line(file.name());
 }
 
-void reportReadFault(ToolContext& ctx, const DataFile& file) { reportFileError(ctx, msg::kReadFault, file); }
+void reportReadFault(ToolContext& ctx, const DataFile& file) {
+  ++ctx.errors;
+  reportFileError(ctx, msg::kReadFault, file);
+}
 
 void deleteOutput(ToolContext& ctx, DataFile& file) {
-  const fs::path native = file.nativePath();
-  const std::string name = file.name();
-  (void)file.close();
-  ctx.console.line(std::string(msg::kDeleting) + name);
-  std::error_code ec;
-  if (!native.empty()) fs::remove(native, ec);
+  file.discard();
+  ctx.console.line(std::string(msg::kDeleting) + file.name());
 }
 
 Status checkWrite(ToolContext& ctx, DataFile& file) {
   file.flush();
   if (!file.failed()) return kOk;
+  ++ctx.errors;
   reportFileError(ctx, msg::kWriteFault, file);
   return kFail;
 }
@@ -294,8 +355,10 @@ Status checkWrite(ToolContext& ctx, DataFile& file) {
 Status closeOutput(ToolContext& ctx, DataFile& file) {
   (void)file.close();
   if (!file.failed()) return kOk;
+  // The output is gone already (close discards a faulty one); only the lines are left to say.
+  ++ctx.errors;
   reportFileError(ctx, msg::kWriteFault, file);
-  deleteOutput(ctx, file);
+  ctx.console.line(std::string(msg::kDeleting) + file.name());
   return kFail;
 }
 
@@ -303,7 +366,8 @@ bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const D
   if (!open.isOpen()) return false;
   const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
   std::error_code ec;
-  return !target.empty() && fs::equivalent(target, open.nativePath(), ec);
+  // An output open under that name need not exist on disk yet.
+  return !target.empty() && (target == open.nativePath() || fs::equivalent(target, open.nativePath(), ec));
 }
 
 }  // namespace gfx

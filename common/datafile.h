@@ -22,7 +22,11 @@ class DataFile final : public ByteSource, public ByteSink {
   DataFile& operator=(const DataFile&) = delete;
   DataFile(DataFile&& other) noexcept { *this = std::move(other); }
   DataFile& operator=(DataFile&& other) noexcept;
-  ~DataFile() override { (void)close(); }
+  // An output that was never closed is discarded: its earlier file stays as it was.
+  ~DataFile() override {
+    if (isOutput()) discard();
+    (void)close();
+  }
 
   bool isOpen() const { return file_ != kNoFile; }
   // The composed DOS name, as far as it is shown (msg::kMaxName characters).
@@ -30,9 +34,18 @@ class DataFile final : public ByteSource, public ByteSink {
   const std::filesystem::path& nativePath() const { return native_; }
   // Only the opening functions below (and tests) attach a file; the error state starts clear.
   void attach(NativeFile file, std::string name, std::filesystem::path native);
-  // Writes what is buffered and closes the file. Returns 0, or the errno of a failed close
-  // (data the system could not write), which also becomes the file's error.
+  // An output is written to a temporary file beside its name, which it takes when the output
+  // is closed without a fault; until then an earlier file of that name is untouched. With
+  // replace false, an existing file of that name fails the close with EEXIST.
+  void attachOutput(NativeFile file, std::string name, std::filesystem::path target,
+                    std::filesystem::path temp, bool replace, std::vector<FileId>* openOutputs);
+  bool isOutput() const { return !temp_.empty(); }
+  // Writes what is buffered and closes the file; an output takes its name. Returns 0, or the
+  // errno of a failed close or rename, which also becomes the file's error (the output is then
+  // discarded).
   int close();
+  // Closes an output without giving it its name: its temporary file goes.
+  void discard();
 
   // ByteSource: reads at any offset; what is buffered for writing is written first.
   uint64_t size() const override;
@@ -61,10 +74,17 @@ class DataFile final : public ByteSource, public ByteSink {
 
  private:
   void dropReadWindow() { windowLength_ = 0; }
+  void leaveOpenOutputs();
 
   NativeFile file_ = kNoFile;
   std::string name_;
   std::filesystem::path native_;
+  // Outputs: the temporary file written, whether it may replace a file of its name, and the
+  // entry of that file (when there was one) in the run's list of open outputs.
+  std::filesystem::path temp_;
+  bool replace_ = true;
+  std::vector<FileId>* openOutputs_ = nullptr;
+  FileId target_;
   uint64_t position_ = 0;
   uint64_t size_ = 0;  // the file's size as far as this handle knows it
   int error_ = 0;
@@ -95,7 +115,9 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
                                   std::string_view defaultExt);
 // Opens or creates a file under exactly this DOS name (no directory setting, no extension).
 [[nodiscard]] bool openExact(ToolContext& ctx, DataFile& file, std::string_view name);
-[[nodiscard]] bool createExact(ToolContext& ctx, DataFile& file, std::string_view name);
+// An input is refused when it is an output the run has open, an output when its name holds a
+// file this job has read: no job replaces what it reads.
+[[nodiscard]] bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool replace = true);
 
 // The transfers of the classic interface, at the file's position.
 inline size_t readChecked(DataFile& file, void* buffer, size_t count) { return file.readNext(buffer, count); }
@@ -111,7 +133,8 @@ void writeTextLine(DataFile& file, std::string_view text);
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file);
 // The standard "Read fault" line.
 void reportReadFault(ToolContext& ctx, const DataFile& file);
-// Closes and erases an output that was not completed, with its "Deleting " line.
+// Discards an output that was not completed, with its "Deleting " line; an earlier file of its
+// name stays as it was.
 void deleteOutput(ToolContext& ctx, DataFile& file);
 // Hands the buffered bytes over; "Write fault" when a transfer to the file has failed.
 [[nodiscard]] Status checkWrite(ToolContext& ctx, DataFile& file);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "common/context.h"
 
@@ -137,6 +138,56 @@ NativeFile openNativeForReading(const fs::path& path) { return ::open(path.c_str
 
 NativeFile createNative(const fs::path& path) {
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+namespace {
+
+// The permissions a new file gets from the process's umask, read once (the call that reads it
+// also sets it, so it is put back at once; the programs start no threads).
+mode_t newFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  return mode;
+}
+
+}  // namespace
+
+NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
+  const std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return kNoFile;
+  (void)::fchmod(fd, newFileMode());
+  temp = fs::path(name.data());
+  return fd;
+}
+
+int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace) {
+  if (replace) return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+  // A hard link fails when the name exists; the temporary name then goes.
+  if (::link(temp.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+void removeNative(const fs::path& path) { ::unlink(path.c_str()); }
+
+bool fileIdOf(NativeFile file, FileId& id) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return false;
+  id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
+}
+
+bool fileIdAt(const fs::path& path, FileId& id) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
 }
 
 size_t readNative(NativeFile file, uint64_t offset, void* buffer, size_t count, int& error) {

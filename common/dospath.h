@@ -51,6 +51,24 @@ NativeFile openNativeForReading(const std::filesystem::path& path);
 NativeFile createNative(const std::filesystem::path& path);
 size_t readNative(NativeFile file, uint64_t offset, void* buffer, size_t count, int& error);
 size_t writeNative(NativeFile file, uint64_t offset, const void* buffer, size_t count, int& error);
+// A new, empty file beside target (same folder), under a name no other file has, for an output
+// that is to take target's name only when it is complete; temp receives its path.
+NativeFile createNativeTemp(const std::filesystem::path& target, std::filesystem::path& temp);
+// Gives the complete file temp the name target, in one step: a file or link of that name is
+// replaced (a link itself, never the file it points to), unless replace is false, when an
+// existing target fails the step with EEXIST. 0 or the errno.
+int commitNativeTemp(const std::filesystem::path& temp, const std::filesystem::path& target, bool replace);
+void removeNative(const std::filesystem::path& path);
+
+// A file's identity on the host, to tell whether two names or handles are one file.
+struct FileId {
+  uint64_t device = 0, inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+bool fileIdOf(NativeFile file, FileId& id);
+// The file under the name itself (a link is not followed); false when there is none.
+bool fileIdAt(const std::filesystem::path& path, FileId& id);
+
 // The file's size in bytes; 0 for a device or when it cannot be told.
 uint64_t nativeSize(NativeFile file);
 // 0, or the errno of a failed close (data the system could not write).

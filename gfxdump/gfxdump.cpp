@@ -107,7 +107,8 @@ bool createMakefile(DumperContext& ctx) {
     ctx.console.line("Error: File " + ctx.makefileName + " exists!");
     return false;
   }
-  if (!createExact(ctx, ctx.makefile, ctx.makefileName)) {
+  // The makefile takes its name only if no other run has given the name a file meanwhile.
+  if (!createExact(ctx, ctx.makefile, ctx.makefileName, false)) {
     ctx.console.line("Can't create makefile" + ctx.makefileName);
     ctx.makefileWanted = false;
   }
@@ -150,8 +151,15 @@ void finish(DumperContext& ctx) {
   if (ctx.preview) ctx.preview->leaveGraphicsMode();
   // A line that a message left open stays open, as on the DOS console.
   if (ctx.makefile.isOpen()) {
-    (void)ctx.makefile.close();
-    if (ctx.makefile.failed()) ctx.makefileFailed = true;
+    if (ctx.makefile.size() == 0) {
+      // The dump failed before its first line: an empty makefile would only stop the next run
+      // with "exists!".
+      ctx.makefile.discard();
+    } else if (ctx.makefile.close() == EEXIST && !ctx.makefileFailed) {
+      ctx.console.line("Error: File " + ctx.makefileName + " exists!");
+    } else if (ctx.makefile.failed()) {
+      ctx.makefileFailed = true;
+    }
   }
   if (ctx.makefileFailed) reportFileError(ctx, msg::kWriteFault, ctx.makefile);
   (void)ctx.input.close();

@@ -22,6 +22,8 @@ constexpr BlockKeyword kBlocks[] = {
 // Each block leaves behind either its complete output or nothing, and never an open file or a
 // pending I/O error that the next block would report.
 void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHandler handler) {
+  // Each block is a job: what it read (beyond the makefile) it may not replace itself.
+  const size_t runInputs = ctx.jobInputs.size();
   ctx.outputCreated = false;
   const Status status = handler(ctx, makefile, args);
   (void)ctx.input.close();
@@ -32,6 +34,7 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHa
       deleteOutput(ctx, ctx.output);
   }
   ctx.outputCreated = false;
+  ctx.jobInputs.resize(runInputs);
   skipBlock(ctx, makefile);
 }
 

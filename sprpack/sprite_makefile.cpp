@@ -527,7 +527,10 @@ void runSpriteMakefile(SpritePackerContext& ctx) {
     } else if (k == Keyword::Message) {
       runMessage(ctx, ctx.makefile);
     } else if (k == Keyword::Wax) {
+      // Each block is a job: what it read (beyond the makefile) it may not replace itself.
+      const size_t runInputs = ctx.jobInputs.size();
       (void)buildWax(ctx, args.files[1]);
+      ctx.jobInputs.resize(runInputs);
       skipBlock(ctx, ctx.makefile);
     } else if (isGfxpackSequence(k)) {
       ctx.console.text("Use GFXPACK to process " + keyword + " sequence.");

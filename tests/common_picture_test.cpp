@@ -71,18 +71,20 @@ TEST(CommonPicture, SavePictureShowsAProgressLineAndWritesTheChosenFormat) {
 }
 
 TEST(CommonPicture, WriteFaultsAreReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::ostringstream out;
-  gfx::ToolContext ctx(out, "/dev");
-  // Larger than any stdio buffer, so the full disk shows during the writes.
+  testkit::Folder f;
+  // Larger than any write buffer, so the full disk shows during the writes.
   const gfx::Picture p = testkit::makePicture(200, 200, [](unsigned x, unsigned y) { return x * 3 + y; });
   for (gfx::PictureType type : {gfx::PictureType::Bmp, gfx::PictureType::Pcx}) {
-    out.str("");
+    f.out.str("");
     gfx::DataFile file;
-    ASSERT_EQ(gfx::createOutput(ctx, file, "FULL", ""), gfx::kOk);
-    EXPECT_EQ(gfx::savePicture(ctx, file, p, type, false), gfx::kFail);
-    EXPECT_EQ(testkit::lf(out.str()), "Error: Write fault file: FULL\n");
-    (void)file.close();
+    ASSERT_EQ(gfx::createOutput(f.ctx, file, "FULL", ""), gfx::kOk);
+    {
+      const testkit::FileSizeLimit full(0);
+      EXPECT_EQ(gfx::savePicture(f.ctx, file, p, type, false), gfx::kFail);
+      (void)file.close();
+    }
+    EXPECT_EQ(f.console(), "Error: Write fault file: FULL\n");
+    EXPECT_TRUE(testkit::listFolder(f.dir.path()).empty());
   }
 }
 

@@ -1,6 +1,7 @@
 // A full disk, met by every program and every kind of output: the run reports a write fault on
-// the output (with the makefile line in a makefile run) and deletes the output. The output is a
-// link to the always-full device; deleting it removes the link alone.
+// the output (with the makefile line in a makefile run) and deletes the output. An output is
+// written beside its name and takes it only when complete: the failed one leaves no file behind,
+// and an earlier file of its name is kept whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,26 +51,35 @@ const FullDiskCase kCases[] = {
 // clang-format on
 
 TEST(FullDisk, EveryOutputReportsAWriteFaultAndGoes) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
   for (const FullDiskCase& c : kCases) {
-    SCOPED_TRACE(c.what);
-    testkit::TempDir dir;
-    testkit::writeFile(dir / "pic.bmp",
-                       testkit::bmpBytes(testkit::makePicture(8, 8, [](unsigned x, unsigned y) {
-                         return (x * 5 + y * 3) % 7 == 0 ? 0 : 30 + x + 8 * y;
-                       })));
-    fs::copy_file(dir / "pic.bmp", dir / "a.bmp");
-    std::vector<uint8_t> member(3000);
-    for (size_t i = 0; i < member.size(); ++i) member[i] = uint8_t(5 + i * 7);
-    testkit::writeFile(dir / "b.dlt", member);
-    if (c.makefile) testkit::writeText(dir / "make.txt", c.makefile);
-    fs::create_symlink("/dev/full", dir / c.output);
-    const std::string console =
-        c.program == Program::Gfxpack ? testkit::gfxpackIn(dir, c.tail) : testkit::sprpackIn(dir, c.tail);
-    EXPECT_EQ(console, c.console);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / c.output)));
+    for (bool hadFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (hadFile ? ", over an earlier file" : ""));
+      testkit::TempDir dir;
+      testkit::writeFile(dir / "pic.bmp",
+                         testkit::bmpBytes(testkit::makePicture(8, 8, [](unsigned x, unsigned y) {
+                           return (x * 5 + y * 3) % 7 == 0 ? 0 : 30 + x + 8 * y;
+                         })));
+      fs::copy_file(dir / "pic.bmp", dir / "a.bmp");
+      std::vector<uint8_t> member(3000);
+      for (size_t i = 0; i < member.size(); ++i) member[i] = uint8_t(5 + i * 7);
+      testkit::writeFile(dir / "b.dlt", member);
+      if (c.makefile) testkit::writeText(dir / "make.txt", c.makefile);
+      if (hadFile) testkit::writeFile(dir / c.output, earlier);
+      const std::vector<std::string> before = testkit::listFolder(dir.path());
+      std::string console;
+      {
+        const testkit::FileSizeLimit full(0);
+        console =
+            c.program == Program::Gfxpack ? testkit::gfxpackIn(dir, c.tail) : testkit::sprpackIn(dir, c.tail);
+      }
+      EXPECT_EQ(console, c.console);
+      EXPECT_EQ(testkit::listFolder(dir.path()), before);
+      if (hadFile) {
+        EXPECT_EQ(testkit::readFile(dir / c.output), earlier);
+      }
+    }
   }
-  EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
 }  // namespace

@@ -268,9 +268,8 @@ namespace {
 // A makefile that cannot be written keeps its fault to itself: the flow's own transfers are not
 // blamed for it, and the program says so once, at the end.
 TEST(GfxdumpDriver, MakefileWriteFaultIsNotTheInputsFault) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   testkit::TempDir dir;
-  fs::create_symlink("/dev/full", dir / "full.txt");
+  const testkit::FileSizeLimit full(1);  // the input's one byte fits, the makefile's lines do not
   std::ostringstream out;
   gfx::DumperContext ctx(out, dir.path());
   ctx.makefileWanted = true;

@@ -54,9 +54,10 @@ TEST(GfxdumpOutputs, PictureNamedLikeTheMakefileOrTheInputIsRefused) {
     fs::remove(dir / "e.txt");
     fs::remove(dir / "d.txt");
   }
-  // The makefile that was refused as a picture holds no picture bytes.
+  // The makefile that was refused as a picture holds no picture bytes; left empty by the failed
+  // dump, it is not left behind at all (it would stop the next run with "exists!").
   (void)runDump(dir, " /m e.bm e.txt");
-  EXPECT_EQ(fs::file_size(dir / "e.txt"), 0u);
+  EXPECT_FALSE(fs::exists(dir / "e.txt"));
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ TEST_F(Makefile, TooFewPictureLines) {
 }
 
 TEST_F(Makefile, FailingBlocksNeverTouchEarlierOutputs) {
+  ASSERT_EQ(run("SIMPLE out.bm\na\n\n"), "Writing OUT.BM: Simple\n");
+  const std::vector<uint8_t> first = bm("out.bm");
   const std::string console =
       run("SIMPLE out.bm\na\n\n"
           "ANIMATED out.bm 256\na\n\n"   // refused before anything is created
@@ -91,7 +93,9 @@ TEST_F(Makefile, FailingBlocksNeverTouchEarlierOutputs) {
             "Error opening file MISSING.bmp line: 11\n"
             "Deleting OUT.BM\n"
             "Writing OTHER.BM: Transparent\n");
-  EXPECT_EQ(files(), (std::vector<std::string>{"a.bmp", "make.txt", "other.bm"}));
+  // The block that failed wrote beside OUT.BM: the first block's file is kept whole.
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.bmp", "make.txt", "other.bm", "out.bm"}));
+  EXPECT_EQ(bm("out.bm"), first);
 }
 
 TEST_F(Makefile, EarlierOutputSurvivesALaterFailure) {

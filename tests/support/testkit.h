@@ -27,6 +27,23 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The names in a folder and below it, sorted ('/' between levels); hidden temporary files too.
+std::vector<std::string> listFolder(const std::filesystem::path& dir);
+
+// While it lives, no file of this process can grow past `bytes`: a write beyond it fails as on a
+// full disk (EFBIG; the signal the system would send is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  uint64_t previous_;
+  void (*previousHandler_)(int);
+};
+
 // Console text with CR LF turned into LF, for readable comparisons.
 std::string lf(const std::string& crlf);
 
