@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -153,28 +155,83 @@ mode_t newFileMode() {
   return mode;
 }
 
+// Temporary outputs still open, removed when a signal ends the program (Ctrl-C, a kill): a signal
+// handler can reach only static storage, so this is the one process-wide table of the suite. A
+// slot holds a path, or an empty string.
+constexpr size_t kTempSlots = 64;
+constexpr size_t kTempPathBytes = 4096;
+char tempSlots[kTempSlots][kTempPathBytes];
+volatile sig_atomic_t tempHandlerInstalled = 0;
+
+extern "C" void removeTempsAndDie(int sig) {
+  for (auto& slot : tempSlots)
+    if (slot[0] != '\0') ::unlink(slot);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void rememberTemp(const fs::path& temp) {
+  const std::string& path = temp.native();
+  if (path.size() >= kTempPathBytes) return;
+  if (!tempHandlerInstalled) {
+    tempHandlerInstalled = 1;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction action {};
+      action.sa_handler = removeTempsAndDie;
+      sigemptyset(&action.sa_mask);
+      struct sigaction previous {};
+      // A signal the caller chose to ignore stays ignored.
+      if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+      ::sigaction(sig, &action, nullptr);
+    }
+  }
+  for (auto& slot : tempSlots)
+    if (slot[0] == '\0') {
+      std::memcpy(slot, path.c_str(), path.size() + 1);
+      return;
+    }
+}
+
+void forgetTemp(const fs::path& temp) {
+  for (auto& slot : tempSlots)
+    if (slot[0] != '\0' && temp.native() == slot) {
+      slot[0] = '\0';
+      return;
+    }
+}
+
 }  // namespace
 
 NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
-  const std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return kNoFile;
   (void)::fchmod(fd, newFileMode());
   temp = fs::path(name.data());
+  rememberTemp(temp);
   return fd;
 }
 
 int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace) {
-  if (replace) return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
-  // A hard link fails when the name exists; the temporary name then goes.
-  if (::link(temp.c_str(), target.c_str()) != 0) return errno;
-  ::unlink(temp.c_str());
-  return 0;
+  int e = 0;
+  if (replace) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) e = errno;
+  } else if (::link(temp.c_str(), target.c_str()) != 0) {
+    e = errno;  // a hard link fails when the name exists
+  } else {
+    ::unlink(temp.c_str());
+  }
+  if (e == 0) forgetTemp(temp);
+  return e;
 }
 
-void removeNative(const fs::path& path) { ::unlink(path.c_str()); }
+void removeNative(const fs::path& path) {
+  ::unlink(path.c_str());
+  forgetTemp(path);
+}
 
 bool fileIdOf(NativeFile file, FileId& id) {
   struct stat st {};

@@ -4,21 +4,19 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/datafile.h"
 #include "common/dospath.h"
 #include "common/text.h"
 
 namespace gfx {
 
 bool ScriptReader::open(ToolContext& ctx, std::string_view dosName) {
-  std::filesystem::path native = findExisting(ctx.workDir, dosName, &ctx.folders);
-  if (native.empty()) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(native, ec)) return false;
-  std::ifstream in(native, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text_ = all.str();
+  // Opened as every input is, so that the run knows it reads this file.
+  DataFile file;
+  if (!openExact(ctx, file, dosName)) return false;
+  std::string text(size_t(file.size()), '\0');
+  if (file.read(0, {reinterpret_cast<uint8_t*>(text.data()), text.size()}) != text.size()) return false;
+  text_ = std::move(text);
   pos_ = 0;
   return true;
 }

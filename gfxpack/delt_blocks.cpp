@@ -60,6 +60,8 @@ void packDelt(PackerContext& ctx) {
   setLfdPaletteSettings(ctx, args.has('S'));
   if (readInputPicture(ctx, args.file(1), false) != kOk) return;
   if (!args.file(3).empty() && convertToPalette(ctx, args.file(3), ".plt") != kOk) return;
+  // The picture's limits before the output is there at all.
+  if (reportResult(ctx, checkDeltPicture(ctx.picture), ctx.input) != kOk) return;
   if (createOutput(ctx, ctx.output, args.file(2), ".dlt") != kOk) return;
   ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
   if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk)

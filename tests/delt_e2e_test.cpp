@@ -70,8 +70,9 @@ TEST(DeltPack, TooWidePictureIsRefusedAndDeleted) {
   TempDir dir;
   writeFile(dir / "wide.bmp",
             testkit::bmpBytes(testkit::makePicture(32512, 1, [](unsigned, unsigned) { return 3; })));
+  // On the command line the limit is met before the output is created.
   EXPECT_EQ(testkit::gfxpackIn(dir, " wide.bmp wide.dlt"),
-            "Writing WIDE.DLT\nError: Picture wider than 32511 pixels file: WIDE.BMP\nDeleting WIDE.DLT\n");
+            "Error: Picture wider than 32511 pixels file: WIDE.BMP\n");
   EXPECT_FALSE(fs::exists(dir / "wide.dlt"));
 
   testkit::writeText(dir / "make.txt", "DELT WIDE.DLT\r\nwide.bmp\r\n");

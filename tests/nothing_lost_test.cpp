@@ -1,0 +1,128 @@
+// No run loses a file of the user's: an output never replaces a file its own job reads, a link
+// at an output's name is replaced and never written through, and a failed dump leaves no empty
+// makefile to stop the next run.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/datafile.h"
+#include "gfxdump/dumper.h"
+#include "support/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Program { Gfxpack, Gfxdump, Sprpack };
+
+std::string run(Program program, const testkit::TempDir& dir, const std::string& tail) {
+  switch (program) {
+    case Program::Gfxpack:
+      return testkit::gfxpackIn(dir, tail);
+    case Program::Gfxdump:
+      return testkit::gfxdumpIn(dir, tail);
+    case Program::Sprpack:
+      return testkit::sprpackIn(dir, tail);
+  }
+  return {};
+}
+
+struct InputCase {
+  const char* what;
+  Program program;
+  const char* makefileName;  // written with makefileText when not null
+  const char* makefileText;
+  const char* tail;
+  const char* console;
+  const char* kept;  // the input that must keep its bytes
+};
+
+// clang-format off
+const InputCase kInputCases[] = {
+    {"a block writing its own picture", Program::Gfxpack, "mk.txt", "SIMPLE pic.bmp\r\npic\r\n", " mk.txt",
+     "Error opening file PIC.bmp line: 2\nDeleting PIC.BMP\n", "pic.bmp"},
+    {"a block writing its makefile", Program::Gfxpack, "mk.txt", "SIMPLE mk.txt\r\npic\r\n", " mk.txt",
+     "Error creating file MK.TXT line: 1\n", "mk.txt"},
+    {"a WAX block named after its makefile", Program::Sprpack, "out.wax",
+     "WAX OUT\r\nWAXES 0\r\nSEQS 0\r\nFRAMES 0\r\nCELLS 1\r\n0: BMP=pic.bmp\r\n\r\n", " out.wax",
+     "Error creating file OUT.wax line: 1\n", "out.wax"},
+    {"gfxpack BM over its picture", Program::Gfxpack, nullptr, nullptr, " pic.bmp pic.bmp",
+     "Error creating file PIC.BMP", "pic.bmp"},
+    {"gfxpack /f over its picture", Program::Gfxpack, nullptr, nullptr, " /f pic.bmp pic.bmp",
+     "Error creating file PIC.BMP", "pic.bmp"},
+    {"gfxpack /d over its picture", Program::Gfxpack, nullptr, nullptr, " /d pic.bmp pic.bmp",
+     "Error creating file PIC.BMP", "pic.bmp"},
+    {"gfxdump FME over itself", Program::Gfxdump, nullptr, nullptr, " x.fme x.fme",
+     "Error creating file X.FME", "x.fme"},
+};
+// clang-format on
+
+TEST(NothingLost, NoJobReplacesWhatItReads) {
+  for (const InputCase& c : kInputCases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "pic.bmp", testkit::bmpBytes(testkit::makePicture(
+                                            4, 3, [](unsigned x, unsigned y) { return 1 + x + 4 * y; })));
+    ASSERT_EQ(testkit::gfxpackIn(dir, " /f pic.bmp x.fme"), "Writing X.FME: Compressed\n");
+    if (c.makefileName) testkit::writeText(dir / c.makefileName, c.makefileText);
+    const std::vector<uint8_t> before = testkit::readFile(dir / c.kept);
+    const std::vector<std::string> files = testkit::listFolder(dir.path());
+    EXPECT_EQ(run(c.program, dir, c.tail), c.console);
+    EXPECT_EQ(testkit::readFile(dir / c.kept), before);
+    EXPECT_EQ(testkit::listFolder(dir.path()), files);
+  }
+}
+
+// A link at an output's name: the new file takes the name, the file the link pointed to stays.
+TEST(NothingLost, ALinkAtAnOutputNameIsReplacedNotWrittenThrough) {
+  testkit::TempDir dir;
+  const std::vector<uint8_t> victim = {'k', 'e', 'e', 'p'};
+  testkit::writeFile(dir / "victim", victim);
+  // An LFD of one member, b.dlt, split into out\ where b.dlt links to the victim.
+  std::vector<uint8_t> member(300);
+  for (size_t i = 0; i < member.size(); ++i) member[i] = uint8_t(i * 7);
+  testkit::writeFile(dir / "b.dlt", member);
+  testkit::writeText(dir / "mk.txt", "LFD a 1\r\nb.dlt\r\n");
+  ASSERT_EQ(testkit::gfxpackIn(dir, " mk.txt"), "Writing A.lfd\nAdding B.DLT\n");
+  fs::create_directory(dir / "out");
+  fs::create_symlink(dir / "victim", dir / "out" / "b.dlt");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " a.lfd out"), "Writing OUT\\b.dlt\n");
+  EXPECT_EQ(testkit::readFile(dir / "victim"), victim);
+  EXPECT_FALSE(fs::is_symlink(dir / "out" / "b.dlt"));
+  EXPECT_EQ(testkit::readFile(dir / "out" / "b.dlt"), member);
+}
+
+// A dump that fails before its makefile has a line leaves no makefile; the next run is not told
+// that it exists.
+TEST(NothingLost, AFailedDumpLeavesNoEmptyMakefile) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "bad.bm", {'B', 'M', ' ', 0x1E, 1});
+  const std::string first = testkit::gfxdumpIn(dir, " /m bad.bm");
+  EXPECT_NE(first.find("Error"), std::string::npos) << first;
+  EXPECT_FALSE(fs::exists(dir / "bad.txt"));
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /m bad.bm"), first);
+}
+
+// Of two runs that both found the makefile's name free, the second to finish does not replace
+// the first's makefile: it says that the file exists.
+TEST(NothingLost, TheDumpsMakefileNeverReplacesAnother) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "pic.bmp", testkit::bmpBytes(testkit::makePicture(
+                                          4, 3, [](unsigned x, unsigned y) { return 1 + x + 4 * y; })));
+  ASSERT_EQ(testkit::gfxpackIn(dir, " pic.bmp w.bm"), "Writing W.BM: Simple\n");
+  std::ostringstream out;
+  gfx::DumperContext ctx(out, dir.path());
+  ctx.makefileName = "W.TXT";
+  ASSERT_TRUE(gfx::createExact(ctx, ctx.makefile, "W.TXT", false));
+  gfx::writeTextLine(ctx.makefile, "second");
+  testkit::writeText(dir / "w.txt", "first");  // the other run finished first
+  EXPECT_EQ(ctx.makefile.close(), EEXIST);
+  EXPECT_EQ(testkit::readText(dir / "w.txt"), "first");
+  EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"pic.bmp", "w.bm", "w.txt"}));
+}
+
+}  // namespace
