@@ -104,6 +104,12 @@ long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t ca
   return long(produced);
 }
 
+CodecResult checkCellPicture(const Picture& picture, uint32_t compressed) {
+  if (compressed != 0 && picture.height > kColumnDecodeLimit)
+    return CodecResult::fail(CodecError::CellTooTall);
+  return {};
+}
+
 void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed) {
   const uint64_t cellStart = sink.position();
   CellHeader header;

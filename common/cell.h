@@ -38,6 +38,10 @@ size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out);
 // Returns the pixels produced, or -1 when the limit was reached with coded bytes left.
 long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t capacity);
 
+// Whether a cell of this picture can be written so that it reads back: coded columns (compressed
+// not 0) of at most kColumnDecodeLimit pixels.
+CodecResult checkCellPicture(const Picture& picture, uint32_t compressed);
+
 // Writes the header and body at the sink's position (the cell start), coded when compressed is
 // not 0 (that value is stored); the header and the column table are patched in at the end.
 void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed);

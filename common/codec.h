@@ -23,6 +23,8 @@ enum class CodecError : uint8_t {
   BadData,        // DELT: a packet of no pixels
   TooWide,        // DELT: a picture wider than a line record can hold
   TooTall,        // DELT: a picture taller than a record's line number can reach
+  TooLarge,       // a picture of more pixels than the run accepts (`needed`: its pixels)
+  CellTooTall,    // cell: coded columns taller than the cell readers decode
   UnexpectedEof,  // FILM: the records end early
 };
 
@@ -53,6 +55,8 @@ struct [[nodiscard]] CodecResult {
 // What a decoder may allocate for one picture.
 struct DecodeLimits {
   uint64_t maxPictureBytes = UINT64_MAX;
+  // The most pixels (width x height) a picture of this run may have, whatever memory is free.
+  uint64_t maxPixels = UINT64_MAX;
 };
 
 }  // namespace gfx

@@ -68,9 +68,13 @@ struct ToolContext {
   uint16_t lineNumber = 0;   // lines read by readScriptLine, never reset
   bool dashIsSwitch = true;  // a word starting with '-' is a switch word
   std::function<uint64_t()> freeMemory = RecentFreeMemory{};
-  // The largest picture, in bytes, this run accepts whatever memory is free (tests and fuzzers
-  // set it low).
+  // The memory, in bytes, this run gives one picture whatever is free: beyond it a picture is
+  // "Low memory" (tests and fuzzers set it low).
   uint64_t pictureLimit = UINT64_MAX;
+  // The most pixels (width x height) a picture may have in this run: a file claiming more is
+  // refused before anything is allocated or created. The programs take it from GFXKIT_MAX_PIXELS.
+  static constexpr uint64_t kDefaultMaxPixels = uint64_t(16384) * 16384;
+  uint64_t maxPixels = kDefaultMaxPixels;
   // Errors reported so far (a failed open, a codec's error, a read or write fault).
   unsigned errors = 0;
   // Called before the standard error line is written (GFXDUMP leaves the preview first).
@@ -80,7 +84,7 @@ struct ToolContext {
 // What a decoder of this run may allocate for one picture now.
 inline DecodeLimits decodeLimits(ToolContext& ctx) {
   const uint64_t room = ctx.freeMemory ? ctx.freeMemory() : UINT64_MAX;
-  return DecodeLimits{std::min(room, ctx.pictureLimit)};
+  return DecodeLimits{std::min(room, ctx.pictureLimit), ctx.maxPixels};
 }
 
 }  // namespace gfx

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -352,6 +353,18 @@ std::string joinCommandTail(const std::vector<std::string>& args) {
     tail += word;
   }
   return tail;
+}
+
+uint64_t maxPixelsFromEnvironment(uint64_t fallback) {
+  const char* text = std::getenv("GFXKIT_MAX_PIXELS");
+  if (!text || *text == '\0') return fallback;
+  uint64_t n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return fallback;
+    n = n * 10 + uint64_t(*p - '0');
+    if (n > uint64_t(65535) * 65535) return fallback;
+  }
+  return n == 0 ? fallback : n;
 }
 
 }  // namespace gfx

@@ -128,6 +128,11 @@ CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const
                         uint8_t fill) {
   CodecResult r = checkPictureSize(width, height, limits);
   if (!r.ok()) return r;
+  if (uint64_t(width) * height > limits.maxPixels) {
+    r.error = CodecError::TooLarge;
+    r.needed = uint32_t(width) * height;
+    return r;
+  }
   picture.width = width;
   picture.height = height;
   if (!picture.allocate(fill)) {

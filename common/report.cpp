@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/cell.h"
 #include "common/formats/delt.h"
 #include "common/messages.h"
 
@@ -44,6 +45,8 @@ std::string_view errorText(CodecError error) {
       return "Unexpected EOF";
     case CodecError::TooWide:
     case CodecError::TooTall:
+    case CodecError::TooLarge:
+    case CodecError::CellTooTall:
       return {};
   }
   return {};
@@ -91,6 +94,16 @@ Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile&
       break;
     case CodecError::TooTall:
       reportFileError(ctx, "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines", file);
+      break;
+    case CodecError::CellTooTall:
+      reportFileError(ctx, "Compressed picture taller than " + std::to_string(kColumnDecodeLimit) + " lines",
+                      file);
+      break;
+    case CodecError::TooLarge:
+      reportFileError(ctx,
+                      "Picture of " + std::to_string(result.needed) + " pixels, more than " +
+                          std::to_string(ctx.maxPixels) + " (GFXKIT_MAX_PIXELS)",
+                      file);
       break;
     default:
       reportFileError(ctx, errorText(result.error), file);

@@ -1,8 +1,10 @@
 // FME sprite frames from the command line and the FRAME block.
 #include <string>
 
+#include "common/cell.h"
 #include "common/formats/cell.h"
 #include "common/messages.h"
+#include "common/report.h"
 #include "common/text.h"
 #include "gfxpack/fme_writer.h"
 #include "gfxpack/packer.h"
@@ -44,6 +46,7 @@ void packFme(PackerContext& ctx) {
   }
   params.xshift = cell::defaultX(ctx.picture.width);
   params.yshift = cell::defaultY(ctx.picture.height);
+  if (reportResult(ctx, checkCellPicture(ctx.picture, params.compressed), ctx.input) != kOk) return;
   if (createOutput(ctx, ctx.output, args.file(2), ".fme") != kOk) return;
   if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return deleteOutput(ctx, ctx.output);
   (void)closeOutput(ctx, ctx.output);
@@ -60,6 +63,8 @@ Status runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) 
   params.compressed = picture.has('U') ? 0 : 1;
   if (!haveX) params.xshift = cell::defaultX(ctx.picture.width);
   if (!haveY) params.yshift = cell::defaultY(ctx.picture.height);
+  if (reportResult(ctx, checkCellPicture(ctx.picture, params.compressed), ctx.input) != kOk)
+    return failLine(ctx);
   if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return failLine(ctx);
   return kOk;
 }

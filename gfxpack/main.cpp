@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   gfx::PackerContext ctx(std::cout);
+  ctx.maxPixels = gfx::maxPixelsFromEnvironment(ctx.maxPixels);
   gfx::runGfxpack(ctx, gfx::joinCommandTail(args));
   std::cout.flush();
   return 0;

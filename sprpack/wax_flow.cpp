@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/palette_file.h"
 #include "common/picture_io.h"
+#include "common/report.h"
 #include "common/script.h"
 #include "sprpack/sprpack.h"
 
@@ -21,7 +22,7 @@ Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t in
   }
   const Status read = readPicture(ctx, in, ctx.picture, format);
   (void)in.close();
-  if (read != kOk) {
+  if (read != kOk || reportResult(ctx, checkCellPicture(ctx.picture, source.compressed), in) != kOk) {
     reportLine(ctx);
     return kFail;
   }
