@@ -1,6 +1,6 @@
 // Whole runs of the four programs from their command line: the argument joining, the switch
 // parsing and the command-line flows, on a folder holding a random small picture and the game
-// files the suite makes of it.
+// files the suite makes of it (BM, FME, DELT, ANIM and WAX: each writer sees random pictures).
 //   byte 0: the program (low 2 bits); bytes 1-2: the picture's width and height (1 to 64);
 //   then width x height pixel bytes; the rest: the arguments, separated by NUL bytes.
 #include <algorithm>
@@ -79,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "CELLS 1\r\n0: BMP=a.bmp\r\n\r\n";
   fuzzkit::writeInput("sprite.txt", reinterpret_cast<const uint8_t*>(sprite.data()), sprite.size());
   runProgram<gfx::SpritePackerContext>(" sprite.txt", gfx::runSprpack);
+  const std::string anim = "ANIM a.anm 2\r\na.bmp\r\na.bmp /s\r\n\r\n";
+  fuzzkit::writeInput("anim.txt", reinterpret_cast<const uint8_t*>(anim.data()), anim.size());
+  runProgram<gfx::PackerContext>(" anim.txt", gfx::runGfxpack);
 
   const std::string tail = gfx::joinCommandTail(args);
   switch (program) {
