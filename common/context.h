@@ -75,8 +75,6 @@ struct ToolContext {
   // refused before anything is allocated or created. The programs take it from GFXKIT_MAX_PIXELS.
   static constexpr uint64_t kDefaultMaxPixels = uint64_t(16384) * 16384;
   uint64_t maxPixels = kDefaultMaxPixels;
-  // Errors reported so far (a failed open, a codec's error, a read or write fault).
-  unsigned errors = 0;
   // Called before the standard error line is written (GFXDUMP leaves the preview first).
   std::function<void()> beforeErrorLine;
 };

@@ -262,7 +262,6 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
   std::string composed = composeName(dir, name, defaultExt);
   bool ok = create ? createExact(ctx, file, composed) : openExact(ctx, file, composed);
   if (!ok) {
-    ++ctx.errors;
     ctx.console.text(create ? msg::kErrorCreating : msg::kErrorOpening);
     ctx.console.text(shown(composed));
     return kFail;
@@ -334,10 +333,7 @@ void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& fi
   ctx.console.line(file.name());
 }
 
-void reportReadFault(ToolContext& ctx, const DataFile& file) {
-  ++ctx.errors;
-  reportFileError(ctx, msg::kReadFault, file);
-}
+void reportReadFault(ToolContext& ctx, const DataFile& file) { reportFileError(ctx, msg::kReadFault, file); }
 
 void deleteOutput(ToolContext& ctx, DataFile& file) {
   file.discard();
@@ -347,7 +343,6 @@ void deleteOutput(ToolContext& ctx, DataFile& file) {
 Status checkWrite(ToolContext& ctx, DataFile& file) {
   file.flush();
   if (!file.failed()) return kOk;
-  ++ctx.errors;
   reportFileError(ctx, msg::kWriteFault, file);
   return kFail;
 }
@@ -356,7 +351,6 @@ Status closeOutput(ToolContext& ctx, DataFile& file) {
   (void)file.close();
   if (!file.failed()) return kOk;
   // The output is gone already (close discards a faulty one); only the lines are left to say.
-  ++ctx.errors;
   reportFileError(ctx, msg::kWriteFault, file);
   ctx.console.line(std::string(msg::kDeleting) + file.name());
   return kFail;

@@ -78,8 +78,6 @@ void reportWarnings(ToolContext& ctx, const CodecResult& result, const DataFile&
 
 Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile& file) {
   reportWarnings(ctx, result, file);
-  if (result.ok()) return kOk;
-  ++ctx.errors;
   switch (result.error) {
     case CodecError::None:
       return kOk;
