@@ -193,6 +193,24 @@ void rememberTemp(const fs::path& temp) {
     }
 }
 
+// Holds off the signals that remove the temporary files while one is made or renamed, so that
+// none lands between the system's step and the table's.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, sig);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 void forgetTemp(const fs::path& temp) {
   for (auto& slot : tempSlots)
     if (slot[0] != '\0' && temp.native() == slot) {
@@ -208,6 +226,7 @@ NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
       (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  const SignalsHeld held;
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return kNoFile;
   (void)::fchmod(fd, newFileMode());
@@ -217,6 +236,7 @@ NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
 }
 
 int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace) {
+  const SignalsHeld held;
   int e = 0;
   if (replace) {
     if (::rename(temp.c_str(), target.c_str()) != 0) e = errno;
@@ -230,6 +250,7 @@ int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace)
 }
 
 void removeNative(const fs::path& path) {
+  const SignalsHeld held;
   ::unlink(path.c_str());
   forgetTemp(path);
 }
