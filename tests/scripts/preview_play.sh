@@ -12,12 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
 require_tools Xvfb xdotool import convert compare python3 timeout cmp
 [ -x "$probe" ] || { echo "skipped: this build has no SDL2 (no preview_probe)"; exit 77; }
 
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/probe.out" ] && { echo "-- probe output:"; cat "$work/probe.out"; }
-  [ -s "$work/probe.err" ] && { echo "-- probe errors:"; tail -30 "$work/probe.err"; }
-  exit 1
-}
+fail() { fail_with_probe_logs "$@"; }
 
 start_xvfb
 
@@ -67,13 +62,7 @@ start_probe() {  # window title, probe arguments...
   [ -n "$wid" ] || fail "no visible preview window"
   timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
   expect_title "$title"
-  local size w h
-  size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-  read -r w h <<<"$size"
-  [ -n "$w" ] || fail "no window geometry"
-  scale=$(( w / 320 < h / 200 ? w / 320 : h / 200 ))
-  ox=$(( (w - 320 * scale) / 2 ))
-  oy=$(( (h - 200 * scale) / 2 ))
+  measure_window
 }
 
 expect_title() {

@@ -11,12 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
 require_tools Xvfb xdotool import convert python3 timeout
 [ -x "$probe" ] || { echo "skipped: this build has no SDL2 (no preview_probe)"; exit 77; }
 
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/probe.out" ] && { echo "-- probe output:"; cat "$work/probe.out"; }
-  [ -s "$work/probe.err" ] && { echo "-- probe errors:"; tail -30 "$work/probe.err"; }
-  exit 1
-}
+fail() { fail_with_probe_logs "$@"; }
 
 start_xvfb
 
@@ -55,18 +50,7 @@ start_probe() {  # window title, probe arguments...
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
   [ -n "$wid" ] || fail "no visible window \"$title\""
   timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
-  measure
-}
-
-# The 320 x 200 screen sits in the window scaled by a whole factor, centred.
-measure() {
-  local size w h
-  size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-  read -r w h <<<"$size"
-  [ -n "$w" ] || fail "no window geometry"
-  scale=$(( w / 320 < h / 200 ? w / 320 : h / 200 ))
-  ox=$(( (w - 320 * scale) / 2 ))
-  oy=$(( (h - 200 * scale) / 2 ))
+  measure_window
 }
 
 TOP_LEFT=(40,50=$RED 79,150=$RED 80,150=$BLUE 80,50=$GREEN 200,99=$GREEN 200,100=$BLUE
@@ -103,7 +87,7 @@ start_probe "SPRDUMP preview" /s PATTERN.BMP 2
 # Moved to the corner first, so that the whole window fits on the 1024 x 768 display.
 timeout 10 xdotool windowmove --sync "$wid" 0 0 || fail "could not move the window"
 timeout 10 xdotool windowsize --sync "$wid" 1000 700 || fail "could not resize the window"
-measure
+measure_window
 [ "$scale" = 3 ] || fail "scale $scale in a 1000 x 700 window"
 expect_screen "scaled by 3 and centred" @5,5=$BLACK @995,695=$BLACK "${TOP_LEFT[@]}"
 xdotool key Next

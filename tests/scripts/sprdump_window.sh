@@ -49,12 +49,7 @@ app_pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^SPRDUMP preview$' 2>/dev/null | head -n1)
 [ -n "$wid" ] || fail "no visible SPRDUMP window"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
-size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-read -r w h <<<"$size"
-[ -n "$w" ] || fail "no window geometry"
-scale=$(( w / 320 < h / 200 ? w / 320 : h / 200 ))
-ox=$(( (w - 320 * scale) / 2 ))
-oy=$(( (h - 200 * scale) / 2 ))
+measure_window
 
 RED=FF0000 GREEN=00FF00 BLUE=0000FF BLACK=000000
 expect_screen "cell 0 from the top left" 5,5=$BLUE 15,5=$RED 99,79=$RED 100,79=$BLACK 99,80=$BLACK

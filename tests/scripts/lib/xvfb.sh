@@ -87,3 +87,23 @@ expect_exit() {
   app_pid=
   [ "$rc" = 0 ] || fail "$what ended with exit code $rc"
 }
+
+# measure_window: the 320 x 200 screen sits in window $wid scaled by a whole factor, centred;
+# sets $scale, $ox and $oy for expect_screen.
+measure_window() {
+  local size w h
+  size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  read -r w h <<<"$size"
+  [ -n "$w" ] || fail "no window geometry"
+  scale=$(( w / 320 < h / 200 ? w / 320 : h / 200 ))
+  ox=$(( (w - 320 * scale) / 2 ))
+  oy=$(( (h - 200 * scale) / 2 ))
+}
+
+# fail_with_probe_logs MESSAGE: the failure, with what the probe printed.
+fail_with_probe_logs() {
+  echo "FAIL: $*"
+  [ -s "$work/probe.out" ] && { echo "-- probe output:"; cat "$work/probe.out"; }
+  [ -s "$work/probe.err" ] && { echo "-- probe errors:"; tail -30 "$work/probe.err"; }
+  exit 1
+}
