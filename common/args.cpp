@@ -40,8 +40,14 @@ void splitArgs(ToolContext& ctx, std::string& line, ArgList& args) {
         args.switchPos[args.switches.size()] = uint16_t(std::min<size_t>(first + 1, 65535));
         args.switches += word[1];
       }
-    } else if (fileCount < ArgList::kMaxFiles) {
-      args.files[fileCount++] = word.substr(0, ArgList::kMaxWord);
+    } else {
+      if (fileCount < ArgList::kMaxFiles) {
+        args.files[fileCount++] = word.substr(0, ArgList::kMaxWord);
+      } else {
+        if (!args.extraFiles.empty()) args.extraFiles += ' ';
+        args.extraFiles += word.substr(0, ArgList::kMaxWord);
+      }
+      ++args.fileWords;
     }
     column = next;
   }
@@ -80,6 +86,17 @@ ArgumentRoles resolvePaletteArgument(const ArgList& args) {
   std::string ext = lowerCase(extensionOf(second));
   if (ext == ".pal" || ext == ".plt") return {baseNameOf(input), second};
   return {second, {}};
+}
+
+bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most) {
+  if (args.fileWords <= most) return false;
+  std::string beyond;
+  for (size_t i = most; i < ArgList::kMaxFiles && i < args.fileWords; ++i) beyond += " " + args.files[i];
+  if (!args.extraFiles.empty()) beyond += " " + args.extraFiles;
+  ctx.console.line("Error: Too many file names:" + beyond +
+                   " (a wildcard, or a name with blanks that is not in quotes, gives more names than meant)");
+  ctx.usageError = true;
+  return true;
 }
 
 }  // namespace gfx

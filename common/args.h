@@ -18,6 +18,8 @@ struct ArgList {
   std::string switches;                            // one upper-case letter per switch word
   std::array<uint16_t, kMaxSwitches> switchPos{};  // 1-based column of each switch word
   std::array<std::string, kMaxFiles> files;        // File1 .. File4
+  std::string extraFiles;                          // the file words after File4, blank-separated
+  size_t fileWords = 0;                            // all the file words of the line
 
   bool has(char letter) const { return switches.find(letter) != std::string::npos; }
   const std::string& file(size_t oneBased) const { return files[oneBased - 1]; }
@@ -38,5 +40,9 @@ struct ArgumentRoles {
   std::string palette;  // palette name, empty when none
 };
 ArgumentRoles resolvePaletteArgument(const ArgList& args);
+
+// A command line of more file words than the program takes (most) is a usage error: it names
+// the words beyond them, says what the likely cause is, and sets ctx.usageError. True then.
+bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most);
 
 }  // namespace gfx

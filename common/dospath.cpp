@@ -388,4 +388,9 @@ uint64_t maxPixelsFromEnvironment(uint64_t fallback) {
   return n == 0 ? fallback : n;
 }
 
+bool posixFromEnvironment() {
+  const char* text = std::getenv("GFXKIT_POSIX");
+  return text && std::string_view(text) == "1";
+}
+
 }  // namespace gfx

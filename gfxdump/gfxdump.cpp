@@ -187,6 +187,7 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     printDumperHelp(ctx, {});
     return;
   }
+  if (tooManyFiles(ctx, ctx.command, 3)) return;
   takeSettings(ctx, line);
   if (!createMakefile(ctx)) {
     finish(ctx);

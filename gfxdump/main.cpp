@@ -1,19 +1,14 @@
 #include <iostream>
 #include <string>
-#include <vector>
 
-#include "common/dospath.h"
+#include "common/cli.h"
+#include "common/preview.h"
 #include "gfxdump/dumper.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
   gfx::DumperContext ctx(std::cout);
-  ctx.maxPixels = gfx::maxPixelsFromEnvironment(ctx.maxPixels);
   ctx.openScreen = [](std::string& whyNot) {
     return gfx::openPreviewWindow(gfx::PreviewStyle::Dumper, whyNot);
   };
-  gfx::runGfxdump(ctx, gfx::joinCommandTail(args));
-  std::cout.flush();
-  return 0;
+  return gfx::runMain(ctx, argc, argv, "gfxdump", gfx::runGfxdump);
 }

@@ -55,6 +55,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
     printPackerHelp(ctx, "");
     return;
   }
+  if (tooManyFiles(ctx, args, 3)) return;
   ArgumentRoles roles = resolvePaletteArgument(args);
   args.files[1] = roles.output;
   args.files[2] = roles.palette;

@@ -1,16 +1,9 @@
 #include <iostream>
-#include <string>
-#include <vector>
 
-#include "common/dospath.h"
+#include "common/cli.h"
 #include "gfxpack/packer.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
   gfx::PackerContext ctx(std::cout);
-  ctx.maxPixels = gfx::maxPixelsFromEnvironment(ctx.maxPixels);
-  gfx::runGfxpack(ctx, gfx::joinCommandTail(args));
-  std::cout.flush();
-  return 0;
+  return gfx::runMain(ctx, argc, argv, "gfxpack", gfx::runGfxpack);
 }

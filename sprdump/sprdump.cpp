@@ -63,6 +63,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
     printHelp(ctx);
     return;
   }
+  if (tooManyFiles(ctx, args, 3)) return;
   ctx.waxName = args.files[0];
   ArgumentRoles roles = resolvePaletteArgument(args);
   ctx.paletteName = roles.palette;

@@ -26,6 +26,7 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
     printHelp(ctx);
     return;
   }
+  if (tooManyFiles(ctx, args, 1)) return;
   // The makefile is opened under exactly the name given.
   if (!ctx.makefile.open(ctx, name)) {
     ctx.console.line("Can't open makefile " + name);

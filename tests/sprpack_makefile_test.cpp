@@ -210,7 +210,7 @@ TEST(SprpackDriver, HelpMissingMakefileAndExactName) {
   testkit::writeText(dir / "sprites", "MESSAGE\nright file\n");
   std::ostringstream out;
   gfx::SpritePackerContext ctx(out, dir.path());
-  gfx::runSprpack(ctx, " sprites extra.txt");
+  gfx::runSprpack(ctx, " sprites");
   gfx::runSprpack(ctx, " missing");
   EXPECT_EQ(lf(out.str()), "right file\nCan't open makefile MISSING\n");
 }

@@ -1,0 +1,158 @@
+// The command line around the DOS one: long options, the POSIX console, exit statuses, and
+// command lines of more file names than a program takes.
+#include "common/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "support/testkit.h"
+
+namespace {
+
+TEST(LongOptions, AreTakenOutOfTheArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    bool posixByDefault;
+    std::vector<std::string> kept;
+    bool posix, help, version;
+    std::string unknown;
+  };
+  const Case cases[] = {
+      {{"/t", "a.bmp", "b.bm"}, false, {"/t", "a.bmp", "b.bm"}, false, false, false, ""},
+      {{"--posix", "a.bmp"}, false, {"a.bmp"}, true, false, false, ""},
+      {{"a.bmp"}, true, {"a.bmp"}, true, false, false, ""},
+      {{"--help"}, false, {}, false, true, false, ""},
+      {{"-h"}, false, {}, false, true, false, ""},
+      {{"-t", "a.bmp"}, false, {"-t", "a.bmp"}, false, false, false, ""},
+      {{"--version", "--posix"}, false, {}, true, false, true, ""},
+      {{"--colour", "--x", "a.bmp"}, false, {"a.bmp"}, false, false, false, "--colour"},
+      {{"--posix", "--", "--posix", "-h"}, false, {"--posix", "-h"}, true, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    const gfx::LongOptions o = gfx::takeLongOptions(args, c.posixByDefault);
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(args, c.kept);
+    EXPECT_EQ(o.posix, c.posix);
+    EXPECT_EQ(o.help, c.help);
+    EXPECT_EQ(o.version, c.version);
+    EXPECT_EQ(o.unknown, c.unknown);
+  }
+  EXPECT_EQ(gfx::versionLine("sprdump"), "SPRDUMP 1.0");
+}
+
+TEST(LineKinds, FollowTheMessageForms) {
+  struct Case {
+    const char* line;
+    gfx::LineKind kind;
+  };
+  const Case cases[] = {
+      {"Error: Write fault file: OUT.BM", gfx::LineKind::Error},
+      {"Error opening file NOSUCH.BM", gfx::LineKind::Error},
+      {"Syntax: Duplicate tag: 4 line: 7", gfx::LineKind::Error},
+      {"Can't open makefile X", gfx::LineKind::Error},
+      {"Unrecongnized keyword: X", gfx::LineKind::Error},
+      {"No SEQ with tag 3", gfx::LineKind::Error},
+      {"Warning, bad data in file PIC.PCX", gfx::LineKind::Warning},
+      {"Warning: collumn length mismatch A.FME", gfx::LineKind::Warning},
+      {"Writing OUT.BM: Simple", gfx::LineKind::Output},
+      {"Deleting OUT.BM", gfx::LineKind::Output},
+      {"Saving x.bmp", gfx::LineKind::Output},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gfx::kindOfLine(c.line), c.kind) << c.line;
+}
+
+// The DOS form stays byte for byte; the POSIX form ends every line with LF, cuts progress padding,
+// sends errors and warnings (with their line numbers) to the error stream and counts the errors.
+TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
+  auto play = [](gfx::Console& c) {
+    c.text("Saving a.bmp        ");
+    c.returnToLineStart();
+    c.line("Writing OUT.BM: Simple");
+    c.text("Error opening file X.BMP");
+    c.text(" line: ");
+    c.line("2");
+    c.line("Deleting OUT.BM");
+    c.text("Converting palette...");
+    c.text("Warning: Not a full pallette P.PLT");
+    c.text("Error: Write fault file: W.WAX");
+    c.endLine();
+    c.text(" line: ");
+    c.line("9");
+    c.line();
+    c.text("Error creating file LAST.FME");
+    c.finish();
+  };
+  std::ostringstream dos;
+  gfx::Console d(dos);
+  play(d);
+  EXPECT_EQ(dos.str(),
+            "Saving a.bmp        \rWriting OUT.BM: Simple\r\nError opening file X.BMP line: 2\r\n"
+            "Deleting OUT.BM\r\nConverting palette...Warning: Not a full pallette P.PLTError: Write fault "
+            "file: W.WAX\r\n line: 9\r\n\r\nError creating file LAST.FME");
+
+  std::ostringstream out, err;
+  gfx::Console p(out);
+  p.usePosix(err);
+  play(p);
+  EXPECT_EQ(out.str(), "Saving a.bmp\nWriting OUT.BM: Simple\nDeleting OUT.BM\nConverting palette...\n\n");
+  EXPECT_EQ(err.str(),
+            "Error opening file X.BMP line: 2\nWarning: Not a full pallette P.PLT\n"
+            "Error: Write fault file: W.WAX\n line: 9\nError creating file LAST.FME\n");
+  EXPECT_EQ(p.errorLines(), 3u);
+  EXPECT_EQ(d.errorLines(), 0u);
+}
+
+TEST(ExitStatus, CountsOnlyInThePosixForm) {
+  std::ostringstream out, err;
+  gfx::ToolContext dos(out);
+  dos.console.line("Error: Read fault file: A.BM");
+  dos.usageError = true;
+  EXPECT_EQ(gfx::exitStatus(dos), 0);
+  gfx::ToolContext posix(out);
+  posix.console.usePosix(err);
+  EXPECT_EQ(gfx::exitStatus(posix), 0);
+  posix.console.line("Warning, bad data in file A.PCX");
+  EXPECT_EQ(gfx::exitStatus(posix), 0);
+  posix.console.line("Error: Read fault file: A.BM");
+  EXPECT_EQ(gfx::exitStatus(posix), 1);
+  posix.usageError = true;
+  EXPECT_EQ(gfx::exitStatus(posix), 2);
+}
+
+// More file names than a program takes: an error naming the ones too many, nothing written.
+TEST(TooManyFiles, IsAnErrorAndNothingIsWritten) {
+  struct Case {
+    const char* program;
+    const char* tail;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"gfxpack", " a.bmp b.bmp c.bmp d.bmp", "Error: Too many file names: D.BMP"},
+      {"gfxpack", " brick wall.bmp x.bm y.pal", "Error: Too many file names: Y.PAL"},
+      {"gfxdump", " a.bm b.bm c.bm d.bm e.bm", "Error: Too many file names: D.BM E.BM"},
+      {"sprdump", " a.wax b c.pal d", "Error: Too many file names: D"},
+      {"sprpack", " a.txt b.txt", "Error: Too many file names: B.TXT"},
+  };
+  const std::string hint =
+      " (a wildcard, or a name with blanks that is not in quotes, gives more names than meant)\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "a.bmp",
+                       testkit::bmpBytes(testkit::makePicture(2, 2, [](unsigned, unsigned) { return 1; })));
+    const std::string program = c.program;
+    const std::string console = program == "gfxpack"   ? testkit::gfxpackIn(dir, c.tail)
+                                : program == "gfxdump" ? testkit::gfxdumpIn(dir, c.tail)
+                                : program == "sprdump" ? testkit::sprdumpIn(dir, c.tail)
+                                                       : testkit::sprpackIn(dir, c.tail);
+    EXPECT_EQ(console, c.console + hint);
+    EXPECT_EQ(testkit::listFolder(dir.path()), std::vector<std::string>{"a.bmp"});
+  }
+}
+
+}  // namespace

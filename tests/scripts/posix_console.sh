@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The programs as scripts see them: with --posix (or GFXKIT_POSIX=1) lines end in LF, errors go
+# to standard error and the exit status tells success (0), an error (1) and a usage error (2);
+# without it the console and the exit status are as on DOS. Also --help and --version.
+# Usage: posix_console.sh BUILD_DIR SOURCE_DIR. Exit 77 when python3 is missing.
+set -u
+build=$(cd "$1" && pwd)
+command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+cd "$work" || fail "no work folder"
+
+python3 - <<'PY' || fail "could not write the picture"
+import struct
+W, H = 4, 3
+colours = b''.join(bytes((i, i, i, 0)) for i in range(256))
+rows = bytes(range(1, 13))
+offset = 14 + 40 + len(colours)
+open('pic.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', offset + len(rows), 0, 0, offset)
+    + struct.pack('<IiiHHIIiiII', 40, W, H, 1, 8, 0, len(rows), 0, 0, 256, 0) + colours + rows)
+PY
+
+# run NAME ARGS...: runs a program, keeping its output, errors and exit status.
+run() {
+  local program=$1
+  shift
+  "$build/$program" "$@" >out.txt 2>err.txt
+  status=$?
+}
+
+expect() {  # expect STATUS OUT ERR: the last run's exit status and streams
+  [ "$status" = "$1" ] || fail "exit status $status, wanted $1 (out: $(cat -A out.txt) err: $(cat -A err.txt))"
+  [ "$(cat out.txt)" = "$2" ] || fail "standard output $(cat -A out.txt), wanted $2"
+  [ "$(cat err.txt)" = "$3" ] || fail "standard error $(cat -A err.txt), wanted $3"
+}
+
+run gfxpack --posix pic.bmp pic.bm
+expect 0 "Writing PIC.BM: Simple" ""
+run gfxpack --posix nosuch.bmp x.bm
+expect 1 "" "Error opening file NOSUCH.BMP"
+GFXKIT_POSIX=1 run gfxdump nosuch.bm
+expect 1 "" "Error opening file NOSUCH.BM"
+run gfxpack --posix --colour pic.bmp
+expect 2 "" "Error: Unknown option --colour"
+run gfxpack --posix pic.bmp a.bm b.pal c.bmp
+expect 2 "" "Error: Too many file names: C.BMP (a wildcard, or a name with blanks that is not in quotes, gives more names than meant)"
+[ -e a.bm ] && fail "a too long command line wrote a file"
+run gfxdump --posix pic.bm again.bmp
+expect 0 "Saving AGAIN.BMP" ""
+grep -q $'\r' out.txt && fail "a CR in the POSIX output"
+
+# Without --posix: one stream, CR LF, a message line left open, exit status 0.
+run gfxpack nosuch.bmp x.bm
+[ "$status" = 0 ] || fail "the DOS form ended with exit status $status"
+[ "$(cat out.txt)" = "Error opening file NOSUCH.BMP" ] || fail "DOS form: $(cat -A out.txt)"
+[ -s err.txt ] && fail "the DOS form wrote to standard error"
+run gfxpack pic.bmp pic2.bm
+[ "$(od -An -c out.txt | tr -d ' \n')" = 'WritingPIC2.BM:Simple\r\n' ] || fail "DOS form line end: $(cat -A out.txt)"
+
+for program in gfxpack gfxdump sprpack sprdump; do
+  upper=$(tr a-z A-Z <<<"$program")
+  run "$program" --posix --version
+  expect 0 "$upper 1.0" ""
+  run "$program" --help
+  [ "$status" = 0 ] && grep -q "^$upper" out.txt || fail "$program --help: $(head -2 out.txt)"
+  run "$program" -h
+  grep -q "^$upper" out.txt || fail "$program -h: $(head -2 out.txt)"
+done
+
+# A batch that stops at the first failure, as the README shows it.
+cp pic.bmp b.bmp
+printf 'not a picture' >bad.bmp
+made=()
+for f in pic.bmp bad.bmp b.bmp; do
+  "$build/gfxpack" --posix "$f" >/dev/null 2>&1 || break
+  made+=("$f")
+done
+[ "${made[*]}" = "pic.bmp" ] || fail "the batch went on past the failure: ${made[*]}"
+echo "posix console: streams, line ends and exit statuses as scripts need them"
