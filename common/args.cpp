@@ -22,7 +22,9 @@ std::string nextWord(std::string_view line, size_t start, size_t& next) {
 }
 
 void splitArgs(ToolContext& ctx, std::string& line, ArgList& args) {
+  std::string typed = line;
   stripCommentAndUpcase(line);
+  typed.resize(line.size());  // upper-casing keeps every byte in its place
   args = ArgList{};
   size_t column = 1;
   size_t fileCount = 0;
@@ -42,6 +44,7 @@ void splitArgs(ToolContext& ctx, std::string& line, ArgList& args) {
       }
     } else {
       if (fileCount < ArgList::kMaxFiles) {
+        args.typedFiles[fileCount] = typed.substr(first, std::min(word.size(), ArgList::kMaxWord));
         args.files[fileCount++] = word.substr(0, ArgList::kMaxWord);
       } else {
         if (!args.extraFiles.empty()) args.extraFiles += ' ';
@@ -86,6 +89,12 @@ ArgumentRoles resolvePaletteArgument(const ArgList& args) {
   std::string ext = lowerCase(extensionOf(second));
   if (ext == ".pal" || ext == ".plt") return {baseNameOf(input), second};
   return {second, {}};
+}
+
+void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine) {
+  ctx.typedNames.clear();
+  for (const std::string& name : commandLine.typedFiles)
+    if (!name.empty()) ctx.typedNames.push_back(name);
 }
 
 bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most) {

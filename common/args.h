@@ -18,6 +18,7 @@ struct ArgList {
   std::string switches;                            // one upper-case letter per switch word
   std::array<uint16_t, kMaxSwitches> switchPos{};  // 1-based column of each switch word
   std::array<std::string, kMaxFiles> files;        // File1 .. File4
+  std::array<std::string, kMaxFiles> typedFiles;   // File1 .. File4 in the case they were typed
   std::string extraFiles;                          // the file words after File4, blank-separated
   size_t fileWords = 0;                            // all the file words of the line
 
@@ -40,6 +41,9 @@ struct ArgumentRoles {
   std::string palette;  // palette name, empty when none
 };
 ArgumentRoles resolvePaletteArgument(const ArgList& args);
+
+// The files named on the command line are looked up in the case they were typed first.
+void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine);
 
 // A command line of more file words than the program takes (most) is a usage error: it names
 // the words beyond them, says what the likely cause is, and sets ctx.usageError. True then.

@@ -1,6 +1,10 @@
 #include "common/console.h"
 
 #include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/dospath.h"
 
 namespace gfx {
 
@@ -18,6 +22,56 @@ constexpr std::array<std::string_view, 2> kWarningStarts = {"Warning", "Preview 
 
 bool startsWith(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
 
+// The length of the UTF-8 sequence at s[i], or 0 when it is not a valid one.
+size_t utf8Length(std::string_view s, size_t i) {
+  const auto byte = [&](size_t k) { return uint8_t(s[k]); };
+  const uint8_t b = byte(i);
+  size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  // No overlong forms, no surrogates, nothing above U+10FFFF.
+  if (n == 3 && ((b == 0xE0 && byte(i + 1) < 0xA0) || (b == 0xED && byte(i + 1) >= 0xA0))) return 0;
+  if (n == 4 && ((b == 0xF0 && byte(i + 1) < 0x90) || (b == 0xF4 && byte(i + 1) >= 0x90))) return 0;
+  return n;
+}
+
+// Text as the console shows it: a blank carried inside a name is a blank, and a control byte or
+// a byte that is not text (not valid UTF-8) is "?", so that no message prints raw bytes of a file.
+// Line ends and CR pass.
+bool plainText(std::string_view s) {
+  for (char c : s) {
+    const uint8_t b = uint8_t(c);
+    if ((b < 0x20 && c != '\r' && c != '\n') || b >= 0x7F) return false;
+  }
+  return true;
+}
+
+std::string shownText(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t b = uint8_t(s[i]);
+    if (b >= 0x80) {
+      const size_t n = utf8Length(s, i);
+      if (n > 0) {
+        r.append(s.substr(i, n));
+        i += n;
+        continue;
+      }
+      r += '?';
+    } else if (s[i] == kBlankInName) {
+      r += ' ';
+    } else if ((b < 0x20 && s[i] != '\r' && s[i] != '\n') || b == 0x7F) {
+      r += '?';
+    } else {
+      r += s[i];
+    }
+    ++i;
+  }
+  return r;
+}
+
 }  // namespace
 
 LineKind kindOfLine(std::string_view line) {
@@ -32,6 +86,12 @@ void Console::usePosix(std::ostream& err) { err_ = &err; }
 
 void Console::text(std::string_view s) {
   if (s.empty()) return;
+  if (plainText(s)) return put(s);
+  const std::string shown = shownText(s);
+  put(shown);
+}
+
+void Console::put(std::string_view s) {
   if (!posix()) {
     out_.write(s.data(), std::streamsize(s.size()));
     open_ = s.back() != '\n';

@@ -35,6 +35,7 @@ class Console {
   size_t errorLines() const { return errorLines_; }
 
  private:
+  void put(std::string_view s);  // text as it is to be shown
   void emitPending();
 
   std::ostream& out_;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/messages.h"
+#include "common/text.h"
 
 namespace gfx {
 namespace fs = std::filesystem;
@@ -271,9 +272,33 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
 
 }  // namespace
 
+namespace {
+
+// The name in the case it was typed on the command line, when name is one of those (with the
+// default extension perhaps added); else empty.
+std::string typedForm(const ToolContext& ctx, std::string_view name) {
+  const std::string upper = upperCase(name);
+  for (const std::string& typed : ctx.typedNames) {
+    const std::string typedUpper = upperCase(typed);
+    if (upper.size() < typedUpper.size() || upper.compare(0, typedUpper.size(), typedUpper) != 0) continue;
+    const std::string_view rest = name.substr(typedUpper.size());
+    if (rest.find('\\') != std::string_view::npos) continue;
+    return typed + std::string(rest);
+  }
+  return {};
+}
+
+}  // namespace
+
 bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   (void)file.close();
-  fs::path native = findExisting(ctx.workDir, name, &ctx.folders);
+  fs::path native;
+  if (const std::string typed = typedForm(ctx, name); !typed.empty()) {
+    std::error_code ec;
+    native = findExisting(ctx.workDir, typed, &ctx.folders);
+    if (!native.empty() && !fs::is_regular_file(native, ec)) native.clear();
+  }
+  if (native.empty()) native = findExisting(ctx.workDir, name, &ctx.folders);
   std::error_code ec;
   NativeFile handle = kNoFile;
   if (!native.empty() && fs::is_regular_file(native, ec)) handle = openNativeForReading(native);
@@ -321,7 +346,13 @@ Status createOutput(ToolContext& ctx, DataFile& file, std::string_view name, std
 }
 
 void writeTextLine(DataFile& file, std::string_view text) {
-  file.write(text.data(), text.size());
+  if (text.find(kBlankInName) == std::string_view::npos) {
+    file.write(text.data(), text.size());
+  } else {
+    std::string plain(text);
+    std::replace(plain.begin(), plain.end(), kBlankInName, ' ');
+    file.write(plain.data(), plain.size());
+  }
   file.write("\r\n", 2);
 }
 

@@ -65,7 +65,7 @@ Split splitDosName(const fs::path& workDir, std::string_view dosName) {
       if (!part.empty()) s.parts.push_back(part);
       part.clear();
     } else {
-      part += dosName[i];
+      part += dosName[i] == kBlankInName ? ' ' : dosName[i];
     }
   }
   return s;
@@ -370,6 +370,8 @@ std::string joinCommandTail(const std::vector<std::string>& args) {
       }
     }
     if (isPath) std::replace(word.begin(), word.end(), '/', '\\');
+    for (char& c : word)
+      if (c == ' ' || c == '\t') c = kBlankInName;
     tail += ' ';
     tail += word;
   }

@@ -84,8 +84,14 @@ void* openSharedLibrary(const char* fileName);
 // The address of a symbol of a library from openSharedLibrary, or nullptr.
 void* sharedLibrarySymbol(void* library, const char* name);
 
+// A blank inside one program argument ("Brick Wall.bmp"): the joined command tail carries it
+// in this byte, so that the DOS line splitter keeps the argument one word; it is a blank again at
+// the file system, on the console and in the text files the suite writes.
+inline constexpr char kBlankInName = '\x1F';
+
 // Joins the program arguments into one DOS command tail: a blank in front, single blanks
-// between. An argument that is a POSIX path has its '/' separators written as '\' first.
+// between; blanks inside an argument become kBlankInName. An argument that is a POSIX path has its '/'
+// separators written as '\' first.
 std::string joinCommandTail(const std::vector<std::string>& args);
 
 // The most pixels a picture may have, from the environment variable GFXKIT_MAX_PIXELS (a whole

@@ -188,6 +188,7 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     return;
   }
   if (tooManyFiles(ctx, ctx.command, 3)) return;
+  rememberTypedNames(ctx, ctx.command);
   takeSettings(ctx, line);
   if (!createMakefile(ctx)) {
     finish(ctx);

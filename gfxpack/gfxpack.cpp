@@ -56,6 +56,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
     return;
   }
   if (tooManyFiles(ctx, args, 3)) return;
+  rememberTypedNames(ctx, args);
   ArgumentRoles roles = resolvePaletteArgument(args);
   args.files[1] = roles.output;
   args.files[2] = roles.palette;

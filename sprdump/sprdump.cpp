@@ -64,6 +64,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
     return;
   }
   if (tooManyFiles(ctx, args, 3)) return;
+  rememberTypedNames(ctx, args);
   ctx.waxName = args.files[0];
   ArgumentRoles roles = resolvePaletteArgument(args);
   ctx.paletteName = roles.palette;

@@ -27,6 +27,7 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
     return;
   }
   if (tooManyFiles(ctx, args, 1)) return;
+  rememberTypedNames(ctx, args);
   // The makefile is opened under exactly the name given.
   if (!ctx.makefile.open(ctx, name)) {
     ctx.console.line("Can't open makefile " + name);

@@ -156,3 +156,51 @@ TEST(TooManyFiles, IsAnErrorAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> flatBmp(uint8_t value) {
+  return testkit::bmpBytes(testkit::makePicture(4, 3, [value](unsigned, unsigned) { return value; }));
+}
+
+// One argument is one word: a name with blanks is one file, however the DOS line splits.
+TEST(CommandLine, ANameWithBlanksIsOneFile) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "Brick Wall.bmp", flatBmp(7));
+  testkit::writeFile(dir / "Brick.bmp", flatBmp(8));
+  testkit::writeFile(dir / "Wall.bmp", flatBmp(9));
+  const std::string tail = gfx::joinCommandTail({"Brick Wall.bmp", "New Wall.bm"});
+  EXPECT_EQ(testkit::gfxpackIn(dir, tail), "Writing NEW WALL.BM: Simple\n");
+  EXPECT_EQ(testkit::readFile(dir / "Wall.bmp"), flatBmp(9));
+  EXPECT_EQ(testkit::readFile(dir / "Brick.bmp"), flatBmp(8));
+  const std::vector<uint8_t> bm = testkit::readFile(dir / "new wall.bm");
+  ASSERT_GT(bm.size(), 32u);
+  EXPECT_EQ(bm[32], 7);
+}
+
+// A name of the command line is looked up in the case it was typed first.
+TEST(CommandLine, TheCaseAsTypedComesFirst) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "MyWall.BMP", flatBmp(7));
+  testkit::writeFile(dir / "mywall.bmp", flatBmp(9));
+  for (const auto& [typed, value] : {std::pair{"MyWall.BMP", 7}, std::pair{"mywall.bmp", 9}}) {
+    EXPECT_EQ(testkit::gfxpackIn(dir, std::string(" ") + typed + " out.bm"), "Writing OUT.BM: Simple\n");
+    EXPECT_EQ(testkit::readFile(dir / "out.bm").at(32), value) << typed;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// No message prints raw bytes: control bytes and bytes that are not UTF-8 text show as "?",
+// UTF-8 names as they are, a blank carried inside a name as a blank.
+TEST(ConsoleText, ShowsNoRawBytes) {
+  std::ostringstream out;
+  gfx::Console c(out);
+  c.line(std::string("Unrecognized keyword BM\x01\x02\xFF\xC3") + "\xC3\xA4" + "\xE2\x82" + "x");
+  c.line(std::string("Writing BRICK") + gfx::kBlankInName + "WALL.BM");
+  EXPECT_EQ(out.str(), "Unrecognized keyword BM????\xC3\xA4??x\r\nWriting BRICK WALL.BM\r\n");
+}
+
+}  // namespace
