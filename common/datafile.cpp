@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/file_kind.h"
 #include "common/messages.h"
 #include "common/text.h"
 
@@ -253,6 +254,20 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
 
 namespace {
 
+// The kind of the file that creating composedName would replace; Unknown when there is none.
+FileKind existingKind(ToolContext& ctx, std::string_view composedName) {
+  const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
+  std::error_code ec;
+  if (target.empty() || !fs::is_regular_file(target, ec)) return FileKind::Unknown;
+  const NativeFile handle = openNativeForReading(target);
+  if (handle == kNoFile) return FileKind::Unknown;
+  uint8_t head[16] = {};
+  int error = 0;
+  const size_t got = readNative(handle, 0, head, sizeof head, error);
+  (void)closeNative(handle);
+  return kindOfContent({head, got}, extensionOf(target.filename().string()));
+}
+
 Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::string_view name,
                 std::string_view defaultExt, bool create) {
   (void)file.close();
@@ -261,6 +276,15 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
     return kFail;
   }
   std::string composed = composeName(dir, name, defaultExt);
+  if (create) {
+    const FileKind there = existingKind(ctx, composed);
+    const FileKind writing = kindOfOutput(defaultExt);
+    if ((writing == FileKind::Picture && there == FileKind::GameFile) ||
+        (writing == FileKind::GameFile && there == FileKind::Picture)) {
+      ctx.console.text("Error: Not replacing the " + std::string(kindName(there)) + " " + shown(composed));
+      return kFail;
+    }
+  }
   bool ok = create ? createExact(ctx, file, composed) : openExact(ctx, file, composed);
   if (!ok) {
     ctx.console.text(create ? msg::kErrorCreating : msg::kErrorOpening);

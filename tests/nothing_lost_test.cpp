@@ -44,20 +44,22 @@ struct InputCase {
 // clang-format off
 const InputCase kInputCases[] = {
     {"a block writing its own picture", Program::Gfxpack, "mk.txt", "SIMPLE pic.bmp\r\npic\r\n", " mk.txt",
-     "Error opening file PIC.bmp line: 2\nDeleting PIC.BMP\n", "pic.bmp"},
+     "Error: Not replacing the picture PIC.BMP line: 1\n", "pic.bmp"},
     {"a block writing its makefile", Program::Gfxpack, "mk.txt", "SIMPLE mk.txt\r\npic\r\n", " mk.txt",
      "Error creating file MK.TXT line: 1\n", "mk.txt"},
     {"a WAX block named after its makefile", Program::Sprpack, "out.wax",
      "WAX OUT\r\nWAXES 0\r\nSEQS 0\r\nFRAMES 0\r\nCELLS 1\r\n0: BMP=pic.bmp\r\n\r\n", " out.wax",
      "Error creating file OUT.wax line: 1\n", "out.wax"},
     {"gfxpack BM over its picture", Program::Gfxpack, nullptr, nullptr, " pic.bmp pic.bmp",
-     "Error creating file PIC.BMP", "pic.bmp"},
+     "Error: Not replacing the picture PIC.BMP", "pic.bmp"},
     {"gfxpack /f over its picture", Program::Gfxpack, nullptr, nullptr, " /f pic.bmp pic.bmp",
-     "Error creating file PIC.BMP", "pic.bmp"},
+     "Error: Not replacing the picture PIC.BMP", "pic.bmp"},
     {"gfxpack /d over its picture", Program::Gfxpack, nullptr, nullptr, " /d pic.bmp pic.bmp",
+     "Error: Not replacing the picture PIC.BMP", "pic.bmp"},
+    {"gfxdump over the picture it reads as a palette", Program::Gfxdump, nullptr, nullptr, " w.bm pic.bmp pic.bmp",
      "Error creating file PIC.BMP", "pic.bmp"},
     {"gfxdump FME over itself", Program::Gfxdump, nullptr, nullptr, " x.fme x.fme",
-     "Error creating file X.FME", "x.fme"},
+     "Error: Not replacing the game file X.FME", "x.fme"},
 };
 // clang-format on
 
@@ -68,6 +70,7 @@ TEST(NothingLost, NoJobReplacesWhatItReads) {
     testkit::writeFile(dir / "pic.bmp", testkit::bmpBytes(testkit::makePicture(
                                             4, 3, [](unsigned x, unsigned y) { return 1 + x + 4 * y; })));
     ASSERT_EQ(testkit::gfxpackIn(dir, " /f pic.bmp x.fme"), "Writing X.FME: Compressed\n");
+    ASSERT_EQ(testkit::gfxpackIn(dir, " pic.bmp w.bm"), "Writing W.BM: Simple\n");
     if (c.makefileName) testkit::writeText(dir / c.makefileName, c.makefileText);
     const std::vector<uint8_t> before = testkit::readFile(dir / c.kept);
     const std::vector<std::string> files = testkit::listFolder(dir.path());
@@ -123,6 +126,53 @@ TEST(NothingLost, TheDumpsMakefileNeverReplacesAnother) {
   EXPECT_EQ(ctx.makefile.close(), EEXIST);
   EXPECT_EQ(testkit::readText(dir / "w.txt"), "first");
   EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"pic.bmp", "w.bm", "w.txt"}));
+}
+
+}  // namespace
+
+namespace {
+
+// No program writes one kind of file over another: a game file over a picture, a picture over a
+// game file. Files of the same kind are replaced as before.
+TEST(NothingLost, NoFileIsReplacedByAnotherKind) {
+  struct Case {
+    const char* what;
+    Program program;
+    const char* tail;
+    const char* console;  // empty: the output is written
+    const char* target;
+  };
+  const Case cases[] = {
+      {"a BM over a picture", Program::Gfxpack, " pic.bmp wall.bmp",
+       "Error: Not replacing the picture WALL.BMP", "wall.bmp"},
+      {"an FME over a picture", Program::Gfxpack, " /f pic.bmp wall.bmp",
+       "Error: Not replacing the picture WALL.BMP", "wall.bmp"},
+      {"a picture over a BM", Program::Gfxdump, " x.fme w.bm", "Error: Not replacing the game file W.BM",
+       "w.bm"},
+      {"a picture over an FME", Program::Gfxdump, " w.bm x.fme", "Error: Not replacing the game file X.FME",
+       "x.fme"},
+      {"a BM over a BM", Program::Gfxpack, " pic.bmp w.bm", "", "w.bm"},
+      {"a picture over a picture", Program::Gfxdump, " w.bm wall.bmp", "", "wall.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "pic.bmp", testkit::bmpBytes(testkit::makePicture(
+                                            4, 3, [](unsigned x, unsigned y) { return 1 + x + 4 * y; })));
+    testkit::writeFile(dir / "wall.bmp",
+                       testkit::bmpBytes(testkit::makePicture(2, 2, [](unsigned, unsigned) { return 5; })));
+    ASSERT_EQ(testkit::gfxpackIn(dir, " /f pic.bmp x.fme"), "Writing X.FME: Compressed\n");
+    ASSERT_EQ(testkit::gfxpackIn(dir, " /t wall.bmp w.bm"), "Writing W.BM: Transparent\n");
+    const std::vector<uint8_t> before = testkit::readFile(dir / c.target);
+    const std::string console = run(c.program, dir, c.tail);
+    if (*c.console) {
+      EXPECT_EQ(console, c.console);
+      EXPECT_EQ(testkit::readFile(dir / c.target), before);
+    } else {
+      EXPECT_EQ(console.find("Error"), std::string::npos) << console;
+      EXPECT_NE(testkit::readFile(dir / c.target), before);
+    }
+  }
 }
 
 }  // namespace
