@@ -134,8 +134,9 @@ void Console::emitPending() {
   // Progress lines are padded with blanks for the line that overwrote them on DOS.
   const size_t end = pending_.find_last_not_of(' ');
   std::string_view text(pending_.data(), end == std::string::npos ? 0 : end + 1);
-  // A line that goes on with the makefile line number belongs to the message before it.
-  const bool continuation = startsWith(text, " line:");
+  // A line that goes on with the makefile line number, or gives a hint about it, belongs to the
+  // message before it.
+  const bool continuation = startsWith(text, " line:") || startsWith(text, "Hint:");
   const LineKind kind = continuation ? lastKind_ : kindOfLine(text);
   if (kind == LineKind::Error && !continuation) ++errorLines_;
   std::ostream& to = kind == LineKind::Output ? out_ : *err_;

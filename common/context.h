@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/codec.h"
@@ -75,6 +76,8 @@ struct ToolContext {
   // refused before anything is allocated or created. The programs take it from GFXKIT_MAX_PIXELS.
   static constexpr uint64_t kDefaultMaxPixels = uint64_t(16384) * 16384;
   uint64_t maxPixels = kDefaultMaxPixels;
+  // The program that runs ("GFXPACK"), for the hints that name another one.
+  std::string_view program;
   // The file names of the command line as they were typed, for lookups in that case first.
   std::vector<std::string> typedNames;
   // The command line was not one the program takes (too many file names, an unknown option).

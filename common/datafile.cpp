@@ -388,7 +388,26 @@ void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& fi
   ctx.console.line(file.name());
 }
 
-void reportReadFault(ToolContext& ctx, const DataFile& file) { reportFileError(ctx, msg::kReadFault, file); }
+void hintAboutInput(ToolContext& ctx, const DataFile& file) {
+  if (ctx.program.empty() || file.isOutput() || file.nativePath().empty()) return;
+  uint8_t head[16] = {};
+  size_t got = 0;
+  if (const NativeFile handle = openNativeForReading(file.nativePath()); handle != kNoFile) {
+    int error = 0;
+    got = readNative(handle, 0, head, sizeof head, error);
+    (void)closeNative(handle);
+  }
+  const std::optional<FileHandler> handler = handlerOf({head, got}, extensionOf(file.name()));
+  if (!handler || handler->program == ctx.program) return;
+  if (ctx.console.lineOpen()) ctx.console.endLine();
+  ctx.console.line("Hint: " + file.name() + " is " + std::string(handler->what) + ", which " +
+                   std::string(handler->program) + " reads");
+}
+
+void reportReadFault(ToolContext& ctx, const DataFile& file) {
+  reportFileError(ctx, msg::kReadFault, file);
+  hintAboutInput(ctx, file);
+}
 
 void deleteOutput(ToolContext& ctx, DataFile& file) {
   file.discard();

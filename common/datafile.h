@@ -131,7 +131,10 @@ inline const std::string& fileNameOf(const DataFile& file) { return file.name();
 void writeTextLine(DataFile& file, std::string_view text);
 
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file);
-// The standard "Read fault" line.
+// After an error on an input: when the file is of a kind another program of the suite reads, a
+// line that says what it is and which program that is.
+void hintAboutInput(ToolContext& ctx, const DataFile& file);
+// The standard "Read fault" line (and the hint).
 void reportReadFault(ToolContext& ctx, const DataFile& file);
 // Discards an output that was not completed, with its "Deleting " line; an earlier file of its
 // name stays as it was.

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/bytes.h"
 #include "common/formats/bm.h"
+#include "common/formats/wax.h"
 #include "common/picture_format.h"
 #include "common/text.h"
 
@@ -39,6 +41,25 @@ FileKind kindOfOutput(std::string_view defaultExtension) {
   if (isGameExtension(defaultExtension)) return FileKind::GameFile;
   if (lowerCase(defaultExtension) == ".txt") return FileKind::Text;
   return FileKind::Unknown;
+}
+
+std::optional<FileHandler> handlerOf(std::span<const uint8_t> head, std::string_view extension) {
+  if (head.size() >= bm::kMagicSize && std::memcmp(head.data(), bm::kMagic, bm::kMagicSize) == 0)
+    return FileHandler{"a BM wall picture", "GFXDUMP"};
+  if (head.size() >= 4 && load32(head.data()) == wax::kVersion) return FileHandler{"a WAX sprite", "SPRDUMP"};
+  for (const PictureFormat& f : pictureFormats())
+    if (f.probe(head)) return FileHandler{"a picture", "GFXPACK"};
+  // clang-format off
+  static constexpr struct { std::string_view extension, what, program; } kByExtension[] = {
+      {".fme", "an FME sprite frame", "GFXDUMP"}, {".dlt", "a DELT picture", "GFXDUMP"},
+      {".anm", "an ANIM animation", "GFXDUMP"},   {".flm", "a FILM script", "GFXDUMP"},
+      {".lfd", "an LFD archive", "GFXDUMP"},      {".wax", "a WAX sprite", "SPRDUMP"},
+  };
+  // clang-format on
+  const std::string lower = lowerCase(extension);
+  for (const auto& e : kByExtension)
+    if (e.extension == lower) return FileHandler{e.what, e.program};
+  return std::nullopt;
 }
 
 std::string_view kindName(FileKind kind) {

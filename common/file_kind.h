@@ -2,6 +2,7 @@
 // What kind of file a name holds, so that no program writes one kind of file over another: a
 // game file over a picture the user drew, or a picture over a game file.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -17,5 +18,13 @@ FileKind kindOfContent(std::span<const uint8_t> head, std::string_view extension
 FileKind kindOfOutput(std::string_view defaultExtension);
 // The words for a kind in a message: "picture", "game file", "text file".
 std::string_view kindName(FileKind kind);
+
+// What a file is and the program of the suite that reads it, for the hint after an error.
+struct FileHandler {
+  std::string_view what;     // "a WAX sprite"
+  std::string_view program;  // "SPRDUMP"
+};
+// None when the file is of no kind the suite knows.
+std::optional<FileHandler> handlerOf(std::span<const uint8_t> head, std::string_view extension);
 
 }  // namespace gfx

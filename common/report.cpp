@@ -107,6 +107,7 @@ Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile&
       reportFileError(ctx, errorText(result.error), file);
       break;
   }
+  hintAboutInput(ctx, file);
   return kFail;
 }
 

@@ -1,11 +1,13 @@
 #include "common/script.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "common/datafile.h"
 #include "common/dospath.h"
+#include "common/file_kind.h"
 #include "common/text.h"
 
 namespace gfx {
@@ -95,6 +97,21 @@ void runSet(ToolContext& ctx, const ArgList& args) {
   }
   *setting = args.files[2].substr(0, 68);
   ensureTrailingBackslash(*setting);
+}
+
+bool notAMakefile(ToolContext& ctx, const ScriptReader& file, std::string_view name) {
+  // Text is a makefile whatever its name; only a binary file is taken for what it is.
+  const std::span<const uint8_t> head = file.head();
+  const bool text = std::all_of(head.begin(), head.end(), [](uint8_t b) {
+    return b >= 0x20 || b == '\r' || b == '\n' || b == '\t';
+  });
+  if (text) return false;
+  const std::optional<FileHandler> handler = handlerOf(head, extensionOf(name));
+  if (!handler) return false;
+  ctx.console.line("Error: Not a makefile: " + std::string(name));
+  ctx.console.line("Hint: " + std::string(name) + " is " + std::string(handler->what) + ", which " +
+                   std::string(handler->program) + " reads");
+  return true;
 }
 
 }  // namespace gfx

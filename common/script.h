@@ -1,5 +1,8 @@
 #pragma once
 // Makefile line reading and the statements both makefile languages share (MESSAGE, SET).
+#include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,10 @@ class ScriptReader {
   void openText(std::string text);  // for tests and fuzzing
   bool atEnd() const { return pos_ >= text_.size(); }
   std::string nextLine();
+  // The first bytes of the script, to tell a makefile from a file of another kind.
+  std::span<const uint8_t> head() const {
+    return {reinterpret_cast<const uint8_t*>(text_.data()), std::min<size_t>(text_.size(), 16)};
+  }
 
  private:
   std::string text_;
@@ -31,6 +38,9 @@ void skipBlock(ToolContext& ctx, ScriptReader& file);
 void reportLine(ToolContext& ctx);
 void reportSyntax(ToolContext& ctx, std::string_view text);
 void reportWarning(ToolContext& ctx, std::string_view text);
+// A makefile that is a file of another kind the suite reads (a picture, a game file) is not run:
+// an error naming it, and the program that reads it. True then.
+bool notAMakefile(ToolContext& ctx, const ScriptReader& file, std::string_view name);
 void runMessage(ToolContext& ctx, ScriptReader& file);
 // SET INDIR|OUTDIR|PALDIR [dir]: File2 names the setting, File3 the directory.
 void runSet(ToolContext& ctx, const ArgList& args);

@@ -176,6 +176,7 @@ void printDumperHelp(DumperContext& ctx, std::string_view message) {
 }
 
 void runGfxdump(DumperContext& ctx, std::string commandTail) {
+  ctx.program = "GFXDUMP";
   ctx.commandTail = std::move(commandTail);
   // Error lines belong on the text screen.
   ctx.beforeErrorLine = [&ctx] {

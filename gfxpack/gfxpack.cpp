@@ -48,6 +48,7 @@ void printPackerHelp(PackerContext& ctx, std::string_view message) {
 }
 
 void runGfxpack(PackerContext& ctx, std::string commandTail) {
+  ctx.program = "GFXPACK";
   ctx.commandTail = std::move(commandTail);
   ArgList& args = ctx.command;
   splitArgs(ctx, ctx.commandTail, args);

@@ -46,6 +46,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     ctx.console.line("Can't open makefile " + std::string(name));
     return;
   }
+  if (notAMakefile(ctx, makefile, name)) return;
   std::string line;
   ArgList& args = ctx.command;
   while (!makefile.atEnd()) {

@@ -57,6 +57,7 @@ void leavePreview(SpriteDumperContext& ctx) {
 }  // namespace
 
 void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
+  ctx.program = "SPRDUMP";
   ArgList args;
   splitArgs(ctx, commandTail, args);
   if (args.files[0].empty()) {

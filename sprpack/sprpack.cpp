@@ -19,6 +19,7 @@ void printHelp(SpritePackerContext& ctx) {
 }  // namespace
 
 void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
+  ctx.program = "SPRPACK";
   ArgList args;
   splitArgs(ctx, commandTail, args);
   const std::string& name = args.files[0];
@@ -33,6 +34,7 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
     ctx.console.line("Can't open makefile " + name);
     return;
   }
+  if (notAMakefile(ctx, ctx.makefile, name)) return;
   runSpriteMakefile(ctx);
 }
 

@@ -204,3 +204,47 @@ TEST(ConsoleText, ShowsNoRawBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file given to the wrong program gets, after its error line, a line that says what it is and
+// which program reads it.
+TEST(Hints, NameTheProgramThatReadsTheFile) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "pic.bmp", flatBmp(7));
+  testkit::writeText(dir / "s.txt",
+                     "WAX T\r\nWAXES 1\r\n0: SEQ8=0,0,0,0,0,0,0,0\r\nSEQS 1\r\n0: FRAMES=0\r\nFRAMES 1\r\n"
+                     "0: CELL=0\r\nCELLS 1\r\n0: BMP=pic.bmp\r\n\r\n");
+  ASSERT_EQ(testkit::sprpackIn(dir, " s.txt").find("Error"), std::string::npos);
+  ASSERT_EQ(testkit::gfxpackIn(dir, " pic.bmp x.bm"), "Writing X.BM: Simple\n");
+  struct Case {
+    const char* program;
+    const char* tail;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"gfxdump", " t.wax",
+       "Error: Not a BM file file: T.WAX\nHint: T.WAX is a WAX sprite, which SPRDUMP reads\n"},
+      {"sprdump", " x.bm",
+       "Error: Read fault file: X.BM\nHint: X.BM is a BM wall picture, which GFXDUMP reads\n"},
+      {"gfxpack", " x.bm y.bm",
+       "Error: Not a 256 color BMP file: X.BM\nHint: X.BM is a BM wall picture, which GFXDUMP reads\n"},
+      {"gfxdump", " pic.bmp",
+       "Error: Not a BM file file: PIC.BMP\nHint: PIC.BMP is a picture, which GFXPACK reads\n"},
+      {"sprpack", " pic.bmp",
+       "Error: Not a makefile: PIC.BMP\nHint: PIC.BMP is a picture, which GFXPACK reads\n"},
+      {"gfxpack", " /m x.bm",
+       "Error: Not a makefile: X.BM\nHint: X.BM is a BM wall picture, which GFXDUMP reads\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + c.tail);
+    const std::string program = c.program;
+    const std::string console = program == "gfxpack"   ? testkit::gfxpackIn(dir, c.tail)
+                                : program == "gfxdump" ? testkit::gfxdumpIn(dir, c.tail)
+                                : program == "sprdump" ? testkit::sprdumpIn(dir, c.tail)
+                                                       : testkit::sprpackIn(dir, c.tail);
+    EXPECT_EQ(console, c.console);
+  }
+}
+
+}  // namespace
