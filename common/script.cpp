@@ -102,9 +102,8 @@ void runSet(ToolContext& ctx, const ArgList& args) {
 bool notAMakefile(ToolContext& ctx, const ScriptReader& file, std::string_view name) {
   // Text is a makefile whatever its name; only a binary file is taken for what it is.
   const std::span<const uint8_t> head = file.head();
-  const bool text = std::all_of(head.begin(), head.end(), [](uint8_t b) {
-    return b >= 0x20 || b == '\r' || b == '\n' || b == '\t';
-  });
+  const bool text = std::all_of(head.begin(), head.end(),
+                                [](uint8_t b) { return b >= 0x20 || b == '\r' || b == '\n' || b == '\t'; });
   if (text) return false;
   const std::optional<FileHandler> handler = handlerOf(head, extensionOf(name));
   if (!handler) return false;
