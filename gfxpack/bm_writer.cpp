@@ -9,8 +9,6 @@ namespace gfx {
 
 namespace {
 
-uint8_t transparencyByte(bool transparent) { return transparent ? bm::kTransparent : bm::kOpaque; }
-
 void writeMultipleHeader(ByteSink& sink, uint16_t height, uint16_t count, uint64_t at) {
   uint8_t header[bm::kHeaderSize] = {};
   store16(header + bm::kWidth, bm::kMultipleWidth);
@@ -49,7 +47,7 @@ void encodeBm(ByteSink& sink, const Picture& picture, const BmWriteFlags& flags)
   store16(header + bm::kHeight, picture.height);
   store16(header + bm::kWidthAgain, picture.width);
   store16(header + bm::kHeightAgain, picture.height);
-  header[bm::kTransparency] = transparencyByte(flags.transparent);
+  header[bm::kTransparency] = flags.transparency;
   header[bm::kLog2Height] = log2Floor(picture.height);
   store16(header + bm::kCompression, uint16_t(flags.compression));
   store32(header + bm::kDataSize, uint32_t(picture.width) * picture.height);
@@ -77,7 +75,7 @@ void MultipleBmWriter::add(const Picture& picture, const BmWriteFlags& flags) {
   store32(header + bm::kSubDataSize, uint32_t(picture.width) * picture.height);
   header[bm::kSubLog2Height] = log2Floor(picture.height);
   std::copy(std::begin(bm::kSubConstantBytes), std::end(bm::kSubConstantBytes), header + bm::kSubConstant);
-  header[bm::kSubTransparency] = transparencyByte(flags.transparent);
+  header[bm::kSubTransparency] = flags.transparency;
   sink_.write(header, sizeof header);
   encodeBmColumns(sink_, picture);
   uint8_t offset[4];

@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include "common/byteio.h"
+#include "common/formats/bm.h"
 #include "common/picture.h"
 
 namespace gfx {
 
 struct BmWriteFlags {
   int16_t compression = 0;  // always 0: GFXPACK writes no compressed BM data
-  bool transparent = false;
+  uint8_t transparency = bm::kOpaque;  // the header's transparency byte, stored as it stands
 };
 
 // floor(log2(value)); 0xFF for 0.

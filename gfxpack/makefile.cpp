@@ -51,6 +51,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     ctx.dashIsSwitch = false;
     splitArgs(ctx, line, args);
     ctx.dashIsSwitch = true;
+    ctx.statementLine = line;
     const std::string& keyword = args.files[0];
     if (keyword.empty()) continue;
 

@@ -31,6 +31,11 @@ struct PackerContext : ToolContext {
   DataFile output;
   bool outputCreated = false;  // this block created `output`
 
+  // The last statement line and picture line, normalised, for the values of switch words
+  // ("/T=$08").
+  std::string statementLine;
+  std::string pictureLine;
+
   uint32_t randomSeed = 0;  // FILM random words; never reseeded
 };
 
