@@ -49,7 +49,11 @@ CodecResult decodeBmHeader(ByteSource& source, uint8_t (&header)[bm::kHeaderSize
   return {};
 }
 
-bool isMultipleBm(const uint8_t* header) { return load16(header + bm::kWidth) == bm::kMultipleWidth; }
+// As the game tells them apart: only the second width field marks the multiple form, so a single
+// BM one pixel wide is a single BM.
+bool isMultipleBm(const uint8_t* header) {
+  return load16(header + bm::kWidthAgain) == bm::kMultipleWidthAgain;
+}
 
 CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits,
                            Picture& picture) {

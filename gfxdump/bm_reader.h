@@ -12,7 +12,7 @@ namespace gfx {
 
 // The 28-byte header after the magic: NotBm without the magic, ReadFault when cut short.
 CodecResult decodeBmHeader(ByteSource& source, uint8_t (&header)[bm::kHeaderSize]);
-// The header is the multiple form's.
+// The header is the multiple form's: its second width field is 0xFFFE.
 bool isMultipleBm(const uint8_t* header);
 // The pixels of a single BM (BmCompressed for coded ones).
 CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits,

@@ -100,3 +100,20 @@ TEST(GameBmTransparency, CommandLineTakesAValueAndRefusesABadOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Single BMs that only the second width field tells from the multiple form.
+TEST(GameBmForms, SingleBmsOnePixelWideAreReadAsSingle) {
+  for (unsigned height : {1u, 2u, 64u, 300u}) {
+    TempDir dir;
+    const gfx::Picture p = picture(1, height, height);
+    const std::vector<uint8_t> bm = singleBm(p, 0x3E);
+    writeFile(dir / "thin.bm", bm);
+    const std::string console = dumpAndPack(dir, "thin.bm");
+    EXPECT_EQ(console.find("Read fault"), std::string::npos) << height << "\n" << console;
+    EXPECT_EQ(readFile(dir / "thin.bm"), bm) << height << "\n" << console;
+  }
+}
+
+}  // namespace
