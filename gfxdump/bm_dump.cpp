@@ -36,6 +36,8 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
     writeMakefileLine(ctx, "SIMPLE " + shortNameOf(ctx.command.file(1)));
     std::string line = shortNameOf(pictureName);
     if (header[bm::kTransparency] != bm::kOpaque) line += transparencySwitch(header[bm::kTransparency]) + " ";
+    // A coded BM is rebuilt coded the same way.
+    if (header[bm::kCompression] != bm::kPlain) line += "/c=" + std::to_string(header[bm::kCompression]) + " ";
     line += " " + shortNameOf(ctx.paletteName);
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");

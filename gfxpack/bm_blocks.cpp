@@ -25,13 +25,32 @@ bool transparencyOf(const ArgList& args, std::string_view line, uint8_t& byte, s
   return true;
 }
 
-// Reads the next picture line of a block into ctx.picture, with the flags it gives the BM.
-[[nodiscard]] Status readBmPictureLine(PackerContext& ctx, ScriptReader& makefile, BmWriteFlags& flags) {
+// The coding a single BM's line asks for: "/C" alone or "/C=1" RLE, "/C=2" runs of colour 0,
+// "/C=0" or no C plain. Another value gives false.
+bool compressionOf(const ArgList& args, std::string_view line, uint8_t& compression, std::string& value) {
+  const std::optional<std::string> word = switchValue(args, line, 'C');
+  compression = !word ? bm::kPlain : bm::kRle;
+  if (!word || word->empty()) return true;
+  value = *word;
+  const ParsedInt n = parseInt(value);
+  if (!n.ok() || n.value < bm::kPlain || n.value > bm::kZeroRuns) return false;
+  compression = uint8_t(n.value);
+  return true;
+}
+
+// Reads the next picture line of a block into ctx.picture, with the flags it gives the BM (the
+// coding only for a single BM: the game reads no coded sub-bitmaps).
+[[nodiscard]] Status readBmPictureLine(PackerContext& ctx, ScriptReader& makefile, BmWriteFlags& flags,
+                                       bool single) {
   ArgList line;
   if (readPictureLine(ctx, makefile, line) != kOk) return failLine(ctx);
   std::string value;
   if (!transparencyOf(line, ctx.pictureLine, flags.transparency, value)) {
     reportSyntax(ctx, "Bad transparency value: " + value);
+    return kFail;
+  }
+  if (single && !compressionOf(line, ctx.pictureLine, flags.compression, value)) {
+    reportSyntax(ctx, "Bad compression value: " + value);
     return kFail;
   }
   return kOk;
@@ -56,6 +75,10 @@ void packBm(PackerContext& ctx) {
     ctx.console.line("Error: Bad transparency value: " + value);
     return;
   }
+  if (!compressionOf(args, ctx.commandTail, flags.compression, value)) {
+    ctx.console.line("Error: Bad compression value: " + value);
+    return;
+  }
   ctx.conversion.excludeTransparent = false;
   if (readInputPicture(ctx, args.files[0], true) != kOk) return;
   if (!args.files[2].empty() && convertToPalette(ctx, args.files[2], ".pal") != kOk) return;
@@ -67,7 +90,7 @@ void packBm(PackerContext& ctx) {
 Status runSimpleBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   if (createBlockOutput(ctx, args.files[1], ".bm") != kOk) return failLine(ctx);
   BmWriteFlags flags;
-  if (readBmPictureLine(ctx, makefile, flags) != kOk) return kFail;
+  if (readBmPictureLine(ctx, makefile, flags, true) != kOk) return kFail;
   // Like every failing step of the block, a write fault is followed by the line reference.
   if (writeBmFile(ctx, ctx.output, ctx.picture, flags) != kOk) return failLine(ctx);
   return kOk;
@@ -101,7 +124,7 @@ Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& arg
   if (checkWrite(ctx, out) != kOk) return kFail;
   for (int i = 0; i < frames; ++i) {
     BmWriteFlags flags;
-    if (readBmPictureLine(ctx, makefile, flags) != kOk) return kFail;
+    if (readBmPictureLine(ctx, makefile, flags, false) != kOk) return kFail;
     writer.add(ctx.picture, flags);
     if (checkWrite(ctx, out) != kOk) return kFail;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gfxpack/bm_writer.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
@@ -113,6 +114,136 @@ TEST(GameBmForms, SingleBmsOnePixelWideAreReadAsSingle) {
     const std::string console = dumpAndPack(dir, "thin.bm");
     EXPECT_EQ(console.find("Read fault"), std::string::npos) << height << "\n" << console;
     EXPECT_EQ(readFile(dir / "thin.bm"), bm) << height << "\n" << console;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A coded single BM from its coded bytes and its table of column offsets (counted from offset 32).
+std::vector<uint8_t> codedBm(unsigned w, unsigned h, uint8_t compression, const std::vector<uint8_t>& coded,
+                             const std::vector<uint32_t>& table, uint8_t transparency = 0x36) {
+  Bytes b;
+  b.u8(0x42).u8(0x4D).u8(0x20).u8(0x1E).u16(w).u16(h).u16(w).u16(h);
+  b.u8(transparency).u8(log2Floor(h)).u8(compression).u8(0).u32(uint32_t(coded.size())).zeros(12).raw(coded);
+  for (uint32_t o : table) b.u32(o);
+  return b.v;
+}
+
+// The picture a dump of name saved, as BMP bytes, beside the expected picture's.
+void expectDumpedPicture(const TempDir& dir, const std::string& name, gfx::Picture expected,
+                         const std::string& label) {
+  const std::string console = runDump(dir, " " + name + " seen.bmp").console;
+  expected.palette = gfx::defaultPalette();
+  EXPECT_EQ(readFile(dir / "seen.bmp"), testkit::bmpBytes(expected)) << label << "\n" << console;
+}
+
+// Coded BMs as other coders may write them: the game decodes each column from its own offset
+// until the height is out.
+TEST(GameBmCompressed, OtherCodersFilesDecodeAsTheGameDoesAndRebuildToTheSamePicture) {
+  // A 3 x 4 picture, columns bottom pixel first: {1,1,1,1}, {5,0,0,7}, {1,1,1,1}.
+  const gfx::Picture p = testkit::makePicture(3, 4, [](unsigned x, unsigned y) {
+    const uint8_t columns[3][4] = {{1, 1, 1, 1}, {5, 0, 0, 7}, {1, 1, 1, 1}};
+    return columns[x][3 - y];
+  });
+  struct Case {
+    std::string label;
+    std::vector<uint8_t> bm;
+  };
+  const Case cases[] = {
+      // RLE: column 1 as literals and a run; columns 0 and 2 share one piece.
+      {"rle shared", codedBm(3, 4, 1, {0x84, 1, 0x01, 5, 0x82, 0, 0x01, 7}, {0, 2, 0})},
+      // RLE: the columns stored right to left, a run longer than the column.
+      {"rle reordered", codedBm(3, 4, 1, {0x90, 1, 0x04, 5, 0, 0, 7, 0x84, 1}, {7, 2, 0})},
+      // Zero runs: literal 1s, a zero run inside column 1; column 2 uses column 0's bytes.
+      {"zero runs shared", codedBm(3, 4, 2, {0x04, 1, 1, 1, 1, 0x01, 5, 0x82, 0x01, 7}, {0, 5, 0})},
+      // Zero runs: literals split in pieces, the last column first.
+      {"zero runs reordered", codedBm(3, 4, 2, {0x02, 1, 1, 0x02, 1, 1, 0x01, 5, 0x82, 0x01, 7, 0x04, 1, 1, 1, 1}, {11, 6, 0})},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // The game reads only the byte at offset 14 as the compression.
+  all.push_back({"offset 15 set", cases[0].bm});
+  all.back().bm[15] = 0x7F;
+  all.push_back({"plain, offset 15 set", singleBm(p)});
+  all.back().bm[15] = 0x01;
+  for (const Case& c : all) {
+    TempDir dir;
+    writeFile(dir / "wall.bm", c.bm);
+    expectDumpedPicture(dir, "wall.bm", p, c.label);
+    const std::string console = dumpAndPack(dir, "wall.bm");
+    const std::vector<uint8_t> rebuilt = readFile(dir / "wall.bm");
+    ASSERT_GT(rebuilt.size(), 14u) << c.label << "\n" << console;
+    EXPECT_EQ(rebuilt[14], c.bm[14]) << c.label;
+    expectDumpedPicture(dir, "wall.bm", p, c.label + " rebuilt");
+  }
+}
+
+// Files this coder made come back byte for byte: both codings, every transparency form.
+TEST(GameBmCompressed, OwnFilesRebuildByteForByte) {
+  const gfx::Picture shapes[] = {
+      picture(13, 9, 3),
+      testkit::makePicture(40, 300, [](unsigned x, unsigned y) { return (y / 7 + x) % 3 == 0 ? 0 : (x * y) % 5; }),
+      testkit::makePicture(2, 1, [](unsigned, unsigned) { return 0; }),
+  };
+  for (const gfx::Picture& shape : shapes)
+    for (const char* coding : {"/c", "/c=1", "/c=2"})
+      for (const char* transparency : {"", "/t", "/t=8"}) {
+        TempDir dir;
+        gfx::Picture p = shape;
+        p.palette = gfx::defaultPalette();
+        writeFile(dir / "a.bmp", testkit::bmpBytes(p));
+        const std::string label = std::string(coding) + " " + transparency + " " + std::to_string(p.width);
+        testkit::gfxpackIn(dir, std::string(" ") + coding + " " + transparency + " a.bmp own.bm");
+        const std::vector<uint8_t> own = readFile(dir / "own.bm");
+        ASSERT_GT(own.size(), 32u) << label;
+        EXPECT_EQ(own[14], std::string(coding) == "/c=2" ? 2 : 1) << label;
+        expectDumpedPicture(dir, "own.bm", p, label);
+        fs::remove(dir / "seen.bmp");
+        const std::string console = dumpAndPack(dir, "own.bm");
+        EXPECT_EQ(readFile(dir / "own.bm"), own) << label << "\n" << console;
+      }
+}
+
+// RLE codes runs of three or more equal pixels; zero runs code colour 0 only.
+TEST(GameBmCompressed, CodedColumnBytes) {
+  struct Case {
+    std::vector<uint8_t> pixels;
+    uint8_t compression;
+    std::vector<uint8_t> coded;
+  };
+  const Case cases[] = {
+      {{4, 4, 4, 4, 9}, 1, {0x84, 4, 0x01, 9}},
+      {{4, 4, 9, 0, 0}, 1, {0x05, 4, 4, 9, 0, 0}},
+      {{0, 0, 7, 0, 8}, 2, {0x82, 0x01, 7, 0x81, 0x01, 8}},
+      {std::vector<uint8_t>(130, 3), 1, {0xFF, 3, 0x83, 3}},
+      {std::vector<uint8_t>(128, 0), 2, {0xFF, 0x81}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out(2 * c.pixels.size());
+    out.resize(gfx::encodeBmColumn(c.pixels.data(), c.pixels.size(), c.compression, out.data()));
+    EXPECT_EQ(out, c.coded);
+  }
+}
+
+// Coded BMs whose table or columns run past the file: a clear error and no picture.
+TEST(GameBmCompressed, DamagedCodedBmsAreRefused) {
+  struct Case {
+    std::string label;
+    std::vector<uint8_t> bm;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"table past the end", codedBm(3, 4, 1, {0x84, 1}, {0, 0}), "Error: Read fault file: WALL.BM\n"},
+      {"offset past the end", codedBm(1, 4, 1, {0x84, 1}, {900}), "Error: Read fault file: WALL.BM\n"},
+      {"column cut short", codedBm(1, 4, 2, {0x03, 1, 1}, {0}), "Error: Read fault file: WALL.BM\n"},
+      {"compression 3", codedBm(1, 1, 3, {0x01, 1}, {0}), "Error: Compressed BM not supported file: WALL.BM\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "wall.bm", c.bm);
+    EXPECT_EQ(runDump(dir, " wall.bm").console, c.message) << c.label;
+    EXPECT_FALSE(fs::exists(dir / "wall.bmp")) << c.label;
   }
 }
 
