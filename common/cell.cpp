@@ -172,7 +172,7 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
   const uint64_t fileSize = source.size();
   SourceReader in(source);
 
-  if (header.compressed != 1) {
+  if (header.compressed == 0) {
     uint64_t position = cellStart + CellHeader::kSize;
     for (unsigned x = 0; x < width; x += kStrip) {
       const unsigned n = std::min<unsigned>(kStrip, width - x);

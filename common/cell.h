@@ -45,7 +45,7 @@ void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed);
 // The bytes after its header that a cell of this size needs at the least: its column table when
 // coded, else all its pixels. A reader refuses a cell whose minimum runs past the file's end.
 inline uint64_t cellBodyMinimum(const CellHeader& header, uint16_t width, uint16_t height) {
-  return header.compressed == 1 ? uint64_t(width) * 4 : uint64_t(width) * height;
+  return header.compressed != 0 ? uint64_t(width) * 4 : uint64_t(width) * height;
 }
 
 // The header of the cell at cellStart; ReadFault when the bytes cannot hold it.
@@ -53,7 +53,7 @@ CodecResult readCellHeader(ByteSource& source, uint64_t cellStart, CellHeader& h
 // ReadFault when the bytes cannot hold the least body of the cell (cellBodyMinimum).
 CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const CellHeader& header);
 // Decodes the body of the cell at cellStart into picture, whose size and pixel buffer the caller
-// has set from the header; coded when header.compressed is 1. A damaged cell (a column table
+// has set from the header; coded when header.compressed is not 0 (as the game's renderer reads it). A damaged cell (a column table
 // entry outside the cell or the file, a negative column length) is DamagedCell; a cell cut short
 // by the end of the bytes is ReadFault, with the columns that are there decoded; a column that
 // does not decode to the height is a ColumnLength warning.

@@ -27,12 +27,12 @@ Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t in
   CellDef& cell = ctx.block.cells[index];
   cell.width = ctx.picture.width;
   cell.height = ctx.picture.height;
-  cell.compressed = source.compressed;
+  cell.compressed = uint32_t(source.compressed);
   cell.offset = uint32_t(positionOf(ctx.output));
   if (source.convert) convertPicture(ctx, ctx.picture, ctx.block.target, source.settings);
   ctx.console.text("Writing " + source.fileName + "       ");
   ctx.console.returnToLineStart();
-  encodeCell(ctx.output, ctx.picture, source.compressed);
+  encodeCell(ctx.output, ctx.picture, uint32_t(source.compressed));
   if (checkWrite(ctx, ctx.output) != kOk) {
     reportLine(ctx);
     return kFail;

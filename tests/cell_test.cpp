@@ -211,10 +211,9 @@ TEST_F(CellFiles, WriterStoresItsCompressionValue) {
   Column bytes = writeCellFile(sample(3, 3), 7);  // SPRPACK passes its C= value through
   EXPECT_EQ(gfx::CellHeader::parse(bytes.data()).compressed, 7u);
   gfx::Picture q;
-  // Only the value 1 is decoded; anything else reads the bytes after the header as plain.
+  // Every value but 0 is read as coded, as the game's renderer does.
   EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
-  for (unsigned x = 0; x < 3; ++x)
-    for (unsigned y = 0; y < 3; ++y) EXPECT_EQ(q.row(y)[x], bytes[24 + x * 3 + y]);
+  EXPECT_EQ(q.pixels, sample(3, 3).pixels);
 }
 
 // A coded 2 x 3 cell with two columns built by hand; entries and data as given.

@@ -98,11 +98,11 @@ TEST(SprpackWax, TagsResolveAcrossSectionsInAnyOrder) {
   EXPECT_EQ(at(f, 472 + 24), 760u);
   for (int j = 3; j < 32; ++j) EXPECT_EQ(at(f, 472 + 16 + 4 * j), 0u);
   EXPECT_EQ(at(f, 616 + 16), 824u);
-  // Frames: cell b follows cell a; defaults -(35 div 2) and -60 for a.
+  // Frames: cell b follows cell a; defaults -(35 div 2) and -60 for a; an x of -32767 is kept.
   const uint32_t cellA = 856, cellB = cellA + uint32_t(plainCell(a).size());
   const uint32_t frames[3][4] = {{0, uint32_t(-3), 0, cellB},
                                  {uint32_t(-17), uint32_t(-60), 1, cellA},
-                                 {uint32_t(-17), uint32_t(-60), 0, cellA}};
+                                 {uint32_t(-32767), uint32_t(-60), 0, cellA}};
   for (int k = 0; k < 3; ++k)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(at(f, 760 + 32 * k + 4 * i), frames[k][i]) << k << "," << i;
   // Cell a plain and stored once; cell b coded with the flag as given, ending the file.
