@@ -53,10 +53,11 @@ CodecResult readCellHeader(ByteSource& source, uint64_t cellStart, CellHeader& h
 // ReadFault when the bytes cannot hold the least body of the cell (cellBodyMinimum).
 CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const CellHeader& header);
 // Decodes the body of the cell at cellStart into picture, whose size and pixel buffer the caller
-// has set from the header; coded when header.compressed is not 0 (as the game's renderer reads it). A damaged cell (a column table
-// entry outside the cell or the file, a negative column length) is DamagedCell; a cell cut short
-// by the end of the bytes is ReadFault, with the columns that are there decoded; a column that
-// does not decode to the height is a ColumnLength warning.
+// has set from the header; coded when header.compressed is not 0 (as the game's renderer reads
+// it). Coded columns are decoded as the game does, each from its own table entry until height
+// pixels are out: entries may share bytes and run in any order. A table entry outside the file
+// is DamagedCell; a cell cut short by the end of the bytes is ReadFault, with what is there
+// decoded; a piece that runs past a column's height is cut there with a ColumnLength warning.
 CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart,
                            Picture& picture);
 

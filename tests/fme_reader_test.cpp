@@ -109,8 +109,8 @@ TEST_F(FmeReader, SizesThatDoNotFitTheFileAreAReadFault) {
       {prefix(codedFme(), 31), fault},
       {prefix(codedFme(), 50), fault},
       {prefix(plainFme(), plainFme().size() - 1), fault},
-      // The columns that are there are decoded, so the cut one warns first.
-      {prefix(codedFme(), codedFme().size() - 1), "Warning: collumn length mismatch SPRITE.FME\n" + fault},
+      // The columns that are there are decoded; the cut one ends the read.
+      {prefix(codedFme(), codedFme().size() - 1), fault},
       {wideTable, fault},
       {tallPlain, fault},
       {farCell, fault},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "gfxpack/bm_writer.h"
 #include "support/gfxdump_fixtures.h"
 
@@ -244,6 +245,58 @@ TEST(GameBmCompressed, DamagedCodedBmsAreRefused) {
     writeFile(dir / "wall.bm", c.bm);
     EXPECT_EQ(runDump(dir, " wall.bm").console, c.message) << c.label;
     EXPECT_FALSE(fs::exists(dir / "wall.bmp")) << c.label;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An FME of a coded 3 x 4 cell from its coded bytes and column entries (counted from the cell).
+std::vector<uint8_t> codedFme(const std::vector<uint8_t>& coded, const std::vector<uint32_t>& entries,
+                              uint32_t compressed = 1, uint32_t flip = 0) {
+  Bytes b;
+  b.u32(uint32_t(-1)).u32(uint32_t(-4)).u32(flip).u32(32).zeros(16);
+  b.u32(3).u32(4).u32(compressed).u32(uint32_t(24 + 12 + coded.size())).zeros(8);
+  for (uint32_t e : entries) b.u32(e);
+  return b.raw(coded).v;
+}
+
+// Cells whose columns share bytes or lie in any order: read as the game reads them, and rebuilt
+// to the same picture.
+TEST(GameCells, SharedAndReorderedColumnsGiveTheSamePicture) {
+  // Columns bottom pixel first: {4,4,0,0}, {0,7,8,0}, {4,4,0,0}.
+  const gfx::Picture p = testkit::makePicture(3, 4, [](unsigned x, unsigned y) {
+    const uint8_t columns[3][4] = {{4, 4, 0, 0}, {0, 7, 8, 0}, {4, 4, 0, 0}};
+    return columns[x][3 - y];
+  });
+  struct Case {
+    std::string label;
+    std::vector<uint8_t> fme;
+  };
+  const Case cases[] = {
+      {"columns 0 and 2 share their bytes", codedFme({0x02, 4, 4, 0x82, 0x81, 0x02, 7, 8, 0x81}, {36, 40, 36})},
+      {"columns stored last to first", codedFme({0x81, 0x02, 7, 8, 0x81, 0x02, 4, 4, 0x82}, {41, 36, 41})},
+      {"compressed 2, flip 1", codedFme({0x02, 4, 4, 0x82, 0x81, 0x02, 7, 8, 0x81}, {36, 40, 36}, 2, 1)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "spr.fme", c.fme);
+    std::string console = runDump(dir, " spr.fme seen.bmp").console;
+    gfx::Picture expected = p;
+    expected.palette = gfx::defaultPalette();
+    EXPECT_EQ(readFile(dir / "seen.bmp"), testkit::bmpBytes(expected)) << c.label << "\n" << console;
+    console += dumpAndPack(dir, "spr.fme");
+    const std::vector<uint8_t> rebuilt = readFile(dir / "spr.fme");
+    ASSERT_EQ(rebuilt.size() > 40, true) << c.label << "\n" << console;
+    // The header fields come back as they were: shifts, flip, the cell's compressed value.
+    EXPECT_TRUE(std::equal(c.fme.begin(), c.fme.begin() + 32, rebuilt.begin())) << c.label;
+    EXPECT_EQ(gfx::load32(&rebuilt[32 + 8]), gfx::load32(&c.fme[32 + 8])) << c.label;
+    fs::remove(dir / "seen.bmp");
+    runDump(dir, " spr.fme seen.bmp");
+    EXPECT_EQ(readFile(dir / "seen.bmp"), testkit::bmpBytes(expected)) << c.label << " rebuilt";
+    EXPECT_EQ(console.find("Damaged"), std::string::npos) << console;
+    EXPECT_EQ(console.find("collumn"), std::string::npos) << console;
   }
 }
 
