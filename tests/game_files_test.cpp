@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/formats/delt.h"
 #include "gfxpack/bm_writer.h"
+#include "gfxpack/delt_writer.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
@@ -298,6 +300,59 @@ TEST(GameCells, SharedAndReorderedColumnsGiveTheSamePicture) {
     EXPECT_EQ(console.find("Damaged"), std::string::npos) << console;
     EXPECT_EQ(console.find("collumn"), std::string::npos) << console;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The game reads a span's length in 14 bits: a longer run of stored pixels goes out as several
+// spans, and comes back whole.
+TEST(GameDelt, SpansAreSplitAtTheGamesLimit) {
+  struct Case {
+    unsigned width;
+    bool coded;  // one colour throughout: the spans are coded
+    std::vector<std::pair<unsigned, unsigned>> spans;  // x and length of each record
+  };
+  const Case cases[] = {
+      {16383, false, {{0, 16383}}},
+      {16384, false, {{0, 16383}, {16383, 1}}},
+      {20000, false, {{0, 16383}, {16383, 3617}}},
+      {32511, true, {{0, 16383}, {16383, 16128}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> line(c.width);
+    for (unsigned x = 0; x < c.width; ++x) line[x] = c.coded ? 9 : uint8_t(1 + x % 250);
+    std::vector<uint8_t> buffer(gfx::delt::lineCapacity(c.width));
+    const gfx::EncodedLine encoded = gfx::encodeDeltLine(0, line.data(), c.width, 7, buffer.data());
+    size_t at = 0;
+    for (const auto& [x, n] : c.spans) {
+      ASSERT_LT(at, encoded.bytes) << c.width;
+      const unsigned word = gfx::load16(&buffer[at]);
+      EXPECT_EQ(word >> 1, n) << c.width;
+      EXPECT_LE(word >> 1, 0x3FFFu) << c.width;
+      EXPECT_EQ(word & 1, c.coded ? 1u : 0u) << c.width;
+      EXPECT_EQ(gfx::load16(&buffer[at + 2]), x) << c.width;
+      EXPECT_EQ(gfx::load16(&buffer[at + 4]), 7u) << c.width;
+      at += 6 + (c.coded ? gfx::packDeltSpan(line.data() + x, n, std::vector<uint8_t>(n + n / 127 + 1).data()) : n);
+    }
+    EXPECT_EQ(at, encoded.bytes) << c.width;
+    EXPECT_EQ(encoded.lastX, c.width - 1) << c.width;
+  }
+}
+
+TEST(GameDelt, ALongSpanComesBackWhole) {
+  TempDir dir;
+  gfx::Picture p = testkit::makePicture(20000, 2, [](unsigned x, unsigned y) { return y == 0 ? 1 + x % 200 : 0; });
+  p.palette = gfx::defaultPalette();
+  writeFile(dir / "wide.bmp", testkit::bmpBytes(p));
+  testkit::gfxpackIn(dir, " /d wide.bmp wide.dlt");
+  const std::vector<uint8_t> delt = readFile(dir / "wide.dlt");
+  ASSERT_EQ(delt.size(), 8u + 6 + 16383 + 6 + 3617 + 2);
+  const std::string console = runDump(dir, " wide.dlt back.bmp").console;
+  gfx::Picture top = testkit::makePicture(20000, 1, [](unsigned x, unsigned) { return 1 + x % 200; });
+  top.palette = gfx::defaultPalette();
+  EXPECT_EQ(readFile(dir / "back.bmp"), testkit::bmpBytes(top)) << console;
 }
 
 }  // namespace
