@@ -112,7 +112,20 @@ class FilmCompiler {
       // Every word after the command is a parameter, a "/" word as well (it is no value).
       FilmRecord record;
       record.opcode = opcode;
-      for (size_t i = commandLine.first + 1; i < commandLine.words.size(); ++i) {
+      const size_t firstParam = commandLine.first + 1;
+      if (firstParam < commandLine.words.size() && commandLine.words[firstParam] == film::kBytesWord) {
+        // BYTES: byte parameters, as many as follow (a record of any size, odd ones too).
+        record.byteForm = true;
+        for (size_t i = firstParam + 1; i < commandLine.words.size(); ++i) {
+          const ParsedInt b = parseInt(commandLine.words[i]);
+          if (!b.ok() || b.value < 0 || b.value > 255) return syntax("Unrecognized parameters");
+          record.bytes.push_back(uint8_t(b.value));
+        }
+        block.records.push_back(std::move(record));
+        if (opcode == film::kOpEnd) return kOk;
+        continue;
+      }
+      for (size_t i = firstParam; i < commandLine.words.size(); ++i) {
         std::optional<int16_t> v = filmValue(commandLine.words[i], script_.length, ctx_.randomSeed);
         if (!v) return syntax("Unrecognized parameters");
         record.params.push_back(*v);

@@ -11,6 +11,7 @@
 #include "common/formats/delt.h"
 #include "gfxpack/bm_writer.h"
 #include "gfxpack/delt_writer.h"
+#include "support/film_fixtures.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
@@ -353,6 +354,53 @@ TEST(GameDelt, ALongSpanComesBackWhole) {
   gfx::Picture top = testkit::makePicture(20000, 1, [](unsigned x, unsigned) { return 1 + x % 200; });
   top.palette = gfx::defaultPalette();
   EXPECT_EQ(readFile(dir / "back.bmp"), testkit::bmpBytes(top)) << console;
+}
+
+}  // namespace
+
+namespace {
+
+// The game steps through a FILM's records by their sizes: a record of an odd size (a SETRGB of
+// five byte parameters) is read whole, shown with its bytes, and compiles back to the same bytes.
+TEST(GameFilm, OddSizedRecordsAreReadByTheirSizeAndCompileBack) {
+  struct Case {
+    std::string label;
+    std::vector<std::vector<uint8_t>> records;  // whole records: size, opcode, parameters
+    std::string scriptLine;                     // the line the odd record gives
+  };
+  const Case cases[] = {
+      {"setrgb of five bytes", {{9, 0, 21, 0, 1, 2, 3, 250, 255}}, "\"21\" BYTES 1 2 3 250 255"},
+      {"one byte, a named command", {{5, 0, 6, 0, 7}}, "LAYER BYTES 7"},
+      {"two odd records in a row", {{9, 0, 21, 0, 9, 8, 7, 6, 5}, {7, 0, 40, 0, 1, 0, 2}},
+       "\"21\" BYTES 9 8 7 6 5\n\"40\" BYTES 1 0 2"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Bytes body;
+    body.u16(6).u16(3).u16(0);  // *TIME* 0
+    for (const auto& r : c.records) body.raw(r);
+    body.u16(4).u16(2);  // END
+    Bytes film = filmtest::header(4, 20, 1);
+    filmtest::blockHeader(film, "VIEW", "intro", 2, unsigned(c.records.size() + 2), unsigned(body.v.size()));
+    film.raw(body.v);
+    filmtest::endBlock(film, "cut");
+    writeFile(dir / "cut.flm", film.v);
+    std::string console = runDump(dir, " cut.flm").console;
+    EXPECT_EQ(console, "Processing CUT.FLM\n") << c.label;
+    const std::string script = testkit::lf(testkit::readText(dir / "cut.txt"));
+    EXPECT_NE(script.find("*TIME* Start\n" + c.scriptLine + "\nEND"), std::string::npos) << c.label << "\n" << script;
+    fs::remove(dir / "cut.flm");
+    console += testkit::gfxpackIn(dir, " cut.txt");
+    EXPECT_EQ(readFile(dir / "cut.flm"), film.v) << c.label << "\n" << console << script;
+  }
+}
+
+// Bytes in the byte form are 0 to 255.
+TEST(GameFilm, ByteParametersOutOfRangeAreASyntaxError) {
+  TempDir dir;
+  testkit::writeText(dir / "m.txt", "FILM a.flm\r\n2.0\r\n>VIEW a\r\n\"21\" BYTES 1 256\r\nEND\r\n>END\r\n\r\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " m.txt"),
+            "Writing A.FLM\nSyntax: Unrecognized parameters line: 4\nDeleting A.FLM\n");
 }
 
 }  // namespace
