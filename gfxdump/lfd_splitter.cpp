@@ -64,10 +64,11 @@ FlowEnd unpackLfd(DumperContext& ctx) {
   uint64_t position = 0;
   const bool readable = decodeLfdDirectory(ctx.input, directoryBytes, position);
 
+  // The game takes the members its directory lists, and no more.
+  const int32_t listed = int32_t(directoryBytes) / int32_t(lfd::kEntrySize);
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
-    writeMakefileLine(ctx, "LFD " + shortNameOf(ctx.command.file(1)) + " " +
-                               std::to_string(int32_t(directoryBytes) / int32_t(lfd::kEntrySize)));
+    writeMakefileLine(ctx, "LFD " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(listed));
   }
 
   // The names written so far, case-blind as the file system lookup is: a member whose name
@@ -76,7 +77,7 @@ FlowEnd unpackLfd(DumperContext& ctx) {
   std::unordered_set<std::string> written;
   std::unordered_map<std::string, unsigned> lastNumber;
   LfdMemberEntry member;
-  while (readable && position < fileSize) {
+  for (int32_t taken = 0; readable && position < fileSize && taken < listed; ++taken) {
     if (!decodeLfdMember(ctx.input, position, member)) break;
     const uint8_t* entry = member.bytes.data();
     bool known = false;
@@ -125,6 +126,15 @@ FlowEnd unpackLfd(DumperContext& ctx) {
     }
     if (ctx.convertPictures && closeOutput(ctx, ctx.output) != kOk) return FlowEnd::Done;
   }
+  // Members stored after the listed ones are left where they are; say how many there are.
+  unsigned unlisted = 0;
+  while (readable && position < fileSize && decodeLfdMember(ctx.input, position, member)) {
+    ++unlisted;
+    position = member.dataOffset + member.size;
+  }
+  if (unlisted != 0)
+    ctx.console.line("Warning: " + std::to_string(unlisted) + " member" + (unlisted == 1 ? "" : "s") +
+                     " not listed in the directory left out " + fileNameOf(ctx.input));
   return FlowEnd::Done;
 }
 
