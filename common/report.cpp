@@ -42,6 +42,10 @@ std::string_view errorText(CodecError error) {
       return "Bad data";
     case CodecError::UnexpectedEof:
       return "Unexpected EOF";
+    case CodecError::NotGob:
+      return "Not a GOB file";
+    case CodecError::DamagedGob:
+      return "Damaged GOB";
     case CodecError::TooWide:
     case CodecError::TooTall:
       return {};

@@ -16,7 +16,7 @@ struct BlockKeyword {
 constexpr BlockKeyword kBlocks[] = {
     {"SIMPLE", runSimpleBlock}, {"FRAME", runFrameBlock}, {"ANIMATED", runAnimatedBlock},
     {"SWITCH", runSwitchBlock}, {"DELT", runDeltBlock},   {"ANIM", runAnimBlock},
-    {"FILM", runFilmBlock},     {"LFD", runLfdBlock},
+    {"FILM", runFilmBlock},     {"LFD", runLfdBlock},     {"GOB", runGobBlock},
 };
 
 // Each block leaves behind either its complete output or nothing, and never an open file or a

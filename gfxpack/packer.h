@@ -92,6 +92,7 @@ using BlockHandler = Status (*)(PackerContext& ctx, ScriptReader& makefile, ArgL
 [[nodiscard]] Status runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
 [[nodiscard]] Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
 [[nodiscard]] Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runGobBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
 
 // A failed step of a block: ends the open line with the makefile line number.
 inline Status failLine(PackerContext& ctx) {
