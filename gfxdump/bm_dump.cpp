@@ -37,7 +37,8 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
     std::string line = shortNameOf(pictureName);
     if (header[bm::kTransparency] != bm::kOpaque) line += transparencySwitch(header[bm::kTransparency]) + " ";
     // A coded BM is rebuilt coded the same way.
-    if (header[bm::kCompression] != bm::kPlain) line += "/c=" + std::to_string(header[bm::kCompression]) + " ";
+    if (header[bm::kCompression] != bm::kPlain)
+      line += "/c=" + std::to_string(header[bm::kCompression]) + " ";
     line += " " + shortNameOf(ctx.paletteName);
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");
@@ -78,7 +79,8 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     std::string line = shortNameOf(name);
-    if (sub[bm::kSubTransparency] != bm::kOpaque) line += " " + transparencySwitch(sub[bm::kSubTransparency]) + " ";
+    if (sub[bm::kSubTransparency] != bm::kOpaque)
+      line += " " + transparencySwitch(sub[bm::kSubTransparency]) + " ";
     line += " " + shortNameOf(ctx.paletteName);
     writeMakefileLine(ctx, line);
   }

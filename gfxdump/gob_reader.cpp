@@ -22,9 +22,11 @@ CodecResult decodeGob(ByteSource& source, GobDirectory& directory) {
   if (source.read(at, countBytes) != sizeof countBytes) return CodecResult::fail(CodecError::DamagedGob);
   const uint64_t count = load32(countBytes);
   // The count is held against the file before anything is allocated for it.
-  if (count > (fileSize - at - gob::kCountSize) / gob::kEntrySize) return CodecResult::fail(CodecError::DamagedGob);
+  if (count > (fileSize - at - gob::kCountSize) / gob::kEntrySize)
+    return CodecResult::fail(CodecError::DamagedGob);
   std::vector<uint8_t> entries(size_t(count) * gob::kEntrySize);
-  if (source.read(at + gob::kCountSize, entries) != entries.size()) return CodecResult::fail(CodecError::DamagedGob);
+  if (source.read(at + gob::kCountSize, entries) != entries.size())
+    return CodecResult::fail(CodecError::DamagedGob);
   directory.members.resize(size_t(count));
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* e = entries.data() + i * gob::kEntrySize;

@@ -46,13 +46,15 @@ FlowEnd unpackGob(DumperContext& ctx) {
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
-    writeMakefileLine(ctx, "GOB " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(gob.members.size()));
+    writeMakefileLine(ctx,
+                      "GOB " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(gob.members.size()));
   }
   MemberNames names(dir);
   for (const GobMember& member : gob.members) {
     const size_t dot = member.name.rfind('.');
     const std::string stem = dot == std::string::npos ? member.name : member.name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? std::string() : "." + plainText(member.name.substr(dot + 1));
+    const std::string ext =
+        dot == std::string::npos ? std::string() : "." + plainText(member.name.substr(dot + 1));
     std::string fileName, outName;
     if (!names.next(plainMemberName(stem), ext, fileName, outName)) {
       ctx.console.text(std::string(msg::kErrorCreating) + outName);

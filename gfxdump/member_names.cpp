@@ -30,7 +30,8 @@ bool MemberNames::next(const std::string& base, const std::string& ext, std::str
     unsigned& n = lastNumber_[base + '/' + ext];  // numbers below it are taken for good
     do {
       fileName = base + "_" + std::to_string(++n) + ext;
-      if (dir_.size() + fileName.size() - ext.size() > msg::kMaxName) return false;  // the number would be cut off
+      if (dir_.size() + fileName.size() - ext.size() > msg::kMaxName)
+        return false;  // the number would be cut off
       outName = (dir_ + fileName).substr(0, msg::kMaxName);
     } while (written_.count(lowerCase(outName)));
   }

@@ -9,7 +9,7 @@
 namespace gfx {
 
 struct BmWriteFlags {
-  uint8_t compression = bm::kPlain;  // single BMs: bm::kRle or bm::kZeroRuns codes the columns
+  uint8_t compression = bm::kPlain;    // single BMs: bm::kRle or bm::kZeroRuns codes the columns
   uint8_t transparency = bm::kOpaque;  // the header's transparency byte, stored as it stands
 };
 

@@ -13,7 +13,8 @@ void GobWriter::add(std::string_view name, uint32_t size) {
   Entry e{};
   store32(e.data() + gob::kEntryOffset, uint32_t(sink_.position()));
   store32(e.data() + gob::kEntrySizeField, size);
-  for (size_t i = 0; i < name.size() && i + 1 < gob::kNameSize; ++i) e[gob::kEntryName + i] = uint8_t(name[i]);
+  for (size_t i = 0; i < name.size() && i + 1 < gob::kNameSize; ++i)
+    e[gob::kEntryName + i] = uint8_t(name[i]);
   entries_.push_back(e);
 }
 

@@ -287,7 +287,8 @@ TEST_F(CellFiles, EntriesInAnyOrderAndAnyDataSizeAreRead) {
   const Legal cases[] = {
       {"entries in reverse order", codedCell(36, 35, 32, {0x02, 5, 6, 0x82}, 2), Column{0, 5, 0, 6}},
       {"dataSize below the table", codedCell(20, 32, 33, {0x83, 0x01, 4, 0x82}), Column{0, 4, 0, 0, 0, 0}},
-      {"dataSize beyond the file", codedCell(900, 35, 32, {0x01, 4, 0x82, 0x03, 5, 6, 7}), Column{5, 4, 6, 0, 7, 0}},
+      {"dataSize beyond the file", codedCell(900, 35, 32, {0x01, 4, 0x82, 0x03, 5, 6, 7}),
+       Column{5, 4, 6, 0, 7, 0}},
   };
   for (const Legal& c : cases) {
     SCOPED_TRACE(c.what);

@@ -68,10 +68,12 @@ TEST_F(GfxdumpFme, MakefileBlocks) {
   const Case cases[] = {
       {"coded, default shifts", codedSprite(), "FRAME sprite.FME -1\nsprite.bmp \n\n"},
       {"plain", plainSprite(), "FRAME sprite.FME -1\nsprite.bmp /u  \n\n"},
-      {"compressed 2 reads as coded and is kept", codedSprite(-1, -2, 0, 2), "FRAME sprite.FME -1\nsprite.bmp /c=2  \n\n"},
+      {"compressed 2 reads as coded and is kept", codedSprite(-1, -2, 0, 2),
+       "FRAME sprite.FME -1\nsprite.bmp /c=2  \n\n"},
       {"yshift not the default", codedSprite(-1, -40), "FRAME sprite.FME -1 -40\nsprite.bmp \n\n"},
       {"flip is kept", codedSprite(-1, -2, 1), "FRAME sprite.FME -1 /f=1\nsprite.bmp \n\n"},
-      {"flip of any value", codedSprite(-1, -2, 0x80000000u), "FRAME sprite.FME -1 /f=-2147483648\nsprite.bmp \n\n"},
+      {"flip of any value", codedSprite(-1, -2, 0x80000000u),
+       "FRAME sprite.FME -1 /f=-2147483648\nsprite.bmp \n\n"},
       {"32-bit shifts", codedSprite(-70000, 70000), "FRAME sprite.FME -70000 70000\nsprite.bmp \n\n"},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,8 @@ using testkit::Bytes;
 Bytes fmeHeader(int32_t xshift, int32_t yshift, uint32_t flip = 0, uint32_t cellOffset = 32) {
   return Bytes().u32(uint32_t(xshift)).u32(uint32_t(yshift)).u32(flip).u32(cellOffset).zeros(16);
 }
-std::vector<uint8_t> codedFme(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0, uint32_t compressed = 1) {
+std::vector<uint8_t> codedFme(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0,
+                              uint32_t compressed = 1) {
   return fmeHeader(xshift, yshift, flip)
       // clang-format off
       .u32(3).u32(2).u32(compressed).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43

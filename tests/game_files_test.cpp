@@ -23,7 +23,8 @@ using testkit::TempDir;
 using testkit::writeFile;
 
 gfx::Picture picture(unsigned w, unsigned h, unsigned seed) {
-  return testkit::makePicture(w, h, [=](unsigned x, unsigned y) { return (x * 29 + y * 7 + seed * 53) & 0xFF; });
+  return testkit::makePicture(w, h,
+                              [=](unsigned x, unsigned y) { return (x * 29 + y * 7 + seed * 53) & 0xFF; });
 }
 
 // Dumps name with /m (and extra words), removes it and runs the makefile; the console of both.
@@ -80,7 +81,8 @@ TEST(GameBmTransparency, MakefileFormsAndWritingLines) {
     TempDir dir;
     writeFile(dir / "one.bm", singleBm(picture(4, 4, 1), c.value));
     runDump(dir, " /m one.bm");
-    EXPECT_EQ(testkit::lf(testkit::readText(dir / "one.txt")), kHeader + "SIMPLE one.BM\n" + c.pictureLine + "\n")
+    EXPECT_EQ(testkit::lf(testkit::readText(dir / "one.txt")),
+              kHeader + "SIMPLE one.BM\n" + c.pictureLine + "\n")
         << int(c.value);
     const std::string console = testkit::gfxpackIn(dir, " one.txt");
     EXPECT_NE(console.find(c.writing), std::string::npos) << int(c.value) << "\n" << console;
@@ -163,7 +165,8 @@ TEST(GameBmCompressed, OtherCodersFilesDecodeAsTheGameDoesAndRebuildToTheSamePic
       // Zero runs: literal 1s, a zero run inside column 1; column 2 uses column 0's bytes.
       {"zero runs shared", codedBm(3, 4, 2, {0x04, 1, 1, 1, 1, 0x01, 5, 0x82, 0x01, 7}, {0, 5, 0})},
       // Zero runs: literals split in pieces, the last column first.
-      {"zero runs reordered", codedBm(3, 4, 2, {0x02, 1, 1, 0x02, 1, 1, 0x01, 5, 0x82, 0x01, 7, 0x04, 1, 1, 1, 1}, {11, 6, 0})},
+      {"zero runs reordered",
+       codedBm(3, 4, 2, {0x02, 1, 1, 0x02, 1, 1, 0x01, 5, 0x82, 0x01, 7, 0x04, 1, 1, 1, 1}, {11, 6, 0})},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   // The game reads only the byte at offset 14 as the compression.
@@ -187,7 +190,8 @@ TEST(GameBmCompressed, OtherCodersFilesDecodeAsTheGameDoesAndRebuildToTheSamePic
 TEST(GameBmCompressed, OwnFilesRebuildByteForByte) {
   const gfx::Picture shapes[] = {
       picture(13, 9, 3),
-      testkit::makePicture(40, 300, [](unsigned x, unsigned y) { return (y / 7 + x) % 3 == 0 ? 0 : (x * y) % 5; }),
+      testkit::makePicture(40, 300,
+                           [](unsigned x, unsigned y) { return (y / 7 + x) % 3 == 0 ? 0 : (x * y) % 5; }),
       testkit::makePicture(2, 1, [](unsigned, unsigned) { return 0; }),
   };
   for (const gfx::Picture& shape : shapes)
@@ -241,7 +245,8 @@ TEST(GameBmCompressed, DamagedCodedBmsAreRefused) {
       {"table past the end", codedBm(3, 4, 1, {0x84, 1}, {0, 0}), "Error: Read fault file: WALL.BM\n"},
       {"offset past the end", codedBm(1, 4, 1, {0x84, 1}, {900}), "Error: Read fault file: WALL.BM\n"},
       {"column cut short", codedBm(1, 4, 2, {0x03, 1, 1}, {0}), "Error: Read fault file: WALL.BM\n"},
-      {"compression 3", codedBm(1, 1, 3, {0x01, 1}, {0}), "Error: Compressed BM not supported file: WALL.BM\n"},
+      {"compression 3", codedBm(1, 1, 3, {0x01, 1}, {0}),
+       "Error: Compressed BM not supported file: WALL.BM\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -278,7 +283,8 @@ TEST(GameCells, SharedAndReorderedColumnsGiveTheSamePicture) {
     std::vector<uint8_t> fme;
   };
   const Case cases[] = {
-      {"columns 0 and 2 share their bytes", codedFme({0x02, 4, 4, 0x82, 0x81, 0x02, 7, 8, 0x81}, {36, 40, 36})},
+      {"columns 0 and 2 share their bytes",
+       codedFme({0x02, 4, 4, 0x82, 0x81, 0x02, 7, 8, 0x81}, {36, 40, 36})},
       {"columns stored last to first", codedFme({0x81, 0x02, 7, 8, 0x81, 0x02, 4, 4, 0x82}, {41, 36, 41})},
       {"compressed 2, flip 1", codedFme({0x02, 4, 4, 0x82, 0x81, 0x02, 7, 8, 0x81}, {36, 40, 36}, 2, 1)},
   };
@@ -312,7 +318,7 @@ namespace {
 TEST(GameDelt, SpansAreSplitAtTheGamesLimit) {
   struct Case {
     unsigned width;
-    bool coded;  // one colour throughout: the spans are coded
+    bool coded;                                        // one colour throughout: the spans are coded
     std::vector<std::pair<unsigned, unsigned>> spans;  // x and length of each record
   };
   const Case cases[] = {
@@ -335,7 +341,8 @@ TEST(GameDelt, SpansAreSplitAtTheGamesLimit) {
       EXPECT_EQ(word & 1, c.coded ? 1u : 0u) << c.width;
       EXPECT_EQ(gfx::load16(&buffer[at + 2]), x) << c.width;
       EXPECT_EQ(gfx::load16(&buffer[at + 4]), 7u) << c.width;
-      at += 6 + (c.coded ? gfx::packDeltSpan(line.data() + x, n, std::vector<uint8_t>(n + n / 127 + 1).data()) : n);
+      at += 6 + (c.coded ? gfx::packDeltSpan(line.data() + x, n, std::vector<uint8_t>(n + n / 127 + 1).data())
+                         : n);
     }
     EXPECT_EQ(at, encoded.bytes) << c.width;
     EXPECT_EQ(encoded.lastX, c.width - 1) << c.width;
@@ -344,7 +351,8 @@ TEST(GameDelt, SpansAreSplitAtTheGamesLimit) {
 
 TEST(GameDelt, ALongSpanComesBackWhole) {
   TempDir dir;
-  gfx::Picture p = testkit::makePicture(20000, 2, [](unsigned x, unsigned y) { return y == 0 ? 1 + x % 200 : 0; });
+  gfx::Picture p =
+      testkit::makePicture(20000, 2, [](unsigned x, unsigned y) { return y == 0 ? 1 + x % 200 : 0; });
   p.palette = gfx::defaultPalette();
   writeFile(dir / "wide.bmp", testkit::bmpBytes(p));
   testkit::gfxpackIn(dir, " /d wide.bmp wide.dlt");
@@ -371,7 +379,8 @@ TEST(GameFilm, OddSizedRecordsAreReadByTheirSizeAndCompileBack) {
   const Case cases[] = {
       {"setrgb of five bytes", {{9, 0, 21, 0, 1, 2, 3, 250, 255}}, "\"21\" BYTES 1 2 3 250 255"},
       {"one byte, a named command", {{5, 0, 6, 0, 7}}, "LAYER BYTES 7"},
-      {"two odd records in a row", {{9, 0, 21, 0, 9, 8, 7, 6, 5}, {7, 0, 40, 0, 1, 0, 2}},
+      {"two odd records in a row",
+       {{9, 0, 21, 0, 9, 8, 7, 6, 5}, {7, 0, 40, 0, 1, 0, 2}},
        "\"21\" BYTES 9 8 7 6 5\n\"40\" BYTES 1 0 2"},
   };
   for (const Case& c : cases) {
@@ -388,7 +397,8 @@ TEST(GameFilm, OddSizedRecordsAreReadByTheirSizeAndCompileBack) {
     std::string console = runDump(dir, " cut.flm").console;
     EXPECT_EQ(console, "Processing CUT.FLM\n") << c.label;
     const std::string script = testkit::lf(testkit::readText(dir / "cut.txt"));
-    EXPECT_NE(script.find("*TIME* Start\n" + c.scriptLine + "\nEND"), std::string::npos) << c.label << "\n" << script;
+    EXPECT_NE(script.find("*TIME* Start\n" + c.scriptLine + "\nEND"), std::string::npos) << c.label << "\n"
+                                                                                         << script;
     fs::remove(dir / "cut.flm");
     console += testkit::gfxpackIn(dir, " cut.txt");
     EXPECT_EQ(readFile(dir / "cut.flm"), film.v) << c.label << "\n" << console << script;
@@ -398,7 +408,8 @@ TEST(GameFilm, OddSizedRecordsAreReadByTheirSizeAndCompileBack) {
 // Bytes in the byte form are 0 to 255.
 TEST(GameFilm, ByteParametersOutOfRangeAreASyntaxError) {
   TempDir dir;
-  testkit::writeText(dir / "m.txt", "FILM a.flm\r\n2.0\r\n>VIEW a\r\n\"21\" BYTES 1 256\r\nEND\r\n>END\r\n\r\n");
+  testkit::writeText(dir / "m.txt",
+                     "FILM a.flm\r\n2.0\r\n>VIEW a\r\n\"21\" BYTES 1 256\r\nEND\r\n>END\r\n\r\n");
   EXPECT_EQ(testkit::gfxpackIn(dir, " m.txt"),
             "Writing A.FLM\nSyntax: Unrecognized parameters line: 4\nDeleting A.FLM\n");
 }

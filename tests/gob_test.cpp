@@ -44,7 +44,10 @@ std::vector<uint8_t> gameGob(const std::vector<Member>& members) {
   const uint32_t directory = uint32_t(b.v.size());
   b.u32(uint32_t(members.size()));
   for (size_t i = 0; i < members.size(); ++i)
-    b.u32(offsets[i]).u32(uint32_t(members[i].data.size())).str(members[i].name).zeros(13 - members[i].name.size());
+    b.u32(offsets[i])
+        .u32(uint32_t(members[i].data.size()))
+        .str(members[i].name)
+        .zeros(13 - members[i].name.size());
   gfx::store32(&b.v[4], directory);
   return b.v;
 }
@@ -62,7 +65,10 @@ std::vector<uint8_t> otherGob(const std::vector<Member>& members) {
     body.insert(body.end(), members[k].data.begin(), members[k].data.end());
   }
   for (size_t i = 0; i < members.size(); ++i)
-    b.u32(offsets[i]).u32(uint32_t(members[i].data.size())).str(members[i].name).zeros(13 - members[i].name.size());
+    b.u32(offsets[i])
+        .u32(uint32_t(members[i].data.size()))
+        .str(members[i].name)
+        .zeros(13 - members[i].name.size());
   b.raw(body).raw({1, 2, 3});
   return b.v;
 }
@@ -87,8 +93,10 @@ std::set<std::string> filesUnder(const fs::path& dir) {
   return names;
 }
 
-const std::vector<Member> kLevel = {
-    {"WALL.BM", bytesOf(100, 1)}, {"SECBASE.PAL", bytesOf(768, 2)}, {"ROBOT.WAX", bytesOf(33, 3)}, {"EMPTY", {}}};
+const std::vector<Member> kLevel = {{"WALL.BM", bytesOf(100, 1)},
+                                    {"SECBASE.PAL", bytesOf(768, 2)},
+                                    {"ROBOT.WAX", bytesOf(33, 3)},
+                                    {"EMPTY", {}}};
 
 TEST(Gob, GameLayoutSplitsAndRebuildsByteForByte) {
   TempDir dir;
@@ -132,7 +140,10 @@ TEST(Gob, OtherGobsRebuildToTheSameMembers) {
        {{"wall.bm", bytesOf(5, 1)}, {"WALL.BM", bytesOf(6, 2)}, {"Wall.Bm", bytesOf(7, 3)}},
        {"wall.bm", "wall_1.bm", "wall_2.bm"}},
       {"names that leave the folder",
-       {{"..\\EVIL.BM", bytesOf(4, 4)}, {"A/B.PAL", bytesOf(3, 5)}, {"C:X.WAX", bytesOf(2, 6)}, {".HIDDEN", {9}}},
+       {{"..\\EVIL.BM", bytesOf(4, 4)},
+        {"A/B.PAL", bytesOf(3, 5)},
+        {"C:X.WAX", bytesOf(2, 6)},
+        {".HIDDEN", {9}}},
        {"___evil.bm", "a_b.pal", "c_x.wax", "_.hidden"}},
       {"twelve characters without a dot", {{"ABCDEFGHIJKL", bytesOf(8, 7)}}, {"abcdefghijkl"}},
   };
@@ -171,11 +182,14 @@ TEST(Gob, BlockFromAUsersMakefile) {
        {{"WALL.BM", bytesOf(10, 1)}, {"ROBOT.WAX", bytesOf(4, 4)}, {"Named.Pal", bytesOf(3, 3)}}},
       {"gob mod.gob 0\r\n\r\n", "Writing MOD.GOB\n", {{"", {}}}},
       {"GOB mod.gob 2\r\nwall.bm\r\nlongname.text\r\n\r\n",
-       "Writing MOD.GOB\nAdding WALL.BM\nError: Name longer than 8.3 file: LONGNAME.TEXT line: 3\nDeleting MOD.GOB\n",
+       "Writing MOD.GOB\nAdding WALL.BM\nError: Name longer than 8.3 file: LONGNAME.TEXT line: 3\nDeleting "
+       "MOD.GOB\n",
        {}},
       {"GOB mod.gob 1\r\nwall.bm THIRTEENCHARS\r\n\r\n",
-       "Writing MOD.GOB\nError: Name longer than 8.3 file: THIRTEENCHARS line: 2\nDeleting MOD.GOB\n", {}},
-      {"GOB mod.gob 1\r\nmissing.bm\r\n\r\n", "Writing MOD.GOB\nError opening file MISSING.BM line: 2\nDeleting MOD.GOB\n",
+       "Writing MOD.GOB\nError: Name longer than 8.3 file: THIRTEENCHARS line: 2\nDeleting MOD.GOB\n",
+       {}},
+      {"GOB mod.gob 1\r\nmissing.bm\r\n\r\n",
+       "Writing MOD.GOB\nError opening file MISSING.BM line: 2\nDeleting MOD.GOB\n",
        {}},
       {"GOB mod.gob x\r\n\r\n", "Syntax: Invalid number: X line: 1\n", {}},
   };
@@ -217,13 +231,16 @@ TEST(Gob, DamagedGobsLeaveNoMember) {
       {"directory offset near 4 GB", with(4, 0xFFFFFFF0u), damaged},
       {"count beyond the file", with(directory, 5), damaged},
       {"count of 4 G", with(directory, 0xFFFFFFFFu), damaged},
-      {"last member's size beyond the file", with(directory + 4 + 3 * 21 + 4, uint32_t(good.size())), damaged},
+      {"last member's size beyond the file", with(directory + 4 + 3 * 21 + 4, uint32_t(good.size())),
+       damaged},
       {"a member's offset beyond the file", with(directory + 4 + 21, uint32_t(good.size())), damaged},
-      {"offset and size wrapping 32 bits", [&] {
+      {"offset and size wrapping 32 bits",
+       [&] {
          std::vector<uint8_t> v = with(directory + 4 + 21, 0xFFFFFF00u);
          gfx::store32(&v[directory + 4 + 21 + 4], 0x200);
          return v;
-       }(), damaged},
+       }(),
+       damaged},
       {"directory cut short", std::vector<uint8_t>(good.begin(), good.end() - 5), damaged},
   };
   for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include <deque>
 #include <sstream>
 
-#include "common/cell.h"
 #include "common/bytes.h"
+#include "common/cell.h"
 #include "common/palette.h"
 #include "sprdump/sprdump.h"
 #include "support/testkit.h"
