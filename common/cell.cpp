@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/report.h"
 
 namespace gfx {
 
@@ -140,6 +141,14 @@ long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t ca
     produced += n;
   }
   return long(produced);
+}
+
+void warnCellForm(ToolContext& ctx, uint32_t compressed, unsigned height, std::string_view name) {
+  if (compressed > 1)
+    reportFileWarning(ctx, "C=" + std::to_string(int32_t(compressed)) + " is read as plain by the game",
+                      name);
+  if (compressed != 0 && height > cell::kGameColumnLimit)
+    reportFileWarning(ctx, "Coded column taller than 1024 pixels", name);
 }
 
 void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed) {

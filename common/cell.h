@@ -4,9 +4,11 @@
 // run-length coded.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/byteio.h"
 #include "common/codec.h"
+#include "common/context.h"
 #include "common/formats/cell.h"
 #include "common/picture.h"
 
@@ -37,6 +39,11 @@ size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out);
 // column can give, and pixels beyond capacity are dropped, never written).
 // Returns the pixels produced, or -1 when the limit was reached with coded bytes left.
 long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t capacity);
+
+// The warnings for a cell the game cannot show as written (the file is written all the same): a
+// compressed value other than 0 and 1 (the game's loader takes the cell as plain while its
+// renderer decodes it as coded), and coded columns taller than the game's column buffer.
+void warnCellForm(ToolContext& ctx, uint32_t compressed, unsigned height, std::string_view name);
 
 // Writes the header and body at the sink's position (the cell start), coded when compressed is
 // not 0 (that value is stored); the header and the column table are patched in at the end.

@@ -101,4 +101,8 @@ Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile&
   return kFail;
 }
 
+void reportFileWarning(ToolContext& ctx, std::string_view what, std::string_view name) {
+  ctx.console.line("Warning: " + std::string(what) + " file: " + std::string(name));
+}
+
 }  // namespace gfx

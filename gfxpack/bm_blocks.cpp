@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/formats/bm.h"
+#include "common/report.h"
 #include "common/text.h"
 #include "gfxpack/bm_writer.h"
 #include "gfxpack/packer.h"
@@ -119,6 +120,8 @@ Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& arg
   else
     ctx.console.line(" Switch");
 
+  if (frames <= 0)
+    reportFileWarning(ctx, "No frames: the game uses frame 0 of an empty list", fileNameOf(out));
   MultipleBmWriter writer(out, frames, uint8_t(rate));
   // A write fault is reported at once and ends the block: the file is lost anyway.
   if (checkWrite(ctx, out) != kOk) return kFail;

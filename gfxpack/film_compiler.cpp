@@ -5,6 +5,7 @@
 
 #include "common/film_tables.h"
 #include "common/formats/film.h"
+#include "common/report.h"
 #include "common/text.h"
 #include "gfxpack/film_writer.h"
 #include "gfxpack/packer.h"
@@ -149,6 +150,13 @@ Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   ctx.console.line("Writing " + fileNameOf(ctx.output));
   FilmCompiler compiler(ctx, makefile);
   if (compiler.compile() != kOk) return kFail;
+  // The game runs a block from its *TIME* command on.
+  for (const FilmBlock& block : compiler.script().blocks)
+    if (block.records.empty() || block.records.front().opcode != film::kOpTime)
+      reportFileWarning(
+          ctx,
+          "Block " + block.type + " " + block.name + " does not start with *TIME*: the game never runs it",
+          fileNameOf(ctx.output));
   encodeFilm(ctx.output, compiler.script());
   // Closed here so that a write the system could not take counts as well; a write error
   // leaves the block failed, without a message, and the frame deletes the output.

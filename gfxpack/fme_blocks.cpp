@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "common/cell.h"
 #include "common/formats/cell.h"
 #include "common/text.h"
 #include "gfxpack/fme_writer.h"
@@ -41,6 +42,7 @@ bool numberValue(const std::string& text, int32_t& value) {
 Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, const FmeParams& params) {
   ctx.console.text("Writing " + fileNameOf(file) + ":");
   ctx.console.line(params.compressed != 0 ? " Compressed" : " Uncompressed");
+  warnCellForm(ctx, params.compressed, picture.height, fileNameOf(file));
   encodeFme(file, picture, params);
   return checkWrite(ctx, file);
 }

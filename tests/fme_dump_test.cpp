@@ -171,9 +171,15 @@ TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
     EXPECT_EQ(dump(" /m orig.fme"), "Saving orig.bmp        \r");
     EXPECT_EQ(text("orig.txt"), kMakefileHeader + block);
     std::filesystem::remove(dir / "orig.fme");
-    EXPECT_EQ(pack(" orig.txt"), std::string("Writing ORIG.FME: ") +
-                                     (block.find("/u") != std::string::npos ? "Uncompressed" : "Compressed") +
-                                     "\n");
+    // A coded cell with another value than 1 is written with a warning: the game's loader takes
+    // it as plain.
+    const size_t c = block.find("/c=");
+    EXPECT_EQ(pack(" orig.txt"),
+              std::string("Writing ORIG.FME: ") +
+                  (block.find("/u") != std::string::npos ? "Uncompressed" : "Compressed") + "\n" +
+                  (c == std::string::npos ? std::string()
+                                          : "Warning: C=" + block.substr(c + 3, block.find(' ', c) - c - 3) +
+                                                " is read as plain by the game file: ORIG.FME\n"));
     EXPECT_EQ(file("orig.fme"), original);
   }
 }

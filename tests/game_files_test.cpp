@@ -415,3 +415,77 @@ TEST(GameFilm, ByteParametersOutOfRangeAreASyntaxError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files the game cannot show as meant: each is written all the same, with one warning line that
+// names it; the forms next to them that the game shows give none.
+TEST(GameWarnings, FilesTheGameCannotShowAreWrittenWithAWarning) {
+  struct Case {
+    std::string label;
+    bool sprite;           // a sprite makefile for SPRPACK, else a packer makefile
+    std::string makefile;  // LF line ends
+    std::string output;
+    std::string warning;  // empty: none at all
+  };
+  const std::string wax =
+      "WAX out\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\nFRAMES 1\n0: CELL=0\nCELLS 1\n";
+  const Case cases[] = {
+      {"animated of 0 frames", false, "ANIMATED a.bm 0\n\n", "a.bm",
+       "Warning: No frames: the game uses frame 0 of an empty list file: A.BM"},
+      {"switch of 0 states", false, "SWITCH a.bm 0\n\n", "a.bm",
+       "Warning: No frames: the game uses frame 0 of an empty list file: A.BM"},
+      {"switch of 1 state", false, "SWITCH a.bm 1\nsmall\n\n", "a.bm", ""},
+      {"coded FME 1025 high", false, "FRAME f.fme\ntall\n\n", "f.fme",
+       "Warning: Coded column taller than 1024 pixels file: F.FME"},
+      {"coded FME 1024 high", false, "FRAME f.fme\nlimit\n\n", "f.fme", ""},
+      {"plain FME 1025 high", false, "FRAME f.fme\n/u tall\n\n", "f.fme", ""},
+      {"FME with C=2", false, "FRAME f.fme\n/c=2 small\n\n", "f.fme",
+       "Warning: C=2 is read as plain by the game file: F.FME"},
+      {"FILM block not starting with *TIME*", false, "FILM c.flm\n1.0\n>DELT pic\nLAYER 1\nEND\n>END\n\n",
+       "c.flm", "Warning: Block DELT pic does not start with *TIME*: the game never runs it file: C.FLM"},
+      {"FILM block of END only", false, "FILM c.flm\n1.0\n>VIEW v\nEND\n>END\n\n", "c.flm",
+       "Warning: Block VIEW v does not start with *TIME*: the game never runs it file: C.FLM"},
+      {"FILM blocks starting with *TIME*", false, "FILM c.flm\n1.0\n>DELT pic\n*TIME* 0\nEND\n>END\n\n",
+       "c.flm", ""},
+      {"WAXES 0", true, "WAX out\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 1\n0: BMP=small\n", "out.wax",
+       "Warning: WAXES 0: the game finds no sprite file: OUT.wax"},
+      {"a good sprite", true, wax + "0: BMP=small\n", "out.wax", ""},
+      {"a WAX cell with C=7", true, wax + "0: BMP=small C=7\n", "out.wax",
+       "Warning: C=7 is read as plain by the game file: SMALL.bmp"},
+      {"a tall coded WAX cell", true, wax + "0: BMP=tall\n", "out.wax",
+       "Warning: Coded column taller than 1024 pixels file: TALL.bmp"},
+      {"WW=0", true,
+       "WAX out\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0 WW=0\nSEQS 1\n0: FRAMES=0\nFRAMES 1\n0: CELL=0\nCELLS "
+       "1\n0: BMP=small\n",
+       "out.wax", "Warning: WW=0 or WH=0: the game divides by them file: OUT.wax"},
+      {"WH differs between entries", true,
+       "WAX out\nWAXES 2\n0: SEQ8=0,0,0,0,0,0,0,0\n1: SEQ8=0,0,0,0,0,0,0,0 WH=$20000\nSEQS 1\n0: FRAMES=0\n"
+       "FRAMES 1\n0: CELL=0\nCELLS 1\n0: BMP=small\n",
+       "out.wax",
+       "Warning: WW and WH differ between entries: the game takes entry 0's for all file: OUT.wax"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    for (const auto& [name, h] :
+         {std::pair<const char*, unsigned>{"small", 3}, {"tall", 1025}, {"limit", 1024}}) {
+      gfx::Picture p = picture(2, h, h);
+      p.palette = gfx::defaultPalette();
+      writeFile(dir / (std::string(name) + ".bmp"), testkit::bmpBytes(p));
+    }
+    testkit::writeText(dir / "m.txt", c.makefile);
+    const std::string console =
+        c.sprite ? testkit::sprpackIn(dir, " m.txt") : testkit::gfxpackIn(dir, " m.txt");
+    EXPECT_TRUE(fs::exists(dir / c.output)) << console;
+    size_t warnings = 0;
+    for (size_t at = console.find("Warning"); at != std::string::npos; at = console.find("Warning", at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, c.warning.empty() ? 0u : 1u) << console;
+    if (!c.warning.empty()) {
+      EXPECT_NE(console.find(c.warning + "\n"), std::string::npos) << console;
+    }
+  }
+}
+
+}  // namespace

@@ -54,7 +54,10 @@ std::string withLine(size_t lineNo, const std::string& text) {
 }
 
 const std::string kGoodSecond = "WAX GOOD\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 1\n0: BMP=a.bmp\n\n";
-const std::string kGoodSecondConsole = "Writing A.BMP       \rCreating references...\nDone.\n";
+// A sprite of no entries is written, with its warning.
+const std::string kGoodSecondConsole =
+    "Writing A.BMP       \rCreating references...\nWarning: WAXES 0: the game finds no sprite file: "
+    "GOOD.wax\nDone.\n";
 const std::string kBaseConsole = "Writing A.BMP       \rCreating references...\nDone.\n";
 
 class SprpackMessages : public ::testing::Test {
@@ -230,15 +233,16 @@ TEST(SprpackPalettes, PalLinesUseThePaletteDirectory) {
   for (size_t i = 0; i < 768; ++i) pal[i] = uint8_t((i * 7) % 64);
   testkit::writeFile(dir / "pals" / "game.pal", pal);
   const std::string block = "WAX OUT\nPAL game\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 1\n0: BMP=a.bmp PAL=1\n\n";
-  EXPECT_EQ(runPack(dir, block),
-            "Error opening file GAME.pal line: 2\nConverting palette...\n" + kBaseConsole);
+  const std::string noEntries = "Warning: WAXES 0: the game finds no sprite file: OUT.wax\n";
+  const std::string console = "Writing A.BMP       \rCreating references...\n" + noEntries + "Done.\n";
+  EXPECT_EQ(runPack(dir, block), "Error opening file GAME.pal line: 2\nConverting palette...\n" + console);
   const auto withDefault = testkit::readFile(dir / "out.wax");
-  EXPECT_EQ(runPack(dir, "SET PALDIR pals\n" + block), "Converting palette...\n" + kBaseConsole);
+  EXPECT_EQ(runPack(dir, "SET PALDIR pals\n" + block), "Converting palette...\n" + console);
   EXPECT_NE(testkit::readFile(dir / "out.wax"), withDefault);
   // A palette that cannot be read leaves the default palette; the block goes on.
   testkit::writeFile(dir / "pals" / "short.pal", {1, 2, 3});
   EXPECT_EQ(runPack(dir, "SET PALDIR pals\nWAX OUT\nPAL short\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 0\n\n"),
-            "Creating references...\nDone.\n");
+            "Creating references...\n" + noEntries + "Done.\n");
 }
 
 }  // namespace
