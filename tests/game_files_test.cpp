@@ -489,3 +489,40 @@ TEST(GameWarnings, FilesTheGameCannotShowAreWrittenWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DELT whose records store pixels of the background colour (cut scenes draw them): gfxdump
+// names a colour the picture does not use, and a dump and a pack with it keep every pixel.
+TEST(GameDelt, StoredBackgroundPixelsAreWarnedAboutAndKeptWithTheNamedColour) {
+  // 3 x 2: the top row stores 0, 5, 0 (one span), the bottom row stores 7 at x 1 only.
+  Bytes delt;
+  delt.u16(0).u16(0).u16(2).u16(1);
+  delt.u16(3 << 1).u16(0).u16(0).u8(0).u8(5).u8(0);
+  delt.u16(1 << 1).u16(1).u16(1).u8(7);
+  delt.u16(0);
+  TempDir dir;
+  writeFile(dir / "cut.dlt", delt.v);
+  std::string console = runDump(dir, " /m cut.dlt").console;
+  EXPECT_NE(
+      console.find("Warning: Stored pixels of colour 0 are lost on packing; dump and pack with /0=1 file: "
+                   "CUT.DLT\n"),
+      std::string::npos)
+      << console;
+  // With the colour named, the dump and the pack give the same bytes.
+  fs::remove(dir / "cut.txt");
+  fs::remove(dir / "cut.bmp");
+  console = runDump(dir, " /m /0=1 cut.dlt").console;
+  EXPECT_EQ(console.find("Warning"), std::string::npos) << console;
+  fs::remove(dir / "cut.dlt");
+  console += testkit::gfxpackIn(dir, " /0=1 cut.txt");
+  EXPECT_EQ(readFile(dir / "cut.dlt"), delt.v) << console;
+  // A DELT that stores no pixel of the background colour gives no warning.
+  TempDir clean;
+  Bytes plain;
+  plain.u16(0).u16(0).u16(0).u16(0).u16(1 << 1).u16(0).u16(0).u8(9).u16(0);
+  writeFile(clean / "one.dlt", plain.v);
+  EXPECT_EQ(runDump(clean, " one.dlt").console.find("Warning"), std::string::npos);
+}
+
+}  // namespace
