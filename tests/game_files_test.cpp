@@ -9,6 +9,7 @@
 
 #include "common/bytes.h"
 #include "common/formats/delt.h"
+#include "common/palette.h"
 #include "gfxpack/bm_writer.h"
 #include "gfxpack/delt_writer.h"
 #include "support/film_fixtures.h"
@@ -523,6 +524,100 @@ TEST(GameDelt, StoredBackgroundPixelsAreWarnedAboutAndKeptWithTheNamedColour) {
   plain.u16(0).u16(0).u16(0).u16(0).u16(1 << 1).u16(0).u16(0).u8(9).u16(0);
   writeFile(clean / "one.dlt", plain.v);
   EXPECT_EQ(runDump(clean, " one.dlt").console.find("Warning"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A PAL whose colours repeat (every index i has the colour of i % 40), as game palettes do.
+std::vector<uint8_t> repeatingPal() {
+  std::vector<uint8_t> v;
+  for (unsigned i = 0; i < 256; ++i) {
+    const unsigned k = i % 40;
+    v.push_back(uint8_t(k));
+    v.push_back(uint8_t(63 - k));
+    v.push_back(uint8_t(k * 3 % 64));
+  }
+  return v;
+}
+std::vector<uint8_t> repeatingPlt() {
+  std::vector<uint8_t> v = {0, 255};
+  for (uint8_t c : repeatingPal()) v.push_back(uint8_t(c * 4));
+  return v;
+}
+
+// Every index 0..255, once or more, in a picture of w x h.
+gfx::Picture everyIndex(unsigned w, unsigned h) {
+  return testkit::makePicture(w, h, [w](unsigned x, unsigned y) { return (y * w + x) % 256; });
+}
+
+// Dumps with a palette write makefiles that convert back to that palette: every index comes
+// back as it was, also the light colours 1 to 31 and colours that repeat in the palette.
+TEST(GamePalettes, DumpsWithAPaletteRebuildEveryIndex) {
+  TempDir dir;
+  writeFile(dir / "level.pal", repeatingPal());
+  writeFile(dir / "brief.plt", repeatingPlt());
+  const std::vector<uint8_t> bm = singleBm(everyIndex(16, 16), 0x36);
+  writeFile(dir / "wall.bm", bm);
+  std::string console = dumpAndPack(dir, "wall.bm", " level.pal");
+  EXPECT_EQ(readFile(dir / "wall.bm"), bm) << console;
+
+  // A DELT storing every index but its background colour 0, converted to its PLT.
+  Bytes delt;
+  delt.u16(0).u16(0).u16(254).u16(0).u16(255 << 1).u16(0).u16(0);
+  for (unsigned i = 1; i < 256; ++i) delt.u8(i);
+  delt.u16(0);
+  writeFile(dir / "brief.dlt", delt.v);
+  console = dumpAndPack(dir, "brief.dlt", " brief.plt");
+  EXPECT_EQ(readFile(dir / "brief.dlt"), delt.v) << console;
+}
+
+TEST(GamePalettes, SpritesDumpedWithAPaletteRebuildEveryIndex) {
+  TempDir dir;
+  gfx::Picture cell = everyIndex(16, 16);
+  cell.palette = gfx::defaultPalette();
+  writeFile(dir / "cell.bmp", testkit::bmpBytes(cell));
+  testkit::writeText(dir / "orig.txt",
+                     "WAX game\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\n"
+                     "FRAMES 1\n0: CELL=0\nCELLS 1\n0: BMP=cell\n\n");
+  testkit::sprpackIn(dir, " orig.txt");
+  const std::vector<uint8_t> original = readFile(dir / "game.wax");
+  ASSERT_FALSE(original.empty());
+  TempDir work;
+  writeFile(work / "game.wax", original);
+  writeFile(work / "level.pal", repeatingPal());
+  EXPECT_EQ(testkit::sprdumpIn(work, " /m game.wax level.pal"), "");
+  fs::remove(work / "game.wax");
+  const std::string console = testkit::sprpackIn(work, " game.txt");
+  EXPECT_EQ(readFile(work / "game.wax"), original) << console;
+}
+
+TEST(GamePalettes, AColourAtItsOwnIndexKeepsIt) {
+  gfx::Palette palette;
+  for (unsigned i = 0; i < 256; ++i) palette.entry(i)[0] = uint8_t(i % 7), palette.entry(i)[1] = 9;
+  struct Case {
+    gfx::PaletteConversionSettings settings;
+    unsigned movedFrom;  // the one index that may not keep itself; 256 for none
+  };
+  const Case cases[] = {
+      {{false, false, false, 0}, 256},  // light colours and 24..31 kept
+      {{true, false, false, 0}, 0},     // S: colour 0 is kept out
+      {{false, false, true, 40}, 40},   // DELT /S: the transparent colour is kept out
+  };
+  for (const Case& c : cases) {
+    const auto map = gfx::conversionMap(palette, palette, c.settings);
+    for (unsigned i = 0; i < 256; ++i) {
+      if (i == c.movedFrom)
+        EXPECT_NE(map[i], i);
+      else
+        EXPECT_EQ(map[i], i) << i;
+    }
+  }
+  // A foreign colour still goes to the nearest allowed one: not to 1..31 without L.
+  gfx::Palette foreign = palette;
+  foreign.entry(5)[2] = 1;
+  EXPECT_EQ(gfx::conversionMap(foreign, palette, {})[5], 33u);
 }
 
 }  // namespace
