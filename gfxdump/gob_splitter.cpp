@@ -30,7 +30,7 @@ bool survivesTheLine(const std::string& name) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == ' ' || c == '\t' || c == '#' || u < 0x20 || u == 0x7F) return false;
   }
-  return !name.empty();
+  return !name.empty() && name[0] != '/';
 }
 
 }  // namespace

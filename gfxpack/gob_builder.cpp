@@ -14,7 +14,7 @@ namespace gfx {
 namespace {
 
 // The words of a member line, comment cut but case kept: the second word is the member's name
-// as it is to be stored.
+// as it is to be stored. Switch words ("/x") are left out, as on an LFD member line.
 std::vector<std::string> memberWords(std::string line) {
   if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
   std::vector<std::string> words;
@@ -23,7 +23,7 @@ std::vector<std::string> memberWords(std::string line) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     const size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
+    if (i > start && line[start] != '/') words.push_back(line.substr(start, i - start));
   }
   return words;
 }

@@ -177,7 +177,7 @@ TEST(Gob, BlockFromAUsersMakefile) {
     std::vector<Member> members;  // empty: no file left
   };
   const Case cases[] = {
-      {"GOB mod.gob 3\r\nwall.bm\r\nart\\robot.wax  # from a folder\r\na.pal Named.Pal\r\n\r\n",
+      {"GOB mod.gob 3\r\n/x wall.bm\r\nart\\robot.wax  # from a folder\r\na.pal Named.Pal\r\n\r\n",
        "Writing MOD.GOB\nAdding WALL.BM\nAdding ART\\ROBOT.WAX\nAdding A.PAL\n",
        {{"WALL.BM", bytesOf(10, 1)}, {"ROBOT.WAX", bytesOf(4, 4)}, {"Named.Pal", bytesOf(3, 3)}}},
       {"gob mod.gob 0\r\n\r\n", "Writing MOD.GOB\n", {{"", {}}}},
