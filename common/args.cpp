@@ -80,6 +80,15 @@ void parseTransparentSwitch(ToolContext& ctx, const ArgList& args, std::string_v
   backgroundIndex = uint8_t(low);
 }
 
+std::optional<std::string> switchValue(const ArgList& args, std::string_view line, char letter) {
+  const size_t k = args.switches.find(letter);
+  if (k == std::string::npos) return std::nullopt;
+  size_t next = 0;
+  const std::string word = nextWord(line, args.switchPos[k], next);
+  if (word.size() < 3 || word[2] != '=') return std::string();
+  return word.substr(3);
+}
+
 ArgumentRoles resolvePaletteArgument(const ArgList& args) {
   const std::string& input = args.files[0];
   const std::string& second = args.files[1];

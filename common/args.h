@@ -2,6 +2,7 @@
 // The line splitter: one command line or makefile line becomes switch letters and file words.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ void splitArgs(ToolContext& ctx, std::string& line, ArgList& args);
 // Reads the value of the "/0=#" switch from the split line; sets backgroundIndex when valid.
 void parseTransparentSwitch(ToolContext& ctx, const ArgList& args, std::string_view line,
                             uint8_t& backgroundIndex);
+
+// The text after "=" in the switch word of letter on the split, normalised line ("/T=$08"
+// gives "$08"); empty when the word has no "=" (a plain "/T"); nullopt when no switch word of
+// that letter is on the line.
+std::optional<std::string> switchValue(const ArgList& args, std::string_view line, char letter);
 
 struct ArgumentRoles {
   std::string output;   // output name (the input's base name when not given)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/report.h"
 
 namespace gfx {
 
@@ -62,6 +63,44 @@ const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
   return end;
 }
 
+// The coded bytes of one column, read through the source's window a piece at a time.
+class CodedCursor {
+ public:
+  CodedCursor(ByteSource& source, uint64_t position, uint64_t end)
+      : source_(source), position_(position), end_(end) {}
+  bool next(uint8_t& byte) {
+    if (at_ == window_.size() && !refill()) return false;
+    byte = window_[at_++];
+    return true;
+  }
+  // Copies up to n bytes to dest; returns how many there were.
+  size_t take(uint8_t* dest, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+      if (at_ == window_.size() && !refill()) break;
+      const size_t piece = std::min(n - done, window_.size() - at_);
+      std::memcpy(dest + done, window_.data() + at_, piece);
+      at_ += piece;
+      done += piece;
+    }
+    return done;
+  }
+
+ private:
+  static constexpr size_t kWindow = 4096;
+  bool refill() {
+    if (position_ >= end_) return false;
+    window_ = source_.view(position_, size_t(std::min<uint64_t>(kWindow, end_ - position_)));
+    at_ = 0;
+    position_ += window_.size();
+    return !window_.empty();
+  }
+  ByteSource& source_;
+  uint64_t position_, end_;
+  std::span<const uint8_t> window_;
+  size_t at_ = 0;
+};
+
 // Columns move between the picture and the file a strip at a time, turned around in tiles
 // (common/picture.h), so that tall, wide cells do not miss the cache on every pixel.
 constexpr unsigned kStrip = 64;
@@ -104,10 +143,12 @@ long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t ca
   return long(produced);
 }
 
-CodecResult checkCellPicture(const Picture& picture, uint32_t compressed) {
-  if (compressed != 0 && picture.height > kColumnDecodeLimit)
-    return CodecResult::fail(CodecError::CellTooTall);
-  return {};
+void warnCellForm(ToolContext& ctx, uint32_t compressed, unsigned height, std::string_view name) {
+  if (compressed > 1)
+    reportFileWarning(ctx, "C=" + std::to_string(int32_t(compressed)) + " is read as plain by the game",
+                      name);
+  if (compressed != 0 && height > cell::kGameColumnLimit)
+    reportFileWarning(ctx, "Coded column taller than 1024 pixels", name);
 }
 
 void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed) {
@@ -178,7 +219,7 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
   const uint64_t fileSize = source.size();
   SourceReader in(source);
 
-  if (header.compressed != 1) {
+  if (header.compressed == 0) {
     uint64_t position = cellStart + CellHeader::kSize;
     for (unsigned x = 0; x < width; x += kStrip) {
       const unsigned n = std::min<unsigned>(kStrip, width - x);
@@ -199,48 +240,47 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
     return result;
   }
 
-  // The header and the table are read first, bounded by the file: the cell's own sizes are not
-  // trusted until they have been checked against it.
+  // The table is read first, bounded by the file: the cell's own sizes are not trusted until
+  // they have been checked against it.
   const uint64_t available = fileSize > cellStart ? fileSize - cellStart : 0;
   const uint64_t tableEnd = CellHeader::kSize + uint64_t(width) * 4;
-  const uint64_t wanted = std::max<uint64_t>(tableEnd, header.dataSize);
-  const uint64_t have = std::min(wanted, available);
-  std::vector<uint8_t> cell(std::max<uint64_t>(std::min(have, tableEnd), CellHeader::kSize));
-  in.readAt(cellStart, cell.data(), size_t(std::min(have, tableEnd)));
-  if (have < tableEnd) {
+  if (available < tableEnd) {
     result.error = CodecError::ReadFault;  // the table itself is cut short: nothing to decode
     return result;
   }
-  if (have < header.dataSize) in.markShort();  // decode what is there
-
-  auto entry = [&](unsigned x) { return uint64_t(load32(cell.data() + CellHeader::kSize + size_t(x) * 4)); };
-  auto columnEnd = [&](unsigned x) { return x + 1 < width ? entry(x + 1) : uint64_t(header.dataSize); };
-  for (unsigned x = 0; x < width; ++x) {
-    uint64_t start = entry(x);
-    if (start > header.dataSize || start > available || columnEnd(x) < start)
-      return CodecResult::fail(CodecError::DamagedCell);
-  }
-  // Room for the pixels a coded column may give before the decoding limit stops it.
-  std::vector<uint8_t> column(std::max<size_t>(height, kColumnDecodeLimit + 127));
+  std::vector<uint8_t> table(size_t(width) * 4);
+  in.readAt(cellStart + CellHeader::kSize, table.data(), table.size());
+  auto entry = [&](unsigned x) { return uint64_t(load32(table.data() + size_t(x) * 4)); };
+  for (unsigned x = 0; x < width; ++x)
+    if (entry(x) >= available && height != 0) return CodecResult::fail(CodecError::DamagedCell);
+  // As the game does: each column is decoded from its own entry until height pixels are out, so
+  // entries may share bytes and run in any order, and the data size is not looked at. The coded
+  // bytes come through the source's window, so that a big cell is never held whole beside its
+  // picture.
   std::vector<uint8_t> strip(std::max<size_t>(size_t(kStrip) * height, 1));
   for (unsigned x0 = 0; x0 < width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, width - x0);
     for (unsigned k = 0; k < count; ++k) {
-      const unsigned x = x0 + k;
-      const uint64_t start = entry(x);
-      const uint64_t end = std::min(columnEnd(x), have);
-      std::memset(column.data(), 0, height);
-      // The coded columns (offsets from the cell start; a column may point into the header)
-      // come through the source's window, so that a big cell is never held whole beside its
-      // picture. The checks above make the starts non-decreasing.
-      std::span<const uint8_t> coded;
-      if (end > start) {
-        coded = source.view(cellStart + start, size_t(end - start));
-        if (coded.size() < end - start) in.markShort();
+      uint8_t* column = strip.data() + size_t(k) * height;
+      std::memset(column, 0, height);
+      CodedCursor coded(source, cellStart + entry(x0 + k), fileSize);
+      size_t produced = 0;
+      while (produced < height) {
+        uint8_t c = 0;
+        if (!coded.next(c)) {
+          in.markShort();  // the file ends inside the column: what is missing is 0
+          break;
+        }
+        const size_t n = c < kZeroRunFlag ? c : size_t(c - kZeroRunFlag);
+        const size_t fits = std::min(n, height - produced);
+        // A piece that runs past the column's height is cut there.
+        if (fits < n) result.warn(CodecWarning::ColumnLength);
+        if (c < kZeroRunFlag && coded.take(column + produced, fits) < fits) {
+          in.markShort();
+          break;
+        }
+        produced += fits;
       }
-      const long produced = decodeColumn(coded.data(), coded.size(), column.data(), column.size());
-      if (produced != long(height)) result.warn(CodecWarning::ColumnLength);
-      if (height != 0) std::memcpy(strip.data() + size_t(k) * height, column.data(), height);
     }
     storeColumns(picture, x0, count, strip.data());
   }

@@ -4,9 +4,11 @@
 // run-length coded.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/byteio.h"
 #include "common/codec.h"
+#include "common/context.h"
 #include "common/formats/cell.h"
 #include "common/picture.h"
 
@@ -38,9 +40,10 @@ size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out);
 // Returns the pixels produced, or -1 when the limit was reached with coded bytes left.
 long decodeColumn(const uint8_t* coded, size_t count, uint8_t* column, size_t capacity);
 
-// Whether a cell of this picture can be written so that it reads back: coded columns (compressed
-// not 0) of at most kColumnDecodeLimit pixels.
-CodecResult checkCellPicture(const Picture& picture, uint32_t compressed);
+// The warnings for a cell the game cannot show as written (the file is written all the same): a
+// compressed value other than 0 and 1 (the game's loader takes the cell as plain while its
+// renderer decodes it as coded), and coded columns taller than the game's column buffer.
+void warnCellForm(ToolContext& ctx, uint32_t compressed, unsigned height, std::string_view name);
 
 // Writes the header and body at the sink's position (the cell start), coded when compressed is
 // not 0 (that value is stored); the header and the column table are patched in at the end.
@@ -49,7 +52,7 @@ void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed);
 // The bytes after its header that a cell of this size needs at the least: its column table when
 // coded, else all its pixels. A reader refuses a cell whose minimum runs past the file's end.
 inline uint64_t cellBodyMinimum(const CellHeader& header, uint16_t width, uint16_t height) {
-  return header.compressed == 1 ? uint64_t(width) * 4 : uint64_t(width) * height;
+  return header.compressed != 0 ? uint64_t(width) * 4 : uint64_t(width) * height;
 }
 
 // The header of the cell at cellStart; ReadFault when the bytes cannot hold it.
@@ -57,10 +60,11 @@ CodecResult readCellHeader(ByteSource& source, uint64_t cellStart, CellHeader& h
 // ReadFault when the bytes cannot hold the least body of the cell (cellBodyMinimum).
 CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const CellHeader& header);
 // Decodes the body of the cell at cellStart into picture, whose size and pixel buffer the caller
-// has set from the header; coded when header.compressed is 1. A damaged cell (a column table
-// entry outside the cell or the file, a negative column length) is DamagedCell; a cell cut short
-// by the end of the bytes is ReadFault, with the columns that are there decoded; a column that
-// does not decode to the height is a ColumnLength warning.
+// has set from the header; coded when header.compressed is not 0 (as the game's renderer reads
+// it). Coded columns are decoded as the game does, each from its own table entry until height
+// pixels are out: entries may share bytes and run in any order. A table entry outside the file
+// is DamagedCell; a cell cut short by the end of the bytes is ReadFault, with what is there
+// decoded; a piece that runs past a column's height is cut there with a ColumnLength warning.
 CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart,
                            Picture& picture);
 

@@ -24,8 +24,9 @@ enum class CodecError : uint8_t {
   TooWide,        // DELT: a picture wider than a line record can hold
   TooTall,        // DELT: a picture taller than a record's line number can reach
   TooLarge,       // a picture of more pixels than the run accepts (`needed`: its pixels)
-  CellTooTall,    // cell: coded columns taller than the cell readers decode
   UnexpectedEof,  // FILM: the records end early
+  NotGob,         // GOB: no GOB signature
+  DamagedGob,     // GOB: a directory, count or member outside the file
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

@@ -10,6 +10,13 @@ namespace gfx {
 struct FilmRecord {
   uint16_t opcode = 0;
   std::vector<int16_t> params;
+  // A record whose parameters are bytes (an odd size, as of a SETRGB record of five bytes): the
+  // bytes after the opcode as stored, written instead of params. The script shows them after the
+  // word BYTES.
+  bool byteForm = false;
+  std::vector<uint8_t> bytes;
+
+  size_t parameterBytes() const { return byteForm ? bytes.size() : 2 * params.size(); }
 };
 
 struct FilmBlock {

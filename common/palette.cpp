@@ -106,6 +106,14 @@ std::array<uint8_t, 256> conversionMap(const Palette& source, const Palette& tar
   std::array<uint8_t, 256> map{};
   for (unsigned c = 0; c < 256; ++c) {
     const uint8_t* a = source.entry(c);
+    // The conversion maps foreign colours: a colour that is the target's own at the same index
+    // (a picture dumped with this palette) keeps its index, unless the switches keep that index
+    // out on purpose (S: colour 0; the transparent colour of DELT and ANIM with S).
+    const bool keptOut = (s.solid && c == 0) || (s.excludeTransparent && c == s.backgroundIndex);
+    if (!keptOut && std::equal(a, a + 3, target.entry(c))) {
+      map[c] = uint8_t(c);
+      continue;
+    }
     int best = -1, bestDistance = 0;
     for (unsigned i = 0; i < 256; ++i) {
       if (!candidate[i]) continue;

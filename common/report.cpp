@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/cell.h"
 #include "common/formats/delt.h"
 #include "common/messages.h"
 
@@ -43,10 +42,13 @@ std::string_view errorText(CodecError error) {
       return "Bad data";
     case CodecError::UnexpectedEof:
       return "Unexpected EOF";
+    case CodecError::NotGob:
+      return "Not a GOB file";
+    case CodecError::DamagedGob:
+      return "Damaged GOB";
     case CodecError::TooWide:
     case CodecError::TooTall:
     case CodecError::TooLarge:
-    case CodecError::CellTooTall:
       return {};
   }
   return {};
@@ -93,10 +95,6 @@ Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile&
     case CodecError::TooTall:
       reportFileError(ctx, "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines", file);
       break;
-    case CodecError::CellTooTall:
-      reportFileError(ctx, "Compressed picture taller than " + std::to_string(kColumnDecodeLimit) + " lines",
-                      file);
-      break;
     case CodecError::TooLarge:
       reportFileError(ctx,
                       "Picture of " + std::to_string(result.needed) + " pixels, more than " +
@@ -109,6 +107,10 @@ Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile&
   }
   hintAboutInput(ctx, file);
   return kFail;
+}
+
+void reportFileWarning(ToolContext& ctx, std::string_view what, std::string_view name) {
+  ctx.console.line("Warning: " + std::string(what) + " file: " + std::string(name));
 }
 
 }  // namespace gfx

@@ -12,5 +12,8 @@ namespace gfx {
 Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile& file);
 // The warnings alone.
 void reportWarnings(ToolContext& ctx, const CodecResult& result, const DataFile& file);
+// A file that is written all the same though the game cannot show it as meant: the line
+// "Warning: " + what + " file: " + name.
+void reportFileWarning(ToolContext& ctx, std::string_view what, std::string_view name);
 
 }  // namespace gfx

@@ -5,6 +5,7 @@
 #include "common/byteio.h"
 #include "common/codec.h"
 #include "common/picture.h"
+#include "gfxdump/delt_reader.h"
 
 namespace gfx {
 
@@ -16,6 +17,7 @@ CodecResult decodeAnimCount(ByteSource& source, int16_t& count);
 CodecResult decodeAnimMemberSize(ByteSource& source, uint64_t position, uint32_t& size);
 // The member's DELT, which follows its size field; next is where the member after it starts.
 CodecResult decodeAnimMember(ByteSource& source, uint64_t position, uint32_t size, uint8_t background,
-                             const DecodeLimits& limits, Picture& picture, uint64_t& next);
+                             const DecodeLimits& limits, Picture& picture, uint64_t& next,
+                             StoredColours* stored = nullptr);
 
 }  // namespace gfx

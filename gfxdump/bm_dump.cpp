@@ -12,6 +12,15 @@ namespace gfx {
 
 namespace {
 
+// The switch that rebuilds a transparency byte: "/t" for 0x3E, none for 0x36, "/t=$##" for any
+// other value.
+std::string transparencySwitch(uint8_t byte) {
+  if (byte == bm::kOpaque) return {};
+  if (byte == bm::kTransparent) return "/t";
+  static const char kHex[] = "0123456789ABCDEF";
+  return std::string("/t=$") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
 FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
   if (reportResult(ctx, decodeSingleBm(ctx.input, header, decodeLimits(ctx), ctx.picture), ctx.input) != kOk)
     return FlowEnd::Done;
@@ -26,7 +35,10 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "SIMPLE " + shortNameOf(ctx.command.file(1)));
     std::string line = shortNameOf(pictureName);
-    if (header[bm::kTransparency] == bm::kTransparent) line += "/t ";
+    if (header[bm::kTransparency] != bm::kOpaque) line += transparencySwitch(header[bm::kTransparency]) + " ";
+    // A coded BM is rebuilt coded the same way.
+    if (header[bm::kCompression] != bm::kPlain)
+      line += "/c=" + std::to_string(header[bm::kCompression]) + " ";
     line += " " + shortNameOf(ctx.paletteName);
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");
@@ -67,7 +79,8 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     std::string line = shortNameOf(name);
-    if (sub[bm::kSubTransparency] == bm::kTransparent) line += " /t ";
+    if (sub[bm::kSubTransparency] != bm::kOpaque)
+      line += " " + transparencySwitch(sub[bm::kSubTransparency]) + " ";
     line += " " + shortNameOf(ctx.paletteName);
     writeMakefileLine(ctx, line);
   }

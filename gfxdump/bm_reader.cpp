@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/bytes.h"
 
@@ -37,6 +38,57 @@ CodecResult decodeColumns(ByteSource& source, uint64_t offset, uint16_t width, u
   return result;
 }
 
+// A coded single BM (bm::kRle or bm::kZeroRuns): each column decoded from its own table entry
+// until height pixels are out, as the game does, so columns may share bytes and lie in any order.
+CodecResult decodeCodedBm(ByteSource& source, uint8_t compression, uint16_t width, uint16_t height,
+                          uint32_t dataSize, const DecodeLimits& limits, Picture& picture) {
+  CodecResult result = checkPictureSize(width, height, limits);
+  if (!result.ok()) return result;
+  const uint64_t fileSize = source.size();
+  const uint64_t tableAt = bm::kCodedOffset + uint64_t(dataSize);
+  if (tableAt + 4ull * width > fileSize) return CodecResult::fail(CodecError::ReadFault);
+  result = sizePicture(picture, width, height, limits);
+  if (!result.ok()) return result;
+  // The bytes a column may read: the whole file from offset 32 on, held once.
+  std::vector<uint8_t> bytes(size_t(fileSize - bm::kCodedOffset));
+  SourceReader in(source, bm::kCodedOffset);
+  in.read(bytes.data(), bytes.size());
+  if (in.failed()) return CodecResult::fail(CodecError::ReadFault);
+  const uint8_t* table = bytes.data() + dataSize;
+  const unsigned stripWidth = stripColumns(width, height);
+  std::vector<uint8_t> strip(size_t(std::min<unsigned>(stripWidth, width)) * height);
+  for (unsigned x0 = 0; x0 < width; x0 += stripWidth) {
+    const unsigned n = std::min<unsigned>(stripWidth, width - x0);
+    for (unsigned k = 0; k < n; ++k) {
+      uint64_t pos = load32(table + size_t(x0 + k) * 4);
+      uint8_t* column = strip.data() + size_t(k) * height;
+      size_t produced = 0;
+      while (produced < height) {
+        if (pos >= bytes.size()) return CodecResult::fail(CodecError::ReadFault);
+        const uint8_t c = bytes[size_t(pos++)];
+        if (c < bm::kRunFlag) {
+          const size_t count = std::min<size_t>(c, height - produced);
+          if (pos + c > bytes.size()) return CodecResult::fail(CodecError::ReadFault);
+          std::memcpy(column + produced, bytes.data() + pos, count);
+          pos += c;
+          produced += count;
+          continue;
+        }
+        const size_t count = std::min<size_t>(c - bm::kRunFlag, height - produced);
+        uint8_t value = 0;
+        if (compression == bm::kRle) {
+          if (pos >= bytes.size()) return CodecResult::fail(CodecError::ReadFault);
+          value = bytes[size_t(pos++)];
+        }
+        std::memset(column + produced, value, count);
+        produced += count;
+      }
+    }
+    storeColumns(picture, x0, n, strip.data());
+  }
+  return result;
+}
+
 }  // namespace
 
 CodecResult decodeBmHeader(ByteSource& source, uint8_t (&header)[bm::kHeaderSize]) {
@@ -49,11 +101,19 @@ CodecResult decodeBmHeader(ByteSource& source, uint8_t (&header)[bm::kHeaderSize
   return {};
 }
 
-bool isMultipleBm(const uint8_t* header) { return load16(header + bm::kWidth) == bm::kMultipleWidth; }
+// As the game tells them apart: only the second width field marks the multiple form, so a single
+// BM one pixel wide is a single BM.
+bool isMultipleBm(const uint8_t* header) {
+  return load16(header + bm::kWidthAgain) == bm::kMultipleWidthAgain;
+}
 
 CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits,
                            Picture& picture) {
-  if (load16s(header + bm::kCompression) != 0) return CodecResult::fail(CodecError::BmCompressed);
+  const uint8_t compression = header[bm::kCompression];
+  if (compression == bm::kRle || compression == bm::kZeroRuns)
+    return decodeCodedBm(source, compression, load16(header + bm::kWidth), load16(header + bm::kHeight),
+                         load32(header + bm::kDataSize), limits, picture);
+  if (compression != bm::kPlain) return CodecResult::fail(CodecError::BmCompressed);
   return decodeColumns(source, bm::kPixelsOffset, load16(header + bm::kWidth), load16(header + bm::kHeight),
                        limits, picture);
 }

@@ -12,9 +12,10 @@ namespace gfx {
 
 // The 28-byte header after the magic: NotBm without the magic, ReadFault when cut short.
 CodecResult decodeBmHeader(ByteSource& source, uint8_t (&header)[bm::kHeaderSize]);
-// The header is the multiple form's.
+// The header is the multiple form's: its second width field is 0xFFFE.
 bool isMultipleBm(const uint8_t* header);
-// The pixels of a single BM (BmCompressed for coded ones).
+// The pixels of a single BM, plain or coded (compression byte 1 or 2; BmCompressed for any
+// other value). ReadFault when a column table or a coded column runs past the file.
 CodecResult decodeSingleBm(ByteSource& source, const uint8_t* header, const DecodeLimits& limits,
                            Picture& picture);
 // The multiple form's frame rate and the byte after it.

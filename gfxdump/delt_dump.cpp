@@ -46,15 +46,34 @@ class MemberNamer {
   std::unordered_set<std::string> natural_, taken_;
 };
 
+// Pixels stored in the background colour are dropped by the packer, which takes that colour as
+// transparent: the warning names a colour no stored pixel has, with which a dump and a pack
+// keep them.
+void warnStoredBackground(DumperContext& ctx, const StoredColours& stored, const DataFile& file) {
+  const unsigned background = ctx.backgroundIndex;
+  if (!stored[background]) return;
+  std::string what = "Stored pixels of colour " + std::to_string(background) + " are lost on packing; ";
+  unsigned free = 0;
+  while (free < stored.size() && stored[free]) ++free;
+  if (free == stored.size())
+    what += "every colour is stored";
+  else
+    what += "dump and pack with /0=" + std::to_string(free);
+  reportFileWarning(ctx, what, fileNameOf(file));
+}
+
 }  // namespace
 
 Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& picture) {
   // The file is left after the bytes the decoder took, as a reader of its sequence would.
   uint64_t end = 0;
-  const CodecResult result =
-      decodeDelt(file, positionOf(file), size, ctx.backgroundIndex, decodeLimits(ctx), picture, &end);
+  StoredColours stored{};
+  const CodecResult result = decodeDelt(file, positionOf(file), size, ctx.backgroundIndex, decodeLimits(ctx),
+                                        picture, &end, &stored);
   seekTo(file, end);
-  return reportResult(ctx, result, file);
+  const Status status = reportResult(ctx, result, file);
+  if (status == kOk) warnStoredBackground(ctx, stored, file);
+  return status;
 }
 
 FlowEnd unpackDelt(DumperContext& ctx) {
@@ -88,18 +107,20 @@ FlowEnd unpackAnim(DumperContext& ctx) {
 
   uint64_t position = firstAnimMember();
   MemberNamer namer(cellStem(ctx.outputName), count, ctx.outputExt);
+  StoredColours stored{};  // of every member: one background colour serves them all
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
     if (reportResult(ctx, decodeAnimMemberSize(ctx.input, position, size), ctx.input) != kOk)
       return FlowEnd::Done;
     const std::string name = namer.next();
     const CodecResult member = decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex,
-                                                decodeLimits(ctx), ctx.picture, position);
+                                                decodeLimits(ctx), ctx.picture, position, &stored);
     if (reportResult(ctx, member, ctx.input) != kOk) return FlowEnd::Done;
     if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
   }
+  warnStoredBackground(ctx, stored, ctx.input);
   return FlowEnd::Done;
 }
 

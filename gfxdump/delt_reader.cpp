@@ -84,22 +84,29 @@ class DeltStream {
   bool failed_ = false, cutShort_ = false;
 };
 
-CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits& limits, Picture& picture);
+CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits& limits, Picture& picture,
+                          StoredColours* stored);
 
 }  // namespace
 
 CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
-                       const DecodeLimits& limits, Picture& picture, uint64_t* readEnd) {
+                       const DecodeLimits& limits, Picture& picture, uint64_t* readEnd,
+                       StoredColours* stored) {
   DeltStream in(source, start, size);
-  CodecResult result = decodeRecords(in, background, limits, picture);
+  CodecResult result = decodeRecords(in, background, limits, picture, stored);
   if (readEnd) *readEnd = in.fetchedEnd();
   return result;
 }
 
 namespace {
 
-CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits& limits, Picture& picture) {
+CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits& limits, Picture& picture,
+                          StoredColours* stored) {
   CodecResult result;
+  auto mark = [stored](const uint8_t* pixels, int32_t count) {
+    if (stored)
+      for (int32_t i = 0; i < count; ++i) (*stored)[pixels[i]] = true;
+  };
   uint8_t header[delt::kHeaderSize];
   if (!in.read(header, sizeof header)) return CodecResult::fail(CodecError::ReadFault);
   const uint16_t left = load16(header + delt::kLeft);
@@ -128,6 +135,7 @@ CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits
 
     if ((sizeAndFlag & delt::kCodedFlag) == 0) {
       if (!in.read(out, size_t(n))) break;
+      mark(out, n);
       continue;
     }
     int32_t done = 0;
@@ -148,6 +156,7 @@ CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits
       } else if (!in.read(out + done, size_t(keep)) || !in.read(nullptr, size_t(k - keep))) {
         break;
       }
+      mark(out + done, keep);
       done += k;
     }
     if (in.failed()) break;

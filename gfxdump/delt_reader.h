@@ -1,5 +1,6 @@
 #pragma once
 // The DELT decoder, shared by the DELT and ANIM flows.
+#include <array>
 #include <cstdint>
 
 #include "common/byteio.h"
@@ -8,10 +9,15 @@
 
 namespace gfx {
 
+// The colours the records of a DELT store (set, never cleared, so that an ANIM gathers them).
+using StoredColours = std::array<bool, 256>;
+
 // Decodes the DELT of size bytes at offset start into picture (its palette is left alone);
 // pixels no record stores are the background colour. Never reads beyond those bytes; readEnd,
-// when given, gets the offset after the last of them that was read.
+// when given, gets the offset after the last of them that was read; stored, when given, gets the
+// colours of the stored pixels marked.
 CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
-                       const DecodeLimits& limits, Picture& picture, uint64_t* readEnd = nullptr);
+                       const DecodeLimits& limits, Picture& picture, uint64_t* readEnd = nullptr,
+                       StoredColours* stored = nullptr);
 
 }  // namespace gfx

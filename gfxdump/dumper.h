@@ -17,7 +17,7 @@
 
 namespace gfx {
 
-enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd };
+enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob };
 
 // How a flow ended: normally (also after a reported failure), or by the user from the preview.
 enum class FlowEnd { Done, EndProgram };
@@ -35,7 +35,7 @@ struct DumperContext : ToolContext {
   std::string outputExt = std::string(pictureFormat(PictureType::Bmp).extension);
   uint8_t backgroundIndex = 0;
   std::string outputName;
-  std::string outputDir;  // LFD mode: File2 with a trailing backslash (also left in File2)
+  std::string outputDir;  // LFD and GOB mode: File2 with a trailing backslash (also left in File2)
   std::string paletteName;
   std::string makefileName;
   DataFile makefile;            // open when makefileWanted
@@ -109,5 +109,6 @@ FlowEnd unpackDelt(DumperContext& ctx);
 FlowEnd unpackAnim(DumperContext& ctx);
 FlowEnd unpackFilm(DumperContext& ctx);
 FlowEnd unpackLfd(DumperContext& ctx);
+FlowEnd unpackGob(DumperContext& ctx);
 
 }  // namespace gfx

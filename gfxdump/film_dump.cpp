@@ -27,7 +27,13 @@ void writeScript(DumperContext& ctx, const FilmRead& film) {
   for (const FilmBlock& block : film.script.blocks) {
     writeMakefileLine(ctx, ">" + block.type + " " + block.name);
     for (const FilmRecord& r : block.records) {
-      std::string text = filmCommandName(r.opcode) + filmParameterText(r.opcode, r.params);
+      std::string text = filmCommandName(r.opcode);
+      if (r.byteForm) {
+        text += std::string(" ") + film::kBytesWord;
+        for (uint8_t b : r.bytes) text += " " + std::to_string(b);
+      } else {
+        text += filmParameterText(r.opcode, r.params);
+      }
       if (r.opcode == film::kOpEnd) text += " #######END OF BLOCK######";
       writeMakefileLine(ctx, text);
     }

@@ -54,13 +54,20 @@ class FilmDecoder {
       if (!read(record.data(), record.size())) return false;
       const uint16_t recordSize = load16(&record[film::kRecordSizeOffset]);
       if (recordSize < film::kRecordHeaderSize) return false;
-      const size_t n = (recordSize - film::kRecordHeaderSize) / 2;
-      raw_.resize(2 * n);
+      // The game steps from record to record by the size: a record of an odd size holds byte
+      // parameters and is kept byte for byte.
+      const size_t bytes = recordSize - film::kRecordHeaderSize;
+      raw_.resize(bytes);
       if (!read(raw_.data(), raw_.size())) return false;
       FilmRecord& r = block.records.emplace_back();
       r.opcode = load16(&record[film::kOpcodeOffset]);
-      r.params.resize(n);
-      for (size_t i = 0; i < n; ++i) r.params[i] = load16s(&raw_[2 * i]);
+      if (bytes % 2 != 0) {
+        r.byteForm = true;
+        r.bytes = raw_;
+        continue;
+      }
+      r.params.resize(bytes / 2);
+      for (size_t i = 0; i < bytes / 2; ++i) r.params[i] = load16s(&raw_[2 * i]);
     }
     return true;
   }

@@ -40,9 +40,13 @@ FlowEnd unpackFme(DumperContext& ctx) {
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
-    writeMakefileLine(ctx, "FRAME " + shortNameOf(ctx.command.file(1)) + shiftsText(info, ctx.picture));
+    std::string frame = "FRAME " + shortNameOf(ctx.command.file(1)) + shiftsText(info, ctx.picture);
+    if (info.flip != 0) frame += " /f=" + std::to_string(info.flip);
+    writeMakefileLine(ctx, frame);
     std::string line = shortNameOf(pictureName);
     if (info.compressed == 0) line += " /u ";
+    // A coded cell with another value than 1 gets it back.
+    if (info.compressed > 1) line += " /c=" + std::to_string(int32_t(info.compressed)) + " ";
     line += " " + shortNameOf(ctx.paletteName);
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");

@@ -16,9 +16,10 @@ CodecResult decodeFme(ByteSource& source, const DecodeLimits& limits, Picture& p
   CodecResult result = readCellHeader(source, cellStart, cell);
   if (!result.ok()) return result;
 
-  info.compressed = cell.compressed != 0 ? 1 : 0;
+  info.compressed = cell.compressed;
   info.xshift = load32s(header + fme::kOffXShift);
   info.yshift = load32s(header + fme::kOffYShift);
+  info.flip = load32s(header + fme::kOffFlip);
 
   const uint16_t width = uint16_t(cell.width), height = uint16_t(cell.height);
   result = checkPictureSize(width, height, limits);

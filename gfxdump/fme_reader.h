@@ -9,9 +9,10 @@
 namespace gfx {
 
 struct FmeInfo {
-  uint8_t compressed = 0;  // 1 when the cell's compressed field is not 0
+  uint32_t compressed = 0;  // the cell's compressed field as stored (not 0: coded columns)
   int32_t xshift = 0;
   int32_t yshift = 0;
+  int32_t flip = 0;  // as stored; not 0 mirrors the frame in the game (the picture is as stored)
 };
 
 // The FME into picture (size and pixels; the palette is left alone).

@@ -50,6 +50,7 @@ DumpMode modeFromExtension(const std::string& file1) {
   if (e == ".anm") return DumpMode::Anim;
   if (e == ".lfd") return DumpMode::Lfd;
   if (e == ".flm") return DumpMode::Film;
+  if (e == ".gob") return DumpMode::Gob;
   return DumpMode::Bm;
 }
 
@@ -80,7 +81,7 @@ void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
   for (const auto& [letter, mode] : kModeSwitches)
     if (args.has(letter)) ctx.mode = mode;
 
-  if (ctx.mode == DumpMode::Lfd) {
+  if (ctx.mode == DumpMode::Lfd || ctx.mode == DumpMode::Gob) {
     ctx.outputDir = args.file(2);
     ensureTrailingBackslash(ctx.outputDir);
     ctx.command.files[1] = ctx.outputDir;
@@ -117,7 +118,8 @@ bool createMakefile(DumperContext& ctx) {
 
 void openPreview(DumperContext& ctx) {
   // FILM scripts and LFD members are not pictures: nothing to show.
-  if (ctx.mode == DumpMode::Film || ctx.mode == DumpMode::Lfd) ctx.showPictures = false;
+  if (ctx.mode == DumpMode::Film || ctx.mode == DumpMode::Lfd || ctx.mode == DumpMode::Gob)
+    ctx.showPictures = false;
   if (!ctx.showPictures) return;
   std::string whyNot = "no screen to show it on";
   if (ctx.openScreen) ctx.screen = ctx.openScreen(whyNot);
@@ -133,6 +135,8 @@ FlowEnd dispatch(DumperContext& ctx) {
   switch (ctx.mode) {
     case DumpMode::Lfd:
       return unpackLfd(ctx);
+    case DumpMode::Gob:
+      return unpackGob(ctx);
     case DumpMode::Fme:
       return unpackFme(ctx);
     case DumpMode::Delt:

@@ -1,6 +1,8 @@
 #include "gfxpack/bm_writer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/formats/bm.h"
@@ -8,8 +10,6 @@
 namespace gfx {
 
 namespace {
-
-uint8_t transparencyByte(bool transparent) { return transparent ? bm::kTransparent : bm::kOpaque; }
 
 void writeMultipleHeader(ByteSink& sink, uint16_t height, uint16_t count, uint64_t at) {
   uint8_t header[bm::kHeaderSize] = {};
@@ -24,7 +24,63 @@ void writeMultipleHeader(ByteSink& sink, uint16_t height, uint16_t count, uint64
     sink.patch(at, header);
 }
 
+// The coded form: the columns from offset 32 on, then their table; the header's data size is
+// the bytes of the columns.
+void encodeCodedColumns(ByteSink& sink, const Picture& picture, uint8_t compression) {
+  const unsigned width = picture.width;
+  const size_t height = picture.height;
+  std::vector<uint8_t> table(size_t(width) * 4);
+  const unsigned stripWidth = std::max(1u, stripColumns(width, picture.height));
+  std::vector<uint8_t> strip(std::max<size_t>(size_t(std::min(stripWidth, width)) * height, 1));
+  uint32_t coded = 0;
+  for (unsigned x0 = 0; x0 < width; x0 += stripWidth) {
+    const unsigned n = std::min(stripWidth, width - x0);
+    extractColumns(picture, x0, n, strip.data());
+    for (unsigned k = 0; k < n; ++k) {
+      store32(table.data() + size_t(x0 + k) * 4, coded);
+      uint8_t* out = sink.reserve(2 * height).data();
+      const size_t used = encodeBmColumn(strip.data() + k * height, height, compression, out);
+      sink.commit(used);
+      coded += uint32_t(used);
+    }
+  }
+  sink.write(table.data(), table.size());
+  uint8_t size[4];
+  store32(size, coded);
+  sink.patch(bm::kMagicSize + bm::kDataSize, size);
+}
+
 }  // namespace
+
+size_t encodeBmColumn(const uint8_t* pixels, size_t n, uint8_t compression, uint8_t* out) {
+  uint8_t* const start = out;
+  size_t i = 0;
+  // A run worth its control byte: colour 0 at all with zero runs, three equal pixels with RLE.
+  auto runAt = [&](size_t at) {
+    size_t r = 0;
+    if (compression == bm::kZeroRuns) {
+      while (at + r < n && r < bm::kMaxRun && pixels[at + r] == 0) ++r;
+      return r;
+    }
+    while (at + r < n && r < bm::kMaxRun && pixels[at + r] == pixels[at]) ++r;
+    return r >= 3 ? r : 0;
+  };
+  while (i < n) {
+    if (const size_t r = runAt(i)) {
+      *out++ = uint8_t(bm::kRunFlag | r);
+      if (compression == bm::kRle) *out++ = pixels[i];
+      i += r;
+      continue;
+    }
+    size_t literal = 1;
+    while (i + literal < n && literal < bm::kMaxRun && runAt(i + literal) == 0) ++literal;
+    *out++ = uint8_t(literal);
+    std::memcpy(out, pixels + i, literal);
+    out += literal;
+    i += literal;
+  }
+  return size_t(out - start);
+}
 
 uint8_t log2Floor(uint16_t value) {
   uint8_t shifts = 0;
@@ -49,13 +105,16 @@ void encodeBm(ByteSink& sink, const Picture& picture, const BmWriteFlags& flags)
   store16(header + bm::kHeight, picture.height);
   store16(header + bm::kWidthAgain, picture.width);
   store16(header + bm::kHeightAgain, picture.height);
-  header[bm::kTransparency] = transparencyByte(flags.transparent);
+  header[bm::kTransparency] = flags.transparency;
   header[bm::kLog2Height] = log2Floor(picture.height);
-  store16(header + bm::kCompression, uint16_t(flags.compression));
+  header[bm::kCompression] = flags.compression;
   store32(header + bm::kDataSize, uint32_t(picture.width) * picture.height);
   sink.write(bm::kMagic, sizeof bm::kMagic);
   sink.write(header, sizeof header);
-  encodeBmColumns(sink, picture);
+  if (flags.compression == bm::kPlain)
+    encodeBmColumns(sink, picture);
+  else
+    encodeCodedColumns(sink, picture, flags.compression);
 }
 
 MultipleBmWriter::MultipleBmWriter(ByteSink& sink, int16_t frames, uint8_t rate)
@@ -77,7 +136,7 @@ void MultipleBmWriter::add(const Picture& picture, const BmWriteFlags& flags) {
   store32(header + bm::kSubDataSize, uint32_t(picture.width) * picture.height);
   header[bm::kSubLog2Height] = log2Floor(picture.height);
   std::copy(std::begin(bm::kSubConstantBytes), std::end(bm::kSubConstantBytes), header + bm::kSubConstant);
-  header[bm::kSubTransparency] = transparencyByte(flags.transparent);
+  header[bm::kSubTransparency] = flags.transparency;
   sink_.write(header, sizeof header);
   encodeBmColumns(sink_, picture);
   uint8_t offset[4];

@@ -64,7 +64,7 @@ EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned wid
     while (pos < width && line[pos] == background) ++pos;
     if (pos == width) break;
     const unsigned x = pos;
-    while (pos < width && line[pos] != background) ++pos;
+    while (pos < width && line[pos] != background && pos - x < delt::kMaxSpan) ++pos;
     const unsigned n = pos - x;
     uint8_t* record = buffer + result.bytes;
     uint8_t* data = record + delt::kRecordHeaderSize;

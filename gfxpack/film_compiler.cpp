@@ -6,6 +6,7 @@
 #include "common/film_tables.h"
 #include "common/formats/film.h"
 #include "common/messages.h"
+#include "common/report.h"
 #include "common/text.h"
 #include "gfxpack/film_writer.h"
 #include "gfxpack/packer.h"
@@ -113,7 +114,20 @@ class FilmCompiler {
       // Every word after the command is a parameter, a "/" word as well (it is no value).
       FilmRecord record;
       record.opcode = opcode;
-      for (size_t i = commandLine.first + 1; i < commandLine.words.size(); ++i) {
+      const size_t firstParam = commandLine.first + 1;
+      if (firstParam < commandLine.words.size() && commandLine.words[firstParam] == film::kBytesWord) {
+        // BYTES: byte parameters, as many as follow (a record of any size, odd ones too).
+        record.byteForm = true;
+        for (size_t i = firstParam + 1; i < commandLine.words.size(); ++i) {
+          const ParsedInt b = parseInt(commandLine.words[i]);
+          if (!b.ok() || b.value < 0 || b.value > 255) return syntax("Unrecognized parameters");
+          record.bytes.push_back(uint8_t(b.value));
+        }
+        block.records.push_back(std::move(record));
+        if (opcode == film::kOpEnd) return kOk;
+        continue;
+      }
+      for (size_t i = firstParam; i < commandLine.words.size(); ++i) {
         std::optional<int16_t> v = filmValue(commandLine.words[i], script_.length, ctx_.randomSeed);
         if (!v) return syntax("Unrecognized parameters");
         record.params.push_back(*v);
@@ -137,6 +151,13 @@ Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
   FilmCompiler compiler(ctx, makefile);
   if (compiler.compile() != kOk) return kFail;
+  // The game runs a block from its *TIME* command on.
+  for (const FilmBlock& block : compiler.script().blocks)
+    if (block.records.empty() || block.records.front().opcode != film::kOpTime)
+      reportFileWarning(
+          ctx,
+          "Block " + block.type + " " + block.name + " does not start with *TIME*: the game never runs it",
+          fileNameOf(ctx.output));
   encodeFilm(ctx.output, compiler.script());
   // Closed here so that a write the system could not take counts as well; a write error
   // leaves the block failed, without a message, and the frame deletes the output.

@@ -24,7 +24,7 @@ void encodeFilm(ByteSink& sink, const FilmScript& script) {
   for (const FilmBlock& block : script.blocks) {
     uint32_t commandBytes = 0;
     for (const FilmRecord& r : block.records)
-      commandBytes += uint32_t(film::kRecordHeaderSize + 2 * r.params.size());
+      commandBytes += uint32_t(film::kRecordHeaderSize + r.parameterBytes());
     uint8_t b[film::kBlockHeaderSize] = {};
     putText(b + film::kBlockTypeOffset, block.type, film::kBlockTypeSize);
     putText(b + film::kBlockNameOffset, block.name, film::kBlockNameSize);
@@ -35,12 +35,16 @@ void encodeFilm(ByteSink& sink, const FilmScript& script) {
     sink.write(b, sizeof b);
     for (const FilmRecord& r : block.records) {
       // A script line holds at most 255 characters, so a record stays far below 64 KiB.
-      const size_t recordSize = film::kRecordHeaderSize + 2 * r.params.size();
+      const size_t recordSize = film::kRecordHeaderSize + r.parameterBytes();
       uint8_t* rec = sink.reserve(recordSize).data();
       store16(rec + film::kRecordSizeOffset, uint16_t(recordSize));
       store16(rec + film::kOpcodeOffset, r.opcode);
-      for (size_t i = 0; i < r.params.size(); ++i)
-        store16(rec + film::kParametersOffset + 2 * i, uint16_t(r.params[i]));
+      if (r.byteForm) {
+        for (size_t i = 0; i < r.bytes.size(); ++i) rec[film::kParametersOffset + i] = r.bytes[i];
+      } else {
+        for (size_t i = 0; i < r.params.size(); ++i)
+          store16(rec + film::kParametersOffset + 2 * i, uint16_t(r.params[i]));
+      }
       sink.commit(recordSize);
     }
   }

@@ -1,4 +1,5 @@
 // FME sprite frames from the command line and the FRAME block.
+#include <optional>
 #include <string>
 
 #include "common/cell.h"
@@ -26,11 +27,24 @@ bool readShift(PackerContext& ctx, const std::string& word, const char* what, in
   return true;
 }
 
+// A switch value: "/F" alone is 1, "/F=#" the number.
+bool numberValue(const std::string& text, int32_t& value) {
+  if (text.empty()) {
+    value = 1;
+    return true;
+  }
+  const ParsedInt n = parseInt(text);
+  if (!n.ok()) return false;
+  value = n.value;
+  return true;
+}
+
 }  // namespace
 
 Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, const FmeParams& params) {
   ctx.console.text(std::string(msg::kWriting) + fileNameOf(file) + ":");
-  ctx.console.line(params.compressed == 1 ? " Compressed" : " Uncompressed");
+  ctx.console.line(params.compressed != 0 ? " Compressed" : " Uncompressed");
+  warnCellForm(ctx, params.compressed, picture.height, fileNameOf(file));
   encodeFme(file, picture, params);
   return checkWrite(ctx, file);
 }
@@ -46,7 +60,6 @@ void packFme(PackerContext& ctx) {
   }
   params.xshift = cell::defaultX(ctx.picture.width);
   params.yshift = cell::defaultY(ctx.picture.height);
-  if (reportResult(ctx, checkCellPicture(ctx.picture, params.compressed), ctx.input) != kOk) return;
   if (createOutput(ctx, ctx.output, args.file(2), ".fme") != kOk) return;
   if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return deleteOutput(ctx, ctx.output);
   (void)closeOutput(ctx, ctx.output);
@@ -56,15 +69,30 @@ Status runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) 
   FmeParams params;
   bool haveX = readShift(ctx, args.file(3), "Bad xshift value: ", params.xshift);
   bool haveY = readShift(ctx, args.file(4), "Bad yshift value: ", params.yshift);
+  // "/F=#" on the FRAME line: the header's flip field (not 0 mirrors the frame in the game).
+  if (const std::optional<std::string> flip = switchValue(args, ctx.statementLine, 'F')) {
+    if (!numberValue(*flip, params.flip)) {
+      reportSyntax(ctx, "Bad flip value: " + *flip);
+      return kFail;
+    }
+  }
   if (createBlockOutput(ctx, args.file(2), ".fme") != kOk) return failLine(ctx);
 
   ArgList picture;
   if (readPictureLine(ctx, makefile, picture) != kOk) return failLine(ctx);
   params.compressed = picture.has('U') ? 0 : 1;
+  // "/C=#": the coded cell's compressed field as it is to be stored.
+  if (const std::optional<std::string> c = switchValue(picture, ctx.pictureLine, 'C');
+      c && !picture.has('U')) {
+    int32_t value = 1;
+    if (!numberValue(*c, value)) {
+      reportSyntax(ctx, "Bad compression value: " + *c);
+      return kFail;
+    }
+    params.compressed = uint32_t(value);
+  }
   if (!haveX) params.xshift = cell::defaultX(ctx.picture.width);
   if (!haveY) params.yshift = cell::defaultY(ctx.picture.height);
-  if (reportResult(ctx, checkCellPicture(ctx.picture, params.compressed), ctx.input) != kOk)
-    return failLine(ctx);
   if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return failLine(ctx);
   return kOk;
 }

@@ -8,7 +8,7 @@
 namespace gfx {
 
 struct FmeParams {
-  uint8_t compressed = 1;  // 1 coded cell, 0 plain
+  uint32_t compressed = 1;  // the cell's field: 0 plain, any other value coded
   int32_t xshift = 0;
   int32_t yshift = 0;
   int32_t flip = 0;

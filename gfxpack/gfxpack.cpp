@@ -121,7 +121,7 @@ Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_v
 }
 
 Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, ArgList& line) {
-  std::string text;
+  std::string& text = ctx.pictureLine;
   readScriptLine(ctx, makefile, text, true);
   splitArgs(ctx, text, line);
   ctx.conversion.allowLight = line.has('L');

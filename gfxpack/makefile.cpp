@@ -16,7 +16,7 @@ struct BlockKeyword {
 constexpr BlockKeyword kBlocks[] = {
     {"SIMPLE", runSimpleBlock}, {"FRAME", runFrameBlock}, {"ANIMATED", runAnimatedBlock},
     {"SWITCH", runSwitchBlock}, {"DELT", runDeltBlock},   {"ANIM", runAnimBlock},
-    {"FILM", runFilmBlock},     {"LFD", runLfdBlock},
+    {"FILM", runFilmBlock},     {"LFD", runLfdBlock},     {"GOB", runGobBlock},
 };
 
 // Each block leaves behind either its complete output or nothing, and never an open file or a
@@ -55,6 +55,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     ctx.dashIsSwitch = false;
     splitArgs(ctx, line, args);
     ctx.dashIsSwitch = true;
+    ctx.statementLine = line;
     const std::string& keyword = args.files[0];
     if (keyword.empty()) continue;
 

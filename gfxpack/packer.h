@@ -31,6 +31,11 @@ struct PackerContext : ToolContext {
   DataFile output;
   bool outputCreated = false;  // this block created `output`
 
+  // The last statement line and picture line, normalised, for the values of switch words
+  // ("/T=$08").
+  std::string statementLine;
+  std::string pictureLine;
+
   uint32_t randomSeed = 0;  // FILM random words; never reseeded
 };
 
@@ -87,6 +92,7 @@ using BlockHandler = Status (*)(PackerContext& ctx, ScriptReader& makefile, ArgL
 [[nodiscard]] Status runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
 [[nodiscard]] Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
 [[nodiscard]] Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+[[nodiscard]] Status runGobBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
 
 // A failed step of a block: ends the open line with the makefile line number.
 inline Status failLine(PackerContext& ctx) {

@@ -85,7 +85,8 @@ using MakefileLines = std::vector<std::string>;
   const std::string kind = ": " + lowerCase(pictureFormat(ctx.pictureType).makefileWord) + "=";
   for (size_t k = 0; k < o.cells.size(); ++k) {
     std::string text = number(k) + kind + numberedName(stem, unsigned(k), ctx.pictureExt);
-    const uint8_t compressed = uint8_t(o.cellInfo[k].compressed);  // the flag is the low 8 bits
+    // The whole 32-bit value, as SPRPACK stores it back.
+    const int32_t compressed = int32_t(o.cellInfo[k].compressed);
     if (compressed != 1) text += " c=" + number(compressed);
     if (!ctx.paletteName.empty()) text += " pal=1";
     line(text);

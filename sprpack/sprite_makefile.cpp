@@ -214,12 +214,14 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true}, kFr
 
 // A field whose bad number is reported and leaves the default: any value of the field's type.
 template <class T>
-void numberField(SpritePackerContext& ctx, const std::string& value, std::string_view name, T& field) {
+bool numberField(SpritePackerContext& ctx, const std::string& value, std::string_view name, T& field) {
   int32_t n = 0;
-  if (numberInRange(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), n))
+  if (numberInRange(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), n)) {
     field = T(n);
-  else
-    reportSyntax(ctx, "Invalid number in " + std::string(name) + "=");
+    return true;
+  }
+  reportSyntax(ctx, "Invalid number in " + std::string(name) + "=");
+  return false;
 }
 
 enum class Field { Taken, Failed, Unknown };
@@ -269,13 +271,13 @@ template <class Take>
               return Field::Taken;
             }
             case Keyword::Fr:
-              numberField(ctx, value, "fr", entry.fr);
+              (void)numberField(ctx, value, "fr", entry.fr);
               return Field::Taken;
             case Keyword::Ww:
-              numberField(ctx, value, "ww", entry.ww);
+              (void)numberField(ctx, value, "ww", entry.ww);
               return Field::Taken;
             case Keyword::Wh:
-              numberField(ctx, value, "wh", entry.wh);
+              (void)numberField(ctx, value, "wh", entry.wh);
               return Field::Taken;
             default:
               return Field::Unknown;
@@ -335,13 +337,13 @@ template <class Take>
               haveCell = true;
               return Field::Taken;
             case Keyword::X:
-              numberField(ctx, value, "XSHIFT", frame.x);
+              if (numberField(ctx, value, "XSHIFT", frame.x)) frame.haveX = true;
               return Field::Taken;
             case Keyword::Y:
-              numberField(ctx, value, "YSHIFT", frame.y);
+              if (numberField(ctx, value, "YSHIFT", frame.y)) frame.haveY = true;
               return Field::Taken;
             case Keyword::Flip:
-              numberField(ctx, value, "FLIP", frame.flip);
+              (void)numberField(ctx, value, "FLIP", frame.flip);
               return Field::Taken;
             default:
               return Field::Unknown;
@@ -384,7 +386,7 @@ PaletteConversionSettings cellConversion(int32_t pal) {
           havePicture = true;
           return Field::Taken;
         case Keyword::C:
-          numberField(ctx, value, "C", source.compressed);
+          (void)numberField(ctx, value, "C", source.compressed);
           return Field::Taken;
         case Keyword::Pal: {
           ParsedInt pal = parseInt(value);

@@ -37,7 +37,7 @@ TagListOutcome parseTagList(std::string_view value, size_t wanted, uint8_t* slot
 struct CellSource {
   std::string fileName;                   // as written in the makefile entry
   const PictureFormat* format = nullptr;  // the field that named it: BMP= or PCX=
-  uint8_t compressed = 1;
+  int32_t compressed = 1;                 // C=, stored as a 32-bit value
   bool convert = false;
   PaletteConversionSettings settings;
 };

@@ -22,19 +22,20 @@ Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t in
   }
   const Status read = readPicture(ctx, in, ctx.picture, format);
   (void)in.close();
-  if (read != kOk || reportResult(ctx, checkCellPicture(ctx.picture, source.compressed), in) != kOk) {
+  if (read != kOk) {
     reportLine(ctx);
     return kFail;
   }
   CellDef& cell = ctx.block.cells[index];
   cell.width = ctx.picture.width;
   cell.height = ctx.picture.height;
-  cell.compressed = source.compressed;
+  cell.compressed = uint32_t(source.compressed);
   cell.offset = uint32_t(positionOf(ctx.output));
   if (source.convert) convertPicture(ctx, ctx.picture, ctx.block.target, source.settings);
+  warnCellForm(ctx, uint32_t(source.compressed), ctx.picture.height, fileNameOf(in));
   ctx.console.text(std::string(msg::kWriting) + source.fileName + "       ");
   ctx.console.returnToLineStart();
-  encodeCell(ctx.output, ctx.picture, source.compressed);
+  encodeCell(ctx.output, ctx.picture, uint32_t(source.compressed));
   if (checkWrite(ctx, ctx.output) != kOk) {
     reportLine(ctx);
     return kFail;
@@ -59,6 +60,18 @@ Status writeWaxRecords(SpritePackerContext& ctx) {
       ctx.console.line("No Cell with tag " + std::to_string(reference.tag));
       return kFail;
   }
+  // Sprites the game cannot show as meant; the file is written all the same.
+  const WaxBlock& b = ctx.block;
+  const std::string name = fileNameOf(ctx.output);
+  if (b.entries.empty()) reportFileWarning(ctx, "WAXES 0: the game finds no sprite", name);
+  bool zero = false, differ = false;
+  for (const WaxesEntryDef& e : b.entries) {
+    zero = zero || e.ww == 0 || e.wh == 0;
+    differ = differ || e.ww != b.entries[0].ww || e.wh != b.entries[0].wh;
+  }
+  if (zero) reportFileWarning(ctx, "WW=0 or WH=0: the game divides by them", name);
+  if (differ)
+    reportFileWarning(ctx, "WW and WH differ between entries: the game takes entry 0's for all", name);
   ctx.output.patch(0, records);
   return checkWrite(ctx, ctx.output);
 }

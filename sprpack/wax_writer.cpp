@@ -51,11 +51,11 @@ WaxReference encodeWaxRecords(const WaxBlock& b, std::vector<uint8_t>& out) {
     if (index == kNoTag) return {WaxReference::NoCell, f.cellTag};
     const CellDef& c = b.cells[index];
     uint8_t* rec = &out[F + wax::kFrameSize * k];
-    const int32_t x = f.x == kShiftNotGiven ? cell::defaultX(c.width) : f.x;
-    const int32_t y = f.y == kShiftNotGiven ? cell::defaultY(c.height) : f.y;
+    const int32_t x = f.haveX ? f.x : cell::defaultX(c.width);
+    const int32_t y = f.haveY ? f.y : cell::defaultY(c.height);
     store32(rec + wax::kOffX, uint32_t(x));
     store32(rec + wax::kOffY, uint32_t(y));
-    store32(rec + wax::kOffFlip, f.flip);
+    store32(rec + wax::kOffFlip, uint32_t(f.flip));
     store32(rec + wax::kOffCellOffset, c.offset);
   }
   return {};

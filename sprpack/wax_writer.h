@@ -25,19 +25,21 @@ struct SeqDef {
   SeqDef() { frameTags.fill(kNoTag); }
 };
 
-inline constexpr int16_t kShiftNotGiven = -32767;
-
+// A frame's place and flip as the game reads them: signed 32-bit, and any flip value (not 0
+// mirrors the cell). Without x= or y= the cell's default place is taken.
 struct FrameDef {
-  int16_t x = kShiftNotGiven;
-  int16_t y = kShiftNotGiven;
-  uint8_t flip = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  bool haveX = false;
+  bool haveY = false;
+  int32_t flip = 0;
   uint8_t cellTag = 0;
 };
 
 struct CellDef {
   uint16_t width = 0;
   uint16_t height = 0;
-  uint8_t compressed = 1;
+  uint32_t compressed = 1;  // stored as it stands; not 0 codes the columns
   uint32_t offset = 0;
 };
 

@@ -148,9 +148,10 @@ TEST(AnimPack, SolidSwitchPerMember) {
   EXPECT_EQ(
       testkit::gfxpackIn(dir, " make.txt"),
       "Writing S.ANM\nAdding GREY.BMP\nConverting palette...\nAdding GREY.BMP\nConverting palette...\n");
-  const Row solid = Bytes().u16(0).u16(0).u16(2).u16(0).u16(6).u16(0).u16(0).u8(1).u8(32).u8(1).u16(0).v;
+  // Grey keeps its index 2, the palette's own grey there; black goes to 32 with /s, else to 0.
+  const Row solid = Bytes().u16(0).u16(0).u16(2).u16(0).u16(6).u16(0).u16(0).u8(2).u8(32).u8(2).u16(0).v;
   const Row holes =
-      Bytes().u16(0).u16(0).u16(2).u16(0).u16(2).u16(0).u16(0).u8(1).u16(2).u16(2).u16(0).u8(1).u16(0).v;
+      Bytes().u16(0).u16(0).u16(2).u16(0).u16(2).u16(0).u16(0).u8(2).u16(2).u16(2).u16(0).u8(2).u16(0).v;
   EXPECT_EQ(readFile(dir / "s.anm"), animOf({solid, holes}));
 }
 

@@ -227,7 +227,7 @@ TEST(BmReader, EscInThePreviewEndsBeforeSaving) {
 
 TEST(BmReader, RefusedFiles) {
   TempDir dir;
-  writeFile(dir / "comp.bm", singleBm(picture(2, 2, 1), 0x36, 1));
+  writeFile(dir / "comp.bm", singleBm(picture(2, 2, 1), 0x36, 3));  // a coding the game does not have
   writeFile(dir / "text.bm", {'h', 'e', 'l', 'l', 'o', '!'});
   writeFile(dir / "tiny.bm", {0x42});
   struct Case {

@@ -211,10 +211,9 @@ TEST_F(CellFiles, WriterStoresItsCompressionValue) {
   Column bytes = writeCellFile(sample(3, 3), 7);  // SPRPACK passes its C= value through
   EXPECT_EQ(gfx::CellHeader::parse(bytes.data()).compressed, 7u);
   gfx::Picture q;
-  // Only the value 1 is decoded; anything else reads the bytes after the header as plain.
+  // Every value but 0 is read as coded, as the game's renderer does.
   EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
-  for (unsigned x = 0; x < 3; ++x)
-    for (unsigned y = 0; y < 3; ++y) EXPECT_EQ(q.row(y)[x], bytes[24 + x * 3 + y]);
+  EXPECT_EQ(q.pixels, sample(3, 3).pixels);
 }
 
 // A coded 2 x 3 cell with two columns built by hand; entries and data as given.
@@ -223,13 +222,13 @@ Column codedCell(uint32_t dataSize, uint32_t e0, uint32_t e1, const Column& data
 }
 
 TEST_F(CellFiles, CodedColumnsAreFoundThroughTheirEntries) {
-  // Column 1 reuses the bytes of column 0 (shared entries); 0x80 and 0x00 give nothing.
+  // Column 1 reuses the bytes of column 0 (shared entries); 0x80 gives nothing. Each column is
+  // decoded from its own entry until the height is out, as the game does.
   Column cell = codedCell(38, 32, 32, {0x80, 0x03, 1, 2, 3, 0x00});
   gfx::Picture q;
   EXPECT_EQ(readCellBytes(cell, q), gfx::kOk);
-  // Column 0 ends where column 1 starts: empty, so it warns and stays transparent.
-  EXPECT_EQ(q.pixels, (Column{0, 1, 0, 2, 0, 3}));
-  EXPECT_EQ(testkit::lf(out.str()), "Warning: collumn length mismatch IN.DAT\n");
+  EXPECT_EQ(q.pixels, (Column{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(CellFiles, MismatchedColumnsWarnAndKeepWhatTheyDecoded) {
@@ -243,11 +242,12 @@ TEST_F(CellFiles, MismatchedColumnsWarnAndKeepWhatTheyDecoded) {
             "Warning: collumn length mismatch IN.DAT\nWarning: collumn length mismatch IN.DAT\n");
 }
 
-TEST_F(CellFiles, LastColumnAtDataSizeIsEmpty) {
+TEST_F(CellFiles, LastColumnAtTheFilesEndIsDamaged) {
+  // The data size is not looked at: an entry at the end of the file has no bytes to decode.
   Column cell = codedCell(34, 32, 34, {0x83, 0x00});
   gfx::Picture q;
-  EXPECT_EQ(readCellBytes(cell, q), gfx::kOk);
-  EXPECT_EQ(testkit::lf(out.str()), "Warning: collumn length mismatch IN.DAT\n");
+  EXPECT_EQ(readCellBytes(cell, q), gfx::kFail);
+  EXPECT_EQ(testkit::lf(out.str()), "Error: Damaged cell file: IN.DAT\n");
 }
 
 TEST_F(CellFiles, CellInsideALargerFileCountsFromItsStart) {
@@ -264,10 +264,8 @@ TEST_F(CellFiles, DamagedTablesAreRefused) {
     Column cell;
   };
   const Damage cases[] = {
-      {"entry beyond dataSize", codedCell(36, 32, 40, {0x83, 0x83, 0, 0})},
+      {"entry beyond dataSize and the file", codedCell(36, 32, 40, {0x83, 0x83, 0, 0})},
       {"entry beyond the file", codedCell(9000, 32, 8000, {0x83, 0x83})},
-      {"negative length", codedCell(34, 33, 32, {0x83, 0x83})},
-      {"dataSize below the table", codedCell(20, 32, 33, {0x83, 0x83})},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);
@@ -275,6 +273,30 @@ TEST_F(CellFiles, DamagedTablesAreRefused) {
     gfx::Picture q;
     EXPECT_EQ(readCellBytes(d.cell, q), gfx::kFail);
     EXPECT_EQ(testkit::lf(out.str()), "Error: Damaged cell file: IN.DAT\n");
+  }
+}
+
+// Entries in any order and a data size the columns do not agree with are what the game reads
+// without a second look.
+TEST_F(CellFiles, EntriesInAnyOrderAndAnyDataSizeAreRead) {
+  struct Legal {
+    const char* what;
+    Column cell;
+    Column pixels;
+  };
+  const Legal cases[] = {
+      {"entries in reverse order", codedCell(36, 35, 32, {0x02, 5, 6, 0x82}, 2), Column{0, 5, 0, 6}},
+      {"dataSize below the table", codedCell(20, 32, 33, {0x83, 0x01, 4, 0x82}), Column{0, 4, 0, 0, 0, 0}},
+      {"dataSize beyond the file", codedCell(900, 35, 32, {0x01, 4, 0x82, 0x03, 5, 6, 7}),
+       Column{5, 4, 6, 0, 7, 0}},
+  };
+  for (const Legal& c : cases) {
+    SCOPED_TRACE(c.what);
+    out.str("");
+    gfx::Picture q;
+    EXPECT_EQ(readCellBytes(c.cell, q), gfx::kOk);
+    EXPECT_EQ(q.pixels, c.pixels);
+    EXPECT_FALSE(readFault);
   }
 }
 
@@ -292,16 +314,14 @@ TEST_F(CellFiles, CutShortCellsLeaveAReadFaultForTheCaller) {
   }
 }
 
-TEST_F(CellFiles, TallCodedCellStopsAtTheDecodingLimit) {
+TEST_F(CellFiles, TallCodedCellsDecodeWhole) {
+  // Each column is decoded until its height is out, however tall.
   gfx::Picture p = testkit::makePicture(2, 6000, [](unsigned, unsigned) { return 3; });
   Column bytes = writeCellFile(p, 1);
   gfx::Picture q;
   EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
-  EXPECT_EQ(testkit::lf(out.str()),
-            "Warning: collumn length mismatch IN.DAT\nWarning: collumn length mismatch IN.DAT\n");
-  // Pieces of 127: the 46th starts below the limit and is kept whole, the rest stays 0.
-  const size_t kept = 46 * 127;
-  for (size_t y = 0; y < 6000; ++y) ASSERT_EQ(q.row(unsigned(y))[1], y < kept ? 3 : 0) << y;
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(q.pixels, p.pixels);
   // Plain cells of that height have no limit.
   out.str("");
   bytes = writeCellFile(p, 0);

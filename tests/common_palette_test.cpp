@@ -216,7 +216,8 @@ TEST(CommonPalette, ConversionNeverUsesExcludedColours) {
   // somewhere, and a second, farther one at its twin index 128 apart.
   gfx::Palette source, target;
   for (unsigned i = 0; i < 256; ++i) {
-    source.entry(i)[0] = uint8_t(i), source.entry(i)[1] = uint8_t(255 - i), source.entry(i)[2] = 0;
+    // Blue 1 against the target's 0: foreign colours, so that no index is kept for its own sake.
+    source.entry(i)[0] = uint8_t(i), source.entry(i)[1] = uint8_t(255 - i), source.entry(i)[2] = 1;
     target.entry(i)[0] = uint8_t(i), target.entry(i)[1] = uint8_t(255 - i), target.entry(i)[2] = 0;
   }
   struct Case {

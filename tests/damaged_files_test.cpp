@@ -121,10 +121,11 @@ const std::map<std::string, std::vector<uint8_t>>& validFiles() {
         "ANIM pics.anm 2\r\npic.bmp\r\ntwo.bmp\r\n\r\n"
         "FILM scene.flm\r\n2.5\r\n>DELT pic\r\n*TIME* 0\r\nMOVE 1 2 3 4\r\nCUT FADETOBLACK NEW\r\n"
         "SOUND ON 50% 10 20\r\n\"12\" 1 2 3 4 5 6 7 8 9 10 11 12\r\nEND\r\n>ANIM pics\r\nEND\r\n>END\r\n\r\n"
-        "LFD brief.lfd 4\r\npic.dlt\r\npics.anm\r\nscene.flm\r\none.bm WALL\r\n");
+        "LFD brief.lfd 4\r\npic.dlt\r\npics.anm\r\nscene.flm\r\none.bm WALL\r\n\r\n"
+        "GOB level.gob 3\r\none.bm\r\ncell.fme\r\npic.dlt Lower.dlt\r\n");
     (void)packIn(dir.path(), " make.txt");
-    for (const char* name :
-         {"one.bm", "multi.bm", "cell.fme", "raw.fme", "pic.dlt", "pics.anm", "scene.flm", "brief.lfd"})
+    for (const char* name : {"one.bm", "multi.bm", "cell.fme", "raw.fme", "pic.dlt", "pics.anm", "scene.flm",
+                             "brief.lfd", "level.gob"})
       f[name] = testkit::readFile(dir / name);
     testkit::writeFile(dir / "game.pal", f["game.pal"]);
     testkit::writeText(dir / "sprite.txt", spriteMakefile("BMP=pic.bmp"));
@@ -179,6 +180,9 @@ const std::vector<Reader>& readerTable() {
         {"gfxdump LFD", "brief.lfd", [](const fs::path& w) { fs::create_directory(w / "out"); },
          dump(" /m brief.lfd out")},
         {"gfxdump LFD listing", "brief.lfd", nothing, dump(" /v/m brief.lfd")},
+        {"gfxdump GOB", "level.gob", [](const fs::path& w) { fs::create_directory(w / "out"); },
+         dump(" /m level.gob out")},
+        {"gfxdump GOB listing", "level.gob", nothing, dump(" /v/m level.gob")},
         {"gfxdump PAL", "game.pal", put({"one.bm"}), dump(" one.bm game.pal")},
         {"gfxdump PLT", "game.plt", put({"pic.dlt"}), dump(" pic.dlt game.plt")},
         {"gfxpack BMP to BM", "x.bmp", nothing, pack(" /t x.bmp x.bm")},
@@ -192,6 +196,7 @@ const std::vector<Reader>& readerTable() {
         {"gfxpack PLT block", "game.plt", put({"pic.bmp"}), packMake("DELT d.dlt\r\npic.bmp game.plt\r\n")},
         {"gfxpack LFD members", "pic.dlt", put({"pics.anm"}),
          packMake("LFD b.lfd 2\r\npic.dlt\r\npics.anm\r\n")},
+        {"gfxpack GOB members", "pic.dlt", put({"one.bm"}), packMake("GOB g.gob 2\r\npic.dlt\r\none.bm\r\n")},
         {"sprdump WAX", "out.wax", nothing, sprdump(" /m out.wax")},
         {"sprdump WAX with PAL", "out.wax", put({"game.pal"}), sprdump(" out.wax cell.pcx game.pal")},
         {"sprdump PAL", "game.pal", put({"out.wax"}), sprdump(" out.wax game.pal")},

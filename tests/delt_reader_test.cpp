@@ -253,8 +253,13 @@ TEST(DeltReader, DamagedInputGivesCleanResults) {
   auto check = [&](const Row& bytes, const std::string& what) {
     Decoded d = decode(bytes);
     std::istringstream lines(d.console);
+    // A damaged DELT may also store pixels of the background colour: the warning that says so.
+    const std::string stored = "Warning: Stored pixels of colour 0 are lost on packing; ";
     for (std::string line; std::getline(lines, line);)
-      EXPECT_NE(std::find(std::begin(known), std::end(known), line), std::end(known)) << what << ": " << line;
+      if (!line.starts_with(stored) || !line.ends_with(" file: IN.DLT")) {
+        EXPECT_NE(std::find(std::begin(known), std::end(known), line), std::end(known))
+            << what << ": " << line;
+      }
   };
   for (size_t n = 0; n < valid.size(); ++n) check(Row(valid.begin(), valid.begin() + long(n)), "cut");
   std::mt19937 rng(3);

@@ -124,7 +124,8 @@ TEST(DeltWriter, LineBufferHoldsTheWorstCase) {
   for (size_t i = 0; i < w; i += 2) wide[i] = uint8_t(1 + i % 3);
   EXPECT_EQ(encode(wide).bytes.size(), 7u * ((w + 1) / 2));
   Row literal = noRuns(w);
-  EXPECT_EQ(encode(literal).bytes.size(), 6u + w);  // raw: the coded attempt was larger
+  // Raw, in two records (the game reads at most 16,383 pixels a span): the coded attempt was larger.
+  EXPECT_EQ(encode(literal).bytes.size(), 12u + w);
   std::mt19937 rng(5);
   for (int round = 0; round < 200; ++round) {
     Row line(1 + rng() % 700);
@@ -204,13 +205,16 @@ TEST(DeltWriter, RefusesPicturesWiderThanTheCoderCanExpress) {
   EXPECT_EQ(d.console, "Error: Picture wider than 32511 pixels file: PIC.BMP\n");
   EXPECT_TRUE(d.bytes.empty());
 
-  // The widest accepted picture is written, one record of 32,511 coded pixels.
+  // The widest accepted picture is written, its 32,511 coded pixels in two records, since the
+  // game reads at most 16,383 pixels a span: 129 full packets, then 126 and one of 126.
   auto widest = testkit::makePicture(gfx::delt::kMaxWidth, 1, [](unsigned, unsigned) { return 1; });
   WrittenDelt ok = writeDelt(widest);
   ASSERT_EQ(ok.status, gfx::kOk);
   Bytes expected;
-  expected.u16(0).u16(0).u16(32510).u16(0).u16(2 * 32511 + 1).u16(0).u16(0);
-  for (int i = 0; i < 255; ++i) expected.u8(255).u8(1);
+  expected.u16(0).u16(0).u16(32510).u16(0).u16(2 * 16383 + 1).u16(0).u16(0);
+  for (int i = 0; i < 129; ++i) expected.u8(255).u8(1);
+  expected.u16(2 * 16128 + 1).u16(16383).u16(0);
+  for (int i = 0; i < 126; ++i) expected.u8(255).u8(1);
   expected.u8(2 * 126 + 1).u8(1).u16(0);
   EXPECT_EQ(ok.bytes, expected.v);
 }

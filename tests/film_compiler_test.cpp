@@ -55,7 +55,14 @@ TEST(FilmCompiler, CommandsParametersAndBlocks) {
                  "END\n"
                  ">ANIM a\nEND\n>CUST c\nEND\n>VOIC v\nEND\n>DELT d\nEND\n"
                  ">END Last\n"),
-            "Writing SCENE.FLM\n");
+            // Blocks whose first command is not *TIME* are written, and each is named.
+            "Writing SCENE.FLM\nWarning: Block VIEW main does not start with *TIME*: the game never runs it "
+            "file: SCENE.FLM\nWarning: Block PLTT pal does not start with *TIME*: the game never runs it "
+            "file: SCENE.FLM\nWarning: Block ANIM a does not start with *TIME*: the game never runs it file: "
+            "SCENE.FLM\nWarning: Block CUST c does not start with *TIME*: the game never runs it file: "
+            "SCENE.FLM\nWarning: Block VOIC v does not start with *TIME*: the game never runs it file: "
+            "SCENE.FLM\nWarning: Block DELT d does not start with *TIME*: the game never runs it file: "
+            "SCENE.FLM\n");
   Bytes want = header(100, 6);
   blockHeader(want, "VIEW", "main", 2, 11, 12 + 18 + 12 + 6 + 6 + 10 + 4 + 34 + 8 + 12 + 4);
   want.u16(12).u16(4).u16(0xFFFF).u16(0xFFFE).u16(0xFFFD).u16(0xFFFC);
@@ -124,7 +131,8 @@ TEST(FilmCompiler, AnEmptyLineEndsTheScriptAndTheSkipSwallowsTheNextBlock) {
   // The empty line after a's END ends its script, so the frame's skip runs through b's block.
   // With >END and then an empty line (b, c), nothing is skipped.
   EXPECT_EQ(pack(dir, "FILM a\n1.0\n>VIEW v\nEND\n\nFILM b\n1\n>END\n\nFILM c\n3\n>END\n\nFILM d\n4\n>END\n"),
-            "Writing A.flm\nWriting C.flm\nWriting D.flm\n");
+            "Writing A.flm\nWarning: Block VIEW v does not start with *TIME*: the game never runs it file: "
+            "A.flm\nWriting C.flm\nWriting D.flm\n");
   Bytes a = header(10, 1);
   blockHeader(a, "VIEW", "v", 2, 1, 4).u16(4).u16(2);
   endBlock(a, "UNTITLED");
@@ -141,7 +149,9 @@ TEST(FilmCompiler, RandomWordsContinueAcrossBlocks) {
   EXPECT_EQ(pack(dir,
                  "FILM r1\nRANDOM\n>DELT a\nLAYER RANDOMX\nEND\n>END\n\nFILM r2\n1\n>DELT a\n"
                  "LAYER RANDOM\nEND\n>END\n"),
-            "Writing R1.flm\nWriting R2.flm\n");
+            "Writing R1.flm\nWarning: Block DELT a does not start with *TIME*: the game never runs it file: "
+            "R1.flm\nWriting R2.flm\nWarning: Block DELT a does not start with *TIME*: the game never runs "
+            "it file: R2.flm\n");
   Bytes r1 = header(0, 1);
   blockHeader(r1, "DELT", "a", 3, 2, 10).u16(6).u16(6).u16(10).u16(4).u16(2);
   endBlock(r1, "");

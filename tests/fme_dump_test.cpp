@@ -23,10 +23,10 @@ gfx::Picture sprite() {
 Bytes header(int32_t xshift, int32_t yshift, uint32_t flip = 0) {
   return Bytes().u32(uint32_t(xshift)).u32(uint32_t(yshift)).u32(flip).u32(32).zeros(16);
 }
-Data codedSprite(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0) {
+Data codedSprite(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0, uint32_t compressed = 1) {
   return header(xshift, yshift, flip)
       // clang-format off
-      .u32(3).u32(2).u32(1).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43
+      .u32(3).u32(2).u32(compressed).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43
       .u32(36).u32(37).u32(40)                // column table
       .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})    // the coded columns
       .v;
@@ -68,9 +68,12 @@ TEST_F(GfxdumpFme, MakefileBlocks) {
   const Case cases[] = {
       {"coded, default shifts", codedSprite(), "FRAME sprite.FME -1\nsprite.bmp \n\n"},
       {"plain", plainSprite(), "FRAME sprite.FME -1\nsprite.bmp /u  \n\n"},
-      {"compressed 2 reads as plain, no /u", plainSprite(-1, -2, 2), "FRAME sprite.FME -1\nsprite.bmp \n\n"},
+      {"compressed 2 reads as coded and is kept", codedSprite(-1, -2, 0, 2),
+       "FRAME sprite.FME -1\nsprite.bmp /c=2  \n\n"},
       {"yshift not the default", codedSprite(-1, -40), "FRAME sprite.FME -1 -40\nsprite.bmp \n\n"},
-      {"flip is ignored", codedSprite(-1, -2, 1), "FRAME sprite.FME -1\nsprite.bmp \n\n"},
+      {"flip is kept", codedSprite(-1, -2, 1), "FRAME sprite.FME -1 /f=1\nsprite.bmp \n\n"},
+      {"flip of any value", codedSprite(-1, -2, 0x80000000u),
+       "FRAME sprite.FME -1 /f=-2147483648\nsprite.bmp \n\n"},
       {"32-bit shifts", codedSprite(-70000, 70000), "FRAME sprite.FME -70000 70000\nsprite.bmp \n\n"},
   };
   for (const Case& c : cases) {
@@ -152,6 +155,11 @@ TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
       {"FRAME orig.fme -5 7\n/u odd.bmp\n\n", "FRAME orig.FME -5 7\norig.bmp /u  \n\n"},
       {"FRAME orig.fme 2147483647 -2147483648\nodd.bmp\n\n",
        "FRAME orig.FME 2147483647 -2147483648\norig.bmp \n\n"},
+      // The flip and a coded cell's compressed value other than 1 come back.
+      {"FRAME orig.fme -5 7 /f=3\n/c=9 odd.bmp\n\n", "FRAME orig.FME -5 7 /f=3\norig.bmp /c=9  \n\n"},
+      {"FRAME orig.fme /f=-1\n/u odd.bmp\n\n", "FRAME orig.FME -18 /f=-1\norig.bmp /u  \n\n"},
+      {"FRAME orig.fme /f=$80000000\n/c=255 odd.bmp\n\n",
+       "FRAME orig.FME -18 /f=-2147483648\norig.bmp /c=255  \n\n"},
   };
   for (const auto& [source, block] : makefiles) {
     SCOPED_TRACE(source);
@@ -163,9 +171,15 @@ TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
     EXPECT_EQ(dump(" /m orig.fme"), "Saving orig.bmp        \r");
     EXPECT_EQ(text("orig.txt"), kMakefileHeader + block);
     std::filesystem::remove(dir / "orig.fme");
-    EXPECT_EQ(pack(" orig.txt"), std::string("Writing ORIG.FME: ") +
-                                     (block.find("/u") != std::string::npos ? "Uncompressed" : "Compressed") +
-                                     "\n");
+    // A coded cell with another value than 1 is written with a warning: the game's loader takes
+    // it as plain.
+    const size_t c = block.find("/c=");
+    EXPECT_EQ(pack(" orig.txt"),
+              std::string("Writing ORIG.FME: ") +
+                  (block.find("/u") != std::string::npos ? "Uncompressed" : "Compressed") + "\n" +
+                  (c == std::string::npos ? std::string()
+                                          : "Warning: C=" + block.substr(c + 3, block.find(' ', c) - c - 3) +
+                                                " is read as plain by the game file: ORIG.FME\n"));
     EXPECT_EQ(file("orig.fme"), original);
   }
 }

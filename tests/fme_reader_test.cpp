@@ -15,10 +15,11 @@ using testkit::Bytes;
 Bytes fmeHeader(int32_t xshift, int32_t yshift, uint32_t flip = 0, uint32_t cellOffset = 32) {
   return Bytes().u32(uint32_t(xshift)).u32(uint32_t(yshift)).u32(flip).u32(cellOffset).zeros(16);
 }
-std::vector<uint8_t> codedFme(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0) {
+std::vector<uint8_t> codedFme(int32_t xshift = -1, int32_t yshift = -2, uint32_t flip = 0,
+                              uint32_t compressed = 1) {
   return fmeHeader(xshift, yshift, flip)
       // clang-format off
-      .u32(3).u32(2).u32(1).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43
+      .u32(3).u32(2).u32(compressed).u32(43).zeros(8)  // cell header: 3 x 2, coded, dataSize 43
       .u32(36).u32(37).u32(40)                // column table
       .raw({0x82, 0x02, 6, 5, 0x02, 7, 0})    // the coded columns
       .v;
@@ -52,14 +53,18 @@ TEST_F(FmeReader, ReadsCodedAndPlainCells) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
-    uint8_t compressed;
+    uint32_t compressed;
+    int32_t flip = 0;
   };
   const Case cases[] = {
       {"coded", codedFme(), 1},
       {"plain", plainFme(0), 0},
-      // Any other value is read as plain, yet counts as compressed for the makefile.
-      {"compressed 2", plainFme(2), 1},
-      {"flip ignored", codedFme(-1, -2, 1), 1},
+      // Any value but 0 is read as coded (as the game's renderer does) and kept as it is.
+      {"compressed 2", codedFme(-1, -2, 0, 2), 2},
+      {"compressed 255", codedFme(-1, -2, 0, 255), 255},
+      // The flip is kept; the picture is as stored.
+      {"flip kept", codedFme(-1, -2, 1), 1, 1},
+      {"flip 256", codedFme(-1, -2, 256), 1, 256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,6 +73,7 @@ TEST_F(FmeReader, ReadsCodedAndPlainCells) {
     EXPECT_EQ(picture.height, 2);
     EXPECT_EQ(picture.pixels, kPixels);
     EXPECT_EQ(info.compressed, c.compressed);
+    EXPECT_EQ(info.flip, c.flip);
     EXPECT_EQ(info.xshift, -1);
     EXPECT_EQ(info.yshift, -2);
   }
@@ -104,8 +110,8 @@ TEST_F(FmeReader, SizesThatDoNotFitTheFileAreAReadFault) {
       {prefix(codedFme(), 31), fault},
       {prefix(codedFme(), 50), fault},
       {prefix(plainFme(), plainFme().size() - 1), fault},
-      // The columns that are there are decoded, so the cut one warns first.
-      {prefix(codedFme(), codedFme().size() - 1), "Warning: collumn length mismatch SPRITE.FME\n" + fault},
+      // The columns that are there are decoded; the cut one ends the read.
+      {prefix(codedFme(), codedFme().size() - 1), fault},
       {wideTable, fault},
       {tallPlain, fault},
       {farCell, fault},

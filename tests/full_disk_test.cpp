@@ -40,7 +40,8 @@ const FullDiskCase kCases[] = {
      "Writing FULL.ANM\nAdding PIC.BMP\nError: Write fault file: FULL.ANM\n line: 2\nDeleting FULL.ANM\n"},
     // The FILM compiler deletes its output without a message of its own.
     {"FILM block", Program::Gfxpack, "FILM full\r\n1\r\n>VIEW v\r\nEND\r\n>END\r\n", " make.txt", "full.flm",
-     "Writing FULL.flm\nDeleting FULL.flm\n"},
+     "Writing FULL.flm\nWarning: Block VIEW v does not start with *TIME*: the game never runs it file: "
+     "FULL.flm\nDeleting FULL.flm\n"},
     {"LFD block", Program::Gfxpack, "LFD full 1\r\nb.dlt\r\n", " make.txt", "full.lfd",
      "Writing FULL.lfd\nAdding B.DLT\nError: Write fault file: FULL.lfd\nDeleting FULL.lfd\n"},
     {"WAX block", Program::Sprpack,

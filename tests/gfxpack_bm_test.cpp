@@ -209,13 +209,17 @@ TEST_F(MultipleBm, CountsAndRates) {
 
 TEST_F(MultipleBm, EmptyAndNegativeCounts) {
   BlockRun r = runBlock(dir, "ANIMATED out.bm 0\n");
-  EXPECT_EQ(r.console, "Writing OUT.BM: Animated, 0 frames, framerate=5\n");
+  EXPECT_EQ(r.console,
+            "Writing OUT.BM: Animated, 0 frames, framerate=5\nWarning: No frames: the game uses frame 0 of "
+            "an empty list file: OUT.BM\n");
   EXPECT_EQ(r.bm, multipleBm(5, 0, {}));
   EXPECT_EQ(r.bm.size(), 34u);
   EXPECT_EQ(r.bm[6], 2);
   // A negative count is stored as it stands, with no table and no sub-bitmap.
   r = runBlock(dir, "ANIMATED out.bm -3\na\n\n");
-  EXPECT_EQ(r.console, "Writing OUT.BM: Animated, -3 frames, framerate=5\n");
+  EXPECT_EQ(r.console,
+            "Writing OUT.BM: Animated, -3 frames, framerate=5\nWarning: No frames: the game uses frame 0 of "
+            "an empty list file: OUT.BM\n");
   EXPECT_EQ(r.bm, multipleBm(5, 0xFFFD, {}));
 }
 

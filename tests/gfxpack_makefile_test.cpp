@@ -125,7 +125,8 @@ TEST_F(Makefile, MessageAtTheEnd) {
 TEST_F(Makefile, NegativeNumbersOnStatementLinesSwitchesOnPictureLines) {
   // "-2" on the statement line is the count; "-t" on a picture line is the switch T.
   EXPECT_EQ(run("SWITCH sw.bm -2 -x\na\n\nSWITCH sw2.bm\n-t a\na -l\n\n"),
-            "Writing SW.BM: Switch\nWriting SW2.BM: Switch\n");
+            "Writing SW.BM: Switch\nWarning: No frames: the game uses frame 0 of an empty list file: "
+            "SW.BM\nWriting SW2.BM: Switch\n");
   EXPECT_EQ(bm("sw.bm").size(), 34u);
   EXPECT_EQ(bm("sw.bm")[10], 0xFE);
   std::vector<uint8_t> sw2 = bm("sw2.bm");

@@ -1,6 +1,6 @@
 // A small file claiming a huge picture costs no memory and writes nothing: the run's limit on
 // pixels (GFXKIT_MAX_PIXELS, 16384 x 16384 by default) refuses it before anything is allocated
-// or created. And a coded cell is written only when its readers read it back.
+// or created.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,23 +78,19 @@ TEST(PictureLimits, TheLimitComesFromTheEnvironment) {
   if (before) setenv("GFXKIT_MAX_PIXELS", saved.c_str(), 1);
 }
 
-// A coded column of more pixels than the cell readers decode is refused before the FME exists;
-// the same picture uncoded is written.
-TEST(PictureLimits, CodedCellsTallerThanTheReadersReadAreRefused) {
+// The cell readers decode a coded column until the cell's height is out, so a tall coded cell
+// that the packer writes reads back whole (with the warning that the game's column buffer holds
+// 1024 pixels).
+TEST(PictureLimits, TallCodedCellsReadBackWhole) {
   testkit::TempDir dir;
   testkit::writeFile(dir / "tall.bmp", testkit::bmpBytes(testkit::makePicture(
-                                           1, 5745, [](unsigned, unsigned y) { return y % 7; })));
+                                           1, 6000, [](unsigned, unsigned y) { return y % 7; })));
   EXPECT_EQ(testkit::gfxpackIn(dir, " /f tall.bmp tall.fme"),
-            "Error: Compressed picture taller than 5744 lines file: TALL.BMP\n");
-  EXPECT_EQ(testkit::listFolder(dir.path()), std::vector<std::string>{"tall.bmp"});
-  EXPECT_EQ(testkit::gfxpackIn(dir, " /f /u tall.bmp tall.fme"), "Writing TALL.FME: Uncompressed\n");
-  testkit::writeFile(dir / "edge.bmp", testkit::bmpBytes(testkit::makePicture(
-                                           1, 5744, [](unsigned, unsigned y) { return y % 7; })));
-  EXPECT_EQ(testkit::gfxpackIn(dir, " /f edge.bmp edge.fme"), "Writing EDGE.FME: Compressed\n");
-  EXPECT_EQ(testkit::gfxdumpIn(dir, " edge.fme edge2.bmp"), "Saving EDGE2.BMP        \r");
+            "Writing TALL.FME: Compressed\nWarning: Coded column taller than 1024 pixels file: TALL.FME\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " tall.fme tall2.bmp"), "Saving TALL2.BMP        \r");
   testkit::Reader original, dumped;
-  ASSERT_EQ(original.read(testkit::readFile(dir / "edge.bmp")), gfx::kOk);
-  ASSERT_EQ(dumped.read(testkit::readFile(dir / "edge2.bmp")), gfx::kOk);
+  ASSERT_EQ(original.read(testkit::readFile(dir / "tall.bmp")), gfx::kOk);
+  ASSERT_EQ(dumped.read(testkit::readFile(dir / "tall2.bmp")), gfx::kOk);
   EXPECT_TRUE(dumped.picture.pixels == original.picture.pixels);
 }
 

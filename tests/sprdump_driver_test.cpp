@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/bytes.h"
+#include "common/cell.h"
 #include "common/palette.h"
 #include "sprdump/sprdump.h"
 #include "support/testkit.h"
@@ -91,7 +92,7 @@ void putPlainCell(std::vector<uint8_t>& f, size_t pos, const gfx::Picture& p, ui
 //  S0 472  frame slots F0, empty, F1        S1 616  F2, F3
 //  F0 760  C0 with its default offsets      F1 792  C0, x -18, flip 2
 //  F2 824  C1 with its default offsets      F3 856  no cell, x -17, y -60
-//  C0 888  35 x 60 plain                    C1 after it: 3 x 2 with the compression flag 7
+//  C0 888  35 x 60 plain                    C1 after it: 3 x 2 coded, with the compression flag 7
 struct Fixture {
   gfx::Picture c0 = cellPicture(35, 60, 1), c1 = cellPicture(3, 2, 2);
   std::vector<uint8_t> bytes;
@@ -126,7 +127,11 @@ struct Fixture {
     frame(824, -1, -2, 0, C1);
     frame(856, -17, -60, 0, 0);
     putPlainCell(f, C0, c0);
-    putPlainCell(f, C1, c1, 7);
+    // A coded cell: the game decodes coded columns for any flag that is not 0.
+    gfx::VectorSink coded;
+    gfx::encodeCell(coded, c1, 7);
+    f.resize(C1);
+    f.insert(f.end(), coded.bytes().begin(), coded.bytes().end());
   }
 };
 
@@ -229,8 +234,8 @@ TEST_F(SprdumpRun, OutputsNeverLandOnTheWaxBeingRead) {
   EXPECT_EQ(testkit::readFile(dir / "storm001.bmp"), testkit::bmpBytes(fixture.c1));
 }
 
-TEST_F(SprdumpRun, CompressionFlagIsItsLowByteAndCellNamesDropTheTemplatesFolder) {
-  // The second cell's flag 7 becomes 257: its low byte 1 needs no c= field.
+TEST_F(SprdumpRun, CompressionFlagIsKeptWholeAndCellNamesDropTheTemplatesFolder) {
+  // The second cell's flag 7 becomes 257: the whole value is written, so that it comes back.
   std::vector<uint8_t> wax = fixture.bytes;
   gfx::store32(&wax[888 + 24 + 35 * 60 + 8], 257);
   testkit::writeFile(dir / "stormfin.wax", wax);
@@ -238,7 +243,7 @@ TEST_F(SprdumpRun, CompressionFlagIsItsLowByteAndCellNamesDropTheTemplatesFolder
   EXPECT_EQ(spriteDump(dir, " /m /* stormfin.wax o.d\\mohc"), "");
   const std::string text = testkit::lf(testkit::readText(dir / "o.d" / "stormfin.txt"));
   // The base name stops at the template's first dot (O.D\\MOHC gives o); the folder is dropped.
-  EXPECT_NE(text.find("Cells 2\n0: bmp=o000.bmp c=0\n1: bmp=o001.bmp\n"), std::string::npos);
+  EXPECT_NE(text.find("Cells 2\n0: bmp=o000.bmp c=0\n1: bmp=o001.bmp c=257\n"), std::string::npos);
 }
 
 TEST_F(SprdumpRun, HelpAndMissingFile) {

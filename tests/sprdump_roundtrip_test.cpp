@@ -54,6 +54,12 @@ const Trip kTrips[] = {
          "FLIP=3\n"
          "CELLS 3\n0: BMP=c\n1: BMP=d C=0\n2: BMP=a\n",
      " pcx /x"},
+    // Values the game reads and its own files hold: 32-bit places, any flip, any coded flag.
+    {"gamevals",
+     "WAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0,1,2\n"
+     "FRAMES 3\n0: CELL=0 X=40000 Y=-70000\n1: CELL=1 FLIP=256\n2: CELL=0 FLIP=-1 X=-32767 Y=$7FFFFFFF\n"
+     "CELLS 2\n0: BMP=a C=2\n1: PCX=b C=255\n",
+     ""},
     {"withpal",
      "PAL arc\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0,1\nFRAMES 2\n0: CELL=0\n1: CELL=1\n"
      "CELLS 2\n0: BMP=a PAL=1\n1: PCX=b C=0\n",

@@ -54,7 +54,10 @@ std::string withLine(size_t lineNo, const std::string& text) {
 }
 
 const std::string kGoodSecond = "WAX GOOD\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 1\n0: BMP=a.bmp\n\n";
-const std::string kGoodSecondConsole = "Writing A.BMP       \rCreating references...\nDone.\n";
+// A sprite of no entries is written, with its warning.
+const std::string kGoodSecondConsole =
+    "Writing A.BMP       \rCreating references...\nWarning: WAXES 0: the game finds no sprite file: "
+    "GOOD.wax\nDone.\n";
 const std::string kBaseConsole = "Writing A.BMP       \rCreating references...\nDone.\n";
 
 class SprpackMessages : public ::testing::Test {
@@ -151,11 +154,10 @@ TEST_F(SprpackMessages, NonFailingMessagesKeepTheFieldAndTheFile) {
       {3, "0: SEQ8=0,0,0,0,0,0,0,0 WW=1.5", "Syntax: Invalid number in ww= line: 3\n"},
       {3, "0: WH= SEQ8=0,0,0,0,0,0,0,0", "Syntax: Invalid number in wh= line: 3\n"},
       {7, "0: CELL=0 X=LEFT", "Syntax: Invalid number in XSHIFT= line: 7\n"},
-      {7, "0: CELL=0 X=32768", "Syntax: Invalid number in XSHIFT= line: 7\n"},
-      {7, "0: CELL=0 Y=-32769", "Syntax: Invalid number in YSHIFT= line: 7\n"},
-      {7, "0: CELL=0 X=-32767 Y=-32767", ""},
-      {7, "0: CELL=0 FLIP=256", "Syntax: Invalid number in FLIP= line: 7\n"},
-      {9, "0: BMP=a.bmp C=256", "Syntax: Invalid number in C= line: 9\n"},
+      {7, "0: CELL=0 X=2147483648", "Syntax: Invalid number in XSHIFT= line: 7\n"},
+      {7, "0: CELL=0 Y=-2147483649", "Syntax: Invalid number in YSHIFT= line: 7\n"},
+      {7, "0: CELL=0 FLIP=$100000000", "Syntax: Invalid number in FLIP= line: 7\n"},
+      {9, "0: BMP=a.bmp C=$100000000", "Syntax: Invalid number in C= line: 9\n"},
       {9, "0: BMP=a.bmp PAL=7", "Warning: Invalid value in PAL= line: 9\n"},
       {9, "0: BMP=a.bmp PAL=x", "Syntax: Invalid number in PAL= line: 9\n"},
       {9, "0: bmp=A.BMP  \t# the cell", ""},
@@ -223,15 +225,16 @@ TEST(SprpackPalettes, PalLinesUseThePaletteDirectory) {
   for (size_t i = 0; i < 768; ++i) pal[i] = uint8_t((i * 7) % 64);
   testkit::writeFile(dir / "pals" / "game.pal", pal);
   const std::string block = "WAX OUT\nPAL game\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 1\n0: BMP=a.bmp PAL=1\n\n";
-  EXPECT_EQ(runPack(dir, block),
-            "Error opening file GAME.pal line: 2\nConverting palette...\n" + kBaseConsole);
+  const std::string noEntries = "Warning: WAXES 0: the game finds no sprite file: OUT.wax\n";
+  const std::string console = "Writing A.BMP       \rCreating references...\n" + noEntries + "Done.\n";
+  EXPECT_EQ(runPack(dir, block), "Error opening file GAME.pal line: 2\nConverting palette...\n" + console);
   const auto withDefault = testkit::readFile(dir / "out.wax");
-  EXPECT_EQ(runPack(dir, "SET PALDIR pals\n" + block), "Converting palette...\n" + kBaseConsole);
+  EXPECT_EQ(runPack(dir, "SET PALDIR pals\n" + block), "Converting palette...\n" + console);
   EXPECT_NE(testkit::readFile(dir / "out.wax"), withDefault);
   // A palette that cannot be read leaves the default palette; the block goes on.
   testkit::writeFile(dir / "pals" / "short.pal", {1, 2, 3});
   EXPECT_EQ(runPack(dir, "SET PALDIR pals\nWAX OUT\nPAL short\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 0\n\n"),
-            "Creating references...\nDone.\n");
+            "Creating references...\n" + noEntries + "Done.\n");
 }
 
 }  // namespace

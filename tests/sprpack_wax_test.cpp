@@ -70,7 +70,14 @@ TEST(SprpackWax, TagsResolveAcrossSectionsInAnyOrder) {
       "2: BMP=a.bmp C=0\n"
       "9: PCX=b C=2\n";
   std::filesystem::create_directory(dir / "out");
-  EXPECT_EQ(runPack(dir, mk), "Writing A.BMP       \rWriting B       \rCreating references...\nDone.\n");
+  // Written, with what the game would make of it: a cell flag other than 0 and 1, and entries of
+  // different WW and WH.
+  EXPECT_EQ(
+      runPack(dir, mk),
+      "Writing A.BMP       \rWarning: C=2 is read as plain by the game file: B.pcx\nWriting B       \r"
+      "Creating references...\n"
+      "Warning: WW and WH differ between entries: the game takes entry 0's for all file: OUT\\MULTI.wax\n"
+      "Done.\n");
   const auto f = testkit::readFile(dir / "out" / "multi.wax");
   // E = 2, Q = 2, R = 3: sequences at 472 and 616, frames at 760, 792, 824, cells from 856.
   EXPECT_EQ(at(f, 4), 2u);
@@ -98,11 +105,11 @@ TEST(SprpackWax, TagsResolveAcrossSectionsInAnyOrder) {
   EXPECT_EQ(at(f, 472 + 24), 760u);
   for (int j = 3; j < 32; ++j) EXPECT_EQ(at(f, 472 + 16 + 4 * j), 0u);
   EXPECT_EQ(at(f, 616 + 16), 824u);
-  // Frames: cell b follows cell a; defaults -(35 div 2) and -60 for a.
+  // Frames: cell b follows cell a; defaults -(35 div 2) and -60 for a; an x of -32767 is kept.
   const uint32_t cellA = 856, cellB = cellA + uint32_t(plainCell(a).size());
   const uint32_t frames[3][4] = {{0, uint32_t(-3), 0, cellB},
                                  {uint32_t(-17), uint32_t(-60), 1, cellA},
-                                 {uint32_t(-17), uint32_t(-60), 0, cellA}};
+                                 {uint32_t(-32767), uint32_t(-60), 0, cellA}};
   for (int k = 0; k < 3; ++k)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(at(f, 760 + 32 * k + 4 * i), frames[k][i]) << k << "," << i;
   // Cell a plain and stored once; cell b coded with the flag as given, ending the file.
@@ -119,7 +126,8 @@ TEST(SprpackWax, EmptySectionsAndAFullyTransparentCodedCell) {
   testkit::writeFile(dir / "t.bmp",
                      testkit::bmpBytes(testkit::makePicture(10, 10, [](unsigned, unsigned) { return 0; })));
   EXPECT_EQ(runPack(dir, "WAX t\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 1\n0: BMP=t\n\n"),
-            "Writing T       \rCreating references...\nDone.\n");
+            "Writing T       \rCreating references...\nWarning: WAXES 0: the game finds no sprite file: "
+            "T.wax\nDone.\n");
   testkit::Bytes want;
   want.u32(0x00011000).u32(0).u32(0).u32(1).zeros(144);
   want.u32(10).u32(10).u32(1).u32(74).zeros(8);

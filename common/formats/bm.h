@@ -24,8 +24,20 @@ inline constexpr size_t kSubWidth = 0, kSubHeight = 2, kSubWidthAgain = 4, kSubH
 inline constexpr size_t kSubDataSize = 8, kSubLog2Height = 12, kSubConstant = 16, kSubTransparency = 24;
 inline constexpr uint8_t kSubConstantBytes[3] = {0x74, 0x31, 0x44};
 
-// The transparency byte: 0x3E for a picture marked transparent, 0x36 for an opaque one.
+// The transparency byte: 0x3E for a picture marked transparent, 0x36 for an opaque one. The game
+// looks only at bit 3: a byte with it set (0x08, 0x1E, 0x3E) makes colour 0 see-through.
 inline constexpr uint8_t kOpaque = 0x36, kTransparent = 0x3E;
+inline constexpr uint8_t kTransparentBit = 0x08;
+
+// The compression byte (the one at file offset 14; the game ignores the byte after it). A coded
+// single BM holds dataSize bytes of coded columns from offset 32 on, then a table of width
+// 32-bit column offsets counted from offset 32. Each column is coded bottom pixel first in
+// pieces of a control byte c: c < 0x80 is followed by c literal pixels; c >= 0x80 stands for
+// c - 0x80 copies of the byte after it (RLE) or c - 0x80 pixels of colour 0 (zero runs).
+inline constexpr uint8_t kPlain = 0, kRle = 1, kZeroRuns = 2;
+inline constexpr uint8_t kRunFlag = 0x80;
+inline constexpr size_t kMaxRun = 127;
+inline constexpr uint64_t kCodedOffset = 32;
 
 // The multiple form: width 1, the frame count in heightAgain, the frame rate (0: a switch) and a
 // marker byte at 32, then the table of sub-header offsets, each counted from the table's start.

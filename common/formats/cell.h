@@ -14,6 +14,8 @@ inline constexpr size_t kOffWidth = 0, kOffHeight = 4, kOffCompressed = 8, kOffD
 // stands for n pixels of colour 0. Pieces hold at most 127 pixels.
 inline constexpr uint8_t kZeroRunFlag = 0x80;
 inline constexpr size_t kMaxPiece = 127;
+// The game decodes a coded column into a buffer of this many pixels.
+inline constexpr unsigned kGameColumnLimit = 1024;
 
 // Where a frame places its cell when it gives no insertion point: centred over the point, its
 // bottom row on it.

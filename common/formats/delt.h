@@ -19,6 +19,9 @@ inline constexpr size_t kX = 2;
 inline constexpr size_t kY = 4;
 inline constexpr size_t kRecordHeaderSize = 6;
 inline constexpr uint16_t kCodedFlag = 1;
+// The game reads a span's length in 14 bits: longer runs of stored pixels are split into spans
+// of at most this many.
+inline constexpr unsigned kMaxSpan = 0x3FFF;  // 16,383
 
 inline constexpr size_t kEndWordSize = 2;
 inline constexpr size_t kEmptySize = kHeaderSize + kEndWordSize;

@@ -42,6 +42,9 @@ inline constexpr uint16_t kOpSwitch = 13;
 inline constexpr uint16_t kOpCut = 18;
 inline constexpr uint16_t kOpSound = 25;
 
+// The script word after a command that makes its parameters bytes (a record of odd size).
+inline constexpr const char* kBytesWord = "BYTES";
+
 // A value no script notation may produce.
 inline constexpr int16_t kBadValue = -32000;
 

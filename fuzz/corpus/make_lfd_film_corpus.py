@@ -45,6 +45,10 @@ def film(length, blocks, end=b""):
         struct.pack("<IH", 18, 1)
 
 
+# A record of an odd size (a SETRGB of five byte parameters), which the game steps over by its size.
+put("film_reader", "odd.flm", film(20, [block(b"VIEW", b"intro", 2, [record(3, 0),
+                                                                    struct.pack("<HH", 9, 21) + bytes([1, 2, 3, 4, 5]),
+                                                                    record(2)])]))
 put("film_reader", "demo.flm", film(25, [block(b"DELT", b"title", 3, [record(3, 0), record(6, 3), record(2)])]))
 put("film_reader", "all.flm", film(123, [
     block(b"VIEW", b"stage", 2, [record(4, 1, -2, 3, -4), record(8, -1, 5), record(13, 1), record(18, 2333, 4),
