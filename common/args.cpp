@@ -100,6 +100,12 @@ ArgumentRoles resolvePaletteArgument(const ArgList& args) {
   return {second, {}};
 }
 
+void warnCutOutputName(ToolContext& ctx, const ArgList& args, const ArgumentRoles& roles) {
+  const std::string& input = args.files[0];
+  if (roles.output != baseNameOf(input) || !baseNameIsCut(input)) return;
+  ctx.console.line("Warning: name cut to 8 characters: " + input + " gives " + upperCase(roles.output));
+}
+
 void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine) {
   ctx.typedNames.clear();
   for (const std::string& name : commandLine.typedFiles)

@@ -47,6 +47,9 @@ struct ArgumentRoles {
   std::string palette;  // palette name, empty when none
 };
 ArgumentRoles resolvePaletteArgument(const ArgList& args);
+// When the output is named after File1 and its base had to be cut to 8 characters, a warning
+// that says so (run after run of long names would otherwise write one file without a word).
+void warnCutOutputName(ToolContext& ctx, const ArgList& args, const ArgumentRoles& roles);
 
 // The files named on the command line are looked up in the case they were typed first.
 void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine);

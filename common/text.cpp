@@ -84,7 +84,21 @@ std::string baseNameOf(std::string_view name) {
   std::string_view head = name.substr(0, dot);
   size_t sep = head.find_last_of("\\:");
   if (sep != std::string_view::npos) head = head.substr(sep + 1);
-  return lowerCase(head.substr(0, 8));
+  return lowerCase(head.substr(0, cutOnCharacter(head, 8)));
+}
+
+size_t cutOnCharacter(std::string_view text, size_t most) {
+  if (text.size() <= most) return text.size();
+  // A byte 10xxxxxx goes on a character that starts before it.
+  while (most > 0 && (uint8_t(text[most]) & 0xC0) == 0x80) --most;
+  return most;
+}
+
+bool baseNameIsCut(std::string_view name) {
+  std::string_view head = name.substr(0, name.find('.'));
+  const size_t sep = head.find_last_of("\\:");
+  if (sep != std::string_view::npos) head = head.substr(sep + 1);
+  return head.size() > 8;
 }
 
 std::string directoryOf(std::string_view name) {

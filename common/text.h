@@ -20,6 +20,10 @@ ParsedInt parseInt(std::string_view text);
 
 std::string extensionOf(std::string_view name);
 std::string baseNameOf(std::string_view name);
+// The bytes of text that hold at most `most` of them and end on a whole UTF-8 character.
+size_t cutOnCharacter(std::string_view text, size_t most);
+// Whether baseNameOf cuts the name's base (it has more than 8 characters).
+bool baseNameIsCut(std::string_view name);
 std::string directoryOf(std::string_view name);
 std::string shortNameOf(std::string_view name);
 void ensureTrailingBackslash(std::string& dir);

@@ -87,6 +87,7 @@ void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
     ctx.command.files[1] = ctx.outputDir;
   } else {
     ArgumentRoles roles = resolvePaletteArgument(args);
+    warnCutOutputName(ctx, args, roles);
     ctx.outputName = roles.output.substr(0, ArgList::kMaxWord);
     ctx.paletteName = roles.palette.substr(0, ArgList::kMaxWord);
   }

@@ -59,6 +59,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
   if (tooManyFiles(ctx, args, 3)) return;
   rememberTypedNames(ctx, args);
   ArgumentRoles roles = resolvePaletteArgument(args);
+  if (!args.has('M')) warnCutOutputName(ctx, args, roles);
   args.files[1] = roles.output;
   args.files[2] = roles.palette;
 

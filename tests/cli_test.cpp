@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/text.h"
 #include "support/testkit.h"
 
 namespace {
@@ -245,6 +246,30 @@ TEST(Hints, NameTheProgramThatReadsTheFile) {
                                                        : testkit::sprpackIn(dir, c.tail);
     EXPECT_EQ(console, c.console);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A name cut to 8 characters for an output is said once, and the cut falls between characters.
+TEST(CutNames, AreSaidAndFallBetweenCharacters) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "wall_texture_001.bmp", flatBmp(3));
+  EXPECT_EQ(testkit::gfxpackIn(dir, " wall_texture_001.bmp"),
+            "Warning: name cut to 8 characters: WALL_TEXTURE_001.BMP gives WALL_TEX\nWriting wall_tex.bm: "
+            "Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " wall_texture_001.bmp short.bm"), "Writing SHORT.BM: Simple\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " wall_tex.bm"), "Saving wall_tex.bmp        \r");
+
+  // "a" and four "ä" are 9 bytes: the cut keeps 7, three whole "ä".
+  const std::string name = "a\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4";
+  testkit::writeFile(dir / (name + ".bmp"), flatBmp(4));
+  const std::string console = testkit::gfxpackIn(dir, " " + name + ".bmp");
+  EXPECT_NE(console.find("Warning: name cut to 8 characters"), std::string::npos) << console;
+  EXPECT_TRUE(std::filesystem::exists(dir / "a\xC3\xA4\xC3\xA4\xC3\xA4.bm")) << console;
+  EXPECT_EQ(gfx::cutOnCharacter(name, 8), 7u);
+  EXPECT_EQ(gfx::cutOnCharacter("abc", 8), 3u);
 }
 
 }  // namespace
