@@ -12,12 +12,12 @@ namespace {
 
 // The beginnings of the suite's error and warning lines.
 // clang-format off
-constexpr std::array<std::string_view, 14> kErrorStarts = {
+constexpr std::array<std::string_view, 13> kErrorStarts = {
     "Error", "Syntax:", "Can't ", "Invalid ", "# of transparent", "No SEQ with", "No FRAME with",
     "No Cell with", "Unrecognized keyword", "Unrecongnized keyword", "Use GFXPACK", "Use SPRPACK",
-    "Compressed BMP not supported", "Colormap shorter",
+    "Compressed BMP not supported",
 };
-constexpr std::array<std::string_view, 2> kWarningStarts = {"Warning", "Preview not available"};
+constexpr std::array<std::string_view, 3> kWarningStarts = {"Warning", "Preview not available", "Colormap shorter"};
 // clang-format on
 
 bool startsWith(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
