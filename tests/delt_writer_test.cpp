@@ -233,3 +233,94 @@ TEST(DeltWriter, RefusesLinesThatReadersCannotReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain coder, byte by byte, that the word-at-a-time one must match byte for byte.
+Row referencePack(const Row& s) {
+  Row d;
+  auto literal = [&](size_t from, size_t k) {
+    for (; k >= 127; k -= 127, from += 127) {
+      d.push_back(254);
+      d.insert(d.end(), s.begin() + long(from), s.begin() + long(from + 127));
+    }
+    if (k > 0) {
+      d.push_back(uint8_t(2 * k));
+      d.insert(d.end(), s.begin() + long(from), s.begin() + long(from + k));
+    }
+  };
+  auto run = [&](uint8_t v, size_t k) {
+    for (; k >= 127; k -= 127) d.insert(d.end(), {255, v});
+    if (k > 0) d.insert(d.end(), {uint8_t(2 * k + 1), v});
+  };
+  size_t literalStart = 0, p = 0;
+  while (p < s.size()) {
+    size_t q = p + 1;
+    while (q < s.size() && s[q] == s[p]) ++q;
+    if (q - p >= 3) {
+      if (p > literalStart) literal(literalStart, p - literalStart);
+      run(s[p], q - p);
+      literalStart = q;
+    }
+    p = q;
+  }
+  if (s.size() > literalStart) literal(literalStart, s.size() - literalStart);
+  return d;
+}
+
+// Random spans of 1 to 1000 pixels in every run shape: noise, runs of 1 to 4 (plasma-like),
+// long runs, two values, runs that end at word edges.
+TEST(DeltWriter, WordCoderMatchesThePlainCoderOnRandomSpans) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 4000; ++round) {
+    const size_t n = 1 + rng() % 1000;
+    const unsigned shape = round % 5;
+    Row s;
+    while (s.size() < n) {
+      const uint8_t v = shape == 3 ? uint8_t(rng() % 2) : uint8_t(rng());
+      size_t k = 1;
+      if (shape == 1) k = 1 + rng() % 4;
+      if (shape == 2) k = 1 + rng() % 300;
+      if (shape == 4) k = 1 + rng() % 16;
+      if (shape == 3) k = 1 + rng() % 3;
+      s.insert(s.end(), std::min(k, n - s.size()), v);
+    }
+    ASSERT_EQ(pack(s), referencePack(s)) << "round " << round << ", " << n << " pixels";
+  }
+}
+
+// Lines cut into spans at the background colour, by words, as the plain scan cuts them.
+TEST(DeltWriter, LineSpansMatchThePlainScan) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 2000; ++round) {
+    const unsigned width = 1 + rng() % 1000;
+    const uint8_t background = uint8_t(rng() % 3);
+    Row line(width);
+    for (uint8_t& p : line) p = rng() % 3 == 0 ? background : uint8_t(rng() % 4);
+    std::vector<uint8_t> buffer(gfx::delt::lineCapacity(width));
+    const gfx::EncodedLine got = gfx::encodeDeltLine(background, line.data(), width, 7, buffer.data());
+    Row want;
+    unsigned lastX = 0;
+    for (unsigned pos = 0; pos < width;) {
+      while (pos < width && line[pos] == background) ++pos;
+      if (pos == width) break;
+      const unsigned x = pos;
+      while (pos < width && line[pos] != background) ++pos;
+      const Row span(line.begin() + x, line.begin() + pos);
+      const Row coded = referencePack(span);
+      const bool useCoded = coded.size() < span.size();
+      Bytes b;
+      b.u16(unsigned(2 * span.size() + (useCoded ? 1 : 0))).u16(x).u16(7);
+      want.insert(want.end(), b.v.begin(), b.v.end());
+      const Row& data = useCoded ? coded : span;
+      want.insert(want.end(), data.begin(), data.end());
+      lastX = pos - 1;
+    }
+    ASSERT_EQ(Row(buffer.begin(), buffer.begin() + long(got.bytes)), want) << "round " << round;
+    if (!want.empty()) {
+      EXPECT_EQ(got.lastX, lastX);
+    }
+  }
+}
+
+}  // namespace
