@@ -35,6 +35,33 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
   return FlowEnd::Done;
 }
 
+// The sub-bitmaps of a multiple BM as the preview plays them, at the BM's frame rate (0 for a
+// SWITCH, which does not play). A frame that cannot be decoded stops the playing; the flow
+// reports its fault when it comes to that frame.
+class BmFrames final : public AnimationSource {
+ public:
+  BmFrames(DumperContext& ctx, unsigned count, uint8_t frameRate)
+      : ctx_(ctx), count_(count), rate_(frameRate) {}
+  double rate() const override { return rate_; }
+  size_t frameCount() const override { return count_; }
+  const Picture* frame(size_t i) override {
+    uint8_t sub[bm::kSubHeaderSize] = {};
+    uint64_t pixelsAt = 0;
+    picture_.palette = ctx_.picture.palette;
+    if (i >= count_ || !decodeBmSubHeader(ctx_.input, unsigned(i), sub, pixelsAt).ok() ||
+        !decodeSubBitmap(ctx_.input, sub, pixelsAt, decodeLimits(ctx_), picture_).ok())
+      return nullptr;
+    return &picture_;
+  }
+  std::string place(size_t i) const override { return placeText(i, count_); }
+
+ private:
+  DumperContext& ctx_;
+  unsigned count_;
+  double rate_;
+  Picture picture_;
+};
+
 FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
   uint8_t frameRate = 0;
   if (reportResult(ctx, decodeBmFrameRate(ctx.input, frameRate), ctx.input) != kOk) return FlowEnd::Done;
@@ -54,6 +81,7 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
   }
 
   const int count = int16_t(frames);
+  BmFrames animation(ctx, count > 0 ? unsigned(count) : 0, frameRate);
   SubBitmapNamer namer(ctx.outputName, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     uint8_t sub[bm::kSubHeaderSize] = {};
@@ -64,7 +92,8 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
     if (reportResult(ctx, decodeSubBitmap(ctx.input, sub, pixelsAt, decodeLimits(ctx), ctx.picture),
                      ctx.input) != kOk)
       return FlowEnd::Done;
-    if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+    if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
+      return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     std::string line = shortNameOf(name);
     if (sub[bm::kSubTransparency] == bm::kTransparent) line += " /t ";

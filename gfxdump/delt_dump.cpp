@@ -1,6 +1,8 @@
 // DELT and ANIM input: one picture per DELT, and the DELT or ANIM block that rebuilds the file.
+#include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "common/report.h"
 #include "common/text.h"
@@ -46,6 +48,42 @@ class MemberNamer {
   std::unordered_set<std::string> natural_, taken_;
 };
 
+// The members of an ANIM as the preview plays them, 10 a second. Each member starts where the
+// one before it ends, so the places of the members reached so far are kept. A member that cannot
+// be decoded stops the playing; the flow reports its fault when it comes to that member.
+class AnimMembers final : public AnimationSource {
+ public:
+  static constexpr double kRate = 10;
+
+  AnimMembers(DumperContext& ctx, unsigned count) : ctx_(ctx), count_(count) {
+    starts_.push_back(firstAnimMember());
+  }
+  double rate() const override { return kRate; }
+  size_t frameCount() const override { return count_; }
+  const Picture* frame(size_t i) override {
+    if (i >= count_) return nullptr;
+    picture_.palette = ctx_.picture.palette;
+    for (size_t k = std::min(i, starts_.size() - 1);; ++k) {
+      uint32_t size = 0;
+      uint64_t next = 0;
+      if (!decodeAnimMemberSize(ctx_.input, starts_[k], size).ok() ||
+          !decodeAnimMember(ctx_.input, starts_[k], size, ctx_.backgroundIndex, decodeLimits(ctx_), picture_,
+                            next)
+               .ok())
+        return nullptr;
+      if (k + 1 == starts_.size()) starts_.push_back(next);
+      if (k == i) return &picture_;
+    }
+  }
+  std::string place(size_t i) const override { return placeText(i, count_); }
+
+ private:
+  DumperContext& ctx_;
+  unsigned count_;
+  std::vector<uint64_t> starts_;  // starts_[k]: where member k begins
+  Picture picture_;
+};
+
 }  // namespace
 
 Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& picture) {
@@ -87,6 +125,7 @@ FlowEnd unpackAnim(DumperContext& ctx) {
   }
 
   uint64_t position = firstAnimMember();
+  AnimMembers animation(ctx, count > 0 ? unsigned(count) : 0);
   MemberNamer namer(cellStem(ctx.outputName), count, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
@@ -96,7 +135,8 @@ FlowEnd unpackAnim(DumperContext& ctx) {
     const CodecResult member = decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex,
                                                 decodeLimits(ctx), ctx.picture, position);
     if (reportResult(ctx, member, ctx.input) != kOk) return FlowEnd::Done;
-    if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+    if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
+      return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
   }

@@ -42,7 +42,7 @@ PY
 
 (cd "$work" && exec "$gfxdump" /s/m anim.bm game.pal) >"$work/dump.out" 2>"$work/dump.err" &
 app_pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^GFXDUMP preview\$" 2>/dev/null | head -n1)
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^GFXDUMP preview( - |$)" 2>/dev/null | head -n1)
 [ -n "$wid" ] || fail "no visible preview window"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 
