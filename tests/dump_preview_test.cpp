@@ -525,9 +525,9 @@ TEST(DumpContactSheet, MakefileAsWithoutTheSwitchAndNothingWithView) {
 
 TEST(DumpContactSheet, AFaultyFileGivesNoSheet) {
   TempDir dir;
-  std::vector<uint8_t> bm = gfxdumptest::multipleBm(threeSubs(), 5);
-  bm.resize(bm.size() - 10);  // the last sub-bitmap cut short
-  writeFile(dir / "cut.bm", bm);
+  const std::vector<uint8_t> bm = gfxdumptest::multipleBm(threeSubs(), 5);
+  ASSERT_GT(bm.size(), 10u);
+  writeFile(dir / "cut.bm", {bm.begin(), bm.end() - 10});  // the last sub-bitmap cut short
   const std::string console = testkit::gfxdumpIn(dir, " /c cut.bm");
   EXPECT_EQ(console.find("Saving"), std::string::npos) << console;
   EXPECT_EQ(testkit::listFolder(dir.path()), std::vector<std::string>{"cut.bm"});
