@@ -142,7 +142,7 @@ void openPreview(DumperContext& ctx) {
                                           ctx.previewClock ? ctx.previewClock : steadyPreviewClock());
 }
 
-// The sheet of every picture the flow decoded, when it decoded them all without a fault.
+// The sheet of every picture the flow decoded.
 void saveContactSheet(DumperContext& ctx) {
   std::vector<Picture> pictures = std::move(ctx.sheetPictures);
   ctx.sheetPictures.clear();
@@ -227,9 +227,10 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     return;
   }
   openPreview(ctx);
-  const unsigned errorsBefore = ctx.errors;
-  const FlowEnd end = dispatch(ctx);  // ended normally, after a failure, or by the user: the same ending
-  if (ctx.contactSheet && end == FlowEnd::Done && ctx.errors == errorsBefore) saveContactSheet(ctx);
+  // Ended normally, after a failure, or by the user: the same ending. As the pictures saved
+  // before a failure stay, the sheet holds the pictures decoded before it; ending the program
+  // from the preview saves nothing more.
+  if (dispatch(ctx) == FlowEnd::Done && ctx.contactSheet) saveContactSheet(ctx);
   finish(ctx);
 }
 

@@ -104,7 +104,11 @@ DumpEnd dumpCells(SpriteDumperContext& ctx) {
   std::vector<Picture> sheetCells;
   for (size_t i = 0; i < cells.size(); ++i) {
     CellRead read = readWaxCell(ctx, cells[i]);
-    if (read == CellRead::Fault) return DumpEnd::ReadFault;
+    if (read == CellRead::Fault) {
+      // As the cells saved before the fault stay, the sheet holds the cells read before it.
+      if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, sheetCells);
+      return DumpEnd::ReadFault;
+    }
     if (read == CellRead::Skipped) continue;
     if (ctx.contactSheet) sheetCells.push_back(ctx.picture);
     if (ctx.show && ctx.preview && !showCell(ctx, playback, i)) return DumpEnd::Terminated;
