@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "gfxdump/bm_reader.h"
 #include "gfxdump/dumper.h"
+#include "gfxdump/frame_sources.h"
 
 namespace gfx {
 
@@ -34,33 +35,6 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
   if (ctx.convertPictures) (void)saveOpenedPicture(ctx);
   return FlowEnd::Done;
 }
-
-// The sub-bitmaps of a multiple BM as the preview plays them, at the BM's frame rate (0 for a
-// SWITCH, which does not play). A frame that cannot be decoded stops the playing; the flow
-// reports its fault when it comes to that frame.
-class BmFrames final : public AnimationSource {
- public:
-  BmFrames(DumperContext& ctx, unsigned count, uint8_t frameRate)
-      : ctx_(ctx), count_(count), rate_(frameRate) {}
-  double rate() const override { return rate_; }
-  size_t frameCount() const override { return count_; }
-  const Picture* frame(size_t i) override {
-    uint8_t sub[bm::kSubHeaderSize] = {};
-    uint64_t pixelsAt = 0;
-    picture_.palette = ctx_.picture.palette;
-    if (i >= count_ || !decodeBmSubHeader(ctx_.input, unsigned(i), sub, pixelsAt).ok() ||
-        !decodeSubBitmap(ctx_.input, sub, pixelsAt, decodeLimits(ctx_), picture_).ok())
-      return nullptr;
-    return &picture_;
-  }
-  std::string place(size_t i) const override { return placeText(i, count_); }
-
- private:
-  DumperContext& ctx_;
-  unsigned count_;
-  double rate_;
-  Picture picture_;
-};
 
 FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
   uint8_t frameRate = 0;

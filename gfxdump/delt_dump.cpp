@@ -1,14 +1,13 @@
 // DELT and ANIM input: one picture per DELT, and the DELT or ANIM block that rebuilds the file.
-#include <algorithm>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "common/report.h"
 #include "common/text.h"
 #include "gfxdump/anim_reader.h"
 #include "gfxdump/delt_reader.h"
 #include "gfxdump/dumper.h"
+#include "gfxdump/frame_sources.h"
 
 namespace gfx {
 
@@ -48,42 +47,6 @@ class MemberNamer {
   std::unordered_set<std::string> natural_, taken_;
 };
 
-// The members of an ANIM as the preview plays them, 10 a second. Each member starts where the
-// one before it ends, so the places of the members reached so far are kept. A member that cannot
-// be decoded stops the playing; the flow reports its fault when it comes to that member.
-class AnimMembers final : public AnimationSource {
- public:
-  static constexpr double kRate = 10;
-
-  AnimMembers(DumperContext& ctx, unsigned count) : ctx_(ctx), count_(count) {
-    starts_.push_back(firstAnimMember());
-  }
-  double rate() const override { return kRate; }
-  size_t frameCount() const override { return count_; }
-  const Picture* frame(size_t i) override {
-    if (i >= count_) return nullptr;
-    picture_.palette = ctx_.picture.palette;
-    for (size_t k = std::min(i, starts_.size() - 1);; ++k) {
-      uint32_t size = 0;
-      uint64_t next = 0;
-      if (!decodeAnimMemberSize(ctx_.input, starts_[k], size).ok() ||
-          !decodeAnimMember(ctx_.input, starts_[k], size, ctx_.backgroundIndex, decodeLimits(ctx_), picture_,
-                            next)
-               .ok())
-        return nullptr;
-      if (k + 1 == starts_.size()) starts_.push_back(next);
-      if (k == i) return &picture_;
-    }
-  }
-  std::string place(size_t i) const override { return placeText(i, count_); }
-
- private:
-  DumperContext& ctx_;
-  unsigned count_;
-  std::vector<uint64_t> starts_;  // starts_[k]: where member k begins
-  Picture picture_;
-};
-
 }  // namespace
 
 Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& picture) {
@@ -119,13 +82,13 @@ FlowEnd unpackAnim(DumperContext& ctx) {
   loadPictureOutputPalette(ctx, ".pal");
   int16_t count = 0;
   if (reportResult(ctx, decodeAnimCount(ctx.input, count), ctx.input) != kOk) return FlowEnd::Done;
+  AnimMembers animation(ctx, count > 0 ? unsigned(count) : 0);
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "ANIM " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(count));
   }
 
   uint64_t position = firstAnimMember();
-  AnimMembers animation(ctx, count > 0 ? unsigned(count) : 0);
   MemberNamer namer(cellStem(ctx.outputName), count, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
