@@ -1,8 +1,12 @@
 #include "common/colormap.h"
 
 #include <cstring>
+#include <vector>
 
+#include "common/context.h"
+#include "common/datafile.h"
 #include "common/dospath.h"
+#include "common/text.h"
 
 namespace gfx {
 
@@ -29,6 +33,26 @@ fs::path colormapBesidePalette(const fs::path& palettePath, FolderIndex* index) 
   FolderIndex local;
   const fs::path found = (index ? *index : local).find(dir, stem + ".cmp");
   return isFile(found) ? found : fs::path();
+}
+
+bool loadColormapBesidePalette(ToolContext& ctx, std::string_view paletteName, Colormap& colormap) {
+  const std::string ext = extensionOf(paletteName);
+  if (lowerCase(ext) != ".pal") return false;
+  const std::string name = std::string(paletteName.substr(0, paletteName.size() - ext.size())) + ".cmp";
+  DataFile file;
+  if (!openExact(ctx, file, name)) return false;
+  // The tables only: whatever the game keeps after them is not read.
+  std::vector<uint8_t> bytes(Colormap::kBytes);
+  bytes.resize(file.read(0, bytes));
+  const bool failed = file.failed();
+  (void)file.close();
+  if (failed) {
+    ctx.console.line("Read fault in colormap " + name);
+    return false;
+  }
+  const ColormapResult result = decodeColormap(bytes, colormap);
+  if (!result.ok) ctx.console.line(result.message + ": " + name);
+  return result.ok;
 }
 
 }  // namespace gfx

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace gfx {
 
 class FolderIndex;
+struct ToolContext;
 
 struct Colormap {
   static constexpr unsigned kLevels = 32;
@@ -34,5 +36,12 @@ struct ColormapResult {
 // same base name and the extension .cmp, whatever the case of either. Empty when there is none.
 std::filesystem::path colormapBesidePalette(const std::filesystem::path& palettePath,
                                             FolderIndex* index = nullptr);
+
+// The colormap of the PAL palette that a run opened under this DOS name: the name with the
+// extension ".cmp" in place of ".pal", found case-blind as every name is. False when there is
+// none (nothing said), or when it cannot be read or is too short (the reason on a line of its
+// own).
+[[nodiscard]] bool loadColormapBesidePalette(ToolContext& ctx, std::string_view paletteName,
+                                             Colormap& colormap);
 
 }  // namespace gfx

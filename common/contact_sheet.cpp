@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/args.h"
+#include "common/text.h"
+
 namespace gfx {
 
 namespace {
@@ -78,6 +81,14 @@ ContactSheetResult composeContactSheet(std::span<const Picture> pictures, const 
             "Low memory: " + std::to_string(uint64_t(layout.width) * layout.height / 1024) + " Kb needed"};
   for (size_t i = 0; i < pictures.size(); ++i) placeOnContactSheet(sheet, layout, i, pictures[i]);
   return result;
+}
+
+std::string contactSheetName(const ArgList& args) {
+  const std::string& second = args.file(2);
+  const std::string ext = lowerCase(extensionOf(second));
+  // A second name that is the palette names no output (as in resolvePaletteArgument).
+  if (!second.empty() && (!args.file(3).empty() || (ext != ".pal" && ext != ".plt"))) return second;
+  return baseNameOf(args.file(1)).substr(0, 6) + "cs";
 }
 
 }  // namespace gfx

@@ -15,6 +15,8 @@
 
 namespace gfx {
 
+struct ArgList;
+
 struct ContactSheetLayout {
   static constexpr unsigned kGap = 2;
 
@@ -54,5 +56,9 @@ void placeOnContactSheet(Picture& sheet, const ContactSheetLayout& layout, size_
 [[nodiscard]] ContactSheetResult composeContactSheet(std::span<const Picture> pictures,
                                                      const Palette& palette, uint64_t maxPixels,
                                                      Picture& sheet);
+
+// The name the dumpers' /C gives the sheet: File2 when it names the output, else the input's base
+// name cut to six characters and "cs".
+std::string contactSheetName(const ArgList& args);
 
 }  // namespace gfx

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "gfxdump/bm_reader.h"
 #include "gfxdump/dumper.h"
+#include "gfxdump/frame_sources.h"
 
 namespace gfx {
 
@@ -66,6 +67,7 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
   }
 
   const int count = int16_t(frames);
+  BmFrames animation(ctx, count > 0 ? unsigned(count) : 0, frameRate);
   SubBitmapNamer namer(ctx.outputName, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     uint8_t sub[bm::kSubHeaderSize] = {};
@@ -76,7 +78,8 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
     if (reportResult(ctx, decodeSubBitmap(ctx.input, sub, pixelsAt, decodeLimits(ctx), ctx.picture),
                      ctx.input) != kOk)
       return FlowEnd::Done;
-    if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+    if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
+      return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     std::string line = shortNameOf(name);
     if (sub[bm::kSubTransparency] != bm::kOpaque)

@@ -7,6 +7,7 @@
 #include "gfxdump/anim_reader.h"
 #include "gfxdump/delt_reader.h"
 #include "gfxdump/dumper.h"
+#include "gfxdump/frame_sources.h"
 
 namespace gfx {
 
@@ -100,6 +101,7 @@ FlowEnd unpackAnim(DumperContext& ctx) {
   loadPictureOutputPalette(ctx, ".pal");
   int16_t count = 0;
   if (reportResult(ctx, decodeAnimCount(ctx.input, count), ctx.input) != kOk) return FlowEnd::Done;
+  AnimMembers animation(ctx, count > 0 ? unsigned(count) : 0);
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "ANIM " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(count));
@@ -116,7 +118,8 @@ FlowEnd unpackAnim(DumperContext& ctx) {
     const CodecResult member = decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex,
                                                 decodeLimits(ctx), ctx.picture, position, &stored);
     if (reportResult(ctx, member, ctx.input) != kOk) return FlowEnd::Done;
-    if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+    if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
+      return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
   }

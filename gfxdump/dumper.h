@@ -50,6 +50,12 @@ struct DumperContext : ToolContext {
   std::function<std::unique_ptr<PreviewScreen>(std::string& whyNot)> openScreen;
   std::unique_ptr<PreviewScreen> screen;
   std::unique_ptr<Preview> preview;
+  PreviewClock previewClock;  // the time the preview plays by; empty: the steady clock
+
+  // /C: the pictures go onto one contact sheet instead of files of their own.
+  bool contactSheet = false;
+  std::string contactSheetName;
+  std::vector<Picture> sheetPictures;  // every picture decoded so far, in file order
 };
 
 void runGfxdump(DumperContext& ctx, std::string commandTail);
@@ -58,8 +64,14 @@ void printDumperHelp(DumperContext& ctx, std::string_view message);
 
 void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool full);
 void writeMakefileLine(DumperContext& ctx, std::string_view text);
-// Shows ctx.picture when pictures are shown; EndProgram when the user ended the program.
-FlowEnd showIfWanted(DumperContext& ctx);
+// Shows ctx.picture when pictures are shown, its title naming the input and place (its place in
+// the file, "3/12"), with the animation the picture belongs to (frame being its frame there);
+// EndProgram when the user ended the program. With /C a copy of the picture is kept for the
+// contact sheet first.
+FlowEnd showIfWanted(DumperContext& ctx, std::string place = {}, AnimationSource* animation = nullptr,
+                     size_t frame = 0);
+// "3/12": picture index (from 0) of count, as the title counts.
+std::string placeText(size_t index, size_t count);
 // The picture's palette: the named one (default extension given), else defaultPalette, in
 // which case paletteName is forgotten.
 void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt);

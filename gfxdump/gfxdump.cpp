@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "common/colormap.h"
+#include "common/contact_sheet.h"
 #include "common/dospath.h"
 #include "common/messages.h"
 #include "common/palette_file.h"
@@ -13,7 +15,7 @@ namespace gfx {
 
 namespace {
 
-constexpr std::array<const char*, 27> kHelp = {
+constexpr std::array<const char*, 28> kHelp = {
     "GFXDUMP - converts different Dark Forces graphics file formats",
     "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
     "GFXDUMP [switches] [file1] [file2] [file3]",
@@ -30,6 +32,7 @@ constexpr std::array<const char*, 27> kHelp = {
     "/M - generate makefile for GFXPACK (see GFXKIT.TXT and MAKEFILE.TXT)",
     "/S - show loaded files",
     "/V - show loaded files and do not perform any conversion (View)",
+    "/C - save all pictures on one contact sheet (file2 names it)",
     "/0=# - set color # a background (transparent) color for DELT and ANIM.",
     "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)",
     "not standard DF .pal file!",
@@ -69,6 +72,7 @@ void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
     ctx.showPictures = true;
     ctx.convertPictures = false;
   }
+  ctx.contactSheet = args.has('C');
   parseTransparentSwitch(ctx, args, normalisedTail, ctx.backgroundIndex);
 
   // Tested in this order, so the last one present wins.
@@ -93,6 +97,14 @@ void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
   }
   if (ctx.mode == DumpMode::Film) ctx.makefileWanted = true;
   if (const PictureFormat* f = pictureFormatNamed(ctx.outputName)) setOutputFormat(ctx, *f);
+  // FILM scripts and LFD members are not pictures: no sheet. With /V nothing is written.
+  if (ctx.mode == DumpMode::Film || ctx.mode == DumpMode::Lfd || !ctx.convertPictures)
+    ctx.contactSheet = false;
+  if (ctx.contactSheet) {
+    ctx.contactSheetName = contactSheetName(ctx.command);
+    // The pictures are kept for the sheet, not written; the makefile names them as without /C.
+    ctx.convertPictures = false;
+  }
 }
 
 // False when the program is to end (the makefile exists already).
@@ -129,7 +141,29 @@ void openPreview(DumperContext& ctx) {
     ctx.showPictures = false;
     return;
   }
-  ctx.preview = std::make_unique<Preview>(*ctx.screen, PreviewStyle::Dumper);
+  ctx.preview = std::make_unique<Preview>(*ctx.screen, PreviewStyle::Dumper,
+                                          ctx.previewClock ? ctx.previewClock : steadyPreviewClock());
+}
+
+// The sheet of every picture the flow decoded.
+void saveContactSheet(DumperContext& ctx) {
+  std::vector<Picture> pictures = std::move(ctx.sheetPictures);
+  ctx.sheetPictures.clear();
+  if (pictures.empty()) return;
+  Picture sheet;
+  const ContactSheetResult made =
+      composeContactSheet(pictures, pictures.front().palette, ctx.maxPixels, sheet);
+  pictures.clear();
+  if (!made.ok) {
+    ctx.console.line(made.message);
+    return;
+  }
+  if (createPictureOutput(ctx, ctx.contactSheetName) != kOk) {
+    ctx.console.endLine();
+    return;
+  }
+  ctx.console.line("Saving " + fileNameOf(ctx.output));
+  (void)savePictureFile(ctx, ctx.output, sheet, ctx.pictureOutputType, false);
 }
 
 FlowEnd dispatch(DumperContext& ctx) {
@@ -201,7 +235,10 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     return;
   }
   openPreview(ctx);
-  (void)dispatch(ctx);  // ended normally, after a failure, or by the user: the same ending
+  // Ended normally, after a failure, or by the user: the same ending. As the pictures saved
+  // before a failure stay, the sheet holds the pictures decoded before it; ending the program
+  // from the preview saves nothing more.
+  if (dispatch(ctx) == FlowEnd::Done && ctx.contactSheet) saveContactSheet(ctx);
   finish(ctx);
 }
 
@@ -221,10 +258,15 @@ void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool fu
   writeMakefileLine(ctx, "");
 }
 
-FlowEnd showIfWanted(DumperContext& ctx) {
+FlowEnd showIfWanted(DumperContext& ctx, std::string place, AnimationSource* animation, size_t frame) {
+  if (ctx.contactSheet) ctx.sheetPictures.push_back(ctx.picture);
   if (!ctx.showPictures || !ctx.preview) return FlowEnd::Done;
-  return ctx.preview->showPicture(ctx.picture) == PreviewResult::EndProgram ? FlowEnd::EndProgram
-                                                                            : FlowEnd::Done;
+  const ShownPicture shown(ctx.picture, ctx.command.file(1), std::move(place), animation, frame);
+  return ctx.preview->show(shown) == PreviewResult::EndProgram ? FlowEnd::EndProgram : FlowEnd::Done;
+}
+
+std::string placeText(size_t index, size_t count) {
+  return std::to_string(index + 1) + "/" + std::to_string(count);
 }
 
 void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
@@ -236,6 +278,11 @@ void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
       // The makefile names the palette with the extension it was opened with: an ANIM's "pal"
       // is pal.pal, which GFXPACK's ANIM lines (default ".plt") would otherwise miss.
       ctx.paletteName = composeName("", ctx.paletteName, defaultExt);
+      // The level's light tables beside its palette, for the preview's light keys.
+      Colormap colormap;
+      if (ctx.preview &&
+          loadColormapBesidePalette(ctx, composeName(ctx.dirs.inDir, ctx.paletteName, ""), colormap))
+        ctx.preview->setColormap(&colormap);
       return;
     }
   }

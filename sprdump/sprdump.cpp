@@ -3,6 +3,9 @@
 #include "sprdump/sprdump.h"
 
 #include "common/args.h"
+#include "common/colormap.h"
+#include "common/contact_sheet.h"
+#include "common/datafile.h"
 #include "common/palette_file.h"
 #include "common/report.h"
 #include "common/text.h"
@@ -22,6 +25,7 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line("/X - force PCX output");
   c.line("/* - do not save files");
   c.line("/V - show loaded files and do not perform any conversion (View)");
+  c.line("/C - save all cells on one contact sheet (file2 names it)");
   c.line("Examples:");
   c.line(" sprdump stormfin.wax");
   c.line(" sprdump kell.wax jabship.pal /v");
@@ -47,7 +51,13 @@ void openPreview(SpriteDumperContext& ctx) {
     ctx.show = false;
     return;
   }
-  ctx.preview = std::make_unique<Preview>(*ctx.screen, PreviewStyle::SpriteDumper);
+  ctx.preview = std::make_unique<Preview>(*ctx.screen, PreviewStyle::SpriteDumper,
+                                          ctx.previewClock ? ctx.previewClock : steadyPreviewClock());
+  // The level's light tables beside its palette, for the preview's light keys.
+  Colormap colormap;
+  if (!ctx.paletteName.empty() &&
+      loadColormapBesidePalette(ctx, composeName(ctx.dirs.inDir, ctx.paletteName, ".pal"), colormap))
+    ctx.preview->setColormap(&colormap);
 }
 
 void leavePreview(SpriteDumperContext& ctx) {
@@ -78,6 +88,12 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   if (args.has('V')) {
     ctx.save = false;
     ctx.show = true;
+  }
+  // With /V or /* nothing is saved, the sheet neither.
+  if (args.has('C') && ctx.save) {
+    ctx.contactSheet = true;
+    ctx.contactSheetName = contactSheetName(args);
+    ctx.save = false;  // the cells go onto the sheet instead
   }
   std::string ext = lowerCase(extensionOf(templateSource));
   if (const PictureFormat* f = pictureFormatNamed(templateSource)) ctx.pictureType = f->type;

@@ -40,6 +40,11 @@ struct SpriteDumperContext : ToolContext {
   std::function<std::unique_ptr<PreviewScreen>(std::string& whyNot)> openScreen;
   std::unique_ptr<PreviewScreen> screen;
   std::unique_ptr<Preview> preview;
+  PreviewClock previewClock;  // the time the preview plays by; empty: the steady clock
+
+  // /C: the cells go onto one contact sheet instead of files of their own.
+  bool contactSheet = false;
+  std::string contactSheetName;
 };
 
 void runSprdump(SpriteDumperContext& ctx, std::string commandTail);

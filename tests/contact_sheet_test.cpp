@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/args.h"
 #include "support/testkit.h"
 
 namespace {
@@ -122,6 +123,33 @@ TEST(ContactSheet, PicturesPlacedOneByOneStayInTheirBoxes) {
   for (unsigned y = 0; y < 2; ++y)
     for (unsigned x = 0; x < 6; ++x)
       EXPECT_EQ(sheet.topRow(y)[x], x >= 4 ? mark(0, x - 4, y) : 0) << x << ", " << y;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContactSheet, NamedByFile2UnlessItIsThePalette) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"BARS.BM"}, "barscs"},
+      {{"ZASPIN01.BM"}, "zaspincs"},
+      {{"ART\\WALLS\\LONGNAME.WAX"}, "longnacs"},
+      {{"A.BM", "SECBASE.PAL"}, "acs"},
+      {{"A.DLT", "BRF-JAN.PLT"}, "acs"},
+      {{"A.BM", "OUT.PCX"}, "OUT.PCX"},
+      {{"A.BM", "D:\\ART\\SHEET"}, "D:\\ART\\SHEET"},
+      // With a third name the second is the output, whatever its extension.
+      {{"A.BM", "X.PAL", "SECBASE.PAL"}, "X.PAL"},
+  };
+  for (const Case& c : cases) {
+    gfx::ArgList args;
+    for (size_t i = 0; i < c.files.size(); ++i) args.files[i] = c.files[i];
+    EXPECT_EQ(gfx::contactSheetName(args), c.name) << c.files.back();
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ const std::string kHelpText =
     "/M - generate makefile for GFXPACK (see GFXKIT.TXT and MAKEFILE.TXT)\n"
     "/S - show loaded files\n"
     "/V - show loaded files and do not perform any conversion (View)\n"
+    "/C - save all pictures on one contact sheet (file2 names it)\n"
     "/0=# - set color # a background (transparent) color for DELT and ANIM.\n"
     "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)\n"
     "not standard DF .pal file!\n"
@@ -60,8 +61,8 @@ TEST(GfxdumpDriver, HelpWhenNoFileIsNamed) {
   for (std::string tail : {"", " ", " /m/x"}) {
     DumpRun run = runDump(dir, tail);
     EXPECT_EQ(run.console, kHelpText) << tail;
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 27);
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 27);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 28);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 28);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -258,6 +258,7 @@ TEST_F(SprdumpRun, HelpAndMissingFile) {
             "/X - force PCX output\n"
             "/* - do not save files\n"
             "/V - show loaded files and do not perform any conversion (View)\n"
+            "/C - save all cells on one contact sheet (file2 names it)\n"
             "Examples:\n"
             " sprdump stormfin.wax\n"
             " sprdump kell.wax jabship.pal /v\n"

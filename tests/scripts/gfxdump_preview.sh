@@ -42,7 +42,7 @@ PY
 
 (cd "$work" && exec "$gfxdump" /s/m anim.bm game.pal) >"$work/dump.out" 2>"$work/dump.err" &
 app_pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^GFXDUMP preview\$" 2>/dev/null | head -n1)
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^GFXDUMP preview( - |$)" 2>/dev/null | head -n1)
 [ -n "$wid" ] || fail "no visible preview window"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 
@@ -63,8 +63,40 @@ expect_centre() {  # colour, what
   fail "$2: the window shows $got, expected $1"
 }
 
+expect_title() {
+  local got=
+  for _ in $(seq 100); do
+    got=$(xdotool getwindowname "$wid" 2>/dev/null)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is titled \"$got\", wanted \"$1\""
+}
+
 expect_centre FF0000 "first sub-bitmap"
+expect_title "GFXDUMP preview - ANIM.BM - 320 x 200 - 1/3 - no colormap"
+# P plays the frames at the BM's rate (5 a second), - halves it; P again pauses.
+xdotool key p minus
+playing=
+for _ in $(seq 50); do
+  case "$(xdotool getwindowname "$wid")" in
+    "GFXDUMP preview - ANIM.BM - 320 x 200 - "[123]"/3 - no colormap - playing 2.5/s") playing=1; break ;;
+  esac
+  sleep 0.1
+done
+[ -n "$playing" ] || fail "not playing at 2.5/s: $(xdotool getwindowname "$wid")"
+expect_centre 00FF00 "second sub-bitmap, playing"
+expect_centre 0000FF "third sub-bitmap, playing"
+xdotool key p
+for _ in $(seq 50); do
+  case "$(xdotool getwindowname "$wid")" in *playing*) sleep 0.1 ;; *) break ;; esac
+done
+case "$(xdotool getwindowname "$wid")" in
+  "GFXDUMP preview - ANIM.BM - 320 x 200 - "[123]"/3 - no colormap") ;;
+  *) fail "not paused: $(xdotool getwindowname "$wid")" ;;
+esac
 [ ! -e "$work/anim00.bmp" ] || fail "anim00.bmp saved before the key"
+# Moving on from a frame reached by playing goes on with the picture after the one shown first.
 xdotool key Return
 expect_centre 00FF00 "second sub-bitmap"
 [ -s "$work/anim00.bmp" ] || fail "anim00.bmp not saved after Return"
@@ -79,4 +111,4 @@ else
   printf 'Saving anim00.bmp        \r' >"$work/expected.out"
 fi
 cmp -s "$work/expected.out" "$work/dump.out" || fail "console differs"
-echo "preview: red, Return, green, Esc: ended with exit code 0, one picture saved"
+echo "preview: red, playing green and blue, Return, green, Esc: ended with exit code 0, one picture saved"

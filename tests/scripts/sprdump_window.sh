@@ -46,7 +46,7 @@ start_xvfb
 
 (cd "$work" && exec "$build/sprdump" /s/m show.wax show.pal) >"$work/dump.out" 2>"$work/dump.err" &
 app_pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^SPRDUMP preview$' 2>/dev/null | head -n1)
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^SPRDUMP preview( - |$)' 2>/dev/null | head -n1)
 [ -n "$wid" ] || fail "no visible SPRDUMP window"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 measure_window

@@ -133,6 +133,8 @@ class ScreenProxy : public gfx::PreviewScreen {
   uint8_t* pixels() override { return s_.pixels(); }
   void present() override { s_.present(); }
   gfx::Key readKey() override { return s_.readKey(); }
+  std::optional<gfx::Key> pollKey(std::chrono::milliseconds timeout) override { return s_.pollKey(timeout); }
+  void setTitle(const std::string& title) override { s_.setTitle(title); }
 
  private:
   gfx::PreviewScreen& s_;
