@@ -24,6 +24,9 @@ enum class CodecError : uint8_t {
   TooWide,        // DELT: a picture wider than a line record can hold
   TooTall,        // DELT: a picture taller than a record's line number can reach
   UnexpectedEof,  // FILM: the records end early
+  NotPng,         // PNG: no PNG signature
+  DamagedPng,     // PNG: a chunk, its checksum or its compressed rows are damaged
+  NoPng,          // PNG: this build has no PNG library
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

@@ -1,6 +1,8 @@
 #include "common/palette.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,6 +92,115 @@ void encodePlt(ByteSink& sink, const Palette& palette) {
   const uint8_t range[2] = {0, 255};
   sink.write(range, sizeof range);
   sink.write(palette.rgb.data(), palette.rgb.size());
+}
+
+std::array<bool, 256> conversionCandidates(const PaletteConversionSettings& s) {
+  const unsigned start = !s.solid ? 0 : (s.allowLight ? 1 : 32);
+  std::array<bool, 256> candidate{};
+  for (unsigned i = 0; i < 256; ++i) {
+    bool ok = i >= start;
+    if (!s.allowLight && i >= 1 && i <= 31) ok = false;
+    if (i >= 24 && i <= 31) ok = false;
+    if (s.excludeTransparent && i == s.backgroundIndex) ok = false;
+    candidate[i] = ok;
+  }
+  return candidate;
+}
+
+uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& candidates, uint8_t r, uint8_t g,
+                         uint8_t b) {
+  int best = -1, bestDistance = 0;
+  for (unsigned i = 0; i < 256; ++i) {
+    if (!candidates[i]) continue;
+    const uint8_t* c = target.entry(i);
+    const int d = std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b);
+    if (best < 0 || d < bestDistance) {
+      best = int(i);
+      bestDistance = d;
+    }
+  }
+  return uint8_t(best < 0 ? 0 : best);
+}
+
+NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>& candidates)
+    : boxes_(32 * 32 * 32, 0) {
+  for (unsigned i = 0; i < 256; ++i) {
+    if (!candidates[i]) continue;
+    candidate_[candidates_] = uint8_t(i);
+    for (int c = 0; c < 3; ++c) colour_[candidates_][c] = target.entry(i)[c];
+    ++candidates_;
+  }
+  // Never empty in the conversion; should it be, every colour goes to 0 as the search gives.
+  if (candidates_ == 0) {
+    candidate_[0] = 0;
+    candidates_ = 1;
+    for (int c = 0; c < 3; ++c) colour_[0][c] = target.entry(0)[c];
+  }
+  pool_.reserve(size_t(1) << 16);
+}
+
+uint32_t NearestColour::fillBox(unsigned box) {
+  const int lo[3] = {int((box >> 10) & 31) * 8, int((box >> 5) & 31) * 8, int(box & 31) * 8};
+  int nearest[256], farthest = INT32_MAX;
+  for (unsigned k = 0; k < candidates_; ++k) {
+    int near = 0, far = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int v = colour_[k][c], a = lo[c], b = lo[c] + 7;
+      near += v < a ? a - v : (v > b ? v - b : 0);
+      far += std::max(std::abs(v - a), std::abs(v - b));
+    }
+    nearest[k] = near;
+    farthest = std::min(farthest, far);
+  }
+  // A candidate farther from every colour of the box than the best one's farthest can neither
+  // win nor tie there.
+  const uint32_t start = uint32_t(pool_.size());
+  for (unsigned k = 0; k < candidates_; ++k)
+    if (nearest[k] <= farthest) pool_.push_back(uint8_t(k));
+  const uint32_t count = uint32_t(pool_.size()) - start;
+  // The list holds positions among the candidates; a single one is stored as its index.
+  for (uint32_t i = start; i < pool_.size(); ++i) pool_[i] = count == 1 ? candidate_[pool_[i]] : pool_[i];
+  return boxes_[box] = (start << 9) | count;
+}
+
+uint8_t NearestColour::searchList(const uint8_t* list, unsigned count, int r, int g, int b) const {
+  unsigned best = list[0];
+  int bestDistance = INT32_MAX;
+  for (unsigned i = 0; i < count; ++i) {
+    const int16_t* c = colour_[list[i]];
+    const int d = std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b);
+    if (d < bestDistance) {
+      best = list[i];
+      bestDistance = d;
+    }
+  }
+  return candidate_[best];
+}
+
+void mapTrueColour(Picture& picture, const Palette& target, const PaletteConversionSettings& settings,
+                   uint8_t transparent) {
+  PaletteConversionSettings opaque = settings;
+  opaque.excludeTransparent = true;
+  opaque.backgroundIndex = transparent;
+  NearestColour nearest(target, conversionCandidates(opaque));
+  const uint8_t* p = picture.rgba.data();
+  uint32_t lastKey = UINT32_MAX;
+  uint8_t last = 0;
+  for (uint8_t& out : picture.pixels) {
+    if (p[3] < 128) {
+      out = transparent;
+    } else {
+      const uint32_t key = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      if (key != lastKey) {
+        lastKey = key;
+        last = nearest(p[0], p[1], p[2]);
+      }
+      out = last;
+    }
+    p += 4;
+  }
+  picture.palette = target;
+  picture.dropTrueColour();
 }
 
 std::array<uint8_t, 256> conversionMap(const Palette& source, const Palette& target,

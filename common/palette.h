@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "common/byteio.h"
 #include "common/codec.h"
@@ -41,7 +42,49 @@ struct PaletteConversionSettings {
   uint8_t backgroundIndex = 0;      // transparent colour of DELT and ANIM pictures
 };
 
+// The colours the conversion may choose, by index: 0 unless solid, 1 to 23 only with allowLight,
+// 32 to 255, less backgroundIndex when excludeTransparent.
+std::array<bool, 256> conversionCandidates(const PaletteConversionSettings& settings);
+// The candidate nearest to (r, g, b): the smallest sum of the component differences, a tie to
+// the lowest index. The full search over every candidate.
+uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& candidates, uint8_t r, uint8_t g,
+                         uint8_t b);
+
+// nearestCandidate's answers for many colours at a time. The colour cube is cut into 32 x 32 x
+// 32 boxes; for each box met, once, it keeps the candidates that can be nearest to some colour
+// in it (those no farther from the box than the best candidate is at its farthest), in index
+// order, so that most colours are answered by the only one left and the rest by a search among
+// a few.
+class NearestColour {
+ public:
+  NearestColour(const Palette& target, const std::array<bool, 256>& candidates);
+  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
+    const unsigned box = (unsigned(r >> 3) << 10) | (unsigned(g >> 3) << 5) | unsigned(b >> 3);
+    uint32_t info = boxes_[box];
+    if (info == 0) info = fillBox(box);
+    const unsigned count = info & 0x1FF;
+    const uint8_t* list = pool_.data() + (info >> 9);
+    if (count == 1) return list[0];
+    return searchList(list, count, r, g, b);
+  }
+
+ private:
+  uint32_t fillBox(unsigned box);
+  uint8_t searchList(const uint8_t* list, unsigned count, int r, int g, int b) const;
+
+  int16_t colour_[256][3] = {};
+  uint8_t candidate_[256] = {};  // the candidates' indices, ascending
+  unsigned candidates_ = 0;
+  std::vector<uint32_t> boxes_;  // list start << 9 | count; 0 before the box is met
+  std::vector<uint8_t> pool_;
+};
+
 struct Picture;
+// Maps a true-colour picture to target, which becomes its palette: a pixel of alpha below 128
+// becomes transparent; any other the nearest of the conversion's candidates other than
+// transparent (so an opaque pixel never turns transparent). The colours are dropped afterwards.
+void mapTrueColour(Picture& picture, const Palette& target, const PaletteConversionSettings& settings,
+                   uint8_t transparent);
 // Remaps the picture to target in place.
 void remapPicture(Picture& picture, const Palette& target, const PaletteConversionSettings& settings);
 // The colour map alone (candidate search of the conversion), exposed for tests.

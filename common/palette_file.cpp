@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/messages.h"
 #include "common/picture.h"
 #include "common/report.h"
 #include "common/text.h"
@@ -37,10 +38,17 @@ Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view def
 }
 
 void convertPicture(ToolContext& ctx, Picture& picture, const Palette& target,
-                    const PaletteConversionSettings& settings) {
+                    const PaletteConversionSettings& settings, uint8_t transparent) {
   ctx.console.text("Converting palette...");
-  remapPicture(picture, target, settings);
+  if (picture.trueColour)
+    mapTrueColour(picture, target, settings, transparent);
+  else
+    remapPicture(picture, target, settings);
   ctx.console.endLine();
+}
+
+void reportTrueColourWithoutPalette(ToolContext& ctx, const DataFile& file) {
+  reportFileError(ctx, msg::kTrueColourNoPalette, file);
 }
 
 }  // namespace gfx

@@ -42,6 +42,12 @@ std::string_view errorText(CodecError error) {
       return "Bad data";
     case CodecError::UnexpectedEof:
       return "Unexpected EOF";
+    case CodecError::NotPng:
+      return "Not a PNG";
+    case CodecError::DamagedPng:
+      return "Damaged PNG";
+    case CodecError::NoPng:
+      return "PNG not supported by this build (no libspng)";
     case CodecError::TooWide:
     case CodecError::TooTall:
       return {};

@@ -111,9 +111,15 @@ Status readInputPicture(PackerContext& ctx, std::string_view name, bool close) {
   return status;
 }
 
-Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt) {
+Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt,
+                        uint8_t transparent) {
+  if (name.empty()) {
+    if (!ctx.picture.trueColour) return kOk;
+    reportTrueColourWithoutPalette(ctx, ctx.input);
+    return kFail;
+  }
   if (loadPalette(ctx, name, defaultExt, ctx.target, PaletteLoader::Packer) != kOk) return kFail;
-  convertPicture(ctx, ctx.picture, ctx.target, ctx.conversion);
+  convertPicture(ctx, ctx.picture, ctx.target, ctx.conversion, transparent);
   return kOk;
 }
 
@@ -125,7 +131,7 @@ Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, ArgList& line
   ctx.conversion.solid = line.has('S');
   ctx.conversion.excludeTransparent = false;
   if (readInputPicture(ctx, line.file(1), true) != kOk) return kFail;
-  if (!line.file(2).empty() && convertToPalette(ctx, line.file(2), ".pal") != kOk) return kFail;
+  if (convertToPalette(ctx, line.file(2), ".pal") != kOk) return kFail;
   return kOk;
 }
 
