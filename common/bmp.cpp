@@ -166,9 +166,10 @@ TableLayout tableLayout(const BmpHeader& b, uint64_t tableStart, uint64_t dataFi
   t.entrySize = b.core ? 3 : 4;
   const unsigned most = b.bits <= 8 ? 1u << b.bits : 0;
   t.entries = b.coloursUsed == 0 || b.coloursUsed > most ? most : b.coloursUsed;
-  // The 12-byte header has no colour count: the table runs up to the rows when they follow it.
-  if (b.core && dataField >= tableStart && dataField < fileSize)
-    t.entries = unsigned(std::min<uint64_t>(t.entries, (dataField - tableStart) / 3));
+  // The 12-byte header has no colour count, and a count of 0 may come with a shorter table: the
+  // table then runs up to the rows when they follow it.
+  if ((b.core || b.coloursUsed == 0) && dataField >= tableStart + t.entrySize && dataField < fileSize)
+    t.entries = unsigned(std::min<uint64_t>(t.entries, (dataField - tableStart) / t.entrySize));
   const uint64_t tableEnd = tableStart + uint64_t(t.entrySize) * t.entries;
   t.dataStart = dataField >= tableEnd && dataField < fileSize ? dataField : tableEnd;
   return t;

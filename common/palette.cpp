@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "common/picture.h"
 
@@ -81,6 +84,149 @@ CodecResult decodePlt(std::span<const uint8_t> bytes, Palette& palette, bool ran
   if (cutShort) result.error = CodecError::ReadFault;
   return result;
 }
+
+namespace {
+
+bool startsWith(std::span<const uint8_t> bytes, std::string_view text) {
+  return bytes.size() >= text.size() && std::memcmp(bytes.data(), text.data(), text.size()) == 0;
+}
+
+// Printable text with a line end and at least one letter (no PAL holds a byte above 63).
+bool looksLikeText(std::span<const uint8_t> bytes) {
+  bool letter = false, lineEnd = false;
+  for (uint8_t c : bytes.first(std::min<size_t>(bytes.size(), 512))) {
+    if (c == '\n') lineEnd = true;
+    if ((c < 32 && c != '\n' && c != '\r' && c != '\t') || c > 126) return false;
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') letter = true;
+  }
+  return letter && lineEnd;
+}
+
+// The lines of a text palette, without their line ends.
+std::vector<std::string_view> textLines(std::span<const uint8_t> bytes) {
+  std::vector<std::string_view> lines;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+void skipBlanks(std::string_view& s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+}
+
+// A decimal number 0..max after blanks; false when there is none or it is larger.
+bool takeNumber(std::string_view& s, unsigned max, unsigned& value) {
+  skipBlanks(s);
+  if (s.empty() || s.front() < '0' || s.front() > '9') return false;
+  value = 0;
+  while (!s.empty() && s.front() >= '0' && s.front() <= '9') {
+    value = value * 10 + unsigned(s.front() - '0');
+    if (value > max) return false;
+    s.remove_prefix(1);
+  }
+  return true;
+}
+
+// "r g b" and what may follow it: a name (GIMP) or nothing but blanks (JASC).
+bool takeColour(std::string_view line, bool nameAllowed, uint8_t* rgb) {
+  for (int c = 0; c < 3; ++c) {
+    unsigned v;
+    if (!takeNumber(line, 255, v)) return false;
+    rgb[c] = uint8_t(v);
+  }
+  if (!line.empty() && line.front() != ' ' && line.front() != '\t') return false;
+  skipBlanks(line);
+  return nameAllowed || line.empty();
+}
+
+}  // namespace
+
+PaletteForm paletteFormOf(std::span<const uint8_t> bytes, bool namedPlt) {
+  if (startsWith(bytes, "JASC-PAL")) return PaletteForm::Jasc;
+  if (startsWith(bytes, "GIMP Palette")) return PaletteForm::Gimp;
+  if (looksLikeText(bytes)) return PaletteForm::NotPalette;
+  if (namedPlt) return PaletteForm::Plt;
+  if (bytes.size() == kPalSize || bytes.size() == kPalSize + 4) {
+    for (size_t i = 0; i < kPalSize; ++i)
+      if (bytes[i] > 63) return PaletteForm::Act;
+  }
+  return PaletteForm::Pal;
+}
+
+CodecResult decodeAct(std::span<const uint8_t> bytes, Palette& palette) {
+  if (bytes.size() < kPalSize) return CodecResult::fail(CodecError::ReadFault);
+  unsigned count = 256;
+  if (bytes.size() >= kPalSize + 2) {
+    const unsigned stored = unsigned(bytes[kPalSize] << 8 | bytes[kPalSize + 1]);
+    if (stored >= 1 && stored <= 256) count = stored;
+  }
+  palette = Palette{};
+  std::memcpy(palette.rgb.data(), bytes.data(), 3 * count);
+  return {};
+}
+
+bool decodeJascPal(std::span<const uint8_t> bytes, Palette& palette) {
+  const std::vector<std::string_view> lines = textLines(bytes);
+  if (lines.size() < 3 || lines[0].substr(0, 8) != "JASC-PAL") return false;
+  std::string_view countLine = lines[2];
+  unsigned count;
+  if (!takeNumber(countLine, 256, count) || count == 0) return false;
+  skipBlanks(countLine);
+  if (!countLine.empty() || lines.size() < 3 + size_t(count)) return false;
+  Palette read;
+  for (unsigned i = 0; i < count; ++i)
+    if (!takeColour(lines[3 + i], false, read.entry(i))) return false;
+  palette = read;
+  return true;
+}
+
+bool decodeGimpPalette(std::span<const uint8_t> bytes, Palette& palette) {
+  const std::vector<std::string_view> lines = textLines(bytes);
+  if (lines.empty() || lines[0].substr(0, 12) != "GIMP Palette") return false;
+  Palette read;
+  unsigned count = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    skipBlanks(line);
+    if (line.empty() || line.front() == '#' || line.starts_with("Name:") || line.starts_with("Columns:"))
+      continue;
+    if (count == 256 || !takeColour(line, true, read.entry(count))) return false;
+    ++count;
+  }
+  if (count == 0) return false;
+  palette = read;
+  return true;
+}
+
+void encodeJascPal(ByteSink& sink, const Palette& palette) {
+  std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+  for (unsigned i = 0; i < 256; ++i) {
+    const uint8_t* c = palette.entry(i);
+    text += std::to_string(c[0]) + ' ' + std::to_string(c[1]) + ' ' + std::to_string(c[2]) + "\r\n";
+  }
+  sink.write(text.data(), text.size());
+}
+
+void encodeGimpPalette(ByteSink& sink, const Palette& palette) {
+  std::string text = "GIMP Palette\nName: Game palette\nColumns: 16\n#\n";
+  for (unsigned i = 0; i < 256; ++i) {
+    const uint8_t* c = palette.entry(i);
+    char line[40];
+    std::snprintf(line, sizeof line, "%3u %3u %3u\tIndex %u\n", c[0], c[1], c[2], i);
+    text += line;
+  }
+  sink.write(text.data(), text.size());
+}
+
+void encodeAct(ByteSink& sink, const Palette& palette) { sink.write(palette.rgb.data(), palette.rgb.size()); }
 
 void encodePal(ByteSink& sink, const Palette& palette) {
   uint8_t bytes[kPalSize];

@@ -32,6 +32,24 @@ CodecResult decodePal(std::span<const uint8_t> bytes, Palette& palette);
 // PltNotFull unless rangeAllowed, when it is a PartialPalette warning; ReadFault when the
 // entries it announces are not all there (those that are stay read).
 CodecResult decodePlt(std::span<const uint8_t> bytes, Palette& palette, bool rangeAllowed);
+// The forms a palette file is told apart by. Text palettes start with their own first line; a
+// binary file is a PLT when its name says so (as ever), an ACT (Photoshop's colour table, 8-bit
+// triples) when it is 768 bytes, or 772 with its colour count, and holds a value above 63 (a
+// PAL's components are 6-bit), else a PAL. Other text is none of them.
+enum class PaletteForm { Pal, Plt, Act, Jasc, Gimp, NotPalette };
+PaletteForm paletteFormOf(std::span<const uint8_t> bytes, bool namedPlt);
+// The ACT's entries (its count, when it has one, limits them; the rest are black).
+CodecResult decodeAct(std::span<const uint8_t> bytes, Palette& palette);
+// JASC-PAL ("JASC-PAL", "0100", the count, then "r g b" lines) and GIMP palettes ("GIMP
+// Palette", Name:/Columns: lines and # comments, then "r g b name" lines): 8-bit values, at most
+// 256 entries, the others black. False on anything else.
+bool decodeJascPal(std::span<const uint8_t> bytes, Palette& palette);
+bool decodeGimpPalette(std::span<const uint8_t> bytes, Palette& palette);
+// The text forms as they are written: 256 entries.
+void encodeJascPal(ByteSink& sink, const Palette& palette);
+void encodeGimpPalette(ByteSink& sink, const Palette& palette);
+// The ACT form: 768 bytes, 256 entries as stored.
+void encodeAct(ByteSink& sink, const Palette& palette);
 void encodePal(ByteSink& sink, const Palette& palette);
 void encodePlt(ByteSink& sink, const Palette& palette);
 
