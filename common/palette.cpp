@@ -269,11 +269,16 @@ uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& can
 }
 
 NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>& candidates)
-    : boxes_(32 * 32 * 32, 0) {
+    : big_(16 * 16 * 16, 0), small_(64 * 64 * 64, 0) {
   for (unsigned i = 0; i < 256; ++i) {
     if (!candidates[i]) continue;
+    const uint8_t* c = target.entry(i);
+    bool seen = false;
+    for (unsigned k = 0; k < candidates_ && !seen; ++k)
+      seen = colour_[k][0] == c[0] && colour_[k][1] == c[1] && colour_[k][2] == c[2];
+    if (seen) continue;
     candidate_[candidates_] = uint8_t(i);
-    for (int c = 0; c < 3; ++c) colour_[candidates_][c] = target.entry(i)[c];
+    for (int k = 0; k < 3; ++k) colour_[candidates_][k] = c[k];
     ++candidates_;
   }
   // Never empty in the conversion; should it be, every colour goes to 0 as the search gives.
@@ -282,45 +287,51 @@ NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>&
     candidates_ = 1;
     for (int c = 0; c < 3; ++c) colour_[0][c] = target.entry(0)[c];
   }
+  for (unsigned k = 0; k < candidates_; ++k) all_[k] = uint8_t(k);
   pool_.reserve(size_t(1) << 16);
+  pool_.push_back(0);  // no list starts at 0, so that an info word is never 0
 }
 
-uint32_t NearestColour::fillBox(unsigned box) {
-  const int lo[3] = {int((box >> 10) & 31) * 8, int((box >> 5) & 31) * 8, int(box & 31) * 8};
+uint32_t NearestColour::fillBox(const int lo[3], int width, const uint8_t* list, unsigned count) {
   int nearest[256], farthest = INT32_MAX;
-  for (unsigned k = 0; k < candidates_; ++k) {
+  for (unsigned i = 0; i < count; ++i) {
+    const int16_t* c = colour_[list[i]];
     int near = 0, far = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int v = colour_[k][c], a = lo[c], b = lo[c] + 7;
+    for (int k = 0; k < 3; ++k) {
+      const int v = c[k], a = lo[k], b = lo[k] + width - 1;
       near += v < a ? a - v : (v > b ? v - b : 0);
       far += std::max(std::abs(v - a), std::abs(v - b));
     }
-    nearest[k] = near;
+    nearest[i] = near;
     farthest = std::min(farthest, far);
   }
   // A candidate farther from every colour of the box than the best one's farthest can neither
   // win nor tie there.
+  uint8_t kept[256];
+  unsigned n = 0;
+  for (unsigned i = 0; i < count; ++i)
+    if (nearest[i] <= farthest) kept[n++] = list[i];
   const uint32_t start = uint32_t(pool_.size());
-  for (unsigned k = 0; k < candidates_; ++k)
-    if (nearest[k] <= farthest) pool_.push_back(uint8_t(k));
-  const uint32_t count = uint32_t(pool_.size()) - start;
-  // The list holds positions among the candidates; a single one is stored as its index.
-  for (uint32_t i = start; i < pool_.size(); ++i) pool_[i] = count == 1 ? candidate_[pool_[i]] : pool_[i];
-  return boxes_[box] = (start << 9) | count;
+  pool_.insert(pool_.end(), kept, kept + n);
+  // Padded to four with the last: a repeat never beats the first of it.
+  for (unsigned i = n; i < 4; ++i) pool_.push_back(kept[n - 1]);
+  return (start << 9) | n;
 }
 
-uint8_t NearestColour::searchList(const uint8_t* list, unsigned count, int r, int g, int b) const {
-  unsigned best = list[0];
-  int bestDistance = INT32_MAX;
-  for (unsigned i = 0; i < count; ++i) {
-    const int16_t* c = colour_[list[i]];
-    const int d = std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b);
-    if (d < bestDistance) {
-      best = list[i];
-      bestDistance = d;
-    }
+uint32_t NearestColour::fillSmall(unsigned box) {
+  const int r = int(box >> 12) & 63, g = int(box >> 6) & 63, b = int(box) & 63;
+  const unsigned big = unsigned(r >> 2) << 8 | unsigned(g >> 2) << 4 | unsigned(b >> 2);
+  if (big_[big] == 0) {
+    const int lo[3] = {(r >> 2) * 16, (g >> 2) * 16, (b >> 2) * 16};
+    big_[big] = fillBox(lo, 16, all_, candidates_);
   }
-  return candidate_[best];
+  const uint32_t parent = big_[big];
+  const int lo[3] = {r * 4, g * 4, b * 4};
+  // The pool may grow while the parent's list is read: it is copied first.
+  uint8_t list[256];
+  const unsigned count = parent & 0x1FF;
+  std::copy_n(pool_.data() + (parent >> 9), count, list);
+  return small_[box] = fillBox(lo, 4, list, count);
 }
 
 void mapTrueColour(Picture& picture, const Palette& target, const PaletteConversionSettings& settings,
@@ -330,9 +341,12 @@ void mapTrueColour(Picture& picture, const Palette& target, const PaletteConvers
   opaque.backgroundIndex = transparent;
   NearestColour nearest(target, conversionCandidates(opaque));
   const uint8_t* p = picture.rgba.data();
+  const uint8_t* const end = p + picture.rgba.size();
+  constexpr size_t kAhead = 4 * 16;  // the box of the pixel 16 on is fetched meanwhile
   uint32_t lastKey = UINT32_MAX;
   uint8_t last = 0;
   for (uint8_t& out : picture.pixels) {
+    if (end - p > ptrdiff_t(kAhead)) nearest.prefetch(p[kAhead], p[kAhead + 1], p[kAhead + 2]);
     if (p[3] < 128) {
       out = transparent;
     } else {

@@ -3,6 +3,7 @@
 // picture's colours to a game palette.
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -68,32 +69,61 @@ std::array<bool, 256> conversionCandidates(const PaletteConversionSettings& sett
 uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& candidates, uint8_t r, uint8_t g,
                          uint8_t b);
 
-// nearestCandidate's answers for many colours at a time. The colour cube is cut into 32 x 32 x
-// 32 boxes; for each box met, once, it keeps the candidates that can be nearest to some colour
-// in it (those no farther from the box than the best candidate is at its farthest), in index
-// order, so that most colours are answered by the only one left and the rest by a search among
-// a few.
+// nearestCandidate's answers for many colours at a time. Candidates of a colour an earlier
+// candidate has are dropped (they never win). The colour cube is cut into boxes, 16 wide and
+// within them 4 wide; for each box met, once, the candidates that can be nearest to some colour
+// in it (those no farther from the box than the best candidate is at its farthest) are kept in
+// index order, a small box's taken from its big box's. A colour is then answered by the only
+// one left or by a search among a few, ties still to the lowest index.
 class NearestColour {
  public:
   NearestColour(const Palette& target, const std::array<bool, 256>& candidates);
+  static unsigned boxOf(uint8_t r, uint8_t g, uint8_t b) {
+    return (unsigned(r >> 2) << 12) | (unsigned(g >> 2) << 6) | unsigned(b >> 2);
+  }
+  // Asks the memory for the box of a colour that is coming soon.
+  void prefetch(uint8_t r, uint8_t g, uint8_t b) const { __builtin_prefetch(small_.data() + boxOf(r, g, b)); }
   uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
-    const unsigned box = (unsigned(r >> 3) << 10) | (unsigned(g >> 3) << 5) | unsigned(b >> 3);
-    uint32_t info = boxes_[box];
-    if (info == 0) info = fillBox(box);
-    const unsigned count = info & 0x1FF;
+    const unsigned box = boxOf(r, g, b);
+    uint32_t info = small_[box];
+    if (info == 0) info = fillSmall(box);
+    // Every list holds at least four positions (a short one repeats its last): the first four are
+    // weighed without a branch, the rest, seldom there, in a loop.
     const uint8_t* list = pool_.data() + (info >> 9);
-    if (count == 1) return list[0];
-    return searchList(list, count, r, g, b);
+    unsigned best = list[0];
+    int bestDistance = distance(list[0], r, g, b);
+    for (unsigned i = 1; i < 4; ++i) {
+      const int d = distance(list[i], r, g, b);
+      best = d < bestDistance ? list[i] : best;
+      bestDistance = d < bestDistance ? d : bestDistance;
+    }
+    const unsigned count = info & 0x1FF;
+    for (unsigned i = 4; i < count; ++i) {
+      const int d = distance(list[i], r, g, b);
+      if (d < bestDistance) {
+        best = list[i];
+        bestDistance = d;
+      }
+    }
+    return candidate_[best];
   }
 
  private:
-  uint32_t fillBox(unsigned box);
-  uint8_t searchList(const uint8_t* list, unsigned count, int r, int g, int b) const;
+  // The list of the candidates at positions list[0..count) that can be nearest in the box of
+  // this width from lo on, appended to pool_; returns its info word.
+  uint32_t fillBox(const int lo[3], int width, const uint8_t* list, unsigned count);
+  uint32_t fillSmall(unsigned box);
+  int distance(unsigned position, int r, int g, int b) const {
+    const int16_t* c = colour_[position];
+    return std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b);
+  }
 
   int16_t colour_[256][3] = {};
-  uint8_t candidate_[256] = {};  // the candidates' indices, ascending
+  uint8_t candidate_[256] = {};  // the kept candidates' indices, ascending
+  uint8_t all_[256] = {};        // positions 0..candidates_-1
   unsigned candidates_ = 0;
-  std::vector<uint32_t> boxes_;  // list start << 9 | count; 0 before the box is met
+  std::vector<uint32_t> big_;    // 16 x 16 x 16 boxes: list start << 9 | count; 0 before it is met
+  std::vector<uint32_t> small_;  // 64 x 64 x 64 boxes: the same
   std::vector<uint8_t> pool_;
 };
 
