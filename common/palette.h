@@ -3,8 +3,8 @@
 // picture's colours to a game palette.
 #include <array>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
