@@ -50,6 +50,7 @@ DumpMode modeFromExtension(const std::string& file1) {
   if (e == ".anm") return DumpMode::Anim;
   if (e == ".lfd") return DumpMode::Lfd;
   if (e == ".flm") return DumpMode::Film;
+  if (isPaletteFileName(file1)) return DumpMode::Palette;
   return DumpMode::Bm;
 }
 
@@ -84,6 +85,10 @@ void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
     ctx.outputDir = args.file(2);
     ensureTrailingBackslash(ctx.outputDir);
     ctx.command.files[1] = ctx.outputDir;
+  } else if (ctx.mode == DumpMode::Palette) {
+    // A palette in: File2 is the output, whatever its extension; there is no makefile.
+    ctx.outputName = args.file(2).substr(0, ArgList::kMaxWord);
+    ctx.makefileWanted = false;
   } else {
     ArgumentRoles roles = resolvePaletteArgument(args);
     ctx.outputName = roles.output.substr(0, ArgList::kMaxWord);
@@ -140,6 +145,8 @@ FlowEnd dispatch(DumperContext& ctx) {
       return unpackAnim(ctx);
     case DumpMode::Film:
       return unpackFilm(ctx);
+    case DumpMode::Palette:
+      return unpackPalette(ctx);
     case DumpMode::Bm:
       break;
   }

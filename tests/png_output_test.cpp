@@ -170,9 +170,9 @@ TEST(PngOutput, PillowAndImageMagickReadThePngsToTheSameIndices) {
   TempDir dir;
   makeGameFiles(dir);
   std::vector<std::string> names;
-  for (const std::string& file : {"single.bm", "multi.bm", "sprite.fme"}) {
-    runDump(dir, " " + file + " game.pal");
-    runDump(dir, " /p " + file + " game.pal");
+  for (const char* file : {"single.bm", "multi.bm", "sprite.fme"}) {
+    runDump(dir, std::string(" ") + file + " game.pal");
+    runDump(dir, std::string(" /p ") + file + " game.pal");
   }
   runDump(dir, " brief.anm brf.plt");
   runDump(dir, " /p brief.anm brf.plt");
