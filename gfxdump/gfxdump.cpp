@@ -13,7 +13,7 @@ namespace gfx {
 
 namespace {
 
-constexpr std::array<const char*, 27> kHelp = {
+constexpr std::array<const char*, 30> kHelp = {
     "GFXDUMP - converts different Dark Forces graphics file formats",
     "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
     "GFXDUMP [switches] [file1] [file2] [file3]",
@@ -21,6 +21,7 @@ constexpr std::array<const char*, 27> kHelp = {
     "If palette is not specified, default is used",
     "Switches:",
     "/X - force PCX output",
+    "/P - force PNG output",
     "/F - force FME input",
     "/D - force DELT input (DLT, DF briefings)",
     "/B - force BM input",
@@ -34,6 +35,8 @@ constexpr std::array<const char*, 27> kHelp = {
     "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)",
     "not standard DF .pal file!",
     "In case of LFD input file [file2] is the output directory",
+    "A palette (PAL, PLT, ACT, JASC-PAL, GIMP) as [file1] is written as [file2]",
+    "(.pal, .plt, .act or .gpl), or else as a picture of its 256 colors",
     "Examples:",
     " gfxdump brick.bm secbase.pal",
     " gfxdump /b/m bars.bm",

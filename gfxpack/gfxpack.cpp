@@ -12,12 +12,14 @@ namespace gfx {
 
 namespace {
 
-constexpr std::array<std::string_view, 23> kHelp = {
+constexpr std::array<std::string_view, 26> kHelp = {
     "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces",
     "graphics file format",
     "GFXPACK [switches] [file1] [file2] [file3]",
     "File1 - BMP file, File2 - FME or BM file. File2 - PAL file",
     "If you omit File3 (PAL file), no palette conversion is performed",
+    "Pictures: BMP (any kind), PCX or PNG; true color ones (RGB, grey, alpha) need File3",
+    "Palettes: PAL, PLT, Photoshop ACT, JASC-PAL or GIMP .gpl",
     "Switches:",
     "/U - uncompressed (FME).",
     "/F - force FME output",
@@ -35,6 +37,7 @@ constexpr std::array<std::string_view, 23> kHelp = {
     " gfxpack /f vader01.bmp vader01.fme /l",
     " gfxpack /f/u redkey.bmp redkey.fme",
     " gfxpack /d brief01.bmp secbase.dlt brf-jan.plt",
+    " gfxpack /t wall.png wall.bm secbase.pal",
     " gfxpack /m switches.txt",
 };
 

@@ -20,6 +20,7 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line("/M - generate makefile for SPRPACK (see GFXKIT.TXT and MAKEFILE.TXT)");
   c.line("/S - show loaded files");
   c.line("/X - force PCX output");
+  c.line("/P - force PNG output");
   c.line("/* - do not save files");
   c.line("/V - show loaded files and do not perform any conversion (View)");
   c.line("Examples:");
