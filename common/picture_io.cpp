@@ -35,6 +35,12 @@ Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, Pic
   return checkWrite(ctx, file);
 }
 
+bool canSavePictures(ToolContext& ctx, PictureType type) {
+  if (type != PictureType::Png || pngAvailable()) return true;
+  ctx.console.line("Error: PNG not supported by this build (no libspng)");
+  return false;
+}
+
 Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
                        bool progress) {
   if (savePicture(ctx, file, picture, type, progress) != kOk) {

@@ -6,6 +6,7 @@
 #include "common/dospath.h"
 #include "common/messages.h"
 #include "common/palette_file.h"
+#include "common/picture_io.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
 
@@ -190,6 +191,10 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     return;
   }
   takeSettings(ctx, line);
+  if (ctx.convertPictures && ctx.mode != DumpMode::Film && !canSavePictures(ctx, ctx.pictureOutputType)) {
+    finish(ctx);
+    return;
+  }
   if (!createMakefile(ctx)) {
     finish(ctx);
     return;

@@ -4,6 +4,7 @@
 
 #include "common/args.h"
 #include "common/palette_file.h"
+#include "common/picture_io.h"
 #include "common/report.h"
 #include "common/text.h"
 
@@ -83,6 +84,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   ctx.pictureExt = ext;
   ctx.stem = cellStem(templateSource);
 
+  if (ctx.save && !canSavePictures(ctx, ctx.pictureType)) return;
   if (openInput(ctx, ctx.wax, ctx.waxName, ".wax") != kOk) return;
   if (reportResult(ctx, collectWaxObjects(ctx.wax, ctx.objects), ctx.wax) != kOk) return;
   loadRunPalette(ctx);

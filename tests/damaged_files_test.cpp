@@ -265,6 +265,8 @@ TEST_P(DamagedFiles, NoCrashNoHangNoWriteOutside) {
   TempDir root;
   const fs::path work = root / "work";
   const Reader& r = readerTable()[GetParam()];
+  if (r.what.find("PNG") != std::string::npos && !gfx::pngAvailable())
+    GTEST_SKIP() << "built without libspng";
   ASSERT_GT(validFor(r).size(), 16u) << r.what;
   // The undamaged file goes through and writes something: the loop below tests a real run.
   fs::remove_all(work);

@@ -36,8 +36,8 @@ std::string jasc(unsigned n, const char* eol) {
 std::string gimp(unsigned n) {
   std::string t = "GIMP Palette\nName: Level\nColumns: 16\n#\n# a comment\n";
   for (unsigned i = 0; i < n; ++i)
-    t += std::to_string(i) + "\t" + std::to_string(255 - i) + "  " + std::to_string(i * 3 % 256) + "\tColour " +
-         std::to_string(i) + "\n";
+    t += std::to_string(i) + "\t" + std::to_string(255 - i) + "  " + std::to_string(i * 3 % 256) +
+         "\tColour " + std::to_string(i) + "\n";
   return t;
 }
 

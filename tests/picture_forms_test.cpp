@@ -332,6 +332,24 @@ gfx::Picture patternPicture(unsigned w, unsigned h) {
   return p;
 }
 
+TEST(PictureForms, PngWithoutTheLibraryIsRefusedWithAReason) {
+  // The smallest PNG there is: one grey pixel.
+  const std::vector<uint8_t> png = {
+      0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,    0,    13,  'I',  'H',  'D',  'R',  0,
+      0,    0,    1,    0,    0,    0,    1,    8,    0,    0,    0,    0,   0x3A, 0x7E, 0x9B, 0x55, 0,
+      0,    0,    10,   'I',  'D',  'A',  'T',  0x78, 0x9C, 0x63, 0x60, 0,   0,    0,    2,    0,    1,
+      0x73, 0x75, 0x01, 0x18, 0,    0,    0,    0,    'I',  'E',  'N',  'D', 0xAE, 0x42, 0x60, 0x82};
+  testkit::Reader r("PIC.BMP");
+  if (gfx::pngAvailable()) {
+    ASSERT_EQ(r.read(png), gfx::kOk);
+    EXPECT_TRUE(r.picture.trueColour);
+    EXPECT_EQ(r.picture.rgba, (std::vector<uint8_t>{0, 0, 0, 255}));
+  } else {
+    EXPECT_EQ(r.read(png), gfx::kFail);
+    EXPECT_EQ(r.console(), "Error: PNG not supported by this build (no libspng) file: PIC.BMP\n");
+  }
+}
+
 TEST(PictureForms, PngRoundTripsAndErrors) {
   if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
   for (unsigned w : {1u, 5u, 320u}) {
