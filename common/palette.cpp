@@ -343,6 +343,11 @@ void mapTrueColour(Picture& picture, const Palette& target, const PaletteConvers
   const uint8_t* p = picture.rgba.data();
   const uint8_t* const end = p + picture.rgba.size();
   constexpr size_t kAhead = 4 * 16;  // the box of the pixel 16 on is fetched meanwhile
+  // The colours met lately, by a hash of the colour: a picture of a few thousand colours finds
+  // nearly every pixel here. A key is the colour with bit 24 set; 0 is an empty slot.
+  constexpr unsigned kCacheBits = 12;
+  std::vector<uint32_t> keys(size_t(1) << kCacheBits, 0);
+  std::vector<uint8_t> indices(size_t(1) << kCacheBits, 0);
   uint32_t lastKey = UINT32_MAX;
   uint8_t last = 0;
   for (uint8_t& out : picture.pixels) {
@@ -350,10 +355,17 @@ void mapTrueColour(Picture& picture, const Palette& target, const PaletteConvers
     if (p[3] < 128) {
       out = transparent;
     } else {
-      const uint32_t key = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      const uint32_t key = 0x1000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
       if (key != lastKey) {
         lastKey = key;
-        last = nearest(p[0], p[1], p[2]);
+        const size_t slot = (key * 2654435761u) >> (32 - kCacheBits);
+        if (keys[slot] == key) {
+          last = indices[slot];
+        } else {
+          last = nearest(p[0], p[1], p[2]);
+          keys[slot] = key;
+          indices[slot] = last;
+        }
       }
       out = last;
     }

@@ -76,6 +76,38 @@ TEST(TrueColour, ColourTableGivesTheFullSearchsAnswers) {
   }
 }
 
+TEST(TrueColour, MappedPicturesGiveTheFullSearchsAnswersPixelByPixel) {
+  // Colours drawn from a small set and from everywhere, in runs and alone: the recent-colour
+  // cache and the table both answer, and a colour whose cache slot another took is looked up again.
+  std::mt19937 rng(11);
+  std::vector<std::array<uint8_t, 3>> few(300);
+  for (auto& c : few) c = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+  gfx::Picture p;
+  ASSERT_TRUE(gfx::sizeTrueColourPicture(p, 512, 256, {}).ok());
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    std::array<uint8_t, 3> c = few[rng() % few.size()];
+    if (rng() % 3 == 0) c = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    if (i % 7 == 3) c = few[(i / 7) % few.size()];
+    std::copy(c.begin(), c.end(), p.rgba.begin() + long(4 * i));
+    p.rgba[4 * i + 3] = uint8_t(rng() % 5 == 0 ? rng() % 128 : 128 + rng() % 128);
+  }
+  const gfx::Picture source = p;
+  const gfx::Palette target = randomPalette(5);
+  const gfx::PaletteConversionSettings settings{.allowLight = true};
+  gfx::mapTrueColour(p, target, settings, 7);
+  gfx::PaletteConversionSettings opaque = settings;
+  opaque.excludeTransparent = true;
+  opaque.backgroundIndex = 7;
+  const std::array<bool, 256> candidates = gfx::conversionCandidates(opaque);
+  unsigned wrong = 0;
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const uint8_t* c = source.rgba.data() + 4 * i;
+    const uint8_t want = c[3] < 128 ? 7 : gfx::nearestCandidate(target, candidates, c[0], c[1], c[2]);
+    if (p.pixels[i] != want) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 // A true-colour picture of these colours, one row, left to right.
 gfx::Picture rgbaRow(const std::vector<std::array<uint8_t, 4>>& colours) {
   gfx::Picture p;
