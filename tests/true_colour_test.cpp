@@ -188,8 +188,9 @@ std::vector<uint8_t> palBytes(const gfx::Palette& p) {
 }
 
 std::vector<uint8_t> pltBytes(const gfx::Palette& p) {
-  std::vector<uint8_t> b{0, 255};
-  b.insert(b.end(), p.rgb.begin(), p.rgb.end());
+  std::vector<uint8_t> b(2 + p.rgb.size());
+  b[1] = 255;  // entries 0 to 255
+  std::copy(p.rgb.begin(), p.rgb.end(), b.begin() + 2);
   return b;
 }
 
