@@ -182,6 +182,9 @@ bool encodePng(ByteSink& sink, const Picture& picture) {
   }
   if (spng_set_ihdr(png.ctx, &ihdr) != 0 || spng_set_plte(png.ctx, &plte) != 0) return false;
   spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel);
+  // Palette indices are no samples: filters do not predict them, and trying all five per row
+  // costs more than it saves.
+  spng_set_option(png.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
   if (spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) !=
       0)
     return false;
