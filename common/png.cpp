@@ -69,6 +69,11 @@ CodecResult failure(int error, const SourceReader& in) {
   return CodecResult::fail(CodecError::DamagedPng);
 }
 
+// Decodes the rows into memory rows bottom row first. Rows of a picture that is not interlaced
+// come one at a time, each into its place; an interlaced one is decoded whole and turned over.
+int decodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, uint8_t* data, size_t rowBytes, unsigned rows,
+               int format, int flags);
+
 // The image rows come top row first; the picture keeps its bottom row first.
 void flipRows(uint8_t* data, size_t rowBytes, unsigned rows) {
   std::vector<uint8_t> swap(rowBytes);
@@ -79,6 +84,21 @@ void flipRows(uint8_t* data, size_t rowBytes, unsigned rows) {
     std::memcpy(a, b, rowBytes);
     std::memcpy(b, swap.data(), rowBytes);
   }
+}
+
+int decodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, uint8_t* data, size_t rowBytes, unsigned rows,
+               int format, int flags) {
+  if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
+    const int error = spng_decode_image(ctx, data, rowBytes * rows, format, flags);
+    if (error == 0) flipRows(data, rowBytes, rows);
+    return error;
+  }
+  int error = spng_decode_image(ctx, nullptr, 0, format, flags | SPNG_DECODE_PROGRESSIVE);
+  for (unsigned y = 0; error == 0 && y < rows; ++y) {
+    error = spng_decode_row(ctx, data + size_t(rows - 1 - y) * rowBytes, rowBytes);
+    if (error == SPNG_EOI && y == rows - 1) error = 0;
+  }
+  return error;
 }
 
 }  // namespace
@@ -134,7 +154,7 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& p
       }
       into = packed.data();
     }
-    if ((error = spng_decode_image(png.ctx, into, packedRow * height, SPNG_FMT_PNG, 0)) != 0)
+    if ((error = decodeRows(png.ctx, ihdr, into, packedRow, height, SPNG_FMT_PNG, 0)) != 0)
       return failure(error, in);
     if (depth != 8) {
       const unsigned mask = (1u << depth) - 1, perByte = 8 / depth;
@@ -147,7 +167,6 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& p
         }
       }
     }
-    flipRows(picture.pixels.data(), width, height);
     return result;
   }
 
@@ -155,12 +174,11 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& p
   CodecResult result = sizeTrueColourPicture(picture, width, height, limits);
   if (!result.ok()) return result;
   picture.palette = Palette{};
-  if ((error = spng_decode_image(png.ctx, picture.rgba.data(), picture.rgba.size(), SPNG_FMT_RGBA8,
-                                 SPNG_DECODE_TRNS)) != 0) {
+  if ((error = decodeRows(png.ctx, ihdr, picture.rgba.data(), size_t(width) * 4, height, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS)) != 0) {
     picture.dropTrueColour();
     return failure(error, in);
   }
-  flipRows(picture.rgba.data(), size_t(width) * 4, height);
   return result;
 }
 
