@@ -122,11 +122,8 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& p
   spng_set_image_limits(png.ctx, 65535, 65535);
   spng_ihdr ihdr{};
   int error = spng_get_ihdr(png.ctx, &ihdr);
-  if (error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT) {
-    CodecResult r = CodecResult::fail(CodecError::LowMemory);
-    r.needed = UINT32_MAX;
-    return r;
-  }
+  if (error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT)
+    return CodecResult::fail(CodecError::PictureTooBig);
   if (error != 0) return failure(error, in);
   const uint16_t width = uint16_t(ihdr.width), height = uint16_t(ihdr.height);
 

@@ -48,6 +48,8 @@ std::string_view errorText(CodecError error) {
       return "Damaged PNG";
     case CodecError::NoPng:
       return "PNG not supported by this build (no libspng)";
+    case CodecError::PictureTooBig:
+      return "Picture larger than 65535 x 65535 pixels";
     case CodecError::TooWide:
     case CodecError::TooTall:
       return {};

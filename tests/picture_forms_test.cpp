@@ -380,8 +380,18 @@ TEST(PictureForms, PngRoundTripsAndErrors) {
   badCrc[29] ^= 1;  // the IHDR checksum
   std::vector<uint8_t> badData = good;
   badData[good.size() - 20] ^= 0x55;  // inside the compressed rows
+  // 65536 pixels wide, with the header's checksum made right again.
   std::vector<uint8_t> huge = good;
-  gfx::store32(huge.data() + 16, 0x00010000);  // 65536 wide, checksum fixed below
+  huge[16] = 0, huge[17] = 1, huge[18] = 0, huge[19] = 0;
+  {
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 12; i < 29; ++i) {
+      crc ^= huge[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFF;
+    for (int k = 0; k < 4; ++k) huge[29 + k] = uint8_t(crc >> (24 - 8 * k));
+  }
   struct Case {
     const char* what;
     std::string name;
@@ -394,6 +404,7 @@ TEST(PictureForms, PngRoundTripsAndErrors) {
       {"header only", "PIC.PNG", std::vector<uint8_t>(good.begin(), good.begin() + 8),
        "Error: Read fault file: PIC.PNG\n"},
       {"checksum", "PIC.PNG", badCrc, "Error: Damaged PNG file: PIC.PNG\n"},
+      {"65536 wide", "PIC.PNG", huge, "Error: Picture larger than 65535 x 65535 pixels file: PIC.PNG\n"},
       {"rows", "PIC.PNG", badData, "Error: Damaged PNG file: PIC.PNG\n"},
       {"not a PNG named .png",
        "PIC.PNG",
