@@ -351,7 +351,10 @@ void mapTrueColour(Picture& picture, const Palette& target, const PaletteConvers
   uint32_t lastKey = UINT32_MAX;
   uint8_t last = 0;
   for (uint8_t& out : picture.pixels) {
-    if (end - p > ptrdiff_t(kAhead)) nearest.prefetch(p[kAhead], p[kAhead + 1], p[kAhead + 2]);
+    if (end - p > ptrdiff_t(kAhead)) {
+      nearest.prefetch(p[kAhead], p[kAhead + 1], p[kAhead + 2]);
+      nearest.prefetchList(p[kAhead / 2], p[kAhead / 2 + 1], p[kAhead / 2 + 2]);
+    }
     if (p[3] < 128) {
       out = transparent;
     } else {

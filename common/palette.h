@@ -83,6 +83,11 @@ class NearestColour {
   }
   // Asks the memory for the box of a colour that is coming soon.
   void prefetch(uint8_t r, uint8_t g, uint8_t b) const { __builtin_prefetch(small_.data() + boxOf(r, g, b)); }
+  // And the list of a box fetched already, when it has one.
+  void prefetchList(uint8_t r, uint8_t g, uint8_t b) const {
+    const uint32_t info = small_[boxOf(r, g, b)];
+    if (info != 0) __builtin_prefetch(pool_.data() + (info >> 9));
+  }
   uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
     const unsigned box = boxOf(r, g, b);
     uint32_t info = small_[box];
