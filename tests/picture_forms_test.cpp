@@ -53,6 +53,7 @@ rgb.save('pil_rgb.bmp'); rgba.save('pil_rgba.bmp'); l.save('pil_l.bmp')
 def im(*args): subprocess.run(['convert'] + list(args), check=True)
 im('pil_rgb.png', '-interlace', 'PNG', 'PNG24:im_rgb_interlaced.png')
 im('pil_p8.png', '-interlace', 'PNG', 'PNG8:im_p8_interlaced.png')
+im('pil_p2.png', '-interlace', 'PNG', 'im_p2_interlaced.png')
 im('pil_rgb.png', '-depth', '16', 'PNG48:im_rgb48.png')
 im('pil_rgba.png', '-depth', '16', 'PNG64:im_rgba64.png')
 im('pil_p1.png', '-type', 'Palette', '-colors', '2', 'BMP3:im_1.bmp')
@@ -182,6 +183,7 @@ TEST(PictureForms, PaintProgramFilesReadToTheirIndicesAndColours) {
       {"pil_p8.png",            Expect::Indices,   {8, 3, 0}},
       {"pil_p_trns.png",        Expect::Indices,   {8, 3, 0}},  // a palette picture's tRNS is not used
       {"im_p8_interlaced.png",  Expect::Colours,   {8, 3, 1}},
+      {"im_p2_interlaced.png",  Expect::Colours,   {4, 3, 1},   4},  // packed indices, interlaced
       {"pil_rgb.png",           Expect::Rgb,       {8, 2, 0}},
       {"im_rgb_interlaced.png", Expect::Rgb,       {8, 2, 1}},
       {"im_rgb48.png",          Expect::Rgb,       {16, 2, 0}},
