@@ -318,7 +318,7 @@ uint32_t NearestColour::fillBox(const int lo[3], int width, const uint8_t* list,
   return (start << 9) | n;
 }
 
-uint32_t NearestColour::fillSmall(unsigned box) {
+uint64_t NearestColour::fillSmall(unsigned box) {
   const int r = int(box >> 12) & 63, g = int(box >> 6) & 63, b = int(box) & 63;
   const unsigned big = unsigned(r >> 2) << 8 | unsigned(g >> 2) << 4 | unsigned(b >> 2);
   if (big_[big] == 0) {
@@ -331,7 +331,11 @@ uint32_t NearestColour::fillSmall(unsigned box) {
   uint8_t list[256];
   const unsigned count = parent & 0x1FF;
   std::copy_n(pool_.data() + (parent >> 9), count, list);
-  return small_[box] = fillBox(lo, 4, list, count);
+  const uint32_t info = fillBox(lo, 4, list, count);
+  const uint32_t start = info >> 9;
+  uint64_t word = uint64_t(start) << 41 | uint64_t(info & 0x1FF) << 32;
+  for (unsigned i = 0; i < 4; ++i) word |= uint64_t(pool_[start + i]) << (8 * i);
+  return small_[box] = word;
 }
 
 void mapTrueColour(Picture& picture, const Palette& target, const PaletteConversionSettings& settings,
@@ -353,7 +357,6 @@ void mapTrueColour(Picture& picture, const Palette& target, const PaletteConvers
   for (uint8_t& out : picture.pixels) {
     if (end - p > ptrdiff_t(kAhead)) {
       nearest.prefetch(p[kAhead], p[kAhead + 1], p[kAhead + 2]);
-      nearest.prefetchList(p[kAhead / 2], p[kAhead / 2 + 1], p[kAhead / 2 + 2]);
     }
     if (p[3] < 128) {
       out = transparent;

@@ -83,26 +83,22 @@ class NearestColour {
   }
   // Asks the memory for the box of a colour that is coming soon.
   void prefetch(uint8_t r, uint8_t g, uint8_t b) const { __builtin_prefetch(small_.data() + boxOf(r, g, b)); }
-  // And the list of a box fetched already, when it has one.
-  void prefetchList(uint8_t r, uint8_t g, uint8_t b) const {
-    const uint32_t info = small_[boxOf(r, g, b)];
-    if (info != 0) __builtin_prefetch(pool_.data() + (info >> 9));
-  }
   uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
     const unsigned box = boxOf(r, g, b);
-    uint32_t info = small_[box];
+    uint64_t info = small_[box];
     if (info == 0) info = fillSmall(box);
-    // Every list holds at least four positions (a short one repeats its last): the first four are
-    // weighed without a branch, the rest, seldom there, in a loop.
-    const uint8_t* list = pool_.data() + (info >> 9);
-    unsigned best = list[0];
-    int bestDistance = distance(list[0], r, g, b);
+    // A small box holds the first four positions of its list itself (a short list repeats its
+    // last): they are weighed without a branch; the rest, seldom there, from the pool in a loop.
+    unsigned best = unsigned(info & 0xFF);
+    int bestDistance = distance(best, r, g, b);
     for (unsigned i = 1; i < 4; ++i) {
-      const int d = distance(list[i], r, g, b);
-      best = d < bestDistance ? list[i] : best;
+      const unsigned position = unsigned(info >> (8 * i)) & 0xFF;
+      const int d = distance(position, r, g, b);
+      best = d < bestDistance ? position : best;
       bestDistance = d < bestDistance ? d : bestDistance;
     }
-    const unsigned count = info & 0x1FF;
+    const unsigned count = unsigned(info >> 32) & 0x1FF;
+    const uint8_t* list = pool_.data() + (info >> 41);
     for (unsigned i = 4; i < count; ++i) {
       const int d = distance(list[i], r, g, b);
       if (d < bestDistance) {
@@ -117,7 +113,7 @@ class NearestColour {
   // The list of the candidates at positions list[0..count) that can be nearest in the box of
   // this width from lo on, appended to pool_; returns its info word.
   uint32_t fillBox(const int lo[3], int width, const uint8_t* list, unsigned count);
-  uint32_t fillSmall(unsigned box);
+  uint64_t fillSmall(unsigned box);
   int distance(unsigned position, int r, int g, int b) const {
     const int16_t* c = colour_[position];
     return std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b);
@@ -127,8 +123,10 @@ class NearestColour {
   uint8_t candidate_[256] = {};  // the kept candidates' indices, ascending
   uint8_t all_[256] = {};        // positions 0..candidates_-1
   unsigned candidates_ = 0;
-  std::vector<uint32_t> big_;    // 16 x 16 x 16 boxes: list start << 9 | count; 0 before it is met
-  std::vector<uint32_t> small_;  // 64 x 64 x 64 boxes: the same
+  std::vector<uint32_t> big_;  // 16 x 16 x 16 boxes: list start << 9 | count; 0 before it is met
+  // 64 x 64 x 64 boxes: list start << 41 | count << 32 | the first four positions; 0 before it
+  // is met.
+  std::vector<uint64_t> small_;
   std::vector<uint8_t> pool_;
 };
 
