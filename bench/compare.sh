@@ -16,6 +16,7 @@
 #   BENCH_BUILD=DIR   use the programs already built in DIR (no configure, no build); without it
 #                     the Release tree build-release/ is configured with GFXKIT_BENCH=ON and built
 #   BENCH_BATCH=0     leave out the makefile batch tables
+#   BENCH_PNG=0       leave out the PNG table
 #   BENCH_BLOCKS="N.."  SIMPLE block counts of the batch (default "100 1000 10000")
 #   BENCH_MICRO=1     also run the Google Benchmark micro-benchmarks when they were built
 #   BENCH_FRESH=1     remove each command's outputs before each of its runs (the floors' too), so
@@ -317,6 +318,58 @@ else:
           "fastest peer, %d above 1.3x the picture in memory"
           % (rows, missed["user-space floor"], missed["peer"], missed["memory"]))
 PY
+
+# PNG: reading an indexed and an RGB PNG and writing an indexed one, on the bench picture, beside
+# Pillow and ImageMagick. The indexed PNG is GFXDUMP's own; the RGB one holds the same colours
+# (Pillow writes it, else ImageMagick) and is mapped to the picture's palette given as a PLT.
+if [ "${BENCH_PNG:-1}" != 0 ] && [ -x "$pack" ] && "$dump" /p be.bm bep.png >/dev/null && [ -s bep.png ]; then
+  python3 - be.bmp bepal.plt <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+table = data[54:54 + 1024]
+open(sys.argv[2], "wb").write(bytes((0, 255)) + bytes(table[4 * i + k] for i in range(256) for k in (2, 1, 0)))
+PY
+  rgb=
+  if $python -c "import PIL" 2>/dev/null; then
+    $python -c 'from PIL import Image; Image.open("be.bmp").convert("RGB").save("ber.png")' && rgb=ber.png
+  elif have convert; then
+    convert be.bmp PNG24:ber.png && rgb=ber.png
+  fi
+  names=() cmds=() outputs=() prepares=()
+  row() { names+=("$1") outputs+=("$2") cmds+=("$3") prepares+=(""); }
+  row "gfxpack indexed PNG -> BM" bep1.bm "$pack bep.png bep1.bm"
+  if [ -n "$rgb" ]; then row "gfxpack RGB PNG -> BM (mapped to the PLT)" bep2.bm "$pack ber.png bep2.bm bepal.plt"; fi
+  row "gfxdump BM -> indexed PNG" bep3.png "$dump /p be.bm bep3.png"
+  if $python -c "import PIL" 2>/dev/null; then
+    row "Pillow indexed PNG read" - "$python -c 'from PIL import Image; Image.open(\"bep.png\").load()'"
+    if [ -n "$rgb" ]; then row "Pillow RGB PNG read" - "$python -c 'from PIL import Image; Image.open(\"ber.png\").load()'"; fi
+    row "Pillow BMP -> indexed PNG" bepil.png "$python -c 'from PIL import Image; Image.open(\"be.bmp\").save(\"bepil.png\")'"
+  fi
+  if have convert; then
+    row "ImageMagick indexed PNG read" - "convert bep.png null:"
+    if [ -n "$rgb" ]; then row "ImageMagick RGB PNG read" - "convert ber.png null:"; fi
+    row "ImageMagick BMP -> indexed PNG" beim.png "convert be.bmp PNG8:beim.png"
+  fi
+  mapfile -t medians < <(medians_of "${cmds[@]}")
+  [ "${#medians[@]}" = "${#cmds[@]}" ] || { echo "timing the PNG rows failed" >&2; exit 1; }
+  cmp -s bep1.bm be.bm || { echo "gfxpack indexed PNG -> BM did not give the BM back" >&2; exit 1; }
+  echo
+  echo "### PNG, the bench picture ($size x $size)"
+  echo
+  echo "| command | median s | output bytes |"
+  echo "|---|---:|---:|"
+  for i in "${!cmds[@]}"; do
+    bytes=-
+    if [ "${outputs[i]}" != - ]; then
+      [ -s "${outputs[i]}" ] || { echo "${names[i]} wrote no ${outputs[i]}" >&2; exit 1; }
+      bytes=$(stat -c %s "${outputs[i]}")
+    fi
+    printf '| %s | %.4f | %s |\n' "${names[i]}" "${medians[i]}" "$bytes"
+  done
+  echo
+  echo "Targets: PNG reads at least 2x faster than Pillow's; the indexed PNG written at least 2x faster"
+  echo "than Pillow, no more than 10% larger than Pillow's default."
+fi
 
 if [ "${BENCH_BATCH:-1}" != 0 ]; then
   # Batch: makefiles of N SIMPLE blocks over 64 x 64 pictures, and a WAX of N cells; the cost

@@ -27,6 +27,10 @@ enum class CodecError : uint8_t {
   UnexpectedEof,  // FILM: the records end early
   NotGob,         // GOB: no GOB signature
   DamagedGob,     // GOB: a directory, count or member outside the file
+  NotPng,         // PNG: no PNG signature
+  DamagedPng,     // PNG: a chunk, its checksum or its compressed rows are damaged
+  NoPng,          // PNG: this build has no PNG library
+  PictureTooBig,  // PNG: wider or taller than a picture can be (65535 pixels)
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

@@ -17,6 +17,13 @@ inline constexpr std::string_view kEmptyName = "Error: Empty filename ";
 inline constexpr std::string_view kErrorOpening = "Error opening file ";
 inline constexpr std::string_view kErrorCreating = "Error creating file ";
 
+// A true-colour picture (an RGB PNG, a 24-bit BMP...) packed without a palette to map it to.
+inline constexpr std::string_view kTrueColourNoPalette =
+    "True color picture needs a game palette; name one for the";
+// A palette file of none of the forms the programs read.
+inline constexpr std::string_view kNotPalette =
+    "Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected)";
+
 inline constexpr std::string_view kWriting = "Writing ";
 inline constexpr std::string_view kDeleting = "Deleting ";
 

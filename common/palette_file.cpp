@@ -1,13 +1,19 @@
 #include "common/palette_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/messages.h"
 #include "common/picture.h"
 #include "common/report.h"
 #include "common/text.h"
 
 namespace gfx {
+
+namespace {
+constexpr size_t kTextPaletteMax = size_t(64) << 10;
+}  // namespace
 
 Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view defaultExt, Palette& destination,
                    PaletteLoader loader) {
@@ -19,11 +25,31 @@ Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view def
   Status opened =
       paletteDir ? openPalette(ctx, file, name, defaultExt) : openInput(ctx, file, name, defaultExt);
   if (opened != kOk) return kFail;
-  // A palette is small: read as far as the largest form goes.
-  std::vector<uint8_t> bytes(plt ? kPltMaxSize : kPalSize);
+  // A palette is small: read as far as the largest form goes (a text palette of 256 named
+  // colours; a binary form is read no further than it goes).
+  std::vector<uint8_t> bytes(kTextPaletteMax);
   bytes.resize(file.read(0, bytes));
   const bool readFailed = file.failed();
   (void)file.close();
+  const PaletteForm form = paletteFormOf(bytes, plt);
+  if (form == PaletteForm::Jasc || form == PaletteForm::Gimp || form == PaletteForm::NotPalette) {
+    Palette read;
+    const bool ok = form == PaletteForm::Jasc   ? decodeJascPal(bytes, read)
+                    : form == PaletteForm::Gimp ? decodeGimpPalette(bytes, read)
+                                                : false;
+    if (readFailed) return reportResult(ctx, CodecResult::fail(CodecError::ReadFault), file);
+    if (!ok) {
+      reportFileError(ctx, msg::kNotPalette, file);
+      return kFail;
+    }
+    destination = read;
+    return kOk;
+  }
+  if (form == PaletteForm::Act) {
+    if (readFailed || !decodeAct(bytes, destination).ok()) return kFail;
+    return kOk;
+  }
+  bytes.resize(std::min(bytes.size(), plt ? kPltMaxSize : kPalSize));
   if (!plt) {
     // A PAL that cannot be read whole is refused without a line of its own.
     Palette read;
@@ -37,10 +63,17 @@ Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view def
 }
 
 void convertPicture(ToolContext& ctx, Picture& picture, const Palette& target,
-                    const PaletteConversionSettings& settings) {
+                    const PaletteConversionSettings& settings, uint8_t transparent) {
   ctx.console.text("Converting palette...");
-  remapPicture(picture, target, settings);
+  if (picture.trueColour)
+    mapTrueColour(picture, target, settings, transparent);
+  else
+    remapPicture(picture, target, settings);
   ctx.console.endLine();
+}
+
+void reportTrueColourWithoutPalette(ToolContext& ctx, const DataFile& file) {
+  reportFileError(ctx, msg::kTrueColourNoPalette, file);
 }
 
 }  // namespace gfx

@@ -1,8 +1,10 @@
 #pragma once
 // Palette files as the programs open them, and the conversion of a picture with its console line.
+#include <cstdint>
 #include <string_view>
 
 #include "common/context.h"
+#include "common/datafile.h"
 #include "common/palette.h"
 #include "common/status.h"
 
@@ -22,8 +24,12 @@ enum class PaletteLoader {
                                  Palette& destination, PaletteLoader loader);
 
 struct Picture;
-// Remaps the picture to target in place; prints "Converting palette..." and ends the line.
+// Remaps the picture to target in place; prints "Converting palette..." and ends the line. A
+// true-colour picture is mapped instead (mapTrueColour), transparent its transparent colour.
 void convertPicture(ToolContext& ctx, Picture& picture, const Palette& target,
-                    const PaletteConversionSettings& settings);
+                    const PaletteConversionSettings& settings, uint8_t transparent = 0);
+// A true-colour picture cannot be packed without a palette to map it to: the error line that
+// names the picture's file and says what to do.
+void reportTrueColourWithoutPalette(ToolContext& ctx, const DataFile& file);
 
 }  // namespace gfx

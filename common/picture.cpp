@@ -126,6 +126,7 @@ CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits
 
 CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
                         uint8_t fill) {
+  picture.dropTrueColour();
   CodecResult r = checkPictureSize(width, height, limits);
   if (!r.ok()) return r;
   if (uint64_t(width) * height > limits.maxPixels) {
@@ -139,6 +140,30 @@ CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const
     r.error = CodecError::LowMemory;
     r.needed = uint32_t(width) * height;
   }
+  return r;
+}
+
+CodecResult sizeTrueColourPicture(Picture& picture, uint16_t width, uint16_t height,
+                                  const DecodeLimits& limits) {
+  picture.dropTrueColour();
+  const uint64_t colours = uint64_t(width) * height * 4;
+  if (colours > limits.maxPictureBytes) {
+    CodecResult r;
+    r.error = CodecError::LowMemory;
+    r.needed = uint32_t(std::min<uint64_t>(colours, UINT32_MAX));
+    return r;
+  }
+  CodecResult r = sizePicture(picture, width, height, limits);
+  if (!r.ok()) return r;
+  try {
+    picture.rgba.assign(size_t(colours), 0);
+  } catch (const std::bad_alloc&) {
+    std::vector<uint8_t>().swap(picture.rgba);
+    r.error = CodecError::LowMemory;
+    r.needed = uint32_t(std::min<uint64_t>(colours, UINT32_MAX));
+    return r;
+  }
+  picture.trueColour = true;
   return r;
 }
 

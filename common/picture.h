@@ -13,10 +13,20 @@ struct Picture {
   uint16_t height = 0;
   Palette palette;
   std::vector<uint8_t> pixels;  // width x height, memory row 0 = bottom row of the image
+  // A true-colour picture (an RGB or grey PNG, a 16/24/32-bit BMP) also carries its colours:
+  // width x height x (red, green, blue, alpha), rows in the order of `pixels`. Its indices are
+  // sized but meaningless until the picture is mapped to a palette (mapTrueColour).
+  bool trueColour = false;
+  std::vector<uint8_t> rgba;
 
   // Sizes the pixel buffer for the current width and height (after the limits accepted it),
   // every pixel fill; false when the memory cannot be had.
   [[nodiscard]] bool allocate(uint8_t fill = 0);
+  // Back to an indexed picture: the colours are dropped.
+  void dropTrueColour() {
+    trueColour = false;
+    std::vector<uint8_t>().swap(rgba);
+  }
   uint8_t* row(unsigned memoryRow) { return pixels.data() + size_t(memoryRow) * width; }
   const uint8_t* row(unsigned memoryRow) const { return pixels.data() + size_t(memoryRow) * width; }
   // Image row y counted from the top.
@@ -31,6 +41,11 @@ CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits
 // the picture has no more pixels than the run accepts (TooLarge).
 CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
                         uint8_t fill = 0);
+
+// Sizes a true-colour picture: the limits are asked for the indices and for the colours (four
+// bytes a pixel) before anything is allocated.
+CodecResult sizeTrueColourPicture(Picture& picture, uint16_t width, uint16_t height,
+                                  const DecodeLimits& limits);
 
 // Columns per strip when a picture's columns move to or from a file: some 1 MiB per strip, so
 // that a big picture takes few transfers, in whole tiles, and no more than the picture has.

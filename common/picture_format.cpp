@@ -4,6 +4,7 @@
 
 #include "common/bmp.h"
 #include "common/pcx.h"
+#include "common/png.h"
 #include "common/text.h"
 
 namespace gfx {
@@ -14,10 +15,21 @@ CodecResult decodePcxDefault(ByteSource& source, const DecodeLimits& limits, Pic
   return decodePcx(source, limits, picture);
 }
 
+bool encodeBmpRow(ByteSink& sink, const Picture& picture) {
+  encodeBmp(sink, picture);
+  return true;
+}
+
+bool encodePcxRow(ByteSink& sink, const Picture& picture) {
+  encodePcx(sink, picture);
+  return true;
+}
+
 // clang-format off
-constexpr std::array<PictureFormat, 2> kFormats{{
-    {PictureType::Bmp, ".bmp", "BMP", 0,   probeBmp, decodeBmp,        encodeBmp},
-    {PictureType::Pcx, ".pcx", "PCX", 'X', probePcx, decodePcxDefault, encodePcx},
+constexpr std::array<PictureFormat, 3> kFormats{{
+    {PictureType::Bmp, ".bmp", "BMP", 0,   probeBmp, decodeBmp,        encodeBmpRow},
+    {PictureType::Pcx, ".pcx", "PCX", 'X', probePcx, decodePcxDefault, encodePcxRow},
+    {PictureType::Png, ".png", "PNG", 'P', probePng, decodePng,        encodePng},
 }};
 // clang-format on
 
@@ -55,6 +67,14 @@ const PictureFormat* pictureFormatBySwitches(std::string_view switches) {
 const PictureFormat* pictureFormatNamed(std::string_view name) {
   const PictureFormat* f = pictureFormatByExtension(extensionOf(name));
   return f && f->type != PictureType::Bmp ? f : nullptr;
+}
+
+const PictureFormat& pictureFormatOfContent(std::span<const uint8_t> head, const PictureFormat& asked) {
+  if (probePng(head)) return pictureFormat(PictureType::Png);
+  if (asked.type != PictureType::Png) return asked;
+  if (probeBmp(head)) return pictureFormat(PictureType::Bmp);
+  if (probePcx(head)) return pictureFormat(PictureType::Pcx);
+  return asked;
 }
 
 const PictureFormat& pictureFormatFor(std::string_view name, const PictureFormat* forced) {

@@ -10,7 +10,7 @@
 
 namespace gfx {
 
-enum class PictureType { Bmp, Pcx };
+enum class PictureType { Bmp, Pcx, Png };
 
 struct PictureFormat {
   PictureType type;
@@ -20,7 +20,8 @@ struct PictureFormat {
   // Whether a file's first bytes are of this format.
   bool (*probe)(std::span<const uint8_t> head);
   CodecResult (*decode)(ByteSource& source, const DecodeLimits& limits, Picture& picture);
-  void (*encode)(ByteSink& sink, const Picture& picture);
+  // False when the picture cannot be written in this format (the caller reports it).
+  bool (*encode)(ByteSink& sink, const Picture& picture);
 };
 
 std::span<const PictureFormat> pictureFormats();
@@ -33,6 +34,10 @@ const PictureFormat* pictureFormatByWord(std::string_view word);
 const PictureFormat* pictureFormatBySwitches(std::string_view switches);
 // The format a name asks for by its extension, when that is not the default BMP; else null.
 const PictureFormat* pictureFormatNamed(std::string_view name);
+// The format of a file that starts with head: PNG by its signature whatever was asked; else the
+// format asked for, except that a file asked for as PNG that is none is taken for what its
+// first bytes say (BMP or PCX), or left to the PNG reader to refuse.
+const PictureFormat& pictureFormatOfContent(std::span<const uint8_t> head, const PictureFormat& asked);
 // A picture named name: the forced format when there is one, else the one its extension names,
 // else BMP.
 const PictureFormat& pictureFormatFor(std::string_view name, const PictureFormat* forced = nullptr);

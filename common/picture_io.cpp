@@ -1,11 +1,16 @@
 #include "common/picture_io.h"
 
+#include "common/png.h"
 #include "common/report.h"
 
 namespace gfx {
 
 Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, const PictureFormat& format) {
-  return reportResult(ctx, format.decode(file, decodeLimits(ctx), picture), file);
+  uint8_t head[8] = {};
+  const size_t got = file.read(0, head);
+  const PictureFormat& byContent = pictureFormatOfContent({head, got}, format);
+  picture.dropTrueColour();
+  return reportResult(ctx, byContent.decode(file, decodeLimits(ctx), picture), file);
 }
 
 Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forcePcx) {
@@ -19,8 +24,21 @@ Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, Pic
     ctx.console.text("Saving " + fileNameOf(file) + "        ");
     ctx.console.returnToLineStart();
   }
-  pictureFormat(type).encode(file, picture);
+  if (!pictureFormat(type).encode(file, picture)) {
+    reportFileError(ctx,
+                    pictureFormat(type).type == PictureType::Png && !pngAvailable()
+                        ? "PNG not supported by this build (no libspng)"
+                        : "Cannot write an empty picture as PNG",
+                    file);
+    return kFail;
+  }
   return checkWrite(ctx, file);
+}
+
+bool canSavePictures(ToolContext& ctx, PictureType type) {
+  if (type != PictureType::Png || pngAvailable()) return true;
+  ctx.console.line("Error: PNG not supported by this build (no libspng)");
+  return false;
 }
 
 Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,

@@ -17,6 +17,9 @@ namespace gfx {
 // line that the next output overwrites. A failed transfer stays on the file for closeOutput.
 [[nodiscard]] Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,
                                  bool progress);
+// Whether pictures of this type can be written by this build; the line that says why not when
+// they cannot (PNG without libspng), before any output is created.
+[[nodiscard]] bool canSavePictures(ToolContext& ctx, PictureType type);
 // savePicture into a created file, then closeOutput; a failed save deletes the file too.
 [[nodiscard]] Status savePictureFile(ToolContext& ctx, DataFile& file, const Picture& picture,
                                      PictureType type, bool progress);

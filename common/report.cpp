@@ -46,6 +46,14 @@ std::string_view errorText(CodecError error) {
       return "Not a GOB file";
     case CodecError::DamagedGob:
       return "Damaged GOB";
+    case CodecError::NotPng:
+      return "Not a PNG";
+    case CodecError::DamagedPng:
+      return "Damaged PNG";
+    case CodecError::NoPng:
+      return "PNG not supported by this build (no libspng)";
+    case CodecError::PictureTooBig:
+      return "Picture larger than 65535 x 65535 pixels";
     case CodecError::TooWide:
     case CodecError::TooTall:
     case CodecError::TooLarge:

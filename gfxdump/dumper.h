@@ -17,7 +17,7 @@
 
 namespace gfx {
 
-enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob };
+enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob, Palette };
 
 // How a flow ended: normally (also after a reported failure), or by the user from the preview.
 enum class FlowEnd { Done, EndProgram };
@@ -120,6 +120,13 @@ FlowEnd unpackFme(DumperContext& ctx);
 FlowEnd unpackDelt(DumperContext& ctx);
 FlowEnd unpackAnim(DumperContext& ctx);
 FlowEnd unpackFilm(DumperContext& ctx);
+// File1 a palette: File2 (a palette name) gets it in the form its extension names, else a
+// swatch picture of it is saved.
+FlowEnd unpackPalette(DumperContext& ctx);
+// The name ends in a palette file's extension (.pal, .plt, .act, .gpl).
+bool isPaletteFileName(std::string_view name);
+// 16 x 16 squares, colour i at row i div 16 and column i mod 16 counted from the top left.
+Picture paletteSwatch(const Palette& palette);
 FlowEnd unpackLfd(DumperContext& ctx);
 FlowEnd unpackGob(DumperContext& ctx);
 

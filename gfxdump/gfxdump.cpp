@@ -8,6 +8,7 @@
 #include "common/dospath.h"
 #include "common/messages.h"
 #include "common/palette_file.h"
+#include "common/picture_io.h"
 #include "common/text.h"
 #include "gfxdump/dumper.h"
 
@@ -15,7 +16,7 @@ namespace gfx {
 
 namespace {
 
-constexpr std::array<const char*, 28> kHelp = {
+constexpr std::array<const char*, 31> kHelp = {
     "GFXDUMP - converts different Dark Forces graphics file formats",
     "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
     "GFXDUMP [switches] [file1] [file2] [file3]",
@@ -23,6 +24,7 @@ constexpr std::array<const char*, 28> kHelp = {
     "If palette is not specified, default is used",
     "Switches:",
     "/X - force PCX output",
+    "/P - force PNG output",
     "/F - force FME input",
     "/D - force DELT input (DLT, DF briefings)",
     "/B - force BM input",
@@ -37,6 +39,8 @@ constexpr std::array<const char*, 28> kHelp = {
     "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)",
     "not standard DF .pal file!",
     "In case of LFD input file [file2] is the output directory",
+    "A palette (PAL, PLT, ACT, JASC-PAL, GIMP) as [file1] is written as [file2]",
+    "(.pal, .plt, .act or .gpl), or else as a picture of its 256 colors",
     "Examples:",
     " gfxdump brick.bm secbase.pal",
     " gfxdump /b/m bars.bm",
@@ -54,6 +58,7 @@ DumpMode modeFromExtension(const std::string& file1) {
   if (e == ".lfd") return DumpMode::Lfd;
   if (e == ".flm") return DumpMode::Film;
   if (e == ".gob") return DumpMode::Gob;
+  if (isPaletteFileName(file1)) return DumpMode::Palette;
   return DumpMode::Bm;
 }
 
@@ -89,6 +94,10 @@ void takeSettings(DumperContext& ctx, const std::string& normalisedTail) {
     ctx.outputDir = args.file(2);
     ensureTrailingBackslash(ctx.outputDir);
     ctx.command.files[1] = ctx.outputDir;
+  } else if (ctx.mode == DumpMode::Palette) {
+    // A palette in: File2 is the output, whatever its extension; there is no makefile.
+    ctx.outputName = args.file(2).substr(0, ArgList::kMaxWord);
+    ctx.makefileWanted = false;
   } else {
     ArgumentRoles roles = resolvePaletteArgument(args);
     warnCutOutputName(ctx, args, roles);
@@ -180,6 +189,8 @@ FlowEnd dispatch(DumperContext& ctx) {
       return unpackAnim(ctx);
     case DumpMode::Film:
       return unpackFilm(ctx);
+    case DumpMode::Palette:
+      return unpackPalette(ctx);
     case DumpMode::Bm:
       break;
   }
@@ -230,6 +241,10 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
   if (tooManyFiles(ctx, ctx.command, 3)) return;
   rememberTypedNames(ctx, ctx.command);
   takeSettings(ctx, line);
+  if (ctx.convertPictures && ctx.mode != DumpMode::Film && !canSavePictures(ctx, ctx.pictureOutputType)) {
+    finish(ctx);
+    return;
+  }
   if (!createMakefile(ctx)) {
     finish(ctx);
     return;

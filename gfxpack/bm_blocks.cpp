@@ -83,7 +83,7 @@ void packBm(PackerContext& ctx) {
   }
   ctx.conversion.excludeTransparent = false;
   if (readInputPicture(ctx, args.files[0], true) != kOk) return;
-  if (!args.files[2].empty() && convertToPalette(ctx, args.files[2], ".pal") != kOk) return;
+  if (convertToPalette(ctx, args.files[2], ".pal") != kOk) return;
   if (createOutput(ctx, ctx.output, args.files[1], ".bm") != kOk) return;
   if (writeBmFile(ctx, ctx.output, ctx.picture, flags) != kOk) return deleteOutput(ctx, ctx.output);
   (void)closeOutput(ctx, ctx.output);

@@ -33,7 +33,7 @@ namespace {
   } else if (readInputPicture(ctx, pictureLine.file(1), false) != kOk) {
     return kFail;
   }
-  if (!pictureLine.file(2).empty() && convertToPalette(ctx, pictureLine.file(2), ".plt") != kOk) return kFail;
+  if (convertToPalette(ctx, pictureLine.file(2), ".plt", ctx.conversion.backgroundIndex) != kOk) return kFail;
   return kOk;
 }
 
@@ -59,7 +59,7 @@ void packDelt(PackerContext& ctx) {
   const ArgList& args = ctx.command;
   setLfdPaletteSettings(ctx, args.has('S'));
   if (readInputPicture(ctx, args.file(1), false) != kOk) return;
-  if (!args.file(3).empty() && convertToPalette(ctx, args.file(3), ".plt") != kOk) return;
+  if (convertToPalette(ctx, args.file(3), ".plt", ctx.conversion.backgroundIndex) != kOk) return;
   // The picture's limits before the output is there at all.
   if (reportResult(ctx, checkDeltPicture(ctx.picture), ctx.input) != kOk) return;
   if (createOutput(ctx, ctx.output, args.file(2), ".dlt") != kOk) return;

@@ -54,10 +54,8 @@ void packFme(PackerContext& ctx) {
   FmeParams params;
   params.compressed = args.has('U') ? 0 : 1;
   if (readInputPicture(ctx, args.file(1), true) != kOk) return;
-  if (!args.file(3).empty()) {
-    ctx.conversion.excludeTransparent = false;
-    if (convertToPalette(ctx, args.file(3), ".pal") != kOk) return;
-  }
+  if (!args.file(3).empty()) ctx.conversion.excludeTransparent = false;
+  if (convertToPalette(ctx, args.file(3), ".pal") != kOk) return;
   params.xshift = cell::defaultX(ctx.picture.width);
   params.yshift = cell::defaultY(ctx.picture.height);
   if (createOutput(ctx, ctx.output, args.file(2), ".fme") != kOk) return;

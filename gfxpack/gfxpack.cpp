@@ -12,12 +12,14 @@ namespace gfx {
 
 namespace {
 
-constexpr std::array<std::string_view, 23> kHelp = {
+constexpr std::array<std::string_view, 26> kHelp = {
     "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces",
     "graphics file format",
     "GFXPACK [switches] [file1] [file2] [file3]",
     "File1 - BMP file, File2 - FME or BM file. File2 - PAL file",
     "If you omit File3 (PAL file), no palette conversion is performed",
+    "Pictures: BMP (any kind), PCX or PNG; true color ones (RGB, grey, alpha) need File3",
+    "Palettes: PAL, PLT, Photoshop ACT, JASC-PAL or GIMP .gpl",
     "Switches:",
     "/U - uncompressed (FME).",
     "/F - force FME output",
@@ -35,6 +37,7 @@ constexpr std::array<std::string_view, 23> kHelp = {
     " gfxpack /f vader01.bmp vader01.fme /l",
     " gfxpack /f/u redkey.bmp redkey.fme",
     " gfxpack /d brief01.bmp secbase.dlt brf-jan.plt",
+    " gfxpack /t wall.png wall.bm secbase.pal",
     " gfxpack /m switches.txt",
 };
 
@@ -115,9 +118,15 @@ Status readInputPicture(PackerContext& ctx, std::string_view name, bool close) {
   return status;
 }
 
-Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt) {
+Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt,
+                        uint8_t transparent) {
+  if (name.empty()) {
+    if (!ctx.picture.trueColour) return kOk;
+    reportTrueColourWithoutPalette(ctx, ctx.input);
+    return kFail;
+  }
   if (loadPalette(ctx, name, defaultExt, ctx.target, PaletteLoader::Packer) != kOk) return kFail;
-  convertPicture(ctx, ctx.picture, ctx.target, ctx.conversion);
+  convertPicture(ctx, ctx.picture, ctx.target, ctx.conversion, transparent);
   return kOk;
 }
 
@@ -129,7 +138,7 @@ Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, ArgList& line
   ctx.conversion.solid = line.has('S');
   ctx.conversion.excludeTransparent = false;
   if (readInputPicture(ctx, line.file(1), true) != kOk) return kFail;
-  if (!line.file(2).empty() && convertToPalette(ctx, line.file(2), ".pal") != kOk) return kFail;
+  if (convertToPalette(ctx, line.file(2), ".pal") != kOk) return kFail;
   return kOk;
 }
 

@@ -51,8 +51,11 @@ void printPackerHelp(PackerContext& ctx, std::string_view message);
 // Opens and reads a picture into ctx.picture (closing ctx.input afterwards when close is set).
 [[nodiscard]] Status readInputPicture(PackerContext& ctx, std::string_view name, bool close);
 // Loads a conversion palette into ctx.target and converts ctx.picture with ctx.conversion
-// (the calling flow sets ctx.conversion.excludeTransparent first).
-[[nodiscard]] Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt);
+// (the calling flow sets ctx.conversion.excludeTransparent first); a true-colour picture is
+// mapped, its transparent pixels to transparent. With no name nothing is converted, and a
+// true-colour picture is refused (it names ctx.input).
+[[nodiscard]] Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt,
+                                      uint8_t transparent = 0);
 // Reads the next line of a BM or FRAME block into line: its L and S switches set
 // ctx.conversion (transparent colour not excluded), and its picture, converted to the line's
 // .PAL palette when it names one, comes into ctx.picture.

@@ -7,6 +7,7 @@
 #include "common/contact_sheet.h"
 #include "common/datafile.h"
 #include "common/palette_file.h"
+#include "common/picture_io.h"
 #include "common/report.h"
 #include "common/text.h"
 
@@ -23,6 +24,7 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line("/M - generate makefile for SPRPACK (see GFXKIT.TXT and MAKEFILE.TXT)");
   c.line("/S - show loaded files");
   c.line("/X - force PCX output");
+  c.line("/P - force PNG output");
   c.line("/* - do not save files");
   c.line("/V - show loaded files and do not perform any conversion (View)");
   c.line("/C - save all cells on one contact sheet (file2 names it)");
@@ -101,6 +103,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   ctx.pictureExt = ext;
   ctx.stem = cellStem(templateSource);
 
+  if (ctx.save && !canSavePictures(ctx, ctx.pictureType)) return;
   if (openInput(ctx, ctx.wax, ctx.waxName, ".wax") != kOk) return;
   if (reportResult(ctx, collectWaxObjects(ctx.wax, ctx.objects), ctx.wax) != kOk) return;
   loadRunPalette(ctx);

@@ -26,6 +26,13 @@ Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t in
     reportLine(ctx);
     return kFail;
   }
+  // A true-colour cell is mapped like any converted cell (PAL=), to the block's palette; with
+  // no PAL= there is nothing to map it to.
+  if (ctx.picture.trueColour && !source.convert) {
+    reportTrueColourWithoutPalette(ctx, in);
+    reportLine(ctx);
+    return kFail;
+  }
   CellDef& cell = ctx.block.cells[index];
   cell.width = ctx.picture.width;
   cell.height = ctx.picture.height;

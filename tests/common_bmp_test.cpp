@@ -158,11 +158,17 @@ TEST(CommonBmp, Errors) {
   const Case cases[] = {
       {"signature", with(0, {'B', 'A'}), "Error: Not a BMP file: PIC.BMP\n"},
       {"empty", {}, "Error: Not a BMP file: PIC.BMP\n"},
-      {"24 bits", with(28, {24, 0}), "Error: Not a 256 color BMP file: PIC.BMP\n"},
-      {"4 bits", with(28, {4, 0}), "Error: Not a 256 color BMP file: PIC.BMP\n"},
+      // Depths no BMP has, and compressions this reader does not know or that do not fit the depth.
+      {"2 bits", with(28, {2, 0}), "Error: Not a 256 color BMP file: PIC.BMP\n"},
+      {"64 bits", with(28, {64, 0}), "Error: Not a 256 color BMP file: PIC.BMP\n"},
       {"2 planes", with(26, {2, 0}), "Error: Not a 256 color BMP file: PIC.BMP\n"},
-      {"RLE8", with(30, {1, 0, 0, 0}), "Compressed BMP not supported"},
-      {"bitfields", with(30, {3, 0, 0, 0}), "Compressed BMP not supported"},
+      {"RLE4 at 8 bits", with(30, {2, 0, 0, 0}), "Compressed BMP not supported"},
+      {"bitfields at 8 bits", with(30, {3, 0, 0, 0}), "Compressed BMP not supported"},
+      {"JPEG", with(30, {4, 0, 0, 0}), "Compressed BMP not supported"},
+      {"PNG inside", with(30, {5, 0, 0, 0}), "Compressed BMP not supported"},
+      // 24-bit rows of 5 pixels need 16 bytes each: the file holds 8.
+      {"24 bits, rows cut", with(28, {24, 0}), "Error: Read fault file: PIC.BMP\n"},
+      {"RLE8 without its end", with(30, {1, 0, 0, 0}), "Error: Read fault file: PIC.BMP\n"},
       {"rows cut", std::vector<uint8_t>(good.begin(), good.end() - 5), "Error: Read fault file: PIC.BMP\n"},
       {"table cut", std::vector<uint8_t>(good.begin(), good.begin() + 600),
        "Error: Read fault file: PIC.BMP\n"},

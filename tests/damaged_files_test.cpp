@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/png.h"
 #include "gfxdump/dumper.h"
 #include "gfxpack/packer.h"
 #include "sprdump/sprdump.h"
@@ -131,6 +132,30 @@ const std::map<std::string, std::vector<uint8_t>>& validFiles() {
     testkit::writeText(dir / "sprite.txt", spriteMakefile("BMP=pic.bmp"));
     (void)sprpackIn(dir.path(), " sprite.txt");
     f["out.wax"] = testkit::readFile(dir / "out.wax");
+
+    // The newer picture and palette forms: an indexed PNG of our own, and the seeds of the fuzz
+    // targets as Pillow and ImageMagick wrote them.
+    gfx::VectorSink png;
+    if (gfx::pngAvailable() && gfx::encodePng(png, p)) f["pic.png"] = png.take();
+    const fs::path corpus = fs::path(GFXKIT_SOURCE_DIR) / "fuzz" / "corpus";
+    const std::pair<const char*, const char*> seeds[] = {
+        {"rgba.png", "png/pil_rgba.png"},  {"il.png", "png/im_p8_interlaced.png"},
+        {"rle8.bmp", "bmp/im_rle8.bmp"},   {"rle4.bmp", "bmp/rle4"},
+        {"argb.bmp", "bmp/im_argb32.bmp"}, {"four.bmp", "bmp/im_4.bmp"},
+        {"core.bmp", "bmp/im_core24.bmp"}, {"g565.bmp", "bmp/im_565.bmp"},
+    };
+    for (const auto& [name, seed] : seeds) f[name] = testkit::readFile(corpus / seed);
+    std::string jasc = "JASC-PAL\r\n0100\r\n256\r\n", gimp = "GIMP Palette\nName: x\n#\n";
+    for (unsigned i = 0; i < 256; ++i) {
+      const std::string rgb = std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string(i / 2);
+      jasc += rgb + "\r\n";
+      gimp += rgb + "\tc\n";
+    }
+    f["jasc.pal"] = std::vector<uint8_t>(jasc.begin(), jasc.end());
+    f["gimp.gpl"] = std::vector<uint8_t>(gimp.begin(), gimp.end());
+    std::vector<uint8_t> act(768);
+    for (unsigned i = 0; i < 768; ++i) act[i] = uint8_t(i * 5);
+    f["game.act"] = act;
     return f;
   }();
   return files;
@@ -203,6 +228,23 @@ const std::vector<Reader>& readerTable() {
         {"sprpack BMP cell", "x.bmp", put({"game.pal"}), sprpack("BMP=x.bmp")},
         {"sprpack PCX cell", "x.pcx", put({"game.pal"}), sprpack("PCX=x.pcx")},
         {"sprpack PAL", "game.pal", put({"pic.bmp"}), sprpack("BMP=pic.bmp")},
+        {"gfxpack PNG to BM", "x.png", put({"game.pal"}), pack(" /t x.png x.bm game.pal")},
+        {"gfxpack RGBA PNG to BM", "rgba.png", put({"game.pal"}), pack(" /t rgba.png r.bm game.pal")},
+        {"gfxpack interlaced PNG to DELT", "il.png", put({"game.plt"}), pack(" /d il.png il.dlt game.plt")},
+        {"gfxpack PNG blocks", "x.png", put({"two.bmp", "game.pal"}), packMake(blocks("x.png"))},
+        {"gfxpack RLE8 BMP", "rle8.bmp", nothing, pack(" rle8.bmp r.bm")},
+        {"gfxpack RLE4 BMP", "rle4.bmp", nothing, pack(" /f rle4.bmp")},
+        {"gfxpack 4-bit BMP", "four.bmp", nothing, pack(" /d four.bmp")},
+        {"gfxpack 32-bit BMP", "argb.bmp", put({"game.pal"}), pack(" argb.bmp a.bm game.pal")},
+        {"gfxpack 16-bit BMP", "g565.bmp", put({"game.plt"}), pack(" /d g565.bmp g.dlt game.plt")},
+        {"gfxpack OS/2 BMP", "core.bmp", put({"game.pal"}), pack(" /f core.bmp c.fme game.pal")},
+        {"gfxpack JASC palette", "jasc.pal", put({"pic.bmp"}), pack(" pic.bmp out.bm jasc.pal")},
+        {"gfxpack GIMP palette", "gimp.gpl", put({"pic.bmp"}), pack(" pic.bmp out.bm gimp.gpl")},
+        {"gfxpack ACT palette", "game.act", put({"pic.bmp"}), pack(" pic.bmp out.bm game.act")},
+        {"gfxdump to PNG", "one.bm", put({"game.pal"}), dump(" /m/p one.bm game.pal")},
+        {"sprpack PNG cell", "x.png", put({"game.pal"}), sprpack("PNG=x.png")},
+        {"sprpack RGBA PNG cell", "rgba.png", put({"game.pal"}), sprpack("BMP=rgba.png")},
+        {"sprdump to PNG", "out.wax", nothing, sprdump(" /m/p out.wax")},
     };
   }();
   return table;
@@ -211,7 +253,7 @@ const std::vector<Reader>& readerTable() {
 // The valid file whose damaged copies a reader gets: named after the reader's input.
 const std::vector<uint8_t>& validFor(const Reader& r) {
   static const std::map<std::string, std::string> source = {
-      {"x.bmp", "pic.bmp"}, {"x.pcx", "pic.pcx"}, {"y.bmp", "pic.pcx"}};
+      {"x.bmp", "pic.bmp"}, {"x.pcx", "pic.pcx"}, {"y.bmp", "pic.pcx"}, {"x.png", "pic.png"}};
   auto it = source.find(r.fileName);
   return validFile(it == source.end() ? r.fileName : it->second);
 }
@@ -228,6 +270,8 @@ TEST_P(DamagedFiles, NoCrashNoHangNoWriteOutside) {
   TempDir root;
   const fs::path work = root / "work";
   const Reader& r = readerTable()[GetParam()];
+  if (r.what.find("PNG") != std::string::npos && !gfx::pngAvailable())
+    GTEST_SKIP() << "built without libspng";
   ASSERT_GT(validFor(r).size(), 16u) << r.what;
   // The undamaged file goes through and writes something: the loop below tests a real run.
   fs::remove_all(work);

@@ -25,6 +25,7 @@ const std::string kHelpText =
     "If palette is not specified, default is used\n"
     "Switches:\n"
     "/X - force PCX output\n"
+    "/P - force PNG output\n"
     "/F - force FME input\n"
     "/D - force DELT input (DLT, DF briefings)\n"
     "/B - force BM input\n"
@@ -39,6 +40,8 @@ const std::string kHelpText =
     "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)\n"
     "not standard DF .pal file!\n"
     "In case of LFD input file [file2] is the output directory\n"
+    "A palette (PAL, PLT, ACT, JASC-PAL, GIMP) as [file1] is written as [file2]\n"
+    "(.pal, .plt, .act or .gpl), or else as a picture of its 256 colors\n"
     "Examples:\n"
     " gfxdump brick.bm secbase.pal\n"
     " gfxdump /b/m bars.bm\n"
@@ -61,8 +64,8 @@ TEST(GfxdumpDriver, HelpWhenNoFileIsNamed) {
   for (std::string tail : {"", " ", " /m/x"}) {
     DumpRun run = runDump(dir, tail);
     EXPECT_EQ(run.console, kHelpText) << tail;
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 28);
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 28);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 31);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 31);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -21,6 +21,8 @@ const char* const kHelp =
     "GFXPACK [switches] [file1] [file2] [file3]\n"
     "File1 - BMP file, File2 - FME or BM file. File2 - PAL file\n"
     "If you omit File3 (PAL file), no palette conversion is performed\n"
+    "Pictures: BMP (any kind), PCX or PNG; true color ones (RGB, grey, alpha) need File3\n"
+    "Palettes: PAL, PLT, Photoshop ACT, JASC-PAL or GIMP .gpl\n"
     "Switches:\n"
     "/U - uncompressed (FME).\n"
     "/F - force FME output\n"
@@ -38,6 +40,7 @@ const char* const kHelp =
     " gfxpack /f vader01.bmp vader01.fme /l\n"
     " gfxpack /f/u redkey.bmp redkey.fme\n"
     " gfxpack /d brief01.bmp secbase.dlt brf-jan.plt\n"
+    " gfxpack /t wall.png wall.bm secbase.pal\n"
     " gfxpack /m switches.txt\n";
 
 std::vector<std::string> listing(const fs::path& root) {

@@ -256,6 +256,7 @@ TEST_F(SprdumpRun, HelpAndMissingFile) {
             "/M - generate makefile for SPRPACK (see GFXKIT.TXT and MAKEFILE.TXT)\n"
             "/S - show loaded files\n"
             "/X - force PCX output\n"
+            "/P - force PNG output\n"
             "/* - do not save files\n"
             "/V - show loaded files and do not perform any conversion (View)\n"
             "/C - save all cells on one contact sheet (file2 names it)\n"

@@ -1,0 +1,293 @@
+// True-colour pictures mapped to a game palette: the colour table gives the full search's
+// answers, and the packers apply the rules of each output (alpha, solid, light colours, the
+// transparent colour), refusing a true-colour picture that has no palette named.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/palette.h"
+#include "common/picture.h"
+#include "common/png.h"
+#include "gfxdump/delt_reader.h"
+#include "support/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+gfx::Palette randomPalette(unsigned seed) {
+  std::mt19937 rng(seed);
+  gfx::Palette p;
+  for (uint8_t& v : p.rgb) v = uint8_t(rng());
+  return p;
+}
+
+// Few distinct colours, many equal entries and entries at equal distances: ties everywhere.
+gfx::Palette tiedPalette() {
+  gfx::Palette p;
+  for (unsigned i = 0; i < 256; ++i) {
+    p.rgb[3 * i] = uint8_t((i % 4) * 85);
+    p.rgb[3 * i + 1] = uint8_t((i / 4 % 4) * 85);
+    p.rgb[3 * i + 2] = uint8_t((i / 16 % 2) * 128);
+  }
+  return p;
+}
+
+TEST(TrueColour, ColourTableGivesTheFullSearchsAnswers) {
+  const gfx::Palette palettes[] = {gfx::defaultPalette(), randomPalette(1), randomPalette(2), tiedPalette()};
+  std::vector<gfx::PaletteConversionSettings> settings;
+  for (int k = 0; k < 8; ++k)
+    settings.push_back({.solid = (k & 1) != 0,
+                        .allowLight = (k & 2) != 0,
+                        .excludeTransparent = (k & 4) != 0,
+                        .backgroundIndex = uint8_t(k * 37)});
+  std::mt19937 rng(7);
+  for (const gfx::Palette& palette : palettes)
+    for (const gfx::PaletteConversionSettings& s : settings) {
+      const std::array<bool, 256> candidates = gfx::conversionCandidates(s);
+      gfx::NearestColour nearest(palette, candidates);
+      unsigned mismatches = 0;
+      auto check = [&](uint8_t r, uint8_t g, uint8_t b) {
+        const uint8_t want = gfx::nearestCandidate(palette, candidates, r, g, b);
+        const uint8_t got = nearest(r, g, b);
+        if (got != want && ++mismatches < 5)
+          ADD_FAILURE() << int(r) << ',' << int(g) << ',' << int(b) << ": " << int(got) << " not "
+                        << int(want);
+      };
+      // Random colours, then the corners and edges of every box, where ties and limits lie.
+      for (int i = 0; i < 20000; ++i) check(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
+      for (unsigned r = 0; r < 256; r += 7)
+        for (unsigned g = 0; g < 256; g += 7)
+          for (unsigned b = 0; b < 256; b += 7) check(uint8_t(r), uint8_t(g), uint8_t(b));
+      EXPECT_EQ(mismatches, 0u);
+    }
+  // The candidates are those of the 8-bit conversion: its map agrees colour by colour.
+  const gfx::Palette source = randomPalette(9);
+  for (const gfx::PaletteConversionSettings& s : settings) {
+    const std::array<uint8_t, 256> map = gfx::conversionMap(source, gfx::defaultPalette(), s);
+    for (unsigned c = 0; c < 256; ++c) {
+      const uint8_t* rgb = source.entry(c);
+      EXPECT_EQ(map[c], gfx::nearestCandidate(gfx::defaultPalette(), gfx::conversionCandidates(s), rgb[0],
+                                              rgb[1], rgb[2]));
+    }
+  }
+}
+
+TEST(TrueColour, MappedPicturesGiveTheFullSearchsAnswersPixelByPixel) {
+  // Colours drawn from a small set and from everywhere, in runs and alone: the recent-colour
+  // cache and the table both answer, and a colour whose cache slot another took is looked up again.
+  std::mt19937 rng(11);
+  std::vector<std::array<uint8_t, 3>> few(300);
+  for (auto& c : few) c = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+  gfx::Picture p;
+  ASSERT_TRUE(gfx::sizeTrueColourPicture(p, 512, 256, {}).ok());
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    std::array<uint8_t, 3> c = few[rng() % few.size()];
+    if (rng() % 3 == 0) c = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    if (i % 7 == 3) c = few[(i / 7) % few.size()];
+    std::copy(c.begin(), c.end(), p.rgba.begin() + long(4 * i));
+    p.rgba[4 * i + 3] = uint8_t(rng() % 5 == 0 ? rng() % 128 : 128 + rng() % 128);
+  }
+  const gfx::Picture source = p;
+  const gfx::Palette target = randomPalette(5);
+  const gfx::PaletteConversionSettings settings{.allowLight = true};
+  gfx::mapTrueColour(p, target, settings, 7);
+  gfx::PaletteConversionSettings opaque = settings;
+  opaque.excludeTransparent = true;
+  opaque.backgroundIndex = 7;
+  const std::array<bool, 256> candidates = gfx::conversionCandidates(opaque);
+  unsigned wrong = 0;
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const uint8_t* c = source.rgba.data() + 4 * i;
+    const uint8_t want = c[3] < 128 ? 7 : gfx::nearestCandidate(target, candidates, c[0], c[1], c[2]);
+    if (p.pixels[i] != want) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// A true-colour picture of these colours, one row, left to right.
+gfx::Picture rgbaRow(const std::vector<std::array<uint8_t, 4>>& colours) {
+  gfx::Picture p;
+  if (!gfx::sizeTrueColourPicture(p, uint16_t(colours.size()), 1, {}).ok()) std::abort();
+  for (size_t i = 0; i < colours.size(); ++i)
+    std::copy(colours[i].begin(), colours[i].end(), p.rgba.begin() + long(4 * i));
+  return p;
+}
+
+TEST(TrueColour, AlphaAndTheTransparentColour) {
+  const gfx::Palette& target = gfx::defaultPalette();
+  // Black, white, magenta (only 24..31 hold it), a light blue (2..5), transparent ones.
+  const std::vector<std::array<uint8_t, 4>> colours = {
+      {0, 0, 0, 255},       {252, 252, 252, 255}, {252, 0, 252, 200}, {208, 236, 252, 128},
+      {252, 252, 252, 127}, {0, 0, 0, 0},         {10, 200, 30, 1}};
+  struct Case {
+    gfx::PaletteConversionSettings settings;
+    uint8_t transparent;
+  };
+  const Case cases[] = {
+      {{}, 0},  // BM and FME: colour 0 transparent
+      {{.solid = true}, 0},
+      {{.allowLight = true}, 0},
+      {{.solid = true, .allowLight = true}, 0},
+      {{.allowLight = true}, 255},  // DELT with /0=255
+      {{.allowLight = true, .excludeTransparent = true, .backgroundIndex = 40}, 40},
+  };
+  for (const Case& c : cases) {
+    gfx::Picture p = rgbaRow(colours);
+    gfx::mapTrueColour(p, target, c.settings, c.transparent);
+    EXPECT_FALSE(p.trueColour);
+    EXPECT_TRUE(p.rgba.empty());
+    EXPECT_EQ(p.palette, target);
+    ASSERT_EQ(p.pixels.size(), colours.size());
+    gfx::PaletteConversionSettings opaque = c.settings;
+    opaque.excludeTransparent = true;
+    opaque.backgroundIndex = c.transparent;
+    const std::array<bool, 256> candidates = gfx::conversionCandidates(opaque);
+    for (size_t i = 0; i < colours.size(); ++i) {
+      SCOPED_TRACE(i);
+      const uint8_t got = p.pixels[i];
+      if (colours[i][3] < 128) {
+        EXPECT_EQ(got, c.transparent);
+        continue;
+      }
+      EXPECT_NE(got, c.transparent);  // an opaque pixel never turns transparent
+      EXPECT_TRUE(candidates[got]);
+      EXPECT_FALSE(got >= 24 && got <= 31);
+      if (!c.settings.allowLight) {
+        EXPECT_FALSE(got >= 1 && got <= 31);
+      }
+      EXPECT_EQ(got, gfx::nearestCandidate(target, candidates, colours[i][0], colours[i][1], colours[i][2]));
+    }
+  }
+  // With light colours allowed the light blue finds its own entry; without, it may not.
+  gfx::Picture light = rgbaRow({{208, 236, 252, 255}});
+  gfx::mapTrueColour(light, target, {.allowLight = true}, 0);
+  EXPECT_EQ(light.pixels[0], 2);
+  gfx::Picture dark = rgbaRow({{208, 236, 252, 255}});
+  gfx::mapTrueColour(dark, target, {}, 0);
+  EXPECT_GE(dark.pixels[0], 32);
+}
+
+// The pixels of a single uncompressed BM, top row first.
+std::vector<uint8_t> bmPixels(const std::vector<uint8_t>& bm, unsigned& w, unsigned& h) {
+  w = gfx::load16(bm.data() + 4);
+  h = gfx::load16(bm.data() + 6);
+  std::vector<uint8_t> top(size_t(w) * h);
+  for (unsigned x = 0; x < w; ++x)
+    for (unsigned k = 0; k < h; ++k) top[size_t(h - 1 - k) * w + x] = bm[32 + size_t(x) * h + k];
+  return top;
+}
+
+std::vector<uint8_t> palBytes(const gfx::Palette& p) {
+  std::vector<uint8_t> b(768);
+  for (size_t i = 0; i < 768; ++i) b[i] = uint8_t(p.rgb[i] >> 2);
+  return b;
+}
+
+std::vector<uint8_t> pltBytes(const gfx::Palette& p) {
+  std::vector<uint8_t> b(2 + p.rgb.size());
+  b[1] = 255;  // entries 0 to 255
+  std::copy(p.rgb.begin(), p.rgb.end(), b.begin() + 2);
+  return b;
+}
+
+// An RGBA PNG of the row, through Pillow-free means: our own encoder cannot write true colour,
+// so the file is a 24-bit BMP with an alpha mask (read through the same mapping).
+std::vector<uint8_t> argbBmp(const std::vector<std::array<uint8_t, 4>>& colours) {
+  testkit::Bytes b;
+  const uint32_t w = uint32_t(colours.size());
+  b.str("BM").u32(14 + 56 + 4 * w).u32(0).u32(14 + 56);
+  b.u32(56).u32(w).u32(1).u16(1).u16(32).u32(3).u32(4 * w).u32(0).u32(0).u32(0).u32(0);
+  b.u32(0x00FF0000).u32(0x0000FF00).u32(0x000000FF).u32(0xFF000000);
+  for (const auto& c : colours) b.u8(c[2]).u8(c[1]).u8(c[0]).u8(c[3]);
+  return b.v;
+}
+
+TEST(TrueColour, PackersMapToTheNamedPaletteWithTheirOutputsRules) {
+  testkit::TempDir dir;
+  const gfx::Palette pal = gfx::defaultPalette();
+  testkit::writeFile(dir / "level.pal", palBytes(pal));
+  testkit::writeFile(dir / "brf.plt", pltBytes(pal));
+  const std::vector<std::array<uint8_t, 4>> colours = {
+      {0, 0, 0, 255}, {252, 252, 252, 255}, {0, 0, 0, 0}, {252, 0, 0, 100}, {208, 236, 252, 255}};
+  testkit::writeFile(dir / "wall.bmp", argbBmp(colours));
+
+  // BM: transparent pixels 0, black not 0, the light blue only with /L.
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /t wall.bmp wall.bm level.pal"),
+            "Converting palette...\nWriting WALL.BM: Transparent\n");
+  unsigned w, h;
+  std::vector<uint8_t> px = bmPixels(testkit::readFile(dir / "wall.bm"), w, h);
+  ASSERT_EQ(w, 5u);
+  EXPECT_EQ(px[2], 0);
+  EXPECT_EQ(px[3], 0);
+  EXPECT_NE(px[0], 0);
+  EXPECT_EQ(pal.entry(px[0])[0], 0);  // another black
+  EXPECT_GE(px[4], 32);
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /l wall.bmp lit.bm level.pal"),
+            "Converting palette...\nWriting LIT.BM: Simple\n");
+  px = bmPixels(testkit::readFile(dir / "lit.bm"), w, h);
+  EXPECT_EQ(px[4], 2);
+  EXPECT_EQ(px[2], 0);
+
+  // DELT with /0=255: transparent pixels become 255 and are left out; white is not 255.
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /d /0=255 wall.bmp wall.dlt brf.plt"),
+            "Converting palette...\nWriting WALL.DLT\n");
+  {
+    const std::vector<uint8_t> delt = testkit::readFile(dir / "wall.dlt");
+    gfx::SpanSource in(delt);
+    gfx::Picture back;
+    ASSERT_TRUE(gfx::decodeDelt(in, 0, uint32_t(delt.size()), 255, {}, back).ok());
+    ASSERT_EQ(back.width, 5);
+    const uint8_t* row = back.topRow(0);
+    EXPECT_EQ(row[2], 255);
+    EXPECT_EQ(row[3], 255);
+    EXPECT_NE(row[1], 255);
+    EXPECT_EQ(pal.entry(row[1])[0], 252);
+    EXPECT_EQ(row[0], 0);  // colour 0 is just black in a DELT with another background
+  }
+
+  // No palette: the picture is named, nothing is written; in a makefile the block's output goes.
+  EXPECT_EQ(testkit::gfxpackIn(dir, " wall.bmp none.bm"),
+            "Error: True color picture needs a game palette; name one for the file: WALL.BMP\n");
+  EXPECT_FALSE(fs::exists(dir / "none.bm"));
+  EXPECT_EQ(testkit::gfxpackIn(dir, " /d wall.bmp none.dlt"),
+            "Error: True color picture needs a game palette; name one for the file: WALL.BMP\n");
+  EXPECT_FALSE(fs::exists(dir / "none.dlt"));
+  testkit::writeText(dir / "make.txt",
+                     "SIMPLE nopal.bm\n wall.bmp\n\nSIMPLE withpal.bm\n wall.bmp level.pal\n\n");
+  const std::string console = testkit::gfxpackIn(dir, " make.txt");
+  EXPECT_NE(console.find(
+                "Error: True color picture needs a game palette; name one for the file: WALL.BMP\n line: 2"),
+            std::string::npos)
+      << console;
+  EXPECT_FALSE(fs::exists(dir / "nopal.bm"));
+  EXPECT_TRUE(fs::exists(dir / "withpal.bm"));
+}
+
+TEST(TrueColour, SpritePackerMapsCellsThatAskForConversion) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "cell.bmp", argbBmp({{0, 0, 0, 0}, {252, 252, 252, 255}, {0, 0, 0, 255}}));
+  const std::string wax =
+      "WAX out\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\nFRAMES 1\n0: CELL=0\nCELLS 1\n"
+      "0: BMP=cell%s\n\n";
+  auto makefile = [&](const std::string& extra) {
+    std::string text = wax;
+    text.replace(text.find("%s"), 2, extra);
+    return text;
+  };
+  testkit::writeText(dir / "plain.txt", makefile(""));
+  const std::string refused = testkit::sprpackIn(dir, " plain.txt");
+  EXPECT_NE(refused.find(
+                "Error: True color picture needs a game palette; name one for the file: CELL.bmp\n line: "),
+            std::string::npos)
+      << refused;
+  testkit::writeText(dir / "mapped.txt", makefile(" PAL=1"));
+  const std::string mapped = testkit::sprpackIn(dir, " mapped.txt");
+  EXPECT_EQ(mapped.find("Error"), std::string::npos) << mapped;
+  EXPECT_TRUE(fs::exists(dir / "out.wax"));
+}
+
+}  // namespace
