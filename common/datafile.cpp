@@ -277,8 +277,11 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
   }
   std::string composed = composeName(dir, name, defaultExt);
   if (create) {
-    const FileKind there = existingKind(ctx, composed);
+    // Only pictures and game files are kept from each other; other outputs replace what they find.
     const FileKind writing = kindOfOutput(defaultExt);
+    const FileKind there = writing == FileKind::Picture || writing == FileKind::GameFile
+                               ? existingKind(ctx, composed)
+                               : FileKind::Unknown;
     if ((writing == FileKind::Picture && there == FileKind::GameFile) ||
         (writing == FileKind::GameFile && there == FileKind::Picture)) {
       ctx.console.text("Error: Not replacing the " + std::string(kindName(there)) + " " + shown(composed));
