@@ -126,6 +126,8 @@ TEST(DeltWriter, LineBufferHoldsTheWorstCase) {
   Row literal = noRuns(w);
   // Raw, in two records (the game reads at most 16,383 pixels a span): the coded attempt was larger.
   EXPECT_EQ(encode(literal).bytes.size(), 12u + w);
+  // Two opaque pixels: a record of 8 bytes whose coded attempt takes 9.
+  for (const Row& small : {Row{1}, Row{1, 2}, Row{1, 2, 3}, Row{1, 0, 2}, Row{5, 5}}) (void)encode(small);
   std::mt19937 rng(5);
   for (int round = 0; round < 200; ++round) {
     Row line(1 + rng() % 700);

@@ -41,10 +41,14 @@ inline constexpr unsigned kMaxHeight = 32768;
 
 // Bytes one encoded line can need in the work buffer, coded attempt included. The final records
 // take the most room when every other pixel is opaque (7 bytes per pixel, header plus one raw
-// byte); the coded attempt of the last span can overhang its raw form by one byte per 127 pixels.
+// byte), or, on lines of two pixels, when both are (one record of 8 bytes); the coded attempt of
+// the last span can overhang its raw form by one byte per 127 pixels.
 constexpr size_t lineCapacity(unsigned width) {
-  return (kRecordHeaderSize + 1) * ((size_t(width) + 1) / 2) +
-         (size_t(width) + kMaxPacketCount - 1) / kMaxPacketCount;
+  const size_t w = width;
+  const size_t overhang = (w + kMaxPacketCount - 1) / kMaxPacketCount;
+  const size_t alternating = (kRecordHeaderSize + 1) * ((w + 1) / 2) + overhang;
+  const size_t solid = kRecordHeaderSize * ((w + kMaxSpan - 1) / kMaxSpan) + w + overhang;
+  return alternating > solid ? alternating : solid;
 }
 inline constexpr size_t kLineBufferSize = lineCapacity(kMaxWidth);
 
