@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/messages.h"
 #include "common/palette_file.h"
 #include "common/picture_io.h"
 #include "common/text.h"
@@ -102,6 +103,13 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
       break;
   }
   ctx.console.flush();
+}
+
+Status finishBlockOutput(PackerContext& ctx) {
+  (void)ctx.output.close();
+  if (!ctx.output.failed()) return kOk;
+  reportFileError(ctx, msg::kWriteFault, ctx.output);
+  return kFail;
 }
 
 Status createBlockOutput(PackerContext& ctx, std::string_view name, std::string_view defaultExt) {

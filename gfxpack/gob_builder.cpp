@@ -70,18 +70,12 @@ Status runGobBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
     return kFail;
   }
   if (createBlockOutput(ctx, args.file(2), ".gob") != kOk) return failLine(ctx);
-  ctx.console.line("Writing " + fileNameOf(ctx.output));
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
   GobWriter writer(ctx.output);
   for (int32_t i = 0; i < parsed.value; ++i)
     if (addMember(ctx, makefile, writer) != kOk) return kFail;
   writer.finish();
-  // Closed here so that a write the system could not take counts as well.
-  (void)ctx.output.close();
-  if (ctx.output.failed()) {
-    reportFileError(ctx, msg::kWriteFault, ctx.output);
-    return kFail;
-  }
-  return kOk;
+  return finishBlockOutput(ctx);
 }
 
 }  // namespace gfx

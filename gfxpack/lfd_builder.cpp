@@ -71,13 +71,7 @@ Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   for (int i = 0; i < count; ++i)
     if (addMember(ctx, makefile, writer) != kOk) return kFail;
   writer.finish();
-  // Closed here so that a write the system could not take counts as well.
-  (void)ctx.output.close();
-  if (ctx.output.failed()) {
-    reportFileError(ctx, msg::kWriteFault, ctx.output);
-    return kFail;
-  }
-  return kOk;
+  return finishBlockOutput(ctx);
 }
 
 }  // namespace gfx

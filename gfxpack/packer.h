@@ -46,6 +46,9 @@ void runGfxpack(PackerContext& ctx, std::string commandTail);
 void printPackerHelp(PackerContext& ctx, std::string_view message);
 
 // Creates the block's output through ctx.output and remembers that this block created it.
+// Closes the block's output now, so that a write the system could not take counts as well:
+// "Write fault" and kFail then (the block's frame says "Deleting").
+[[nodiscard]] Status finishBlockOutput(PackerContext& ctx);
 [[nodiscard]] Status createBlockOutput(PackerContext& ctx, std::string_view name,
                                        std::string_view defaultExt);
 // Opens and reads a picture into ctx.picture (closing ctx.input afterwards when close is set).
