@@ -383,15 +383,7 @@ void mapTrueColour(Picture& picture, const Palette& target, const PaletteConvers
 
 std::array<uint8_t, 256> conversionMap(const Palette& source, const Palette& target,
                                        const PaletteConversionSettings& s) {
-  unsigned start = !s.solid ? 0 : (s.allowLight ? 1 : 32);
-  bool candidate[256];
-  for (unsigned i = 0; i < 256; ++i) {
-    bool ok = i >= start;
-    if (!s.allowLight && i >= 1 && i <= 31) ok = false;
-    if (i >= 24 && i <= 31) ok = false;
-    if (s.excludeTransparent && i == s.backgroundIndex) ok = false;
-    candidate[i] = ok;
-  }
+  const std::array<bool, 256> candidate = conversionCandidates(s);
   std::array<uint8_t, 256> map{};
   for (unsigned c = 0; c < 256; ++c) {
     const uint8_t* a = source.entry(c);
