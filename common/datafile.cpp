@@ -45,8 +45,10 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   replace_ = other.replace_;
   openOutputs_ = other.openOutputs_;
   target_ = other.target_;
+  folders_ = other.folders_;
   other.temp_.clear();
   other.openOutputs_ = nullptr;
+  other.folders_ = nullptr;
   readBuffer_ = std::move(other.readBuffer_);
   window_ = other.window_;
   windowStart_ = other.windowStart_;
@@ -73,12 +75,14 @@ void DataFile::attach(NativeFile file, std::string name, fs::path native) {
 }
 
 void DataFile::attachOutput(NativeFile file, std::string name, fs::path target, fs::path temp, bool replace,
-                            std::vector<FileId>* openOutputs) {
+                            std::vector<FileId>* openOutputs, const FileId* existing, FolderIndex* index) {
   attach(file, std::move(name), std::move(target));
   temp_ = std::move(temp);
   replace_ = replace;
+  folders_ = index;
   openOutputs_ = nullptr;
-  if (openOutputs && fileIdAt(native_, target_)) {
+  if (openOutputs && existing) {
+    target_ = *existing;
     openOutputs_ = openOutputs;
     openOutputs_->push_back(target_);
   }
@@ -100,8 +104,13 @@ int DataFile::close() {
   dropReadWindow();
   if (isOutput()) {
     if (e == 0 && error_ == 0) e = commitNativeTemp(temp_, native_, replace_);
-    if (e != 0 || error_ != 0) removeNative(temp_);
+    if (e != 0 || error_ != 0) {
+      removeNative(temp_);
+    } else if (folders_) {
+      folders_->added(native_);
+    }
     temp_.clear();
+    folders_ = nullptr;
     leaveOpenOutputs();
   }
   if (e != 0 && error_ == 0) error_ = e;
@@ -126,11 +135,22 @@ uint64_t DataFile::size() const { return std::max(size_, pendingStart_ + pending
 
 size_t DataFile::read(uint64_t offset, std::span<uint8_t> dest) {
   if (dest.empty()) return 0;
+  if (windowLength_ > 0 && offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
+      windowLength_ - size_t(offset - windowStart_) >= dest.size()) {
+    std::memcpy(dest.data(), window_ + (offset - windowStart_), dest.size());
+    return dest.size();
+  }
   if (!isOpen()) {
     if (error_ == 0) error_ = EBADF;
     return 0;
   }
   flush();
+  // Small reads one after another (a header field by field) share one transfer.
+  if (dest.size() < kReadWindow) {
+    const std::span<const uint8_t> got = view(offset, dest.size());
+    if (!got.empty()) std::memcpy(dest.data(), got.data(), got.size());
+    return got.size();
+  }
   return readNative(file_, offset, dest.data(), dest.size(), error_);
 }
 
@@ -145,7 +165,10 @@ std::span<const uint8_t> DataFile::view(uint64_t offset, size_t count) {
     return {};
   }
   flush();
-  const size_t want = std::max(count, kReadWindow);
+  // Not past the end the file is known to have (a read there would only come back empty).
+  size_t want = std::max(count, kReadWindow);
+  if (const uint64_t known = size(); offset < known && known - offset < want)
+    want = std::max(count, size_t(known - offset));
   readBuffer_.ensure(want);
   uint8_t* room = readBuffer_.at(offset);
   windowStart_ = offset;
@@ -256,9 +279,10 @@ namespace {
 
 // The kind of the file that creating composedName would replace; Unknown when there is none.
 FileKind existingKind(ToolContext& ctx, std::string_view composedName) {
-  const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
+  bool exists = false;
+  const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders, &exists);
   std::error_code ec;
-  if (target.empty() || !fs::is_regular_file(target, ec)) return FileKind::Unknown;
+  if (!exists || !fs::is_regular_file(target, ec)) return FileKind::Unknown;
   const NativeFile handle = openNativeForReading(target);
   if (handle == kNoFile) return FileKind::Unknown;
   uint8_t head[16] = {};
@@ -345,17 +369,22 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
 
 bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool replace) {
   (void)file.close();
-  fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders);
-  std::error_code ec;
-  if (native.empty() || fs::is_directory(native, ec)) return false;
+  bool exists = false;
+  fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders, &exists);
+  if (native.empty()) return false;
   FileId existing;
-  if (fileIdAt(native, existing) &&
-      std::find(ctx.jobInputs.begin(), ctx.jobInputs.end(), existing) != ctx.jobInputs.end())
-    return false;
+  if (exists) {
+    std::error_code ec;
+    if (fs::is_directory(native, ec)) return false;
+    exists = fileIdAt(native, existing);
+    if (exists && std::find(ctx.jobInputs.begin(), ctx.jobInputs.end(), existing) != ctx.jobInputs.end())
+      return false;
+  }
   fs::path temp;
   const NativeFile handle = createNativeTemp(native, temp);
   if (handle == kNoFile) return false;
-  file.attachOutput(handle, std::string(name), native, temp, replace, &ctx.openOutputs);
+  file.attachOutput(handle, std::string(name), native, temp, replace, &ctx.openOutputs,
+                    exists ? &existing : nullptr, &ctx.folders);
   return true;
 }
 
@@ -435,10 +464,12 @@ Status closeOutput(ToolContext& ctx, DataFile& file) {
 
 bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const DataFile& open) {
   if (!open.isOpen()) return false;
-  const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders);
+  bool exists = false;
+  const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders, &exists);
   std::error_code ec;
   // An output open under that name need not exist on disk yet.
-  return !target.empty() && (target == open.nativePath() || fs::equivalent(target, open.nativePath(), ec));
+  return !target.empty() &&
+         (target == open.nativePath() || (exists && fs::equivalent(target, open.nativePath(), ec)));
 }
 
 }  // namespace gfx

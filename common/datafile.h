@@ -36,9 +36,12 @@ class DataFile final : public ByteSource, public ByteSink {
   void attach(NativeFile file, std::string name, std::filesystem::path native);
   // An output is written to a temporary file beside its name, which it takes when the output
   // is closed without a fault; until then an earlier file of that name is untouched. With
-  // replace false, an existing file of that name fails the close with EEXIST.
+  // replace false, an existing file of that name fails the close with EEXIST. existing is the
+  // file of that name (none: nullptr), which stays in openOutputs while the output is open; the
+  // index, when given, learns the file once it has its name.
   void attachOutput(NativeFile file, std::string name, std::filesystem::path target,
-                    std::filesystem::path temp, bool replace, std::vector<FileId>* openOutputs);
+                    std::filesystem::path temp, bool replace, std::vector<FileId>* openOutputs,
+                    const FileId* existing = nullptr, FolderIndex* index = nullptr);
   bool isOutput() const { return !temp_.empty(); }
   // Writes what is buffered and closes the file; an output takes its name. Returns 0, or the
   // errno of a failed close or rename, which also becomes the file's error (the output is then
@@ -85,6 +88,7 @@ class DataFile final : public ByteSource, public ByteSink {
   bool replace_ = true;
   std::vector<FileId>* openOutputs_ = nullptr;
   FileId target_;
+  FolderIndex* folders_ = nullptr;
   uint64_t position_ = 0;
   uint64_t size_ = 0;  // the file's size as far as this handle knows it
   int error_ = 0;

@@ -72,14 +72,15 @@ Split splitDosName(const fs::path& workDir, std::string_view dosName) {
 }
 
 // Finds one component in dir: the exact name, its lower-case form, then any case-blind match.
+// With an index, the index answers.
 fs::path findIn(const fs::path& dir, const std::string& part, FolderIndex* index) {
   std::error_code ec;
   if (part == "." || part == "..") return dir / part;
+  if (index != nullptr) return index->find(dir, part);
   fs::path exact = dir / part;
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   fs::path low = dir / lower(part);
   if (fs::exists(fs::symlink_status(low, ec))) return low;
-  if (index != nullptr) return index->find(dir, part);
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (equalsCaseBlind(name, part)) return it->path();
@@ -89,24 +90,72 @@ fs::path findIn(const fs::path& dir, const std::string& part, FolderIndex* index
 
 }  // namespace
 
-fs::path FolderIndex::find(const fs::path& dir, const std::string& part) {
+fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool checkExpected) {
   auto [folder, added] = folders_.try_emplace(dir.string());
   if (added) {
     ++foldersRead_;
     std::error_code ec;
+    // Taken before the names, so that a change made while they are read shows later.
+    folder->second.changed = fs::last_write_time(dir, ec);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = it->path().filename().string();
-      folder->second.try_emplace(lower(name), std::move(name));
+      folder->second.names[lower(name)].push_back(Entry{std::move(name), true});
     }
   }
-  const auto hit = folder->second.find(lower(part));
-  if (hit == folder->second.end()) return {};
-  fs::path found = dir / hit->second;
+  const auto hit = folder->second.names.find(lower(part));
+  if (hit == folder->second.names.end()) {
+    // A name the index does not hold may have come since the folder was read: the folder's time
+    // tells (one call that finds the folder), and it is read again only then.
+    if (added) return {};
+    std::error_code ec;
+    const fs::file_time_type changed = fs::last_write_time(dir, ec);
+    if (ec || changed == folder->second.changed) return {};
+    folders_.erase(folder);
+    return find(dir, part, checkExpected);
+  }
+  // Of the names that differ only in case: the exact one, its lower-case form, the first listed.
+  std::vector<Entry>& entries = hit->second;
+  Entry* entry = &entries.front();
+  const std::string low = lower(part);
+  for (Entry& e : entries)
+    if (e.name == part || (e.name == low && entry->name != part)) entry = &e;
+  if (!entry->listed && !checkExpected) return {};
+  fs::path found = dir / entry->name;
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(found, ec))) return found;
+  if (fs::exists(fs::symlink_status(found, ec))) {
+    entry->listed = true;
+    return found;
+  }
+  if (!entry->listed) return {};  // expected, not made (yet)
   // The listed file has gone since: the folder is read again, once, for another match.
   folders_.erase(folder);
-  return find(dir, part);
+  return find(dir, part, checkExpected);
+}
+
+void FolderIndex::expect(const fs::path& dir, const std::string& name) {
+  const auto folder = folders_.find(dir.string());
+  if (folder == folders_.end()) return;
+  std::vector<Entry>& entries = folder->second.names[lower(name)];
+  if (entries.empty()) entries.push_back(Entry{name, false});
+}
+
+void FolderIndex::added(const fs::path& file) {
+  const fs::path dir = file.parent_path();
+  const auto folder = folders_.find(dir.string());
+  if (folder == folders_.end()) return;
+  const std::string name = file.filename().string();
+  std::vector<Entry>& entries = folder->second.names[lower(name)];
+  const auto same =
+      std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+  if (same != entries.end()) {
+    same->listed = true;
+  } else {
+    entries.push_back(Entry{name, true});
+  }
+  // The folder has changed by this file: its new time is the one to compare with.
+  std::error_code ec;
+  const fs::file_time_type changed = fs::last_write_time(dir, ec);
+  if (!ec) folder->second.changed = changed;
 }
 
 fs::path findExisting(const fs::path& workDir, std::string_view dosName, FolderIndex* index) {
@@ -120,7 +169,8 @@ fs::path findExisting(const fs::path& workDir, std::string_view dosName, FolderI
   return p;
 }
 
-fs::path pathForCreate(const fs::path& workDir, std::string_view dosName, FolderIndex* index) {
+fs::path pathForCreate(const fs::path& workDir, std::string_view dosName, FolderIndex* index, bool* exists) {
+  if (exists) *exists = false;
   if (!dosName.empty() && (dosName.back() == '\\' || dosName.back() == '/')) return {};
   Split s = splitDosName(workDir, dosName);
   if (s.parts.empty()) return {};
@@ -132,8 +182,13 @@ fs::path pathForCreate(const fs::path& workDir, std::string_view dosName, Folder
   }
   const std::string& file = s.parts.back();
   if (file == "." || file == "..") return {};
-  fs::path existing = findIn(dir, file, index);
-  if (!existing.empty()) return existing;
+  // A name the run is about to make is not there until it has made it.
+  fs::path existing = index != nullptr ? index->find(dir, file, false) : findIn(dir, file, nullptr);
+  if (!existing.empty()) {
+    if (exists) *exists = true;
+    return existing;
+  }
+  if (index != nullptr) index->expect(dir, lower(file));
   return dir / lower(file);
 }
 

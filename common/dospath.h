@@ -14,19 +14,36 @@
 
 namespace gfx {
 
-// The names of the folders already read in this run, for the case-blind part of a lookup: a
-// folder is read once, not once for every new file made in it (a makefile of thousands of
-// blocks would read a growing folder thousands of times). Files that appear later under their
-// lower-case names are found without it; when a listed name has gone, the folder is read again.
+// The names of the folders already read in this run: a folder is read once, not once for every
+// file looked up or made in it (a makefile of thousands of blocks would otherwise read a growing
+// folder thousands of times, or ask the system for names that are not there thousands of times).
+// The index answers for its folders: a name it does not hold is not there, without a system call.
+// It learns the files the run makes (added), and the names it is about to make (expect), which
+// count as there once the system shows them. A listed name that has gone makes the folder be
+// read again, and so does a name it does not hold when the folder's time has changed since
+// (another program made a file meanwhile); the time is taken again after each file the run makes.
 class FolderIndex {
  public:
-  // The entry of dir whose name equals part case-blind, or an empty path.
-  std::filesystem::path find(const std::filesystem::path& dir, const std::string& part);
+  // The entry of dir whose name equals part case-blind, or an empty path. With checkExpected
+  // false, a name only expected is answered "none" without asking the system.
+  std::filesystem::path find(const std::filesystem::path& dir, const std::string& part,
+                             bool checkExpected = true);
+  // The run is about to make dir/name (name as it will be made), which is not there yet.
+  void expect(const std::filesystem::path& dir, const std::string& name);
+  // The run has made this file.
+  void added(const std::filesystem::path& file);
   size_t foldersRead() const { return foldersRead_; }
 
  private:
-  // folder -> lower-case name -> name (the first entry of that name the folder gave)
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
+  struct Entry {
+    std::string name;  // the first entry of that name the folder gave, or the name to be made
+    bool listed;       // false for a name only expected
+  };
+  struct Folder {
+    std::filesystem::file_time_type changed;                    // the folder's time when it was read
+    std::unordered_map<std::string, std::vector<Entry>> names;  // lower-case name -> entries
+  };
+  std::unordered_map<std::string, Folder> folders_;  // by the folder's path
   size_t foldersRead_ = 0;
 };
 
@@ -37,9 +54,10 @@ std::filesystem::path findExisting(const std::filesystem::path& workDir, std::st
 
 // The native path under which a new file named dosName is created: the case-blind match of an
 // existing file, or the lower-cased name in the (existing, case-blindly found) folder.
-// Empty when the folder does not exist or the name has no file part.
+// Empty when the folder does not exist or the name has no file part. exists, when given, tells
+// which of the two it is.
 std::filesystem::path pathForCreate(const std::filesystem::path& workDir, std::string_view dosName,
-                                    FolderIndex* index = nullptr);
+                                    FolderIndex* index = nullptr, bool* exists = nullptr);
 
 // A file handle of the host; kNoFile when none. Transfers are at explicit offsets and move as
 // many bytes as they can: a count below the one asked for is the end of the file (reading) or a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,7 @@ TEST(CommonDosPath, AFolderIndexGivesTheSameAnswersAndReadsEachFolderOnce) {
     const fs::path target = gfx::pathForCreate(dir.path(), name, &index);
     ASSERT_EQ(target, dir / "Art" / ("t" + std::to_string(i) + ".bm"));
     testkit::writeText(target, "new");
+    index.added(target);  // as an output of the run tells it
     EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), target);
   }
   EXPECT_EQ(index.foldersRead(), before);
@@ -109,6 +111,46 @@ TEST(CommonDosPath, AFolderIndexGivesTheSameAnswersAndReadsEachFolderOnce) {
   testkit::writeText(dir / "Art" / "T0.Bm", "x");
   EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\T0.BM", &index), dir / "Art" / "T0.Bm");
   EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\AGAIN.BM", &index), dir / "Art" / "Again.bM");
+}
+
+// The index answers from what it has read: a name it does not hold costs no call while the
+// folder is unchanged (a file slipped in with the folder's time put back is not seen), and a
+// folder changed since is read again. Of names that differ only in case, the exact one wins,
+// then the lower-case one, as without an index; names the run is about to make are not there
+// until they are made.
+TEST(CommonDosPath, AFolderIndexAnswersFromItsListing) {
+  testkit::TempDir dir;
+  fs::create_directories(dir / "art");
+  testkit::writeText(dir / "art" / "Wall.BM", "1");
+  testkit::writeText(dir / "art" / "wall.bm", "2");
+  testkit::writeText(dir / "art" / "WALL.BM", "3");
+  gfx::FolderIndex index;
+  for (const auto& [name, file] :
+       {std::pair{"ART\\Wall.BM", "Wall.BM"}, std::pair{"ART\\WALL.BM", "WALL.BM"},
+        std::pair{"ART\\wall.bm", "wall.bm"}, std::pair{"ART\\wALL.bm", "wall.bm"}}) {
+    EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), dir / "art" / file) << name;
+    EXPECT_EQ(gfx::findExisting(dir.path(), name), dir / "art" / file) << name;
+  }
+  const auto time = fs::last_write_time(dir / "art");
+  testkit::writeText(dir / "art" / "late.bm", "x");
+  fs::last_write_time(dir / "art", time);
+  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\LATE.BM", &index).empty());
+  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\LATE.BM"), dir / "art" / "late.bm");
+  fs::last_write_time(dir / "art", time + std::chrono::seconds(1));
+  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\LATE.BM", &index), dir / "art" / "late.bm");
+  // A name to be made: not there for the next output of that name, nor for a reader, until made.
+  bool exists = true;
+  const fs::path next = gfx::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists);
+  EXPECT_EQ(next, dir / "art" / "next.bm");
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(gfx::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists), next);
+  EXPECT_FALSE(exists);
+  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\NEXT.BM", &index).empty());
+  testkit::writeText(next, "x");
+  index.added(next);
+  EXPECT_EQ(gfx::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists), next);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\NEXT.BM", &index), next);
 }
 
 TEST(CommonDosPath, JoinCommandTail) {
