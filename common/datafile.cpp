@@ -18,7 +18,7 @@ namespace {
 // many small outputs of a batch cost little, and grows as a big output goes on: every transfer
 // costs the file system a fixed amount.
 constexpr size_t kFirstWriteBuffer = size_t(64) << 10;
-constexpr size_t kLargestWriteBuffer = size_t(1) << 20;
+constexpr size_t kLargestWriteBuffer = size_t(256) << 10;
 // A view reads at least this much, so that small reads one after another share one transfer.
 constexpr size_t kReadWindow = size_t(64) << 10;
 

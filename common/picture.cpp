@@ -168,7 +168,7 @@ CodecResult sizeTrueColourPicture(Picture& picture, uint16_t width, uint16_t hei
 }
 
 unsigned stripColumns(unsigned width, unsigned height) {
-  constexpr size_t kStripBytes = size_t(1) << 20;
+  constexpr size_t kStripBytes = size_t(256) << 10;
   const size_t tiles = std::max<size_t>(1, kStripBytes / std::max(height, 1u) / kTile);
   return unsigned(std::min<size_t>(tiles * kTile, std::max(width, 1u)));
 }
