@@ -1,11 +1,17 @@
 #include "common/png.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef GFXKIT_HAVE_PNG
 #include <spng.h>
+#include <zlib.h>
 #endif
 
 namespace gfx {
@@ -31,6 +37,8 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits&, Picture& picture)
 }
 
 bool encodePng(ByteSink&, const Picture&) { return false; }
+bool encodePngPlain(ByteSink&, const Picture&) { return false; }
+bool encodePngBanded(ByteSink&, const Picture&, unsigned, unsigned) { return false; }
 
 #else
 
@@ -42,6 +50,8 @@ constexpr size_t kChunkLimit = size_t(8) << 20;
 constexpr size_t kChunkCache = size_t(32) << 20;
 // zlib level 6 with zlib's default strategy, as most programs write.
 constexpr int kCompressionLevel = 6;
+// From this many pixels on a picture is written by the banded coder.
+constexpr size_t kBandedPixels = size_t(1) << 18;
 
 struct Context {
   spng_ctx* ctx;
@@ -97,6 +107,29 @@ int decodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, uint8_t* data, size_t rowBy
   for (unsigned y = 0; error == 0 && y < rows; ++y) {
     error = spng_decode_row(ctx, data + size_t(rows - 1 - y) * rowBytes, rowBytes);
     if (error == SPNG_EOI && y == rows - 1) error = 0;
+  }
+  return error;
+}
+
+// 8-bit RGB with no tRNS, not interlaced: each row as stored (red, green, blue) into a row
+// buffer, then spread out to RGBA with alpha 255. libspng's own conversion to RGBA goes sample by
+// sample and takes longer than the rows' filters.
+int decodeRgbRows(spng_ctx* ctx, uint8_t* rgba, unsigned width, unsigned rows) {
+  std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[size_t(width) * 3]);
+  if (!rgb) return SPNG_EMEM;
+  int error = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
+  for (unsigned y = 0; error == 0 && y < rows; ++y) {
+    error = spng_decode_row(ctx, rgb.get(), size_t(width) * 3);
+    if (error == SPNG_EOI && y == rows - 1) error = 0;
+    if (error != 0) break;
+    const uint8_t* src = rgb.get();
+    uint8_t* out = rgba + size_t(rows - 1 - y) * width * 4;
+    for (unsigned x = 0; x < width; ++x, src += 3, out += 4) {
+      out[0] = src[0];
+      out[1] = src[1];
+      out[2] = src[2];
+      out[3] = 255;
+    }
   }
   return error;
 }
@@ -171,15 +204,23 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& p
   CodecResult result = sizeTrueColourPicture(picture, width, height, limits);
   if (!result.ok()) return result;
   picture.palette = Palette{};
-  if ((error = decodeRows(png.ctx, ihdr, picture.rgba.data(), size_t(width) * 4, height, SPNG_FMT_RGBA8,
-                          SPNG_DECODE_TRNS)) != 0) {
+  spng_trns trns{};
+  const bool plainRgb = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr.bit_depth == 8 &&
+                        ihdr.interlace_method == SPNG_INTERLACE_NONE &&
+                        spng_get_trns(png.ctx, &trns) == SPNG_ECHUNKAVAIL;
+  if (plainRgb)
+    error = decodeRgbRows(png.ctx, picture.rgba.data(), width, height);
+  else
+    error = decodeRows(png.ctx, ihdr, picture.rgba.data(), size_t(width) * 4, height, SPNG_FMT_RGBA8,
+                       SPNG_DECODE_TRNS);
+  if (error != 0) {
     picture.dropTrueColour();
     return failure(error, in);
   }
   return result;
 }
 
-bool encodePng(ByteSink& sink, const Picture& picture) {
+bool encodePngPlain(ByteSink& sink, const Picture& picture) {
   if (picture.width == 0 || picture.height == 0) return false;
   Context png(SPNG_CTX_ENCODER);
   if (!png.ctx) return false;
@@ -208,6 +249,192 @@ bool encodePng(ByteSink& sink, const Picture& picture) {
     if (error != 0 && error != SPNG_EOI) return false;
   }
   return true;
+}
+
+namespace {
+
+// The banded coder: the rows (each after its filter byte 0, "none") are cut into bands of whole
+// rows, each compressed on a thread of its own into a raw deflate stream primed with the last
+// 32 KiB of the band before. Every band but the last ends on a full flush (byte-aligned, no
+// final block), so that the bands laid end to end are one deflate stream; the zlib trailer
+// takes the Adler-32 of the bands combined.
+constexpr size_t kWindow = size_t(1) << 15;
+constexpr size_t kIdatChunk = size_t(1) << 20;
+
+// Output room that is not cleared first: its pages are touched only as deflate fills them.
+struct Buffer {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0, capacity = 0;
+  bool grow(size_t atLeast) {
+    const size_t want = std::max(atLeast, capacity + capacity / 2);
+    uint8_t* more = new (std::nothrow) uint8_t[want];
+    if (!more) return false;
+    if (size != 0) std::memcpy(more, bytes.get(), size);
+    bytes.reset(more);
+    capacity = want;
+    return true;
+  }
+};
+
+struct Band {
+  unsigned firstRow = 0, rows = 0;  // image rows, counted from the top
+  Buffer out;
+  uLong adler = 1;
+  uLong length = 0;  // bytes of filtered rows in the band
+  bool ok = false;
+};
+
+void putBig32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+}
+
+void writeChunk(ByteSink& sink, const char type[4], const uint8_t* data, size_t length) {
+  uint8_t head[8];
+  putBig32(head, uint32_t(length));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = crc32(0L, head + 4, 4);
+  if (length != 0) crc = crc32_z(crc, data, length);
+  uint8_t tail[4];
+  putBig32(tail, uint32_t(crc));
+  sink.write(head, sizeof head);
+  if (length != 0) sink.write(data, length);
+  sink.write(tail, sizeof tail);
+}
+
+// Runs deflate over the input until it is taken (and, with a flush, until the output is out).
+bool feed(z_stream& z, const uint8_t* data, size_t length, int flush, Buffer& out) {
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = uInt(length);
+  for (;;) {
+    if (out.size == out.capacity && !out.grow(out.capacity + (size_t(1) << 16))) return false;
+    z.next_out = out.bytes.get() + out.size;
+    z.avail_out = uInt(std::min<size_t>(out.capacity - out.size, UINT32_MAX));
+    const int error = deflate(&z, flush);
+    out.size = size_t(z.next_out - out.bytes.get());
+    if (error == Z_STREAM_END) return true;
+    if (error != Z_OK && error != Z_BUF_ERROR) return false;
+    if (z.avail_in == 0 && (flush == Z_NO_FLUSH || z.avail_out != 0)) return true;
+  }
+}
+
+void compressBand(const Picture& picture, Band& band, bool last) {
+  z_stream z{};
+  if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  const size_t rowBytes = size_t(picture.width) + 1;
+  bool ok = band.out.grow(deflateBound(&z, uLong(rowBytes * band.rows)) + 64);
+  static const uint8_t kFilterNone = 0;
+  if (ok && band.firstRow > 0) {
+    // The dictionary: the filtered rows just above the band, up to the window.
+    const unsigned above = unsigned(std::min<size_t>(band.firstRow, kWindow / rowBytes + 1));
+    Buffer window;
+    ok = window.grow(above * rowBytes);
+    for (unsigned y = band.firstRow - above; ok && y < band.firstRow; ++y) {
+      window.bytes[window.size++] = kFilterNone;
+      std::memcpy(&window.bytes[window.size], picture.topRow(y), picture.width);
+      window.size += picture.width;
+    }
+    const size_t keep = std::min(window.size, kWindow);
+    ok = ok && deflateSetDictionary(&z, window.bytes.get() + window.size - keep, uInt(keep)) == Z_OK;
+  }
+  uLong adler = adler32(0L, nullptr, 0);
+  for (unsigned i = 0; ok && i < band.rows; ++i) {
+    const uint8_t* row = picture.topRow(band.firstRow + i);
+    adler = adler32(adler, &kFilterNone, 1);
+    adler = adler32_z(adler, row, picture.width);
+    ok = feed(z, &kFilterNone, 1, Z_NO_FLUSH, band.out) && feed(z, row, picture.width, Z_NO_FLUSH, band.out);
+  }
+  if (ok) ok = feed(z, nullptr, 0, last ? Z_FINISH : Z_FULL_FLUSH, band.out);
+  deflateEnd(&z);
+  band.adler = adler;
+  band.length = uLong(rowBytes * band.rows);
+  band.ok = ok;
+}
+
+}  // namespace
+
+bool encodePngBanded(ByteSink& sink, const Picture& picture, unsigned bands, unsigned threads) {
+  if (picture.width == 0 || picture.height == 0) return false;
+  bands = std::clamp(bands, 1u, unsigned(picture.height));
+  std::vector<Band> parts;
+  try {
+    parts.resize(bands);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (unsigned k = 0; k < bands; ++k) {
+    parts[k].firstRow = unsigned(uint64_t(picture.height) * k / bands);
+    parts[k].rows = unsigned(uint64_t(picture.height) * (k + 1) / bands) - parts[k].firstRow;
+  }
+  // This thread and up to threads - 1 more take the bands in turn, the next free band each; a
+  // thread that cannot be had leaves its share to the others.
+  std::atomic<unsigned> next{0};
+  auto work = [&] {
+    for (unsigned k; (k = next.fetch_add(1)) < bands;) compressBand(picture, parts[k], k == bands - 1);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads && t < bands; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  uLong adler = parts[0].adler;
+  for (unsigned k = 0; k < bands; ++k) {
+    if (!parts[k].ok) return false;
+    if (k > 0) adler = adler32_combine(adler, parts[k].adler, z_off_t(parts[k].length));
+  }
+
+  sink.write(kSignature, sizeof kSignature);
+  uint8_t ihdr[13] = {};
+  putBig32(ihdr, picture.width);
+  putBig32(ihdr + 4, picture.height);
+  ihdr[8] = 8;  // bits per index
+  ihdr[9] = 3;  // indexed colour; compression, filter method and interlace 0
+  writeChunk(sink, "IHDR", ihdr, sizeof ihdr);
+  writeChunk(sink, "PLTE", picture.palette.rgb.data(), picture.palette.rgb.size());
+  // The zlib stream: its header (deflate, 32 KiB window, default level), the bands, the
+  // trailer; cut into IDAT chunks of at most kIdatChunk bytes.
+  std::vector<uint8_t> chunk;
+  try {
+    chunk.reserve(kIdatChunk);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  auto put = [&](const uint8_t* data, size_t length) {
+    while (length > 0) {
+      const size_t n = std::min(length, kIdatChunk - chunk.size());
+      chunk.insert(chunk.end(), data, data + n);
+      data += n, length -= n;
+      if (chunk.size() == kIdatChunk) {
+        writeChunk(sink, "IDAT", chunk.data(), chunk.size());
+        chunk.clear();
+      }
+    }
+  };
+  static const uint8_t kZlibHead[2] = {0x78, 0x9C};
+  put(kZlibHead, sizeof kZlibHead);
+  for (const Band& b : parts) put(b.out.bytes.get(), b.out.size);
+  uint8_t trailer[4];
+  putBig32(trailer, uint32_t(adler));
+  put(trailer, sizeof trailer);
+  if (!chunk.empty()) writeChunk(sink, "IDAT", chunk.data(), chunk.size());
+  writeChunk(sink, "IEND", nullptr, 0);
+  return true;
+}
+
+bool encodePng(ByteSink& sink, const Picture& picture) {
+  // Big pictures are compressed on two threads, in a few bands more than that so that one thread
+  // finishing early takes another band (parts of a picture compress at different speeds); small
+  // pictures gain nothing from a thread.
+  const size_t pixels = size_t(picture.width) * picture.height;
+  if (pixels >= kBandedPixels)
+    return encodePngBanded(sink, picture, unsigned(std::clamp<size_t>(pixels >> 21, 4, 8)), 2);
+  return encodePngPlain(sink, picture);
 }
 
 #endif
