@@ -38,6 +38,9 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits&, Picture& picture)
 
 bool encodePng(ByteSink&, const Picture&) { return false; }
 bool encodePngPlain(ByteSink&, const Picture&) { return false; }
+CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  return decodePng(source, limits, picture);
+}
 bool encodePngBanded(ByteSink&, const Picture&, unsigned, unsigned) { return false; }
 
 #else
@@ -111,34 +114,220 @@ int decodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, uint8_t* data, size_t rowBy
   return error;
 }
 
-// 8-bit RGB with no tRNS, not interlaced: each row as stored (red, green, blue) into a row
-// buffer, then spread out to RGBA with alpha 255. libspng's own conversion to RGBA goes sample by
-// sample and takes longer than the rows' filters.
-int decodeRgbRows(spng_ctx* ctx, uint8_t* rgba, unsigned width, unsigned rows) {
-  std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[size_t(width) * 3]);
-  if (!rgb) return SPNG_EMEM;
-  int error = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
-  for (unsigned y = 0; error == 0 && y < rows; ++y) {
-    error = spng_decode_row(ctx, rgb.get(), size_t(width) * 3);
-    if (error == SPNG_EOI && y == rows - 1) error = 0;
-    if (error != 0) break;
-    const uint8_t* src = rgb.get();
-    uint8_t* out = rgba + size_t(rows - 1 - y) * width * 4;
-    for (unsigned x = 0; x < width; ++x, src += 3, out += 4) {
-      out[0] = src[0];
-      out[1] = src[1];
-      out[2] = src[2];
-      out[3] = 255;
+// The rows of the plainest true-colour PNGs (8-bit RGB with no tRNS, or 8-bit RGBA; not
+// interlaced) are read here rather than by libspng, whose filters and RGBA conversion go sample
+// by sample: the IDAT chunks through zlib's inflate, each checked against its CRC, the filters
+// undone straight into the picture's RGBA rows. The reader takes only a file of the expected
+// form: one zlib stream that fills the rows exactly and ends with the last IDAT, then IEND. At
+// anything else it gives up, and the file goes to libspng from the start, which finds the fault
+// and names it as ever (a file with chunks after its IDATs is read there as well).
+class IdatStream {
+ public:
+  // At the header of the first IDAT chunk.
+  IdatStream(ByteSource& source, uint64_t position) : source_(source), position_(position) {}
+  bool ok() const { return ok_; }
+  // The next piece of the IDAT data; empty after the last IDAT (or at a fault: ok() false).
+  std::span<const uint8_t> next() {
+    while (ok_ && left_ == 0) {
+      if (started_) {
+        uint8_t stored[4];
+        if (source_.read(position_, stored) != 4 || load32be(stored) != uint32_t(crc_)) return fault();
+        position_ += 4;
+      }
+      uint8_t head[8];
+      if (source_.read(position_, head) != 8) return fault();
+      if (std::memcmp(head + 4, "IDAT", 4) != 0) {
+        if (!started_) return fault();
+        // The end of the IDATs: only IEND may follow, empty and with its CRC.
+        uint8_t crc[4];
+        if (std::memcmp(head, "\0\0\0\0IEND", 8) != 0 || source_.read(position_ + 8, crc) != 4 ||
+            load32be(crc) != 0xAE426082u)
+          return fault();
+        return {};
+      }
+      left_ = load32be(head);
+      if (left_ > 0x7FFFFFFFu) return fault();
+      started_ = true;
+      crc_ = crc32(0L, head + 4, 4);
+      position_ += 8;
+    }
+    if (!ok_) return {};
+    if (!buffer_) {
+      buffer_.reset(new (std::nothrow) uint8_t[kPiece]);
+      if (!buffer_) return fault();
+    }
+    const size_t n = std::min<size_t>(left_, kPiece);
+    if (source_.read(position_, {buffer_.get(), n}) != n) return fault();
+    crc_ = crc32_z(crc_, buffer_.get(), n);
+    position_ += n;
+    left_ -= uint32_t(n);
+    return {buffer_.get(), n};
+  }
+
+  static uint32_t load32be(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t(1) << 18;
+  std::span<const uint8_t> fault() {
+    ok_ = false;
+    return {};
+  }
+  ByteSource& source_;
+  uint64_t position_;
+  uint32_t left_ = 0;
+  uLong crc_ = 0;
+  bool started_ = false, ok_ = true;
+  std::unique_ptr<uint8_t[]> buffer_;
+};
+
+int paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+}
+
+// Undoes one row's filter: in holds the row's samples as stored (C a pixel), out receives the
+// pixels as RGBA (alpha 255 when C is 3), prior is the RGBA row above (zeros for the first).
+template <unsigned C>
+void unfilterRow(unsigned filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, unsigned width) {
+  const auto alpha = [&](uint8_t* o) {
+    if constexpr (C == 3) o[3] = 255;
+  };
+  switch (filter) {
+    case 0:
+      for (unsigned x = 0; x < width; ++x, in += C, out += 4) {
+        for (unsigned c = 0; c < C; ++c) out[c] = in[c];
+        alpha(out);
+      }
+      break;
+    case 1: {
+      uint8_t left[C] = {};
+      for (unsigned x = 0; x < width; ++x, in += C, out += 4) {
+        for (unsigned c = 0; c < C; ++c) out[c] = left[c] = uint8_t(in[c] + left[c]);
+        alpha(out);
+      }
+      break;
+    }
+    case 2:
+      for (unsigned x = 0; x < width; ++x, in += C, out += 4, prior += 4) {
+        for (unsigned c = 0; c < C; ++c) out[c] = uint8_t(in[c] + prior[c]);
+        alpha(out);
+      }
+      break;
+    case 3: {
+      uint8_t left[C] = {};
+      for (unsigned x = 0; x < width; ++x, in += C, out += 4, prior += 4) {
+        for (unsigned c = 0; c < C; ++c)
+          out[c] = left[c] = uint8_t(in[c] + ((unsigned(left[c]) + prior[c]) >> 1));
+        alpha(out);
+      }
+      break;
+    }
+    default: {
+      uint8_t left[C] = {}, corner[C] = {};
+      for (unsigned x = 0; x < width; ++x, in += C, out += 4, prior += 4) {
+        for (unsigned c = 0; c < C; ++c) {
+          out[c] = left[c] = uint8_t(in[c] + paeth(left[c], prior[c], corner[c]));
+          corner[c] = prior[c];
+        }
+        alpha(out);
+      }
     }
   }
-  return error;
+}
+
+// Whether the rows came whole from the stream; false sends the file to libspng.
+bool decodeTrueColourRows(ByteSource& source, uint64_t firstIdat, unsigned channels, uint8_t* rgba,
+                          unsigned width, unsigned rows) {
+  const size_t stored = size_t(width) * channels + 1, rgbaRow = size_t(width) * 4;
+  std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[stored]);
+  std::unique_ptr<uint8_t[]> zeros(new (std::nothrow) uint8_t[rgbaRow]());
+  if (!row || !zeros) return false;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  IdatStream idat(source, firstIdat);
+  unsigned y = 0;
+  size_t filled = 0, after = 0;  // bytes of IDAT data after the end of the stream
+  bool ended = false, ok = true;
+  for (std::span<const uint8_t> piece; ok && !(piece = idat.next()).empty();) {
+    const uint8_t* p = piece.data();
+    const size_t n = piece.size();
+    if (ended) {
+      after += n;
+      continue;
+    }
+    z.next_in = const_cast<Bytef*>(p);
+    z.avail_in = uInt(n);
+    while (ok && z.avail_in > 0 && !ended) {
+      uint8_t spare;
+      if (y < rows) {
+        z.next_out = row.get() + filled;
+        z.avail_out = uInt(stored - filled);
+      } else {
+        // Every row is in: the stream may only end now.
+        z.next_out = &spare;
+        z.avail_out = 1;
+      }
+      const int error = inflate(&z, Z_NO_FLUSH);
+      if (error == Z_STREAM_END) {
+        ended = true;
+      } else if (error != Z_OK) {
+        ok = false;
+        break;
+      }
+      if (y >= rows) {
+        if (z.avail_out == 0) ok = false;
+        continue;
+      }
+      filled = stored - z.avail_out;
+      if (filled == stored) {
+        const unsigned filter = row[0];
+        if (filter > 4) {
+          ok = false;
+          break;
+        }
+        uint8_t* out = rgba + size_t(rows - 1 - y) * rgbaRow;
+        const uint8_t* prior = y == 0 ? zeros.get() : out + rgbaRow;
+        if (channels == 3)
+          unfilterRow<3>(filter, row.get() + 1, out, prior, width);
+        else
+          unfilterRow<4>(filter, row.get() + 1, out, prior, width);
+        ++y;
+        filled = 0;
+      }
+    }
+    if (ended) after += z.avail_in;
+  }
+  inflateEnd(&z);
+  return ok && idat.ok() && ended && y == rows && after == 0;
 }
 
 }  // namespace
 
 bool pngAvailable() { return true; }
 
-CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+namespace {
+
+// The header of the first IDAT chunk: the chunks before it were read and checked by libspng.
+// 0 when the walk meets anything odd.
+uint64_t firstIdat(ByteSource& source) {
+  uint64_t at = 8;
+  for (;;) {
+    uint8_t head[8];
+    if (source.read(at, head) != 8) return 0;
+    if (std::memcmp(head + 4, "IDAT", 4) == 0) return at;
+    const uint32_t length = IdatStream::load32be(head);
+    if (length > 0x7FFFFFFFu || std::memcmp(head + 4, "IEND", 4) == 0) return 0;
+    at += 12 + uint64_t(length);
+  }
+}
+
+// The decoder; with direct, the plainest true-colour files are read by decodeTrueColourRows, and
+// handOver tells when such a file was not of its form and must be read again with direct off.
+CodecResult decode(ByteSource& source, const DecodeLimits& limits, Picture& picture, bool direct,
+                   bool& handOver) {
+  handOver = false;
   picture.dropTrueColour();
   SourceReader in(source);
   {
@@ -204,20 +393,44 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& p
   CodecResult result = sizeTrueColourPicture(picture, width, height, limits);
   if (!result.ok()) return result;
   picture.palette = Palette{};
-  spng_trns trns{};
-  const bool plainRgb = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr.bit_depth == 8 &&
-                        ihdr.interlace_method == SPNG_INTERLACE_NONE &&
-                        spng_get_trns(png.ctx, &trns) == SPNG_ECHUNKAVAIL;
-  if (plainRgb)
-    error = decodeRgbRows(png.ctx, picture.rgba.data(), width, height);
-  else
-    error = decodeRows(png.ctx, ihdr, picture.rgba.data(), size_t(width) * 4, height, SPNG_FMT_RGBA8,
-                       SPNG_DECODE_TRNS);
+  if (direct && ihdr.bit_depth == 8 && ihdr.interlace_method == SPNG_INTERLACE_NONE &&
+      (ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)) {
+    // Reads the chunks up to the first IDAT, as decoding would.
+    spng_trns trns{};
+    error = spng_get_trns(png.ctx, &trns);
+    if (error != 0 && error != SPNG_ECHUNKAVAIL) {
+      picture.dropTrueColour();
+      return failure(error, in);
+    }
+    const uint64_t at = error == SPNG_ECHUNKAVAIL ? firstIdat(source) : 0;
+    if (at != 0 && decodeTrueColourRows(source, at, ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3 : 4,
+                                        picture.rgba.data(), width, height))
+      return result;
+    handOver = true;
+    picture.dropTrueColour();
+    return CodecResult::fail(CodecError::DamagedPng);
+  }
+  error = decodeRows(png.ctx, ihdr, picture.rgba.data(), size_t(width) * 4, height, SPNG_FMT_RGBA8,
+                     SPNG_DECODE_TRNS);
   if (error != 0) {
     picture.dropTrueColour();
     return failure(error, in);
   }
   return result;
+}
+
+}  // namespace
+
+CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  bool handOver = false;
+  CodecResult result = decode(source, limits, picture, true, handOver);
+  if (handOver) result = decode(source, limits, picture, false, handOver);
+  return result;
+}
+
+CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  bool handOver = false;
+  return decode(source, limits, picture, false, handOver);
 }
 
 bool encodePngPlain(ByteSink& sink, const Picture& picture) {

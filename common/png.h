@@ -13,6 +13,9 @@ namespace gfx {
 // Whether this build reads and writes PNG files.
 bool pngAvailable();
 CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& picture);
+// The same decoder with every row through libspng: decodePng reads the rows of the plainest
+// true-colour files (8-bit RGB or RGBA, not interlaced) itself. For the tests.
+CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture);
 // False when the picture cannot be a PNG (no pixels: a PNG has at least one) or the build has
 // no PNG library; the sink is then untouched.
 bool encodePng(ByteSink& sink, const Picture& picture);

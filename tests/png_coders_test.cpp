@@ -16,7 +16,7 @@
 
 namespace {
 
-uint32_t big32(const uint8_t* p) {
+uint32_t load32be(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
@@ -37,15 +37,15 @@ struct Chunks {
   size_t at = 8;
   while (at < png.size()) {
     if (png.size() - at < 12) return ::testing::AssertionFailure() << "chunk cut at " << at;
-    const uint32_t length = big32(&png[at]);
+    const uint32_t length = load32be(&png[at]);
     if (png.size() - at - 12 < length) return ::testing::AssertionFailure() << "chunk longer than file";
     const std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
     const uLong crc = crc32(0L, &png[at + 4], uInt(length + 4));
-    if (crc != big32(&png[at + 8 + length])) return ::testing::AssertionFailure() << "bad CRC of " << type;
+    if (crc != load32be(&png[at + 8 + length])) return ::testing::AssertionFailure() << "bad CRC of " << type;
     const uint8_t* data = &png[at + 8];
     if (type == "IHDR") {
       if (length != 13) return ::testing::AssertionFailure() << "IHDR of " << length;
-      out.width = big32(data), out.height = big32(data + 4);
+      out.width = load32be(data), out.height = load32be(data + 4);
       out.depth = data[8], out.colourType = data[9], out.interlace = data[12];
     }
     if (type == "PLTE") out.plte.assign(data, data + length);
@@ -174,6 +174,200 @@ TEST(PngCoders, BigPicturesAreWrittenInBandsOfTheSameSize) {
   const gfx::Picture back = decoded(png);
   EXPECT_EQ(back.pixels, p.pixels);
   EXPECT_EQ(back.palette, p.palette);
+}
+
+// A true-colour PNG made here: 8-bit RGB (channels 3) or RGBA (4), every row under a filter
+// picked at random, the stream cut into IDAT chunks of random sizes (some empty), with extra
+// chunks where asked.
+struct TrueColourFile {
+  unsigned width, height, channels;
+  std::vector<uint8_t> samples;  // top row first, channels a pixel
+  std::vector<uint8_t> bytes;
+};
+
+void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  for (int k = 3; k >= 0; --k) png.push_back(uint8_t(data.size() >> (8 * k)));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const uLong crc = crc32(0L, &png[start], uInt(png.size() - start));
+  for (int k = 3; k >= 0; --k) png.push_back(uint8_t(crc >> (8 * k)));
+}
+
+int paethOf(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+}
+
+enum Extra { kNone, kTextBefore, kTextAfter, kTrns, kInterlaced, kStreamBeyondRows, kRowsBeyondStream };
+
+TrueColourFile trueColourFile(unsigned w, unsigned h, unsigned channels, std::mt19937& rng,
+                              Extra extra = kNone) {
+  TrueColourFile f{w, h, channels, {}, {}};
+  f.samples.resize(size_t(w) * h * channels);
+  // Smooth colours with some noise, so that every filter has something to predict, and every
+  // third row all noise (ties between the Paeth predictors).
+  for (size_t i = 0; i < f.samples.size(); ++i) {
+    const size_t pixel = i / channels, x = pixel % w, y = pixel / w;
+    f.samples[i] = y % 3 == 2 ? uint8_t(rng() % 8)
+                              : uint8_t((x * (3 + i % channels) + y * 5) / 4 + (rng() % 8 == 0 ? rng() : 0));
+  }
+  const size_t stride = size_t(w) * channels;
+  std::vector<uint8_t> filtered;
+  for (unsigned y = 0; y < h; ++y) {
+    const unsigned filter = rng() % 5;
+    filtered.push_back(uint8_t(filter));
+    const uint8_t* row = &f.samples[y * stride];
+    for (size_t i = 0; i < stride; ++i) {
+      const int a = i >= channels ? row[i - channels] : 0, b = y > 0 ? row[i - stride] : 0;
+      const int c = i >= channels && y > 0 ? row[i - stride - channels] : 0;
+      const int predicted = filter == 1   ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                            : filter == 4 ? paethOf(a, b, c)
+                                          : 0;
+      filtered.push_back(uint8_t(row[i] - predicted));
+    }
+  }
+  if (extra == kStreamBeyondRows) filtered.insert(filtered.end(), {0, 1, 2, 3});
+  if (extra == kRowsBeyondStream) filtered.resize(filtered.size() - 1);
+  std::vector<uint8_t> stream(compressBound(uLong(filtered.size())));
+  uLongf length = uLongf(stream.size());
+  EXPECT_EQ(compress2(stream.data(), &length, filtered.data(), uLong(filtered.size()), int(rng() % 10)),
+            Z_OK);
+  stream.resize(length);
+
+  f.bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr(13, 0);
+  for (int k = 0; k < 4; ++k) ihdr[k] = uint8_t(w >> (24 - 8 * k)), ihdr[4 + k] = uint8_t(h >> (24 - 8 * k));
+  ihdr[8] = 8;
+  ihdr[9] = channels == 3 ? 2 : 6;
+  ihdr[12] = extra == kInterlaced ? 1 : 0;
+  putChunk(f.bytes, "IHDR", ihdr);
+  const std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
+  if (extra == kTextBefore) putChunk(f.bytes, "tEXt", text);
+  if (extra == kTrns) putChunk(f.bytes, "tRNS", {0, 1, 0, 2, 0, 3});
+  for (size_t at = 0; at < stream.size();) {
+    const size_t n = std::min<size_t>(stream.size() - at, rng() % 4 == 0 ? 0 : 1 + rng() % 5000);
+    putChunk(f.bytes, "IDAT", std::vector<uint8_t>(stream.begin() + at, stream.begin() + at + n));
+    at += n;
+  }
+  if (extra == kTextAfter) putChunk(f.bytes, "tEXt", text);
+  putChunk(f.bytes, "IEND", {});
+  return f;
+}
+
+struct Decoded {
+  gfx::CodecResult result;
+  gfx::Picture picture;
+};
+
+Decoded decodeWith(bool plain, const std::vector<uint8_t>& bytes) {
+  gfx::SpanSource source(bytes);
+  Decoded d;
+  d.result = plain ? gfx::decodePngPlain(source, gfx::DecodeLimits{}, d.picture)
+                   : gfx::decodePng(source, gfx::DecodeLimits{}, d.picture);
+  return d;
+}
+
+// The two decoders agree: the same outcome, and the same colours when the file reads.
+void expectSameDecoding(const std::vector<uint8_t>& bytes, const std::string& what) {
+  const Decoded fast = decodeWith(false, bytes), plain = decodeWith(true, bytes);
+  EXPECT_EQ(fast.result.error, plain.result.error) << what;
+  EXPECT_EQ(fast.result.needed, plain.result.needed) << what;
+  EXPECT_EQ(fast.picture.trueColour, plain.picture.trueColour) << what;
+  EXPECT_EQ(fast.picture.width, plain.picture.width) << what;
+  EXPECT_EQ(fast.picture.height, plain.picture.height) << what;
+  EXPECT_TRUE(fast.picture.rgba == plain.picture.rgba) << what;
+}
+
+// The RGBA rows a file should read to: bottom row first, alpha 255 where the file has none.
+std::vector<uint8_t> expectedRgba(const TrueColourFile& f) {
+  std::vector<uint8_t> rgba;
+  for (unsigned y = f.height; y-- > 0;)
+    for (unsigned x = 0; x < f.width; ++x) {
+      const uint8_t* s = &f.samples[(size_t(y) * f.width + x) * f.channels];
+      rgba.insert(rgba.end(), {s[0], s[1], s[2], f.channels == 4 ? s[3] : uint8_t(255)});
+    }
+  return rgba;
+}
+
+TEST(PngReaders, TrueColourRowsReadAsLibspngReadsThem) {
+  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
+  std::mt19937 rng(1995);
+  struct Size {
+    unsigned w, h;
+  };
+  const Size sizes[] = {{1, 1}, {2, 1}, {1, 3}, {1000, 2}, {3, 1000}, {97, 61}, {640, 200}, {1000, 1000}};
+  for (const Size& s : sizes) {
+    for (unsigned channels : {3u, 4u}) {
+      const std::string what =
+          std::to_string(s.w) + " x " + std::to_string(s.h) + " x " + std::to_string(channels);
+      const TrueColourFile f = trueColourFile(s.w, s.h, channels, rng);
+      const Decoded fast = decodeWith(false, f.bytes);
+      ASSERT_TRUE(fast.result.ok()) << what;
+      EXPECT_TRUE(fast.picture.trueColour) << what;
+      EXPECT_TRUE(fast.picture.rgba == expectedRgba(f)) << what;
+      expectSameDecoding(f.bytes, what);
+    }
+  }
+  // Files of other forms than the one read directly, and files that break it.
+  // clang-format off
+  const struct {
+    Extra extra;
+    const char* what;
+    bool reads;
+  } forms[] = {
+      {kTextBefore, "a chunk before the rows", true},
+      {kTextAfter, "a chunk after the rows", true},
+      {kTrns, "tRNS", true},
+      {kInterlaced, "interlace flag on rows stored plain", false},
+      {kStreamBeyondRows, "more data than rows", false},
+      {kRowsBeyondStream, "a stream short of the rows", false},
+  };
+  // clang-format on
+  for (const auto& form : forms) {
+    for (unsigned channels : {3u, 4u}) {
+      if (form.extra == kTrns && channels == 4) continue;
+      const TrueColourFile f = trueColourFile(50, 40, channels, rng, form.extra);
+      const std::string what = std::string(form.what) + ", " + std::to_string(channels) + " channels";
+      if (form.reads) {
+        EXPECT_TRUE(decodeWith(false, f.bytes).result.ok()) << what;
+      }
+      expectSameDecoding(f.bytes, what);
+    }
+  }
+}
+
+// Damaged files: every cut, and bytes changed all over (with the chunk's CRC left wrong or made
+// right again), give what libspng gives: the same error, or the same colours.
+TEST(PngReaders, DamagedTrueColourFilesFailAsInLibspng) {
+  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
+  std::mt19937 rng(42);
+  for (unsigned channels : {3u, 4u}) {
+    const TrueColourFile f = trueColourFile(40, 30, channels, rng);
+    const std::vector<uint8_t>& good = f.bytes;
+    for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 64)
+      expectSameDecoding(std::vector<uint8_t>(good.begin(), good.begin() + cut),
+                         "cut at " + std::to_string(cut));
+    for (int round = 0; round < 400; ++round) {
+      std::vector<uint8_t> bad = good;
+      const size_t at = 8 + rng() % (bad.size() - 8);
+      bad[at] ^= uint8_t(1 + rng() % 255);
+      const bool fixCrc = round % 2 == 1;
+      if (fixCrc) {
+        // The chunk holding the changed byte gets its CRC made right.
+        size_t chunk = 8;
+        while (chunk + 12 + load32be(&good[chunk]) <= at) chunk += 12 + load32be(&good[chunk]);
+        const uint32_t length = load32be(&good[chunk]);
+        if (at >= chunk + 8 && at < chunk + 8 + length) {
+          const uLong crc = crc32(0L, &bad[chunk + 4], uInt(length + 4));
+          for (int k = 0; k < 4; ++k) bad[chunk + 8 + length + k] = uint8_t(crc >> (24 - 8 * k));
+        }
+      }
+      expectSameDecoding(bad, "byte " + std::to_string(at) + (fixCrc ? ", CRC made right" : ""));
+    }
+  }
 }
 
 }  // namespace
