@@ -9,9 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/dospath.h"
+
 #ifdef GFXKIT_HAVE_PNG
 #include <spng.h>
 #include <zlib.h>
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #endif
 
 namespace gfx {
@@ -114,13 +119,29 @@ int decodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, uint8_t* data, size_t rowBy
   return error;
 }
 
-// The rows of the plainest true-colour PNGs (8-bit RGB with no tRNS, or 8-bit RGBA; not
+// Room that is not cleared first: its pages are touched only as it fills.
+struct Buffer {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0, capacity = 0;
+  bool grow(size_t atLeast) {
+    const size_t want = std::max(atLeast, capacity + capacity / 2);
+    uint8_t* more = new (std::nothrow) uint8_t[want];
+    if (!more) return false;
+    if (size != 0) std::memcpy(more, bytes.get(), size);
+    bytes.reset(more);
+    capacity = want;
+    return true;
+  }
+};
+
+// The rows of the plainest PNGs (8-bit indices, 8-bit RGB with no tRNS, 8-bit RGBA; not
 // interlaced) are read here rather than by libspng, whose filters and RGBA conversion go sample
-// by sample: the IDAT chunks through zlib's inflate, each checked against its CRC, the filters
-// undone straight into the picture's RGBA rows. The reader takes only a file of the expected
-// form: one zlib stream that fills the rows exactly and ends with the last IDAT, then IEND. At
-// anything else it gives up, and the file goes to libspng from the start, which finds the fault
-// and names it as ever (a file with chunks after its IDATs is read there as well).
+// by sample: the IDAT chunks, each checked against its CRC, through libdeflate (or zlib's
+// inflate in a build without it), the filters undone straight into the picture's rows. The
+// reader takes only a file of the expected form: one zlib stream that fills the rows exactly and
+// ends with the last IDAT, then IEND. At anything else it gives up, and the file goes to libspng
+// from the start, which finds the fault and names it as ever (a file with chunks after its IDATs
+// is read there as well).
 class IdatStream {
  public:
   // At the header of the first IDAT chunk.
@@ -188,36 +209,41 @@ int paeth(int a, int b, int c) {
 }
 
 // Undoes one row's filter: in holds the row's samples as stored (C a pixel), out receives the
-// pixels as RGBA (alpha 255 when C is 3), prior is the RGBA row above (zeros for the first).
-template <unsigned C>
+// pixels O bytes each (RGBA, alpha 255 when C is 3; or the index when C and O are 1), prior is
+// the output row above (zeros for the first).
+template <unsigned C, unsigned O>
 void unfilterRow(unsigned filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, unsigned width) {
   const auto alpha = [&](uint8_t* o) {
     if constexpr (C == 3) o[3] = 255;
   };
   switch (filter) {
     case 0:
-      for (unsigned x = 0; x < width; ++x, in += C, out += 4) {
-        for (unsigned c = 0; c < C; ++c) out[c] = in[c];
-        alpha(out);
+      if constexpr (C == O) {
+        std::memcpy(out, in, size_t(width) * C);
+      } else {
+        for (unsigned x = 0; x < width; ++x, in += C, out += O) {
+          for (unsigned c = 0; c < C; ++c) out[c] = in[c];
+          alpha(out);
+        }
       }
       break;
     case 1: {
       uint8_t left[C] = {};
-      for (unsigned x = 0; x < width; ++x, in += C, out += 4) {
+      for (unsigned x = 0; x < width; ++x, in += C, out += O) {
         for (unsigned c = 0; c < C; ++c) out[c] = left[c] = uint8_t(in[c] + left[c]);
         alpha(out);
       }
       break;
     }
     case 2:
-      for (unsigned x = 0; x < width; ++x, in += C, out += 4, prior += 4) {
+      for (unsigned x = 0; x < width; ++x, in += C, out += O, prior += O) {
         for (unsigned c = 0; c < C; ++c) out[c] = uint8_t(in[c] + prior[c]);
         alpha(out);
       }
       break;
     case 3: {
       uint8_t left[C] = {};
-      for (unsigned x = 0; x < width; ++x, in += C, out += 4, prior += 4) {
+      for (unsigned x = 0; x < width; ++x, in += C, out += O, prior += O) {
         for (unsigned c = 0; c < C; ++c)
           out[c] = left[c] = uint8_t(in[c] + ((unsigned(left[c]) + prior[c]) >> 1));
         alpha(out);
@@ -226,7 +252,7 @@ void unfilterRow(unsigned filter, const uint8_t* in, uint8_t* out, const uint8_t
     }
     default: {
       uint8_t left[C] = {}, corner[C] = {};
-      for (unsigned x = 0; x < width; ++x, in += C, out += 4, prior += 4) {
+      for (unsigned x = 0; x < width; ++x, in += C, out += O, prior += O) {
         for (unsigned c = 0; c < C; ++c) {
           out[c] = left[c] = uint8_t(in[c] + paeth(left[c], prior[c], corner[c]));
           corner[c] = prior[c];
@@ -237,13 +263,81 @@ void unfilterRow(unsigned filter, const uint8_t* in, uint8_t* out, const uint8_t
   }
 }
 
-// Whether the rows came whole from the stream; false sends the file to libspng.
-bool decodeTrueColourRows(ByteSource& source, uint64_t firstIdat, unsigned channels, uint8_t* rgba,
-                          unsigned width, unsigned rows) {
-  const size_t stored = size_t(width) * channels + 1, rgbaRow = size_t(width) * 4;
+// Where the rows go: row y of the image (from the top) into memory row rows - 1 - y of out, each
+// outRow bytes; the filters undone as they come.
+struct RowTarget {
+  unsigned channels;  // 1 (8-bit indices), 3 (RGB) or 4 (RGBA)
+  uint8_t* out;
+  unsigned width, rows;
+  size_t outRow;
+  std::unique_ptr<uint8_t[]> zeros;
+
+  RowTarget(unsigned channels, uint8_t* out, unsigned width, unsigned rows)
+      : channels(channels),
+        out(out),
+        width(width),
+        rows(rows),
+        outRow(size_t(width) * (channels == 1 ? 1 : 4)) {}
+  size_t stored() const { return size_t(width) * channels + 1; }
+  // False at a filter type that does not exist (or no memory for the row of zeros).
+  bool put(unsigned y, const uint8_t* row) {
+    const unsigned filter = row[0];
+    if (filter > 4) return false;
+    uint8_t* to = out + size_t(rows - 1 - y) * outRow;
+    const uint8_t* prior = to + outRow;
+    if (y == 0) {
+      if (!zeros) zeros.reset(new (std::nothrow) uint8_t[outRow]());
+      if (!zeros) return false;
+      prior = zeros.get();
+    }
+    if (channels == 1)
+      unfilterRow<1, 1>(filter, row + 1, to, prior, width);
+    else if (channels == 3)
+      unfilterRow<3, 4>(filter, row + 1, to, prior, width);
+    else
+      unfilterRow<4, 4>(filter, row + 1, to, prior, width);
+    return true;
+  }
+};
+
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+// The IDAT data gathered whole and inflated by libdeflate (faster than zlib's inflate, with its
+// Adler-32 check), then the rows put one after the other.
+bool readRowsWhole(ByteSource& source, uint64_t firstIdat, RowTarget& target) {
+  IdatStream idat(source, firstIdat);
+  Buffer data;
+  for (std::span<const uint8_t> piece; !(piece = idat.next()).empty();) {
+    if (data.capacity - data.size < piece.size() && !data.grow(data.size + piece.size())) return false;
+    std::memcpy(data.bytes.get() + data.size, piece.data(), piece.size());
+    data.size += piece.size();
+  }
+  if (!idat.ok()) return false;
+  const size_t stored = target.stored(), total = stored * target.rows;
+  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[total]);
+  if (rows) adviseLargeBuffer(rows.get(), total);
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (!rows || !inflater) {
+    if (inflater) libdeflate_free_decompressor(inflater);
+    return false;
+  }
+  size_t in = 0, out = 0;
+  const libdeflate_result result =
+      libdeflate_zlib_decompress_ex(inflater, data.bytes.get(), data.size, rows.get(), total, &in, &out);
+  libdeflate_free_decompressor(inflater);
+  // The stream fills the rows exactly and ends with the IDAT data.
+  if (result != LIBDEFLATE_SUCCESS || in != data.size || out != total) return false;
+  for (unsigned y = 0; y < target.rows; ++y)
+    if (!target.put(y, rows.get() + size_t(y) * stored)) return false;
+  return true;
+}
+#endif
+
+// The IDAT data through zlib's inflate a piece at a time, each row put as soon as it is whole.
+bool readRowsStreaming(ByteSource& source, uint64_t firstIdat, RowTarget& target) {
+  const size_t stored = target.stored();
+  const unsigned rows = target.rows;
   std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[stored]);
-  std::unique_ptr<uint8_t[]> zeros(new (std::nothrow) uint8_t[rgbaRow]());
-  if (!row || !zeros) return false;
+  if (!row) return false;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   IdatStream idat(source, firstIdat);
@@ -251,14 +345,12 @@ bool decodeTrueColourRows(ByteSource& source, uint64_t firstIdat, unsigned chann
   size_t filled = 0, after = 0;  // bytes of IDAT data after the end of the stream
   bool ended = false, ok = true;
   for (std::span<const uint8_t> piece; ok && !(piece = idat.next()).empty();) {
-    const uint8_t* p = piece.data();
-    const size_t n = piece.size();
     if (ended) {
-      after += n;
+      after += piece.size();
       continue;
     }
-    z.next_in = const_cast<Bytef*>(p);
-    z.avail_in = uInt(n);
+    z.next_in = const_cast<Bytef*>(piece.data());
+    z.avail_in = uInt(piece.size());
     while (ok && z.avail_in > 0 && !ended) {
       uint8_t spare;
       if (y < rows) {
@@ -282,18 +374,7 @@ bool decodeTrueColourRows(ByteSource& source, uint64_t firstIdat, unsigned chann
       }
       filled = stored - z.avail_out;
       if (filled == stored) {
-        const unsigned filter = row[0];
-        if (filter > 4) {
-          ok = false;
-          break;
-        }
-        uint8_t* out = rgba + size_t(rows - 1 - y) * rgbaRow;
-        const uint8_t* prior = y == 0 ? zeros.get() : out + rgbaRow;
-        if (channels == 3)
-          unfilterRow<3>(filter, row.get() + 1, out, prior, width);
-        else
-          unfilterRow<4>(filter, row.get() + 1, out, prior, width);
-        ++y;
+        ok = target.put(y++, row.get());
         filled = 0;
       }
     }
@@ -301,6 +382,18 @@ bool decodeTrueColourRows(ByteSource& source, uint64_t firstIdat, unsigned chann
   }
   inflateEnd(&z);
   return ok && idat.ok() && ended && y == rows && after == 0;
+}
+
+// The whole rows at once when the run's memory allows them besides the picture (room: the
+// bytes the limits leave), else a row at a time.
+bool readRowsDirect(ByteSource& source, uint64_t firstIdat, RowTarget& target, uint64_t room) {
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+  const uint64_t whole = uint64_t(target.stored()) * target.rows + source.size();
+  if (whole <= room) return readRowsWhole(source, firstIdat, target);
+#else
+  (void)room;
+#endif
+  return readRowsStreaming(source, firstIdat, target);
 }
 
 }  // namespace
@@ -323,7 +416,13 @@ uint64_t firstIdat(ByteSource& source) {
   }
 }
 
-// The decoder; with direct, the plainest true-colour files are read by decodeTrueColourRows, and
+// The bytes the limits leave besides the picture's own.
+uint64_t roomBeside(const DecodeLimits& limits, const Picture& picture) {
+  const uint64_t held = picture.pixels.size() + picture.rgba.size();
+  return limits.maxPictureBytes > held ? limits.maxPictureBytes - held : 0;
+}
+
+// The decoder; with direct, the rows of the plainest files are read by readRowsDirect, and
 // handOver tells when such a file was not of its form and must be read again with direct off.
 CodecResult decode(ByteSource& source, const DecodeLimits& limits, Picture& picture, bool direct,
                    bool& handOver) {
@@ -362,6 +461,13 @@ CodecResult decode(ByteSource& source, const DecodeLimits& limits, Picture& pict
     }
     // The indices as stored: 8-bit ones straight into the picture, smaller ones unpacked.
     const unsigned depth = ihdr.bit_depth;
+    if (direct && depth == 8 && ihdr.interlace_method == SPNG_INTERLACE_NONE) {
+      RowTarget target(1, picture.pixels.data(), width, height);
+      const uint64_t at = firstIdat(source);
+      if (at != 0 && readRowsDirect(source, at, target, roomBeside(limits, picture))) return result;
+      handOver = true;
+      return CodecResult::fail(CodecError::DamagedPng);
+    }
     const size_t packedRow = (size_t(width) * depth + 7) / 8;
     std::vector<uint8_t> packed;
     uint8_t* into = picture.pixels.data();
@@ -402,10 +508,10 @@ CodecResult decode(ByteSource& source, const DecodeLimits& limits, Picture& pict
       picture.dropTrueColour();
       return failure(error, in);
     }
+    RowTarget target(ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3 : 4, picture.rgba.data(), width,
+                     height);
     const uint64_t at = error == SPNG_ECHUNKAVAIL ? firstIdat(source) : 0;
-    if (at != 0 && decodeTrueColourRows(source, at, ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3 : 4,
-                                        picture.rgba.data(), width, height))
-      return result;
+    if (at != 0 && readRowsDirect(source, at, target, roomBeside(limits, picture))) return result;
     handOver = true;
     picture.dropTrueColour();
     return CodecResult::fail(CodecError::DamagedPng);
@@ -473,21 +579,6 @@ namespace {
 // takes the Adler-32 of the bands combined.
 constexpr size_t kWindow = size_t(1) << 15;
 constexpr size_t kIdatChunk = size_t(1) << 20;
-
-// Output room that is not cleared first: its pages are touched only as deflate fills them.
-struct Buffer {
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0, capacity = 0;
-  bool grow(size_t atLeast) {
-    const size_t want = std::max(atLeast, capacity + capacity / 2);
-    uint8_t* more = new (std::nothrow) uint8_t[want];
-    if (!more) return false;
-    if (size != 0) std::memcpy(more, bytes.get(), size);
-    bytes.reset(more);
-    capacity = want;
-    return true;
-  }
-};
 
 struct Band {
   unsigned firstRow = 0, rows = 0;  // image rows, counted from the top

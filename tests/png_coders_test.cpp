@@ -176,7 +176,7 @@ TEST(PngCoders, BigPicturesAreWrittenInBandsOfTheSameSize) {
   EXPECT_EQ(back.palette, p.palette);
 }
 
-// A true-colour PNG made here: 8-bit RGB (channels 3) or RGBA (4), every row under a filter
+// A PNG made here: 8-bit indices (channels 1), RGB (3) or RGBA (4), every row under a filter
 // picked at random, the stream cut into IDAT chunks of random sizes (some empty), with extra
 // chunks where asked.
 struct TrueColourFile {
@@ -241,12 +241,20 @@ TrueColourFile trueColourFile(unsigned w, unsigned h, unsigned channels, std::mt
   std::vector<uint8_t> ihdr(13, 0);
   for (int k = 0; k < 4; ++k) ihdr[k] = uint8_t(w >> (24 - 8 * k)), ihdr[4 + k] = uint8_t(h >> (24 - 8 * k));
   ihdr[8] = 8;
-  ihdr[9] = channels == 3 ? 2 : 6;
+  ihdr[9] = channels == 1 ? 3 : channels == 3 ? 2 : 6;
   ihdr[12] = extra == kInterlaced ? 1 : 0;
   putChunk(f.bytes, "IHDR", ihdr);
   const std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
   if (extra == kTextBefore) putChunk(f.bytes, "tEXt", text);
-  if (extra == kTrns) putChunk(f.bytes, "tRNS", {0, 1, 0, 2, 0, 3});
+  if (channels == 1) {
+    // A palette of fewer colours than the indices may reach.
+    std::vector<uint8_t> plte(3 * (1 + rng() % 256));
+    for (uint8_t& c : plte) c = uint8_t(rng());
+    putChunk(f.bytes, "PLTE", plte);
+  }
+  if (extra == kTrns)
+    putChunk(f.bytes, "tRNS",
+             channels == 1 ? std::vector<uint8_t>{0, 9} : std::vector<uint8_t>{0, 1, 0, 2, 0, 3});
   for (size_t at = 0; at < stream.size();) {
     const size_t n = std::min<size_t>(stream.size() - at, rng() % 4 == 0 ? 0 : 1 + rng() % 5000);
     putChunk(f.bytes, "IDAT", std::vector<uint8_t>(stream.begin() + at, stream.begin() + at + n));
@@ -262,23 +270,45 @@ struct Decoded {
   gfx::Picture picture;
 };
 
-Decoded decodeWith(bool plain, const std::vector<uint8_t>& bytes) {
+Decoded decodeWith(bool plain, const std::vector<uint8_t>& bytes, const gfx::DecodeLimits& limits = {}) {
   gfx::SpanSource source(bytes);
   Decoded d;
-  d.result = plain ? gfx::decodePngPlain(source, gfx::DecodeLimits{}, d.picture)
-                   : gfx::decodePng(source, gfx::DecodeLimits{}, d.picture);
+  d.result =
+      plain ? gfx::decodePngPlain(source, limits, d.picture) : gfx::decodePng(source, limits, d.picture);
   return d;
 }
 
-// The two decoders agree: the same outcome, and the same colours when the file reads.
+// Limits that leave no room besides the picture: the rows are then read a row at a time rather
+// than all at once.
+gfx::DecodeLimits tightLimits(const std::vector<uint8_t>& bytes) {
+  const Decoded d = decodeWith(true, bytes);
+  return {d.picture.pixels.size() + d.picture.rgba.size(), UINT64_MAX};
+}
+
+// The decoders agree: the same outcome, and the same picture when the file reads; with room for
+// the rows at once and without.
 void expectSameDecoding(const std::vector<uint8_t>& bytes, const std::string& what) {
-  const Decoded fast = decodeWith(false, bytes), plain = decodeWith(true, bytes);
-  EXPECT_EQ(fast.result.error, plain.result.error) << what;
-  EXPECT_EQ(fast.result.needed, plain.result.needed) << what;
-  EXPECT_EQ(fast.picture.trueColour, plain.picture.trueColour) << what;
-  EXPECT_EQ(fast.picture.width, plain.picture.width) << what;
-  EXPECT_EQ(fast.picture.height, plain.picture.height) << what;
-  EXPECT_TRUE(fast.picture.rgba == plain.picture.rgba) << what;
+  for (const gfx::DecodeLimits& limits : {gfx::DecodeLimits{}, tightLimits(bytes)}) {
+    const Decoded fast = decodeWith(false, bytes, limits), plain = decodeWith(true, bytes, limits);
+    const std::string how = what + (limits.maxPictureBytes == UINT64_MAX ? "" : ", a row at a time");
+    EXPECT_EQ(fast.result.error, plain.result.error) << how;
+    EXPECT_EQ(fast.result.needed, plain.result.needed) << how;
+    EXPECT_EQ(fast.picture.trueColour, plain.picture.trueColour) << how;
+    EXPECT_EQ(fast.picture.width, plain.picture.width) << how;
+    EXPECT_EQ(fast.picture.height, plain.picture.height) << how;
+    EXPECT_TRUE(fast.picture.rgba == plain.picture.rgba) << how;
+    EXPECT_TRUE(fast.picture.pixels == plain.picture.pixels) << how;
+    EXPECT_EQ(fast.picture.palette, plain.picture.palette) << how;
+  }
+}
+
+// The indices a palette file should read to: bottom row first.
+std::vector<uint8_t> expectedIndices(const TrueColourFile& f) {
+  std::vector<uint8_t> indices;
+  for (unsigned y = f.height; y-- > 0;)
+    indices.insert(indices.end(), f.samples.begin() + size_t(y) * f.width,
+                   f.samples.begin() + size_t(y + 1) * f.width);
+  return indices;
 }
 
 // The RGBA rows a file should read to: bottom row first, alpha 255 where the file has none.
@@ -292,7 +322,7 @@ std::vector<uint8_t> expectedRgba(const TrueColourFile& f) {
   return rgba;
 }
 
-TEST(PngReaders, TrueColourRowsReadAsLibspngReadsThem) {
+TEST(PngReaders, EightBitRowsReadAsLibspngReadsThem) {
   if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
   std::mt19937 rng(1995);
   struct Size {
@@ -300,14 +330,20 @@ TEST(PngReaders, TrueColourRowsReadAsLibspngReadsThem) {
   };
   const Size sizes[] = {{1, 1}, {2, 1}, {1, 3}, {1000, 2}, {3, 1000}, {97, 61}, {640, 200}, {1000, 1000}};
   for (const Size& s : sizes) {
-    for (unsigned channels : {3u, 4u}) {
+    for (unsigned channels : {1u, 3u, 4u}) {
       const std::string what =
           std::to_string(s.w) + " x " + std::to_string(s.h) + " x " + std::to_string(channels);
       const TrueColourFile f = trueColourFile(s.w, s.h, channels, rng);
-      const Decoded fast = decodeWith(false, f.bytes);
-      ASSERT_TRUE(fast.result.ok()) << what;
-      EXPECT_TRUE(fast.picture.trueColour) << what;
-      EXPECT_TRUE(fast.picture.rgba == expectedRgba(f)) << what;
+      for (const gfx::DecodeLimits& limits : {gfx::DecodeLimits{}, tightLimits(f.bytes)}) {
+        const Decoded fast = decodeWith(false, f.bytes, limits);
+        ASSERT_TRUE(fast.result.ok()) << what;
+        EXPECT_EQ(fast.picture.trueColour, channels != 1) << what;
+        if (channels == 1) {
+          EXPECT_TRUE(fast.picture.pixels == expectedIndices(f)) << what;
+        } else {
+          EXPECT_TRUE(fast.picture.rgba == expectedRgba(f)) << what;
+        }
+      }
       expectSameDecoding(f.bytes, what);
     }
   }
@@ -327,7 +363,7 @@ TEST(PngReaders, TrueColourRowsReadAsLibspngReadsThem) {
   };
   // clang-format on
   for (const auto& form : forms) {
-    for (unsigned channels : {3u, 4u}) {
+    for (unsigned channels : {1u, 3u, 4u}) {
       if (form.extra == kTrns && channels == 4) continue;
       const TrueColourFile f = trueColourFile(50, 40, channels, rng, form.extra);
       const std::string what = std::string(form.what) + ", " + std::to_string(channels) + " channels";
@@ -341,10 +377,10 @@ TEST(PngReaders, TrueColourRowsReadAsLibspngReadsThem) {
 
 // Damaged files: every cut, and bytes changed all over (with the chunk's CRC left wrong or made
 // right again), give what libspng gives: the same error, or the same colours.
-TEST(PngReaders, DamagedTrueColourFilesFailAsInLibspng) {
+TEST(PngReaders, DamagedEightBitFilesFailAsInLibspng) {
   if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
   std::mt19937 rng(42);
-  for (unsigned channels : {3u, 4u}) {
+  for (unsigned channels : {1u, 3u, 4u}) {
     const TrueColourFile f = trueColourFile(40, 30, channels, rng);
     const std::vector<uint8_t>& good = f.bytes;
     for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 64)
