@@ -149,7 +149,7 @@ class IdatStream {
   bool ok() const { return ok_; }
   // The next piece of the IDAT data; empty after the last IDAT (or at a fault: ok() false).
   std::span<const uint8_t> next() {
-    while (ok_ && left_ == 0) {
+    while (ok_ && !ended_ && left_ == 0) {
       if (started_) {
         uint8_t stored[4];
         if (source_.read(position_, stored) != 4 || load32be(stored) != uint32_t(crc_)) return fault();
@@ -164,6 +164,7 @@ class IdatStream {
         if (std::memcmp(head, "\0\0\0\0IEND", 8) != 0 || source_.read(position_ + 8, crc) != 4 ||
             load32be(crc) != 0xAE426082u)
           return fault();
+        ended_ = true;
         return {};
       }
       left_ = load32be(head);
@@ -172,7 +173,7 @@ class IdatStream {
       crc_ = crc32(0L, head + 4, 4);
       position_ += 8;
     }
-    if (!ok_) return {};
+    if (!ok_ || ended_) return {};
     if (!buffer_) {
       buffer_.reset(new (std::nothrow) uint8_t[kPiece]);
       if (!buffer_) return fault();
@@ -199,7 +200,7 @@ class IdatStream {
   uint64_t position_;
   uint32_t left_ = 0;
   uLong crc_ = 0;
-  bool started_ = false, ok_ = true;
+  bool started_ = false, ended_ = false, ok_ = true;
   std::unique_ptr<uint8_t[]> buffer_;
 };
 
@@ -656,6 +657,7 @@ void compressBand(const Picture& picture, Band& band, bool last) {
 
 }  // namespace
 
+// Fails (short of memory, or no pixels) before the first byte is written.
 bool encodePngBanded(ByteSink& sink, const Picture& picture, unsigned bands, unsigned threads) {
   if (picture.width == 0 || picture.height == 0) return false;
   bands = std::clamp(bands, 1u, unsigned(picture.height));
@@ -736,8 +738,10 @@ bool encodePng(ByteSink& sink, const Picture& picture) {
   // finishing early takes another band (parts of a picture compress at different speeds); small
   // pictures gain nothing from a thread.
   const size_t pixels = size_t(picture.width) * picture.height;
-  if (pixels >= kBandedPixels)
-    return encodePngBanded(sink, picture, unsigned(std::clamp<size_t>(pixels >> 21, 4, 8)), 2);
+  // The banded coder writes nothing when it fails (short of memory); the plain one tries then.
+  if (pixels >= kBandedPixels &&
+      encodePngBanded(sink, picture, unsigned(std::clamp<size_t>(pixels >> 21, 4, 8)), 2))
+    return true;
   return encodePngPlain(sink, picture);
 }
 
