@@ -2,6 +2,9 @@
 // joined into one stream) and the plain one (libspng) write pictures that read back to the same
 // indices and palette, and the banded stream is a well-formed zlib stream in checksummed chunks.
 #include <gtest/gtest.h>
+
+// Only in a build with the PNG library (and zlib, which these tests call on their own).
+#ifdef GFXKIT_HAVE_PNG
 #include <zlib.h>
 
 #include <cstring>
@@ -103,7 +106,6 @@ gfx::Picture decoded(const std::vector<uint8_t>& png) {
 }
 
 TEST(PngCoders, BandedAndPlainCodersWriteTheSamePicture) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
   std::mt19937 rng(20261225);
   struct Size {
     unsigned w, h;
@@ -162,7 +164,6 @@ TEST(PngCoders, BandedAndPlainCodersWriteTheSamePicture) {
 // encodePng takes the banded coder for big pictures: a file of several bands that reads back
 // whole, barely larger than the plain coder's.
 TEST(PngCoders, BigPicturesAreWrittenInBandsOfTheSameSize) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
   std::mt19937 rng(7);
   const gfx::Picture p = randomPicture(1500, 700, 3, rng);
   gfx::VectorSink sink, plainSink;
@@ -323,7 +324,6 @@ std::vector<uint8_t> expectedRgba(const TrueColourFile& f) {
 }
 
 TEST(PngReaders, EightBitRowsReadAsLibspngReadsThem) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
   std::mt19937 rng(1995);
   struct Size {
     unsigned w, h;
@@ -378,7 +378,6 @@ TEST(PngReaders, EightBitRowsReadAsLibspngReadsThem) {
 // Damaged files: every cut, and bytes changed all over (with the chunk's CRC left wrong or made
 // right again), give what libspng gives: the same error, or the same colours.
 TEST(PngReaders, DamagedEightBitFilesFailAsInLibspng) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
   std::mt19937 rng(42);
   for (unsigned channels : {1u, 3u, 4u}) {
     const TrueColourFile f = trueColourFile(40, 30, channels, rng);
@@ -407,3 +406,5 @@ TEST(PngReaders, DamagedEightBitFilesFailAsInLibspng) {
 }
 
 }  // namespace
+
+#endif  // GFXKIT_HAVE_PNG
