@@ -338,7 +338,12 @@ PY
   names=() cmds=() outputs=() prepares=()
   row() { names+=("$1") outputs+=("$2") cmds+=("$3") prepares+=(""); }
   row "gfxpack indexed PNG -> BM" bep1.bm "$pack bep.png bep1.bm"
-  if [ -n "$rgb" ]; then row "gfxpack RGB PNG -> BM (mapped to the PLT)" bep2.bm "$pack ber.png bep2.bm bepal.plt"; fi
+  if [ -n "$rgb" ]; then
+    row "gfxpack RGB PNG -> BM (mapped to the PLT)" bep2.bm "$pack ber.png bep2.bm bepal.plt"
+    # With no palette named, GFXPACK reads the whole picture and stops at the missing palette:
+    # the read alone, beside Pillow's.
+    row "RGB PNG read alone: gfxpack with no palette (stops after reading)" - "$pack ber.png bep4.bm"
+  fi
   row "gfxdump BM -> indexed PNG" bep3.png "$dump /p be.bm bep3.png"
   if $python -c "import PIL" 2>/dev/null; then
     row "Pillow indexed PNG read" - "$python -c 'from PIL import Image; Image.open(\"bep.png\").load()'"
@@ -369,6 +374,19 @@ PY
   echo
   echo "Targets: PNG reads at least 2x faster than Pillow's; the indexed PNG written at least 2x faster"
   echo "than Pillow, no more than 10% larger than Pillow's default."
+  if $python -c "import PIL" 2>/dev/null; then
+    # The file sizes on every picture, ours against Pillow's default.
+    echo
+    echo "| picture | gfxdump /p bytes | Pillow bytes | ours / Pillow |"
+    echo "|---|---:|---:|---:|"
+    for entry in $pictures; do
+      t=${entry%%:*} kind=${entry#*:}
+      "$dump" /p "$t.bm" "${t}sz.png" >/dev/null
+      $python -c "from PIL import Image; Image.open('$t.bmp').save('${t}szpil.png')"
+      ours=$(stat -c %s "${t}sz.png") theirs=$(stat -c %s "${t}szpil.png")
+      printf '| %s | %s | %s | %.3f |\n' "$kind" "$ours" "$theirs" "$(python3 -c "print($ours / $theirs)")"
+    done
+  fi
 fi
 
 if [ "${BENCH_BATCH:-1}" != 0 ]; then

@@ -156,6 +156,9 @@ CodecResult sizeTrueColourPicture(Picture& picture, uint16_t width, uint16_t hei
   CodecResult r = sizePicture(picture, width, height, limits);
   if (!r.ok()) return r;
   try {
+    // Big pages for the colours too, asked for before they are touched.
+    picture.rgba.reserve(size_t(colours));
+    adviseLargeBuffer(picture.rgba.data(), picture.rgba.capacity());
     picture.rgba.assign(size_t(colours), 0);
   } catch (const std::bad_alloc&) {
     std::vector<uint8_t>().swap(picture.rgba);

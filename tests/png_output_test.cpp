@@ -170,7 +170,10 @@ TEST(PngOutput, PillowAndImageMagickReadThePngsToTheSameIndices) {
   TempDir dir;
   makeGameFiles(dir);
   std::vector<std::string> names;
-  for (const char* file : {"single.bm", "multi.bm", "sprite.fme"}) {
+  // A picture big enough to be compressed in bands on two threads.
+  writeFile(dir / "bigsrc.bmp", testkit::bmpBytes(picture(640, 480, 4)));
+  ASSERT_EQ(testkit::gfxpackIn(dir, " bigsrc.bmp big.bm"), "Writing BIG.BM: Simple\n");
+  for (const char* file : {"single.bm", "multi.bm", "sprite.fme", "big.bm"}) {
     runDump(dir, std::string(" ") + file + " game.pal");
     runDump(dir, std::string(" /p ") + file + " game.pal");
   }
@@ -181,7 +184,7 @@ TEST(PngOutput, PillowAndImageMagickReadThePngsToTheSameIndices) {
     ASSERT_TRUE(fs::exists(dir / (name + ".bmp"))) << name;
     names.push_back(name);
   }
-  ASSERT_GE(names.size(), 6u);
+  ASSERT_GE(names.size(), 7u);
   testkit::writeText(dir / "compare.py", kCompare);
   std::string command = "cd '" + dir.path().string() + "' && " + python + " compare.py";
   for (const std::string& n : names) command += " " + n;
