@@ -339,44 +339,87 @@ constexpr EscapeTables makeEscapeTables() {
 
 alignas(16) constexpr EscapeTables kEscapeTables = makeEscapeTables();
 
-// Codes eight bytes as singles (they are stored in full; the caller counts only the first
-// `count`); returns the bytes of code for those.
-__attribute__((target("ssse3,popcnt"))) inline size_t spreadSingles(__m128i x, unsigned escaped, size_t count,
+// Codes eight singles (16 bytes are stored); returns the bytes of code.
+__attribute__((target("ssse3,popcnt"))) inline size_t spreadSingles(__m128i x, unsigned escaped,
                                                                     uint8_t* out) {
   const __m128i spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.spread[escaped]));
   const __m128i escapes = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.escapes[escaped]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(x, spread), escapes));
-  return count + size_t(std::popcount(escaped & ((1u << count) - 1)));
+  return 8 + size_t(std::popcount(escaped));
 }
 
-// Codes the bytes from i on, sixteen at a time, while none of them equals the byte after it
-// and 17 bytes are left; moves i past them and returns the bytes of code. Writes at most
-// 2 x (bytes coded) + 32 bytes, which stays inside the 2 x n bytes of out.
-__attribute__((target("ssse3,popcnt"))) size_t codeSinglesSsse3(const uint8_t* s, size_t n, size_t& i,
+// Codes the bytes from i on, sixteen at a time, while 17 bytes are left and no run of 17 or
+// more starts; i must be the start of a run. In each window a run start gives its code byte
+// 0xC0 + length and its value, where a single below 0xC0 gives the value alone; the bytes are
+// packed out of the interleaved codes and values by shuffles, so short runs and singles cost no
+// branch. A window codes the runs that end inside it (none longer than 16); the run still open
+// at its end is coded by the next window, at that window's first byte, with the bytes it had in
+// this one added to its length. The windows step by 16 whatever their bytes, so one window's
+// loads never wait for the one before. Moves i past the bytes coded, to the start of a run, and
+// returns the bytes of code; writes at most 2 x (bytes coded) + 32 bytes, which stays inside
+// the 2 x n of out.
+__attribute__((target("ssse3,popcnt"))) size_t codeWindowsSsse3(const uint8_t* s, size_t n, size_t& i,
                                                                 uint8_t* out) {
-  const __m128i top = _mm_set1_epi8(char(0xC0));
+  const __m128i top = _mm_set1_epi8(char(0xC0)), ones = _mm_set1_epi8(-1);
+  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // 0xC1 - j: added to the place of the end of the run that starts at j, the run's code byte.
+  const __m128i codeBase = _mm_sub_epi8(_mm_set1_epi8(char(0xC1)), index);
+  const __m128i first = _mm_cvtsi32_si128(0xFF);
   size_t used = 0;
-  while (i + 17 <= n) {
+  unsigned open = 0;  // bytes of the run still open, in the window before
+  for (; i + 17 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-    const unsigned runs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, next)));
-    const unsigned escaped = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)));
-    const size_t singles = runs == 0 ? 16 : size_t(std::countr_zero(runs));
-    const size_t low = std::min<size_t>(singles, 8);
-    used += spreadSingles(x, escaped & 0xFF, low, out + used);
-    used += spreadSingles(_mm_srli_si128(x, 8), escaped >> 8, singles - low, out + used);
-    i += singles;
-    if (singles < 16) break;
+    const __m128i same = _mm_cmpeq_epi8(x, next);  // byte j does not end a run
+    const unsigned ends = ~unsigned(_mm_movemask_epi8(same)) & 0xFFFF;
+    const __m128i escaped = _mm_cmpeq_epi8(_mm_and_si128(x, top), top);
+    if (ends == 0xFFFF && open == 0) {
+      // Sixteen singles, as noise and gradients have them: spread over their escapes.
+      const unsigned escapes = unsigned(_mm_movemask_epi8(escaped));
+      used += spreadSingles(x, escapes & 0xFF, out + used);
+      used += spreadSingles(_mm_srli_si128(x, 8), escapes >> 8, out + used);
+      continue;
+    }
+    if (ends == 0) break;
+    const unsigned last = 31u - unsigned(std::countl_zero(ends));  // the last run end inside
+    // The place of the first run end at or after each byte: the smallest of the places of the
+    // ends from there on.
+    __m128i endAt = _mm_or_si128(index, same);
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 1));
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 2));
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 4));
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 8));
+    const __m128i code = _mm_add_epi8(_mm_add_epi8(endAt, codeBase), _mm_cvtsi32_si128(int(open)));
+    // Run starts: byte 0 (a start, or the open run), and every byte after an end. A start has
+    // its code byte unless it is a single below 0xC0; the open run always has it.
+    const __m128i starts = _mm_alignr_epi8(_mm_xor_si128(same, ones), ones, 15);
+    __m128i coded = _mm_and_si128(starts, _mm_or_si128(same, escaped));
+    if (open != 0) coded = _mm_or_si128(coded, first);
+    // The bytes kept of the code, value pairs, up to the pair of the last end.
+    const uint64_t limit = (uint64_t(1) << (2 * last + 2)) - 1;
+    const uint32_t keep = uint32_t((uint32_t(_mm_movemask_epi8(_mm_unpacklo_epi8(coded, starts))) & 0xFFFF) |
+                                   (uint32_t(_mm_movemask_epi8(_mm_unpackhi_epi8(coded, starts))) << 16)) &
+                          uint32_t(limit);
+    const __m128i pairs[2] = {_mm_unpacklo_epi8(code, x), _mm_unpackhi_epi8(code, x)};
+    for (unsigned k = 0; k < 4; ++k) {
+      const unsigned kept = (keep >> (8 * k)) & 0xFF;
+      const __m128i eight = (k & 1) ? _mm_srli_si128(pairs[k >> 1], 8) : pairs[k >> 1];
+      const __m128i pack = _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.keep[~kept & 0xFF]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + used), _mm_shuffle_epi8(eight, pack));
+      used += size_t(std::popcount(kept));
+    }
+    open = 15 - last;
   }
+  i -= open;  // back to the start of the open run, which the caller codes
   return used;
 }
 #endif
 
-using SinglesCoder = size_t (*)(const uint8_t*, size_t, size_t&, uint8_t*);
+using WindowCoder = size_t (*)(const uint8_t*, size_t, size_t&, uint8_t*);
 
-SinglesCoder pickSinglesCoder() {
+WindowCoder pickWindowCoder() {
 #if GFX_PCX_SSSE3
-  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return codeSinglesSsse3;
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return codeWindowsSsse3;
 #endif
   return nullptr;
 }
@@ -384,11 +427,12 @@ SinglesCoder pickSinglesCoder() {
 }  // namespace
 
 size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
-  static const SinglesCoder codeSingles = pickSinglesCoder();
+  static const WindowCoder codeWindows = pickWindowCoder();
   size_t used = 0;
   size_t i = 0;
   while (i < n) {
-    if (codeSingles != nullptr && i + 17 <= n) used += codeSingles(s, n, i, out + used);
+    // At a run's start: the windows code on up to a long run or the row's last bytes.
+    if (codeWindows != nullptr && i + 17 <= n) used += codeWindows(s, n, i, out + used);
     const uint8_t v = s[i];
     if (i + 1 == n || s[i + 1] != v) {
       // Noise has bytes of 0xC0 and above at random, which no predictor guesses, so the
