@@ -272,6 +272,50 @@ TEST(CommonPcx, RandomRowsCodeAsTheByteRule) {
   }
 }
 
+// Rows of short runs, as a fractal reduced to a palette has them: mostly singles and runs of 2
+// to 4, now and then a longer one, with values from a few colours half of which are 0xC0 and
+// above, so that equal neighbours and escapes meet anywhere.
+Row shortRunRow(std::mt19937& rng, size_t n) {
+  static const uint8_t colours[] = {0x00, 0x3F, 0x7F, 0xBF, 0xC0, 0xC1, 0xE7, 0xFF};
+  Row row;
+  while (row.size() < n) {
+    const unsigned pick = rng() % 16;
+    const size_t len = pick < 8 ? 1 : pick < 14 ? 2 + pick % 3 : 5 + rng() % 30;
+    const uint8_t v = colours[rng() % 8];
+    row.insert(row.end(), len, v);
+  }
+  row.resize(n);
+  return row;
+}
+
+TEST(CommonPcx, ShortRunRowsCodeAsTheByteRule) {
+  std::mt19937 rng(2027);
+  for (size_t n = 1; n <= 1000; ++n) {
+    const Row row = shortRunRow(rng, n);
+    ASSERT_EQ(encode(row), plainEncode(row)) << "length " << n;
+  }
+}
+
+// One run among singles, of every length from 2 to 70 (shorter and longer than a 16-byte step,
+// across one, two or more of them), at every place from 0 to 40 (the run starts on, before and
+// after a step's edge), with the row ending right after it, a byte after it, a step after it
+// or far after it; its value below or above 0xC0, the singles around it too.
+TEST(CommonPcx, OneRunAnywhereCodesAsTheByteRule) {
+  for (const uint8_t v : {uint8_t(0x21), uint8_t(0xC0), uint8_t(0xFF)}) {
+    for (size_t at = 0; at <= 40; ++at) {
+      for (size_t len = 2; len <= 70; ++len) {
+        for (const size_t after : {0u, 1u, 16u, 17u, 100u}) {
+          Row row;
+          for (size_t j = 0; j < at + len + after; ++j) row.push_back(uint8_t(0xB8 + j % 2 * 0x10 + j % 5));
+          std::fill(row.begin() + long(at), row.begin() + long(at + len), v);
+          ASSERT_EQ(encode(row), plainEncode(row))
+              << "value " << int(v) << ", run of " << len << " at " << at << ", " << after << " after";
+        }
+      }
+    }
+  }
+}
+
 // A picture whose coded rows fill the writer's buffer several times: the rows go out whole,
 // top row first, with nothing lost or doubled where one transfer ends and the next begins.
 TEST(CommonPcx, BigPicturesAreWrittenRowAfterRow) {
