@@ -446,6 +446,31 @@ TEST(CommonPcx, BlockEdgesAnywhereDecodeAsTheByteRule) {
   }
 }
 
+// Lines of short runs, of lengths from 1 to 1,000 and a few longer ones (whose steps of 64 bytes
+// lie far from the line's end), coded by the byte rule and read back: the decoder's steps meet
+// runs of 2 to 4 and escapes anywhere, line ends inside a step and steps that end a line exactly.
+TEST(CommonPcx, ShortRunLinesDecodeAsTheByteRule) {
+  std::mt19937 rng(31);
+  std::vector<uint16_t> widths;
+  for (uint16_t width = 1; width <= 1000; width += width < 80 ? 1 : 37) widths.push_back(width);
+  widths.insert(widths.end(), {2048, 4095, 4096});
+  for (const uint16_t width : widths) {
+    const uint16_t height = uint16_t(1 + 12000 / width);
+    Row data;
+    for (size_t t = 0; t < height; ++t) {
+      const Row coded = plainEncode(shortRunRow(rng, width));
+      data.insert(data.end(), coded.begin(), coded.end());
+    }
+    const PcxLayout s{.xmax = uint16_t(width - 1), .ymax = uint16_t(height - 1), .bytesPerLine = width};
+    const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
+    const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), width, height, width);
+    Reader r;
+    ASSERT_EQ(r.read(file), gfx::kOk) << width;
+    EXPECT_EQ(r.console(), "") << width;
+    ASSERT_TRUE(r.picture.pixels == expected.pixels) << width;
+  }
+}
+
 std::string pythonWithPil() {
   for (const char* py : {"python3", "/usr/bin/python3"}) {
     const std::string cmd = std::string(py) + " -c 'import PIL' >/dev/null 2>&1";
