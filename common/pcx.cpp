@@ -123,60 +123,194 @@ constexpr PackTable makePackTable() {
 
 alignas(16) constexpr PackTable kPackTable = makePackTable();
 
-// The common codes are the escapes 0xC1 v, which stand for the one byte v: a step packs the
-// 64 bytes without their codes once, and then only the other runs need a turn of the loop.
-// A step that might end the line goes through decodeStep, which finds the exact end.
+// For each four counts of 0 to 7 (key c0 + 8 c1 + 64 c2 + 512 c3), the shuffles that repeat
+// byte j of four c_j times: the first 16 pixels, then the rest.
+struct RepeatTable {
+  uint8_t repeat[4096][32];
+};
+
+constexpr RepeatTable makeRepeatTable() {
+  RepeatTable t{};
+  for (unsigned key = 0; key < 4096; ++key) {
+    unsigned o = 0;
+    for (unsigned j = 0; j < 4; ++j)
+      for (unsigned c = 0; c < (key >> (3 * j) & 7); ++c) t.repeat[key][o++] = uint8_t(j);
+    for (; o < 32; ++o) t.repeat[key][o] = 0x80;
+  }
+  return t;
+}
+
+alignas(32) constexpr RepeatTable kRepeatTable = makeRepeatTable();
+
+// Lays out four bytes, byte j c_j (0 to 7) times, by two shuffles.
+__attribute__((target("ssse3"))) inline void repeatFour(__m128i four, uint32_t key, uint8_t* to) {
+  const uint8_t* repeat = kRepeatTable.repeat[key];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_shuffle_epi8(four, _mm_load_si128(reinterpret_cast<const __m128i*>(repeat))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
+                   _mm_shuffle_epi8(four, _mm_load_si128(reinterpret_cast<const __m128i*>(repeat + 16))));
+}
+
+// Stores a run of n <= 63 bytes v; may store up to 64 bytes.
+__attribute__((target("ssse3"))) inline void storeRunSsse3(uint8_t* to, uint8_t v, size_t n) {
+  const __m128i run = _mm_set1_epi8(char(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), run);
+  if (n > 16)
+    for (size_t k = 16; k < 64; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), run);
+}
+
+// The pixels of a step of 64 bytes at p with these codes, of which runs are not escapes: one for
+// each byte that is not a code (and for p[64], the value of a code in the last byte), and the
+// count less one of each run.
+size_t stepPixels(const uint8_t* p, uint64_t codes, uint64_t runs) {
+  size_t counts = 0;
+  const size_t n = size_t(std::popcount(runs));
+  for (; runs != 0; runs &= runs - 1) counts += p[std::countr_zero(runs)];
+  return 64 + (codes >> 63) + counts - size_t(std::popcount(codes)) - 0xC1 * n;
+}
+
+// Steps with at most this many runs (codes other than escapes) take a turn of a loop per run.
+constexpr int kFewRuns = 4;
+
+// Steps of 64 bytes, in one of three ways. When every code is an escape 0xC1 v (each byte left
+// is one pixel), the bytes without their codes are packed eight at a time straight into the
+// line. With few runs, the literals between two runs go out at once and each run takes a turn
+// of a loop. With many, as where runs are short, each byte left has the count of pixels it
+// stands for (1 for a literal, the code's count for a run's value), and four of them at a time
+// are laid out by two shuffles when their counts are 0 to 7; eight with a longer run among them
+// are stored a run at a time. The bytes and counts stay in registers (pieces stored and read
+// back at once would wait for the stores). A step whose pixels would reach past the end of the
+// line goes through decodeStep, which finds the exact end.
 __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* b, size_t& pos, size_t len,
                                                                  uint8_t* line, size_t count,
                                                                  size_t bytesPerLine) {
   const __m128i top = _mm_set1_epi8(char(0xC0)), escape = _mm_set1_epi8(char(0xC1));
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+  const __m128i radix8 = _mm_set1_epi16(0x0801), radix64 = _mm_set1_epi32(0x00400001),
+                ones16 = _mm_set1_epi16(1);
+  const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+  const __m128i bitOf = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 1, 2, 4, 8, 16, 32, 64, char(128));
   // Room for a copy of 64 from any place a piece may start at.
   alignas(16) uint8_t packed[128] = {};
   while (count < bytesPerLine && pos + kFastMargin <= len) {
     const uint8_t* p = b + pos;
+    __m128i x[4];
     uint64_t tops = 0, escapes = 0;
     for (unsigned k = 0; k < 4; ++k) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      tops |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)))) << (16 * k);
-      escapes |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, escape)))) << (16 * k);
+      x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      tops |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x[k], top), top))))
+              << (16 * k);
+      escapes |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x[k], escape)))) << (16 * k);
     }
     const uint64_t codes = runCodes(tops);
+    const bool lastIsCode = codes >> 63;  // its value is p[64]
+    const size_t lastCount = lastIsCode ? p[63] - 0xC0u : 0;
+    const size_t room = bytesPerLine - count;
+    auto keepOf = [&](unsigned k) {
+      return _mm_load_si128(
+          reinterpret_cast<const __m128i*>(kPackTable.keep[unsigned(codes >> (8 * k)) & 0xFF]));
+    };
+    auto half = [](__m128i v, unsigned k) { return (k & 1) ? _mm_srli_si128(v, 8) : v; };
+    if ((codes & ~escapes) == 0) {
+      if (64 - size_t(std::popcount(codes)) + lastCount > room) {
+        pos += decodeStep(p, line, count, bytesPerLine);
+        continue;
+      }
+      for (unsigned k = 0; k < 8; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + count),
+                         _mm_shuffle_epi8(half(x[k >> 1], k), keepOf(k)));
+        count += 8 - size_t(std::popcount(unsigned(codes >> (8 * k)) & 0xFF));
+      }
+      if (lastIsCode) line[count++] = p[64];
+      pos += 64 + lastIsCode;
+      continue;
+    }
     uint64_t runs = codes & ~escapes;
-    // Whatever the step gives is at most its 65 bytes, less the codes, plus 63 for each run.
-    if (bytesPerLine - count <= 65 + 63 * size_t(std::popcount(runs))) {
+    if (std::popcount(runs) <= kFewRuns) {
+      if (stepPixels(p, codes, runs) > room) {
+        pos += decodeStep(p, line, count, bytesPerLine);
+        continue;
+      }
+      // Few runs among literals: the literals between two runs go out at once.
+      size_t packedCount = 0;
+      for (unsigned k = 0; k < 8; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + packedCount),
+                         _mm_shuffle_epi8(half(x[k >> 1], k), keepOf(k)));
+        packedCount += 8 - size_t(std::popcount(unsigned(codes >> (8 * k)) & 0xFF));
+      }
+      // A code in the last byte has its value in p[64] (a run's value is never copied from packed).
+      const size_t end = lastIsCode ? 65 : 64;
+      if (lastIsCode) packed[packedCount++] = p[64];
+      // The bytes of p before position j that are not codes: their place in packed.
+      auto packedAt = [&](size_t j) {
+        return j >= 64 ? (j == 64 ? 64 - size_t(std::popcount(codes)) : packedCount)
+                       : j - size_t(std::popcount(codes & ((uint64_t(1) << j) - 1)));
+      };
+      size_t from = 0;
+      for (;;) {
+        const size_t at = runs == 0 ? end : size_t(std::countr_zero(runs));
+        const size_t first = packedAt(from), last = at == end ? packedCount : packedAt(at);
+        copyLiterals(line + count, packed + first, last - first);
+        count += last - first;
+        if (at == end) break;
+        storeRunSsse3(line + count, p[at + 1], p[at] - 0xC0u);
+        count += p[at] - 0xC0u;
+        from = at + 2;
+        runs &= runs - 1;
+      }
+      pos += end;
+      continue;
+    }
+    // Each byte's count: the code before it less 0xC0 for a value, else 1 (a code's own count
+    // of 1 is taken off the sum).
+    const uint64_t values = codes << 1;
+    __m128i counted[4];
+    __m128i sums = zero;
+    for (unsigned k = 0; k < 4; ++k) {
+      const __m128i before = k == 0 ? _mm_slli_si128(x[0], 1) : _mm_alignr_epi8(x[k], x[k - 1], 15);
+      const __m128i bits = _mm_shuffle_epi8(_mm_cvtsi32_si128(int(uint16_t(values >> (16 * k)))), spread);
+      const __m128i isValue = _mm_cmpeq_epi8(_mm_and_si128(bits, bitOf), bitOf);
+      counted[k] = _mm_add_epi8(one, _mm_and_si128(isValue, _mm_sub_epi8(before, escape)));
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(counted[k], zero));
+    }
+    const size_t pixels = size_t(_mm_cvtsi128_si64(sums)) +
+                          size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))) -
+                          size_t(std::popcount(codes)) + lastCount;
+    if (pixels > room) {
       pos += decodeStep(p, line, count, bytesPerLine);
       continue;
     }
-    size_t packedCount = 0;
     for (unsigned k = 0; k < 8; ++k) {
-      const unsigned drop = unsigned(codes >> (8 * k)) & 0xFF;
-      const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * k));
-      const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.keep[drop]));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + packedCount), _mm_shuffle_epi8(x, keep));
-      packedCount += 8 - size_t(std::popcount(drop));
+      const __m128i keep = keepOf(k);
+      const __m128i bytes = _mm_shuffle_epi8(half(x[k >> 1], k), keep);
+      const __m128i countsOf = _mm_shuffle_epi8(half(counted[k >> 1], k), keep);
+      const uint64_t eightCounts = uint64_t(_mm_cvtsi128_si64(countsOf));
+      if ((eightCounts & 0xF8F8F8F8F8F8F8F8ull) == 0) {
+        // The keys and the pixels of the two fours.
+        const __m128i keys = _mm_madd_epi16(_mm_maddubs_epi16(countsOf, radix8), radix64);
+        const __m128i sums = _mm_madd_epi16(_mm_maddubs_epi16(countsOf, one), ones16);
+        const uint64_t twoKeys = uint64_t(_mm_cvtsi128_si64(keys));
+        const uint64_t twoSums = uint64_t(_mm_cvtsi128_si64(sums));
+        repeatFour(bytes, uint32_t(twoKeys), line + count);
+        count += uint32_t(twoSums);
+        repeatFour(_mm_srli_si128(bytes, 4), uint32_t(twoKeys >> 32), line + count);
+        count += twoSums >> 32;
+        continue;
+      }
+      // A run of 8 or more among the eight: a run at a time.
+      const uint64_t eight = uint64_t(_mm_cvtsi128_si64(bytes));
+      for (unsigned j = 0; j < 64; j += 8) {
+        const __m128i run = _mm_set1_epi8(char(uint8_t(eight >> j)));
+        for (size_t at = 0; at < 64; at += 16)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(line + count + at), run);
+        count += uint8_t(eightCounts >> j);
+      }
     }
-    // A code in the last byte has its value in p[64] (a run's value is never copied from packed).
-    const bool lastIsCode = codes >> 63;
-    const size_t end = lastIsCode ? 65 : 64;
-    if (lastIsCode) packed[packedCount++] = p[64];
-    // The bytes of p before position j that are not codes: their place in packed.
-    auto packedAt = [&](size_t j) {
-      return j >= 64 ? (j == 64 ? 64 - size_t(std::popcount(codes)) : packedCount)
-                     : j - size_t(std::popcount(codes & ((uint64_t(1) << j) - 1)));
-    };
-    size_t from = 0;
-    for (;;) {
-      const size_t at = runs == 0 ? end : size_t(std::countr_zero(runs));
-      const size_t first = packedAt(from), last = at == end ? packedCount : packedAt(at);
-      copyLiterals(line + count, packed + first, last - first);
-      count += last - first;
-      if (at == end) break;
-      storeRun(line + count, p[at + 1], p[at] - 0xC0u);
-      count += p[at] - 0xC0u;
-      from = at + 2;
-      runs &= runs - 1;
+    if (lastIsCode) {
+      storeRunSsse3(line + count, p[64], lastCount);
+      count += lastCount;
     }
-    pos += end;
+    pos += 64 + lastIsCode;
   }
   return count;
 }
