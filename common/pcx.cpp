@@ -549,19 +549,106 @@ __attribute__((target("ssse3,popcnt"))) size_t codeWindowsSsse3(const uint8_t* s
 }
 #endif
 
+#if GFX_PCX_SSSE3
+// GCC 12 takes the zero-extending cast for one that may read an uninitialised register.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The windows of codeWindowsSsse3, 32 bytes at a time, with AVX-512: the run lengths by a
+// scan of byte permutes, the code and value pairs packed by one compress. Left with fewer than
+// 33 bytes, goes on with codeWindowsSsse3. Writes at most 2 x (bytes coded) + 64 bytes, which
+// stays inside the 2 x n of out.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) size_t
+codeWindowsAvx512(const uint8_t* s, size_t n, size_t& i, uint8_t* out) {
+  const __m256i top = _mm256_set1_epi8(char(0xC0)), ones = _mm256_set1_epi8(-1);
+  alignas(64) uint8_t indexBytes[32], pairBytes[64];
+  for (unsigned j = 0; j < 32; ++j) {
+    indexBytes[j] = uint8_t(j);
+    pairBytes[2 * j] = uint8_t(j);
+    pairBytes[2 * j + 1] = uint8_t(64 + j);
+  }
+  const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(indexBytes));
+  // 0xC1 - j: added to the place of the end of the run that starts at j, the run's code byte.
+  const __m256i codeBase = _mm256_sub_epi8(_mm256_set1_epi8(char(0xC1)), index);
+  // Interleaves the codes (bytes 0 to 31 of one) with the values (of the other).
+  const __m512i pairIndex = _mm512_load_si512(pairBytes);
+  size_t used = 0;
+  unsigned open = 0;  // bytes of the run still open, in the window before
+  for (; i + 33 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+    const uint32_t same = _mm256_cmpeq_epi8_mask(x, next);  // bit j: byte j does not end a run
+    const uint32_t ends = ~same;
+    if (ends == 0) break;
+    const unsigned last = 31u - unsigned(_lzcnt_u32(ends));
+    // The place of the first run end at or after each byte.
+    __m256i endAt = _mm256_mask_blend_epi8(ends, ones, index);
+    for (unsigned k = 1; k < 32; k *= 2) {
+      const __m256i later = _mm256_mask_permutexvar_epi8(
+          ones, uint32_t(~0u >> k), _mm256_add_epi8(index, _mm256_set1_epi8(char(k))), endAt);
+      endAt = _mm256_min_epu8(endAt, later);
+    }
+    const __m256i code = _mm256_add_epi8(_mm256_add_epi8(endAt, codeBase),
+                                         _mm256_zextsi128_si256(_mm_cvtsi32_si128(int(open))));
+    const uint32_t starts = (ends << 1) | 1;
+    const uint32_t escaped = _mm256_cmpge_epu8_mask(x, top);
+    const uint32_t coded = (starts & (same | escaped)) | uint32_t(open != 0);
+    const uint64_t keep =
+        (_pdep_u64(coded, 0x5555555555555555ull) | _pdep_u64(starts, 0xAAAAAAAAAAAAAAAAull)) &
+        (~uint64_t(0) >> (62 - 2 * last));
+    const __m512i pairs =
+        _mm512_permutex2var_epi8(_mm512_zextsi256_si512(code), pairIndex, _mm512_zextsi256_si512(x));
+    _mm512_storeu_si512(out + used, _mm512_maskz_compress_epi8(keep, pairs));
+    used += size_t(std::popcount(keep));
+    open = 31 - last;
+  }
+  // The SSE code that runs next, here or in the caller, would pay for every instruction while
+  // the upper halves of the registers are in use.
+  _mm256_zeroupper();
+  i -= open;  // back to the start of the open run
+  if (i + 33 > n) used += codeWindowsSsse3(s, n, i, out + used);
+  return used;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 using WindowCoder = size_t (*)(const uint8_t*, size_t, size_t&, uint8_t*);
 
-WindowCoder pickWindowCoder() {
+WindowCoder windowCoder(PcxRowCoder coder) {
+  switch (coder) {
 #if GFX_PCX_SSSE3
-  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return codeWindowsSsse3;
+    case PcxRowCoder::Ssse3:
+      return codeWindowsSsse3;
+    case PcxRowCoder::Avx512:
+      return codeWindowsAvx512;
 #endif
-  return nullptr;
+    default:
+      return nullptr;
+  }
 }
 
-}  // namespace
+bool canRun(PcxRowCoder coder) {
+#if GFX_PCX_SSSE3
+  const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  if (coder == PcxRowCoder::Ssse3) return ssse3;
+  if (coder == PcxRowCoder::Avx512)
+    return ssse3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+#endif
+  return coder == PcxRowCoder::Plain;
+}
 
-size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
-  static const WindowCoder codeWindows = pickWindowCoder();
+PcxRowCoder bestRowCoder() {
+  const std::vector<PcxRowCoder> coders = pcxRowCoders();
+  return coders.back();
+}
+
+size_t encodeRow(WindowCoder codeWindows, const uint8_t* s, size_t n, uint8_t* out) {
   size_t used = 0;
   size_t i = 0;
   while (i < n) {
@@ -603,6 +690,24 @@ size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
     i += k;
   }
   return used;
+}
+
+}  // namespace
+
+std::vector<PcxRowCoder> pcxRowCoders() {
+  std::vector<PcxRowCoder> coders;
+  for (PcxRowCoder c : {PcxRowCoder::Plain, PcxRowCoder::Ssse3, PcxRowCoder::Avx512})
+    if (canRun(c)) coders.push_back(c);
+  return coders;
+}
+
+size_t encodePcxRowWith(PcxRowCoder coder, const uint8_t* row, size_t n, uint8_t* out) {
+  return encodeRow(canRun(coder) ? windowCoder(coder) : nullptr, row, n, out);
+}
+
+size_t encodePcxRow(const uint8_t* row, size_t n, uint8_t* out) {
+  static const WindowCoder codeWindows = windowCoder(bestRowCoder());
+  return encodeRow(codeWindows, row, n, out);
 }
 
 void encodePcx(ByteSink& sink, const Picture& picture) {

@@ -288,28 +288,44 @@ Row shortRunRow(std::mt19937& rng, size_t n) {
   return row;
 }
 
+// Every coder this machine runs, the one encodePcxRow takes and the others.
+Row encodeWith(gfx::PcxRowCoder coder, const Row& row) {
+  Row out(2 * row.size() + 1);
+  out.resize(gfx::encodePcxRowWith(coder, row.data(), row.size(), out.data()));
+  return out;
+}
+
 TEST(CommonPcx, ShortRunRowsCodeAsTheByteRule) {
   std::mt19937 rng(2027);
   for (size_t n = 1; n <= 1000; ++n) {
     const Row row = shortRunRow(rng, n);
-    ASSERT_EQ(encode(row), plainEncode(row)) << "length " << n;
+    const Row expected = plainEncode(row);
+    ASSERT_EQ(encode(row), expected) << "length " << n;
+    for (const gfx::PcxRowCoder coder : gfx::pcxRowCoders())
+      ASSERT_EQ(encodeWith(coder, row), expected) << "coder " << int(coder) << ", length " << n;
   }
 }
 
-// One run among singles, of every length from 2 to 70 (shorter and longer than a 16-byte step,
-// across one, two or more of them), at every place from 0 to 40 (the run starts on, before and
-// after a step's edge), with the row ending right after it, a byte after it, a step after it
-// or far after it; its value below or above 0xC0, the singles around it too.
+// One run among singles, of every length from 2 to 70 (shorter and longer than the coders'
+// steps of 16 and 32 bytes, across one, two or more of them), at every place from 0 to 68 (the
+// run starts on, before and after a step's edge), with the row ending right after it, a byte
+// after it, a step after it or far after it; its value below or above 0xC0, the singles around
+// it too.
 TEST(CommonPcx, OneRunAnywhereCodesAsTheByteRule) {
   for (const uint8_t v : {uint8_t(0x21), uint8_t(0xC0), uint8_t(0xFF)}) {
-    for (size_t at = 0; at <= 40; ++at) {
+    for (size_t at = 0; at <= 68; ++at) {
       for (size_t len = 2; len <= 70; ++len) {
-        for (const size_t after : {0u, 1u, 16u, 17u, 100u}) {
+        for (const size_t after : {0u, 1u, 16u, 17u, 32u, 33u, 100u}) {
           Row row;
           for (size_t j = 0; j < at + len + after; ++j) row.push_back(uint8_t(0xB8 + j % 2 * 0x10 + j % 5));
           std::fill(row.begin() + long(at), row.begin() + long(at + len), v);
-          ASSERT_EQ(encode(row), plainEncode(row))
+          const Row expected = plainEncode(row);
+          ASSERT_EQ(encode(row), expected)
               << "value " << int(v) << ", run of " << len << " at " << at << ", " << after << " after";
+          for (const gfx::PcxRowCoder coder : gfx::pcxRowCoders())
+            ASSERT_EQ(encodeWith(coder, row), expected)
+                << "coder " << int(coder) << ", value " << int(v) << ", run of " << len << " at " << at
+                << ", " << after << " after";
         }
       }
     }
