@@ -288,9 +288,9 @@ __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* 
       if ((eightCounts & 0xF8F8F8F8F8F8F8F8ull) == 0) {
         // The keys and the pixels of the two fours.
         const __m128i keys = _mm_madd_epi16(_mm_maddubs_epi16(countsOf, radix8), radix64);
-        const __m128i sums = _mm_madd_epi16(_mm_maddubs_epi16(countsOf, one), ones16);
+        const __m128i fourSums = _mm_madd_epi16(_mm_maddubs_epi16(countsOf, one), ones16);
         const uint64_t twoKeys = uint64_t(_mm_cvtsi128_si64(keys));
-        const uint64_t twoSums = uint64_t(_mm_cvtsi128_si64(sums));
+        const uint64_t twoSums = uint64_t(_mm_cvtsi128_si64(fourSums));
         repeatFour(bytes, uint32_t(twoKeys), line + count);
         count += uint32_t(twoSums);
         repeatFour(_mm_srli_si128(bytes, 4), uint32_t(twoKeys >> 32), line + count);
