@@ -123,60 +123,194 @@ constexpr PackTable makePackTable() {
 
 alignas(16) constexpr PackTable kPackTable = makePackTable();
 
-// The common codes are the escapes 0xC1 v, which stand for the one byte v: a step packs the
-// 64 bytes without their codes once, and then only the other runs need a turn of the loop.
-// A step that might end the line goes through decodeStep, which finds the exact end.
+// For each four counts of 0 to 7 (key c0 + 8 c1 + 64 c2 + 512 c3), the shuffles that repeat
+// byte j of four c_j times: the first 16 pixels, then the rest.
+struct RepeatTable {
+  uint8_t repeat[4096][32];
+};
+
+constexpr RepeatTable makeRepeatTable() {
+  RepeatTable t{};
+  for (unsigned key = 0; key < 4096; ++key) {
+    unsigned o = 0;
+    for (unsigned j = 0; j < 4; ++j)
+      for (unsigned c = 0; c < (key >> (3 * j) & 7); ++c) t.repeat[key][o++] = uint8_t(j);
+    for (; o < 32; ++o) t.repeat[key][o] = 0x80;
+  }
+  return t;
+}
+
+alignas(32) constexpr RepeatTable kRepeatTable = makeRepeatTable();
+
+// Lays out four bytes, byte j c_j (0 to 7) times, by two shuffles.
+__attribute__((target("ssse3"))) inline void repeatFour(__m128i four, uint32_t key, uint8_t* to) {
+  const uint8_t* repeat = kRepeatTable.repeat[key];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_shuffle_epi8(four, _mm_load_si128(reinterpret_cast<const __m128i*>(repeat))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
+                   _mm_shuffle_epi8(four, _mm_load_si128(reinterpret_cast<const __m128i*>(repeat + 16))));
+}
+
+// Stores a run of n <= 63 bytes v; may store up to 64 bytes.
+__attribute__((target("ssse3"))) inline void storeRunSsse3(uint8_t* to, uint8_t v, size_t n) {
+  const __m128i run = _mm_set1_epi8(char(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), run);
+  if (n > 16)
+    for (size_t k = 16; k < 64; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), run);
+}
+
+// The pixels of a step of 64 bytes at p with these codes, of which runs are not escapes: one for
+// each byte that is not a code (and for p[64], the value of a code in the last byte), and the
+// count less one of each run.
+size_t stepPixels(const uint8_t* p, uint64_t codes, uint64_t runs) {
+  size_t counts = 0;
+  const size_t n = size_t(std::popcount(runs));
+  for (; runs != 0; runs &= runs - 1) counts += p[std::countr_zero(runs)];
+  return 64 + (codes >> 63) + counts - size_t(std::popcount(codes)) - 0xC1 * n;
+}
+
+// Steps with at most this many runs (codes other than escapes) take a turn of a loop per run.
+constexpr int kFewRuns = 4;
+
+// Steps of 64 bytes, in one of three ways. When every code is an escape 0xC1 v (each byte left
+// is one pixel), the bytes without their codes are packed eight at a time straight into the
+// line. With few runs, the literals between two runs go out at once and each run takes a turn
+// of a loop. With many, as where runs are short, each byte left has the count of pixels it
+// stands for (1 for a literal, the code's count for a run's value), and four of them at a time
+// are laid out by two shuffles when their counts are 0 to 7; eight with a longer run among them
+// are stored a run at a time. The bytes and counts stay in registers (pieces stored and read
+// back at once would wait for the stores). A step whose pixels would reach past the end of the
+// line goes through decodeStep, which finds the exact end.
 __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* b, size_t& pos, size_t len,
                                                                  uint8_t* line, size_t count,
                                                                  size_t bytesPerLine) {
   const __m128i top = _mm_set1_epi8(char(0xC0)), escape = _mm_set1_epi8(char(0xC1));
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+  const __m128i radix8 = _mm_set1_epi16(0x0801), radix64 = _mm_set1_epi32(0x00400001),
+                ones16 = _mm_set1_epi16(1);
+  const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+  const __m128i bitOf = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 1, 2, 4, 8, 16, 32, 64, char(128));
   // Room for a copy of 64 from any place a piece may start at.
   alignas(16) uint8_t packed[128] = {};
   while (count < bytesPerLine && pos + kFastMargin <= len) {
     const uint8_t* p = b + pos;
+    __m128i x[4];
     uint64_t tops = 0, escapes = 0;
     for (unsigned k = 0; k < 4; ++k) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      tops |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)))) << (16 * k);
-      escapes |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, escape)))) << (16 * k);
+      x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      tops |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x[k], top), top))))
+              << (16 * k);
+      escapes |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x[k], escape)))) << (16 * k);
     }
     const uint64_t codes = runCodes(tops);
+    const bool lastIsCode = codes >> 63;  // its value is p[64]
+    const size_t lastCount = lastIsCode ? p[63] - 0xC0u : 0;
+    const size_t room = bytesPerLine - count;
+    auto keepOf = [&](unsigned k) {
+      return _mm_load_si128(
+          reinterpret_cast<const __m128i*>(kPackTable.keep[unsigned(codes >> (8 * k)) & 0xFF]));
+    };
+    auto half = [](__m128i v, unsigned k) { return (k & 1) ? _mm_srli_si128(v, 8) : v; };
+    if ((codes & ~escapes) == 0) {
+      if (64 - size_t(std::popcount(codes)) + lastCount > room) {
+        pos += decodeStep(p, line, count, bytesPerLine);
+        continue;
+      }
+      for (unsigned k = 0; k < 8; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + count),
+                         _mm_shuffle_epi8(half(x[k >> 1], k), keepOf(k)));
+        count += 8 - size_t(std::popcount(unsigned(codes >> (8 * k)) & 0xFF));
+      }
+      if (lastIsCode) line[count++] = p[64];
+      pos += 64 + lastIsCode;
+      continue;
+    }
     uint64_t runs = codes & ~escapes;
-    // Whatever the step gives is at most its 65 bytes, less the codes, plus 63 for each run.
-    if (bytesPerLine - count <= 65 + 63 * size_t(std::popcount(runs))) {
+    if (std::popcount(runs) <= kFewRuns) {
+      if (stepPixels(p, codes, runs) > room) {
+        pos += decodeStep(p, line, count, bytesPerLine);
+        continue;
+      }
+      // Few runs among literals: the literals between two runs go out at once.
+      size_t packedCount = 0;
+      for (unsigned k = 0; k < 8; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + packedCount),
+                         _mm_shuffle_epi8(half(x[k >> 1], k), keepOf(k)));
+        packedCount += 8 - size_t(std::popcount(unsigned(codes >> (8 * k)) & 0xFF));
+      }
+      // A code in the last byte has its value in p[64] (a run's value is never copied from packed).
+      const size_t end = lastIsCode ? 65 : 64;
+      if (lastIsCode) packed[packedCount++] = p[64];
+      // The bytes of p before position j that are not codes: their place in packed.
+      auto packedAt = [&](size_t j) {
+        return j >= 64 ? (j == 64 ? 64 - size_t(std::popcount(codes)) : packedCount)
+                       : j - size_t(std::popcount(codes & ((uint64_t(1) << j) - 1)));
+      };
+      size_t from = 0;
+      for (;;) {
+        const size_t at = runs == 0 ? end : size_t(std::countr_zero(runs));
+        const size_t first = packedAt(from), last = at == end ? packedCount : packedAt(at);
+        copyLiterals(line + count, packed + first, last - first);
+        count += last - first;
+        if (at == end) break;
+        storeRunSsse3(line + count, p[at + 1], p[at] - 0xC0u);
+        count += p[at] - 0xC0u;
+        from = at + 2;
+        runs &= runs - 1;
+      }
+      pos += end;
+      continue;
+    }
+    // Each byte's count: the code before it less 0xC0 for a value, else 1 (a code's own count
+    // of 1 is taken off the sum).
+    const uint64_t values = codes << 1;
+    __m128i counted[4];
+    __m128i sums = zero;
+    for (unsigned k = 0; k < 4; ++k) {
+      const __m128i before = k == 0 ? _mm_slli_si128(x[0], 1) : _mm_alignr_epi8(x[k], x[k - 1], 15);
+      const __m128i bits = _mm_shuffle_epi8(_mm_cvtsi32_si128(int(uint16_t(values >> (16 * k)))), spread);
+      const __m128i isValue = _mm_cmpeq_epi8(_mm_and_si128(bits, bitOf), bitOf);
+      counted[k] = _mm_add_epi8(one, _mm_and_si128(isValue, _mm_sub_epi8(before, escape)));
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(counted[k], zero));
+    }
+    const size_t pixels = size_t(_mm_cvtsi128_si64(sums)) +
+                          size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums))) -
+                          size_t(std::popcount(codes)) + lastCount;
+    if (pixels > room) {
       pos += decodeStep(p, line, count, bytesPerLine);
       continue;
     }
-    size_t packedCount = 0;
     for (unsigned k = 0; k < 8; ++k) {
-      const unsigned drop = unsigned(codes >> (8 * k)) & 0xFF;
-      const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * k));
-      const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.keep[drop]));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + packedCount), _mm_shuffle_epi8(x, keep));
-      packedCount += 8 - size_t(std::popcount(drop));
+      const __m128i keep = keepOf(k);
+      const __m128i bytes = _mm_shuffle_epi8(half(x[k >> 1], k), keep);
+      const __m128i countsOf = _mm_shuffle_epi8(half(counted[k >> 1], k), keep);
+      const uint64_t eightCounts = uint64_t(_mm_cvtsi128_si64(countsOf));
+      if ((eightCounts & 0xF8F8F8F8F8F8F8F8ull) == 0) {
+        // The keys and the pixels of the two fours.
+        const __m128i keys = _mm_madd_epi16(_mm_maddubs_epi16(countsOf, radix8), radix64);
+        const __m128i fourSums = _mm_madd_epi16(_mm_maddubs_epi16(countsOf, one), ones16);
+        const uint64_t twoKeys = uint64_t(_mm_cvtsi128_si64(keys));
+        const uint64_t twoSums = uint64_t(_mm_cvtsi128_si64(fourSums));
+        repeatFour(bytes, uint32_t(twoKeys), line + count);
+        count += uint32_t(twoSums);
+        repeatFour(_mm_srli_si128(bytes, 4), uint32_t(twoKeys >> 32), line + count);
+        count += twoSums >> 32;
+        continue;
+      }
+      // A run of 8 or more among the eight: a run at a time.
+      const uint64_t eight = uint64_t(_mm_cvtsi128_si64(bytes));
+      for (unsigned j = 0; j < 64; j += 8) {
+        const __m128i run = _mm_set1_epi8(char(uint8_t(eight >> j)));
+        for (size_t at = 0; at < 64; at += 16)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(line + count + at), run);
+        count += uint8_t(eightCounts >> j);
+      }
     }
-    // A code in the last byte has its value in p[64] (a run's value is never copied from packed).
-    const bool lastIsCode = codes >> 63;
-    const size_t end = lastIsCode ? 65 : 64;
-    if (lastIsCode) packed[packedCount++] = p[64];
-    // The bytes of p before position j that are not codes: their place in packed.
-    auto packedAt = [&](size_t j) {
-      return j >= 64 ? (j == 64 ? 64 - size_t(std::popcount(codes)) : packedCount)
-                     : j - size_t(std::popcount(codes & ((uint64_t(1) << j) - 1)));
-    };
-    size_t from = 0;
-    for (;;) {
-      const size_t at = runs == 0 ? end : size_t(std::countr_zero(runs));
-      const size_t first = packedAt(from), last = at == end ? packedCount : packedAt(at);
-      copyLiterals(line + count, packed + first, last - first);
-      count += last - first;
-      if (at == end) break;
-      storeRun(line + count, p[at + 1], p[at] - 0xC0u);
-      count += p[at] - 0xC0u;
-      from = at + 2;
-      runs &= runs - 1;
+    if (lastIsCode) {
+      storeRunSsse3(line + count, p[64], lastCount);
+      count += lastCount;
     }
-    pos += end;
+    pos += 64 + lastIsCode;
   }
   return count;
 }
@@ -339,56 +473,187 @@ constexpr EscapeTables makeEscapeTables() {
 
 alignas(16) constexpr EscapeTables kEscapeTables = makeEscapeTables();
 
-// Codes eight bytes as singles (they are stored in full; the caller counts only the first
-// `count`); returns the bytes of code for those.
-__attribute__((target("ssse3,popcnt"))) inline size_t spreadSingles(__m128i x, unsigned escaped, size_t count,
+// Codes eight singles (16 bytes are stored); returns the bytes of code.
+__attribute__((target("ssse3,popcnt"))) inline size_t spreadSingles(__m128i x, unsigned escaped,
                                                                     uint8_t* out) {
   const __m128i spread = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.spread[escaped]));
   const __m128i escapes = _mm_load_si128(reinterpret_cast<const __m128i*>(kEscapeTables.escapes[escaped]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(x, spread), escapes));
-  return count + size_t(std::popcount(escaped & ((1u << count) - 1)));
+  return 8 + size_t(std::popcount(escaped));
 }
 
-// Codes the bytes from i on, sixteen at a time, while none of them equals the byte after it
-// and 17 bytes are left; moves i past them and returns the bytes of code. Writes at most
-// 2 x (bytes coded) + 32 bytes, which stays inside the 2 x n bytes of out.
-__attribute__((target("ssse3,popcnt"))) size_t codeSinglesSsse3(const uint8_t* s, size_t n, size_t& i,
+// Codes the bytes from i on, sixteen at a time, while 17 bytes are left and no run of 17 or
+// more starts; i must be the start of a run. In each window a run start gives its code byte
+// 0xC0 + length and its value, where a single below 0xC0 gives the value alone; the bytes are
+// packed out of the interleaved codes and values by shuffles, so short runs and singles cost no
+// branch. A window codes the runs that end inside it (none longer than 16); the run still open
+// at its end is coded by the next window, at that window's first byte, with the bytes it had in
+// this one added to its length. The windows step by 16 whatever their bytes, so one window's
+// loads never wait for the one before. Moves i past the bytes coded, to the start of a run, and
+// returns the bytes of code; writes at most 2 x (bytes coded) + 32 bytes, which stays inside
+// the 2 x n of out.
+__attribute__((target("ssse3,popcnt"))) size_t codeWindowsSsse3(const uint8_t* s, size_t n, size_t& i,
                                                                 uint8_t* out) {
-  const __m128i top = _mm_set1_epi8(char(0xC0));
+  const __m128i top = _mm_set1_epi8(char(0xC0)), ones = _mm_set1_epi8(-1);
+  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // 0xC1 - j: added to the place of the end of the run that starts at j, the run's code byte.
+  const __m128i codeBase = _mm_sub_epi8(_mm_set1_epi8(char(0xC1)), index);
+  const __m128i first = _mm_cvtsi32_si128(0xFF);
   size_t used = 0;
-  while (i + 17 <= n) {
+  unsigned open = 0;  // bytes of the run still open, in the window before
+  for (; i + 17 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-    const unsigned runs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, next)));
-    const unsigned escaped = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)));
-    const size_t singles = runs == 0 ? 16 : size_t(std::countr_zero(runs));
-    const size_t low = std::min<size_t>(singles, 8);
-    used += spreadSingles(x, escaped & 0xFF, low, out + used);
-    used += spreadSingles(_mm_srli_si128(x, 8), escaped >> 8, singles - low, out + used);
-    i += singles;
-    if (singles < 16) break;
+    const __m128i same = _mm_cmpeq_epi8(x, next);  // byte j does not end a run
+    const unsigned ends = ~unsigned(_mm_movemask_epi8(same)) & 0xFFFF;
+    const __m128i escaped = _mm_cmpeq_epi8(_mm_and_si128(x, top), top);
+    if (ends == 0xFFFF && open == 0) {
+      // Sixteen singles, as noise and gradients have them: spread over their escapes.
+      const unsigned escapes = unsigned(_mm_movemask_epi8(escaped));
+      used += spreadSingles(x, escapes & 0xFF, out + used);
+      used += spreadSingles(_mm_srli_si128(x, 8), escapes >> 8, out + used);
+      continue;
+    }
+    if (ends == 0) break;
+    const unsigned last = 31u - unsigned(std::countl_zero(ends));  // the last run end inside
+    // The place of the first run end at or after each byte: the smallest of the places of the
+    // ends from there on.
+    __m128i endAt = _mm_or_si128(index, same);
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 1));
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 2));
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 4));
+    endAt = _mm_min_epu8(endAt, _mm_alignr_epi8(ones, endAt, 8));
+    const __m128i code = _mm_add_epi8(_mm_add_epi8(endAt, codeBase), _mm_cvtsi32_si128(int(open)));
+    // Run starts: byte 0 (a start, or the open run), and every byte after an end. A start has
+    // its code byte unless it is a single below 0xC0; the open run always has it.
+    const __m128i starts = _mm_alignr_epi8(_mm_xor_si128(same, ones), ones, 15);
+    __m128i coded = _mm_and_si128(starts, _mm_or_si128(same, escaped));
+    if (open != 0) coded = _mm_or_si128(coded, first);
+    // The bytes kept of the code, value pairs, up to the pair of the last end.
+    const uint64_t limit = (uint64_t(1) << (2 * last + 2)) - 1;
+    const uint32_t keep = uint32_t((uint32_t(_mm_movemask_epi8(_mm_unpacklo_epi8(coded, starts))) & 0xFFFF) |
+                                   (uint32_t(_mm_movemask_epi8(_mm_unpackhi_epi8(coded, starts))) << 16)) &
+                          uint32_t(limit);
+    const __m128i pairs[2] = {_mm_unpacklo_epi8(code, x), _mm_unpackhi_epi8(code, x)};
+    for (unsigned k = 0; k < 4; ++k) {
+      const unsigned kept = (keep >> (8 * k)) & 0xFF;
+      const __m128i eight = (k & 1) ? _mm_srli_si128(pairs[k >> 1], 8) : pairs[k >> 1];
+      const __m128i pack = _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.keep[~kept & 0xFF]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + used), _mm_shuffle_epi8(eight, pack));
+      used += size_t(std::popcount(kept));
+    }
+    open = 15 - last;
   }
+  i -= open;  // back to the start of the open run, which the caller codes
   return used;
 }
 #endif
 
-using SinglesCoder = size_t (*)(const uint8_t*, size_t, size_t&, uint8_t*);
-
-SinglesCoder pickSinglesCoder() {
 #if GFX_PCX_SSSE3
-  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return codeSinglesSsse3;
+// GCC 12 takes the zero-extending cast for one that may read an uninitialised register.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-  return nullptr;
+// The windows of codeWindowsSsse3, 32 bytes at a time, with AVX-512: the run lengths by a
+// scan of byte permutes, the code and value pairs packed by one compress. Left with fewer than
+// 33 bytes, goes on with codeWindowsSsse3. Writes at most 2 x (bytes coded) + 64 bytes, which
+// stays inside the 2 x n of out.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) size_t
+codeWindowsAvx512(const uint8_t* s, size_t n, size_t& i, uint8_t* out) {
+  const __m256i top = _mm256_set1_epi8(char(0xC0)), ones = _mm256_set1_epi8(-1);
+  alignas(64) uint8_t indexBytes[32], pairBytes[64];
+  for (unsigned j = 0; j < 32; ++j) {
+    indexBytes[j] = uint8_t(j);
+    pairBytes[2 * j] = uint8_t(j);
+    pairBytes[2 * j + 1] = uint8_t(64 + j);
+  }
+  const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(indexBytes));
+  // 0xC1 - j: added to the place of the end of the run that starts at j, the run's code byte.
+  const __m256i codeBase = _mm256_sub_epi8(_mm256_set1_epi8(char(0xC1)), index);
+  // Interleaves the codes (bytes 0 to 31 of one) with the values (of the other).
+  const __m512i pairIndex = _mm512_load_si512(pairBytes);
+  size_t used = 0;
+  unsigned open = 0;  // bytes of the run still open, in the window before
+  for (; i + 33 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+    const uint32_t same = _mm256_cmpeq_epi8_mask(x, next);  // bit j: byte j does not end a run
+    const uint32_t ends = ~same;
+    if (ends == 0) break;
+    const unsigned last = 31u - unsigned(_lzcnt_u32(ends));
+    // The place of the first run end at or after each byte.
+    __m256i endAt = _mm256_mask_blend_epi8(ends, ones, index);
+    for (unsigned k = 1; k < 32; k *= 2) {
+      const __m256i later = _mm256_mask_permutexvar_epi8(
+          ones, uint32_t(~0u >> k), _mm256_add_epi8(index, _mm256_set1_epi8(char(k))), endAt);
+      endAt = _mm256_min_epu8(endAt, later);
+    }
+    const __m256i code = _mm256_add_epi8(_mm256_add_epi8(endAt, codeBase),
+                                         _mm256_zextsi128_si256(_mm_cvtsi32_si128(int(open))));
+    const uint32_t starts = (ends << 1) | 1;
+    const uint32_t escaped = _mm256_cmpge_epu8_mask(x, top);
+    const uint32_t coded = (starts & (same | escaped)) | uint32_t(open != 0);
+    const uint64_t keep =
+        (_pdep_u64(coded, 0x5555555555555555ull) | _pdep_u64(starts, 0xAAAAAAAAAAAAAAAAull)) &
+        (~uint64_t(0) >> (62 - 2 * last));
+    const __m512i pairs =
+        _mm512_permutex2var_epi8(_mm512_zextsi256_si512(code), pairIndex, _mm512_zextsi256_si512(x));
+    _mm512_storeu_si512(out + used, _mm512_maskz_compress_epi8(keep, pairs));
+    used += size_t(std::popcount(keep));
+    open = 31 - last;
+  }
+  // The SSE code that runs next, here or in the caller, would pay for every instruction while
+  // the upper halves of the registers are in use.
+  _mm256_zeroupper();
+  i -= open;  // back to the start of the open run
+  if (i + 33 > n) used += codeWindowsSsse3(s, n, i, out + used);
+  return used;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+using WindowCoder = size_t (*)(const uint8_t*, size_t, size_t&, uint8_t*);
+
+WindowCoder windowCoder(PcxRowCoder coder) {
+  switch (coder) {
+#if GFX_PCX_SSSE3
+    case PcxRowCoder::Ssse3:
+      return codeWindowsSsse3;
+    case PcxRowCoder::Avx512:
+      return codeWindowsAvx512;
+#endif
+    default:
+      return nullptr;
+  }
 }
 
-}  // namespace
+bool canRun(PcxRowCoder coder) {
+#if GFX_PCX_SSSE3
+  const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  if (coder == PcxRowCoder::Ssse3) return ssse3;
+  if (coder == PcxRowCoder::Avx512)
+    return ssse3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+#endif
+  return coder == PcxRowCoder::Plain;
+}
 
-size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
-  static const SinglesCoder codeSingles = pickSinglesCoder();
+PcxRowCoder bestRowCoder() {
+  const std::vector<PcxRowCoder> coders = pcxRowCoders();
+  return coders.back();
+}
+
+size_t encodeRow(WindowCoder codeWindows, const uint8_t* s, size_t n, uint8_t* out) {
   size_t used = 0;
   size_t i = 0;
   while (i < n) {
-    if (codeSingles != nullptr && i + 17 <= n) used += codeSingles(s, n, i, out + used);
+    // At a run's start: the windows code on up to a long run or the row's last bytes.
+    if (codeWindows != nullptr && i + 17 <= n) used += codeWindows(s, n, i, out + used);
     const uint8_t v = s[i];
     if (i + 1 == n || s[i + 1] != v) {
       // Noise has bytes of 0xC0 and above at random, which no predictor guesses, so the
@@ -425,6 +690,24 @@ size_t encodePcxRow(const uint8_t* s, size_t n, uint8_t* out) {
     i += k;
   }
   return used;
+}
+
+}  // namespace
+
+std::vector<PcxRowCoder> pcxRowCoders() {
+  std::vector<PcxRowCoder> coders;
+  for (PcxRowCoder c : {PcxRowCoder::Plain, PcxRowCoder::Ssse3, PcxRowCoder::Avx512})
+    if (canRun(c)) coders.push_back(c);
+  return coders;
+}
+
+size_t encodePcxRowWith(PcxRowCoder coder, const uint8_t* row, size_t n, uint8_t* out) {
+  return encodeRow(canRun(coder) ? windowCoder(coder) : nullptr, row, n, out);
+}
+
+size_t encodePcxRow(const uint8_t* row, size_t n, uint8_t* out) {
+  static const WindowCoder codeWindows = windowCoder(bestRowCoder());
+  return encodeRow(codeWindows, row, n, out);
 }
 
 void encodePcx(ByteSink& sink, const Picture& picture) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "common/byteio.h"
 #include "common/codec.h"
@@ -22,5 +23,13 @@ void encodePcx(ByteSink& sink, const Picture& picture);
 bool probePcx(std::span<const uint8_t> head);
 // Run-length codes one row; out must hold 2 x n bytes. Returns the bytes produced.
 size_t encodePcxRow(const uint8_t* row, size_t n, uint8_t* out);
+
+// The ways of coding a row: a byte at a time, and with 16-byte (SSSE3) or 32-byte (AVX-512)
+// windows. encodePcxRow takes the last one the machine runs; every one gives the same bytes.
+enum class PcxRowCoder { Plain, Ssse3, Avx512 };
+// The coders this build and machine run, Plain first.
+std::vector<PcxRowCoder> pcxRowCoders();
+// encodePcxRow with the given coder (Plain when this one does not run here).
+size_t encodePcxRowWith(PcxRowCoder coder, const uint8_t* row, size_t n, uint8_t* out);
 
 }  // namespace gfx

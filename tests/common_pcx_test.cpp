@@ -272,6 +272,66 @@ TEST(CommonPcx, RandomRowsCodeAsTheByteRule) {
   }
 }
 
+// Rows of short runs, as a fractal reduced to a palette has them: mostly singles and runs of 2
+// to 4, now and then a longer one, with values from a few colours half of which are 0xC0 and
+// above, so that equal neighbours and escapes meet anywhere.
+Row shortRunRow(std::mt19937& rng, size_t n) {
+  static const uint8_t colours[] = {0x00, 0x3F, 0x7F, 0xBF, 0xC0, 0xC1, 0xE7, 0xFF};
+  Row row;
+  while (row.size() < n) {
+    const unsigned pick = rng() % 16;
+    const size_t len = pick < 8 ? 1 : pick < 14 ? 2 + pick % 3 : 5 + rng() % 30;
+    const uint8_t v = colours[rng() % 8];
+    row.insert(row.end(), len, v);
+  }
+  row.resize(n);
+  return row;
+}
+
+// Every coder this machine runs, the one encodePcxRow takes and the others.
+Row encodeWith(gfx::PcxRowCoder coder, const Row& row) {
+  Row out(2 * row.size() + 1);
+  out.resize(gfx::encodePcxRowWith(coder, row.data(), row.size(), out.data()));
+  return out;
+}
+
+TEST(CommonPcx, ShortRunRowsCodeAsTheByteRule) {
+  std::mt19937 rng(2027);
+  for (size_t n = 1; n <= 1000; ++n) {
+    const Row row = shortRunRow(rng, n);
+    const Row expected = plainEncode(row);
+    ASSERT_EQ(encode(row), expected) << "length " << n;
+    for (const gfx::PcxRowCoder coder : gfx::pcxRowCoders())
+      ASSERT_EQ(encodeWith(coder, row), expected) << "coder " << int(coder) << ", length " << n;
+  }
+}
+
+// One run among singles, of every length from 2 to 70 (shorter and longer than the coders'
+// steps of 16 and 32 bytes, across one, two or more of them), at every place from 0 to 68 (the
+// run starts on, before and after a step's edge), with the row ending right after it, a byte
+// after it, a step after it or far after it; its value below or above 0xC0, the singles around
+// it too.
+TEST(CommonPcx, OneRunAnywhereCodesAsTheByteRule) {
+  for (const uint8_t v : {uint8_t(0x21), uint8_t(0xC0), uint8_t(0xFF)}) {
+    for (size_t at = 0; at <= 68; ++at) {
+      for (size_t len = 2; len <= 70; ++len) {
+        for (const size_t after : {0u, 1u, 16u, 17u, 32u, 33u, 100u}) {
+          Row row;
+          for (size_t j = 0; j < at + len + after; ++j) row.push_back(uint8_t(0xB8 + j % 2 * 0x10 + j % 5));
+          std::fill(row.begin() + long(at), row.begin() + long(at + len), v);
+          const Row expected = plainEncode(row);
+          ASSERT_EQ(encode(row), expected)
+              << "value " << int(v) << ", run of " << len << " at " << at << ", " << after << " after";
+          for (const gfx::PcxRowCoder coder : gfx::pcxRowCoders())
+            ASSERT_EQ(encodeWith(coder, row), expected)
+                << "coder " << int(coder) << ", value " << int(v) << ", run of " << len << " at " << at
+                << ", " << after << " after";
+        }
+      }
+    }
+  }
+}
+
 // A picture whose coded rows fill the writer's buffer several times: the rows go out whole,
 // top row first, with nothing lost or doubled where one transfer ends and the next begins.
 TEST(CommonPcx, BigPicturesAreWrittenRowAfterRow) {
@@ -399,6 +459,31 @@ TEST(CommonPcx, BlockEdgesAnywhereDecodeAsTheByteRule) {
       EXPECT_TRUE(picture.pixels == expected.pixels);
       EXPECT_EQ(result.warnings, expected.warnings);
     }
+  }
+}
+
+// Lines of short runs, of lengths from 1 to 1,000 and a few longer ones (whose steps of 64 bytes
+// lie far from the line's end), coded by the byte rule and read back: the decoder's steps meet
+// runs of 2 to 4 and escapes anywhere, line ends inside a step and steps that end a line exactly.
+TEST(CommonPcx, ShortRunLinesDecodeAsTheByteRule) {
+  std::mt19937 rng(31);
+  std::vector<uint16_t> widths;
+  for (uint16_t width = 1; width <= 1000; width += width < 80 ? 1 : 37) widths.push_back(width);
+  widths.insert(widths.end(), {2048, 4095, 4096});
+  for (const uint16_t width : widths) {
+    const uint16_t height = uint16_t(1 + 12000 / width);
+    Row data;
+    for (size_t t = 0; t < height; ++t) {
+      const Row coded = plainEncode(shortRunRow(rng, width));
+      data.insert(data.end(), coded.begin(), coded.end());
+    }
+    const PcxLayout s{.xmax = uint16_t(width - 1), .ymax = uint16_t(height - 1), .bytesPerLine = width};
+    const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
+    const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), width, height, width);
+    Reader r;
+    ASSERT_EQ(r.read(file), gfx::kOk) << width;
+    EXPECT_EQ(r.console(), "") << width;
+    ASSERT_TRUE(r.picture.pixels == expected.pixels) << width;
   }
 }
 
