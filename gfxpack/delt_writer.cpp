@@ -7,6 +7,13 @@
 #include "common/bytes.h"
 #include "common/formats/delt.h"
 
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+#define GFX_DELT_SSE2 1
+#include <emmintrin.h>
+#else
+#define GFX_DELT_SSE2 0
+#endif
+
 namespace gfx {
 
 namespace {
@@ -106,23 +113,165 @@ size_t packDeltSpan(const uint8_t* s, unsigned n, uint8_t* dest) {
   return size_t(d - dest);
 }
 
+namespace {
+
+// One bit per pixel of a line, 64 pixels a word: which pixels are the background colour, and
+// where three equal pixels start (bit i: line[i] == line[i + 1] == line[i + 2], i + 2 < width).
+constexpr size_t kMaskWords = (delt::kMaxWidth + 63) / 64 + 1;
+struct LineMasks {
+  uint64_t background[kMaskWords];
+  uint64_t run[kMaskWords];
+};
+
+// The masks of the 64 pixels at p, which has 66 readable bytes.
+#if GFX_DELT_SSE2
+inline void maskBlock(const uint8_t* p, __m128i background, uint64_t& bg, uint64_t& run) {
+  uint64_t b = 0, r = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 1));
+    const __m128i n2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 2));
+    const __m128i equal = _mm_and_si128(_mm_cmpeq_epi8(a, n1), _mm_cmpeq_epi8(n1, n2));
+    b |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, background)))) << (16 * k);
+    r |= uint64_t(uint32_t(_mm_movemask_epi8(equal))) << (16 * k);
+  }
+  bg = b;
+  run = r;
+}
+#else
+// The top bit of every byte of x that is 0, exactly (no borrows between bytes).
+inline uint64_t zeroTops(uint64_t x) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+// The top bits of the eight bytes, gathered into bits 0 to 7.
+inline uint64_t gatherTops(uint64_t tops) { return ((tops >> 7) * 0x0102040810204080ull) >> 56; }
+
+inline uint64_t loadLittle64(const uint8_t* p) {
+  uint64_t x = 0;
+  for (unsigned i = 0; i < 8; ++i) x |= uint64_t(p[i]) << (8 * i);
+  return x;
+}
+
+inline void maskBlock(const uint8_t* p, uint64_t background, uint64_t& bg, uint64_t& run) {
+  uint64_t b = 0, r = 0;
+  for (unsigned k = 0; k < 8; ++k) {
+    const uint64_t a = loadLittle64(p + 8 * k), n1 = loadLittle64(p + 8 * k + 1),
+                   n2 = loadLittle64(p + 8 * k + 2);
+    b |= gatherTops(zeroTops(a ^ background)) << (8 * k);
+    r |= gatherTops(zeroTops((a ^ n1) | (n1 ^ n2))) << (8 * k);
+  }
+  bg = b;
+  run = r;
+}
+#endif
+
+void buildMasks(const uint8_t* line, size_t width, uint8_t background, LineMasks& m) {
+#if GFX_DELT_SSE2
+  const __m128i bgv = _mm_set1_epi8(char(background));
+#else
+  const uint64_t bgv = kOnes * background;
+#endif
+  size_t i = 0, w = 0;
+  for (; i + 66 <= width; i += 64, ++w) maskBlock(line + i, bgv, m.background[w], m.run[w]);
+  if (i < width) {
+    // The last pixels through a copy with room behind them; what lies past the line is cleared
+    // from the run mask below.
+    uint8_t tail[2 * 64 + 2] = {};
+    std::memcpy(tail, line + i, width - i);
+    for (size_t t = 0; i + t < width; t += 64, ++w) maskBlock(tail + t, bgv, m.background[w], m.run[w]);
+  }
+  m.background[w] = m.run[w] = 0;
+  // No run starts in the last two pixels.
+  for (size_t j = width >= 2 ? width - 2 : 0; j < width; ++j) m.run[j >> 6] &= ~(uint64_t(1) << (j & 63));
+}
+
+// The first i in [from, end) whose bit is set (or, with set false, clear), or end when none is.
+template <bool set>
+inline size_t nextBit(const uint64_t* mask, size_t from, size_t end) {
+  if (from >= end) return end;
+  size_t w = from >> 6;
+  uint64_t x = (set ? mask[w] : ~mask[w]) & (~uint64_t(0) << (from & 63));
+  while (x == 0) {
+    if (++w << 6 >= end) return end;
+    x = set ? mask[w] : ~mask[w];
+  }
+  return std::min(end, (w << 6) + size_t(std::countr_zero(x)));
+}
+
+// Copies k bytes; in 16-byte pieces when both sides have room for the rounded-up count.
+inline uint8_t* copyLiteral(uint8_t* d, const uint8_t* s, size_t k, const uint8_t* sEnd,
+                            const uint8_t* dEnd) {
+  const size_t rounded = (k + 15) & ~size_t(15);
+  if (size_t(sEnd - s) >= rounded && size_t(dEnd - d) >= rounded) {
+    for (size_t j = 0; j < k; j += 16) std::memcpy(d + j, s + j, 16);
+  } else {
+    std::memcpy(d, s, k);
+  }
+  return d + k;
+}
+
+inline uint8_t* literalPackets(const uint8_t* s, size_t k, uint8_t* d, const uint8_t* sEnd,
+                               const uint8_t* dEnd) {
+  for (; k >= delt::kMaxPacketCount; k -= delt::kMaxPacketCount, s += delt::kMaxPacketCount) {
+    *d++ = delt::kFullLiteral;
+    d = copyLiteral(d, s, delt::kMaxPacketCount, sEnd, dEnd);
+  }
+  if (k > 0) {
+    *d++ = uint8_t(2 * k);
+    d = copyLiteral(d, s, k, sEnd, dEnd);
+  }
+  return d;
+}
+
+// The coded form of the span [x, e) of the line, the runs taken from the mask: the same packets
+// as packDeltSpan. Runs start below lastStart, the first at p. Nothing is written past dEnd,
+// nothing read past sEnd.
+size_t codeSpan(const uint8_t* line, const uint64_t* run, size_t x, size_t e, size_t lastStart, size_t p,
+                uint8_t* dest, const uint8_t* sEnd, const uint8_t* dEnd) {
+  uint8_t* d = dest;
+  size_t literalStart = x;
+  while (p < lastStart) {
+    // The run goes on while three equal pixels start; the first start that fails is two pixels
+    // before its end.
+    const size_t q = nextBit<false>(run, p, lastStart) + (delt::kMinRun - 1);
+    if (p > literalStart) d = literalPackets(line + literalStart, p - literalStart, d, sEnd, dEnd);
+    d = emitRun(line[p], q - p, d);
+    literalStart = q;
+    p = nextBit<true>(run, q, lastStart);
+  }
+  if (e > literalStart) d = literalPackets(line + literalStart, e - literalStart, d, sEnd, dEnd);
+  return size_t(d - dest);
+}
+
+}  // namespace
+
 EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned width, uint16_t y,
                            uint8_t* buffer) {
   EncodedLine result;
-  unsigned pos = 0;
-  while (pos < width) {
-    pos = unsigned(scanWhile(line, pos, width, background, true));
-    if (pos == width) break;
-    const unsigned x = pos;
-    pos = unsigned(
-        scanWhile(line, pos, std::min<size_t>(width, size_t(x) + delt::kMaxSpan), background, false));
-    const unsigned n = pos - x;
+  if (width == 0) return result;
+  LineMasks masks;
+  buildMasks(line, width, background, masks);
+  const uint8_t* const lineEnd = line + width;
+  const uint8_t* const bufferEnd = buffer + delt::lineCapacity(width);
+  size_t pos = 0;
+  for (;;) {
+    const size_t x = nextBit<false>(masks.background, pos, width);
+    if (x == width) break;
+    pos = nextBit<true>(masks.background, x, std::min<size_t>(width, x + delt::kMaxSpan));
+    const size_t n = pos - x;
     uint8_t* record = buffer + result.bytes;
     uint8_t* data = record + delt::kRecordHeaderSize;
     store16(record + delt::kX, uint16_t(x));
     store16(record + delt::kY, y);
-    // The coded attempt goes straight into the buffer; a raw copy replaces it unless it is smaller.
-    const size_t coded = packDeltSpan(line + x, n, data);
+    // Runs start before the span's last two pixels. A span without one codes larger than raw;
+    // otherwise the coded attempt goes straight into the buffer, and a raw copy replaces it
+    // unless it is smaller.
+    const size_t lastStart = n >= delt::kMinRun ? pos - (delt::kMinRun - 1) : x;
+    const size_t firstRun = nextBit<true>(masks.run, x, lastStart);
+    const size_t coded = firstRun < lastStart ? codeSpan(line, masks.run, x, pos, lastStart, firstRun, data,
+                                                         lineEnd, bufferEnd)
+                                              : n;
     if (coded < n) {
       store16(record + delt::kSizeAndFlag, uint16_t(2 * n + delt::kCodedFlag));
       result.bytes += delt::kRecordHeaderSize + coded;
