@@ -300,6 +300,13 @@ void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool
   uint16_t left = kNone, top = kNone, right = kNone, bottom = kNone;
   const size_t capacity = delt::lineCapacity(picture.width);
   for (unsigned y = 0; y < picture.height; ++y) {
+#if defined(__GNUC__)
+    // The next line is asked for while this one is coded: the lines lie apart in memory.
+    if (y + 1 < picture.height) {
+      const uint8_t* next = picture.topRow(y + 1);
+      for (size_t i = 0; i < picture.width; i += 64) __builtin_prefetch(next + i, 0, 3);
+    }
+#endif
     // Each line's records are coded straight into the sink's room.
     uint8_t* room = sink.reserve(capacity).data();
     const EncodedLine line = encodeDeltLine(background, picture.topRow(y), picture.width, uint16_t(y), room);
