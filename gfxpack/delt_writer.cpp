@@ -233,12 +233,19 @@ size_t codeSpan(const uint8_t* line, const uint64_t* run, size_t x, size_t e, si
   size_t literalStart = x;
   while (p < lastStart) {
     // The run goes on while three equal pixels start; the first start that fails is two pixels
-    // before its end.
-    const size_t q = nextBit<false>(run, p, lastStart) + (delt::kMinRun - 1);
+    // before its end. Both that and the next run's start come from the 64 bits from p on when
+    // they are there (the masks have a word after the line's last).
+    const unsigned b = unsigned(p & 63);
+    const uint64_t window = (run[p >> 6] >> b) | ((run[(p >> 6) + 1] << 1) << (63 - b));
+    const unsigned ones = unsigned(std::countr_one(window));
+    const size_t q =
+        (ones < 64 ? std::min(p + ones, lastStart) : nextBit<false>(run, p, lastStart)) + (delt::kMinRun - 1);
     if (p > literalStart) d = literalPackets(line + literalStart, p - literalStart, d, sEnd, dEnd);
     d = emitRun(line[p], q - p, d);
     literalStart = q;
-    p = nextBit<true>(run, q, lastStart);
+    const uint64_t rest = ones + delt::kMinRun - 1 < 64 ? window >> (ones + delt::kMinRun - 1) : 0;
+    p = rest != 0 ? std::min(lastStart, q + size_t(std::countr_zero(rest)))
+                  : nextBit<true>(run, q, lastStart);
   }
   if (e > literalStart) d = literalPackets(line + literalStart, e - literalStart, d, sEnd, dEnd);
   return size_t(d - dest);
