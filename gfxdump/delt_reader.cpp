@@ -162,7 +162,7 @@ bool decodePackets(const uint8_t* b, uint8_t* out, int32_t n, int32_t& done, siz
 #if GFX_DELT_SSE2
       // Run or literal without a branch: the run's byte spread, or the literal's bytes.
       const __m128i literal = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-      const __m128i run = _mm_set1_epi8(char(*b));
+      const __m128i run = _mm_set1_epi64x(int64_t(uint64_t(*b) * 0x0101010101010101ull));
       const __m128i odd = _mm_set1_epi8(char(-(control & 1)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + d),
                        _mm_or_si128(_mm_and_si128(odd, run), _mm_andnot_si128(odd, literal)));
