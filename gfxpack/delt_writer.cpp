@@ -240,8 +240,21 @@ size_t codeSpan(const uint8_t* line, const uint64_t* run, size_t x, size_t e, si
     const unsigned ones = unsigned(std::countr_one(window));
     const size_t q =
         (ones < 64 ? std::min(p + ones, lastStart) : nextBit<false>(run, p, lastStart)) + (delt::kMinRun - 1);
-    if (p > literalStart) d = literalPackets(line + literalStart, p - literalStart, d, sEnd, dEnd);
-    d = emitRun(line[p], q - p, d);
+    const size_t k = p - literalStart, r = q - p;
+    if (k <= 32 && r < delt::kMaxPacketCount && size_t(sEnd - (line + literalStart)) >= 32 &&
+        size_t(dEnd - d) >= 1 + 32 + 2) {
+      // The common case without a branch: a literal of at most 32 pixels (none when k is 0: the
+      // run's packet then lands on its place) and a run of one packet.
+      d[0] = uint8_t(2 * k);
+      std::memcpy(d + 1, line + literalStart, 32);
+      d += k != 0 ? k + 1 : 0;
+      d[0] = uint8_t(2 * r + 1);
+      d[1] = line[p];
+      d += 2;
+    } else {
+      if (k > 0) d = literalPackets(line + literalStart, k, d, sEnd, dEnd);
+      d = emitRun(line[p], r, d);
+    }
     literalStart = q;
     const uint64_t rest = ones + delt::kMinRun - 1 < 64 ? window >> (ones + delt::kMinRun - 1) : 0;
     p = rest != 0 ? std::min(lastStart, q + size_t(std::countr_zero(rest)))
