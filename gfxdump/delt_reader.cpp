@@ -147,8 +147,8 @@ inline void copyExact(uint8_t* to, const uint8_t* from, size_t count, size_t adv
 }
 
 // The packets of a coded span of n pixels into out, from bytes b that hold codedBound(n) +
-// kPiece bytes; false on a packet of no pixels. done gets the pixels the packets gave (n or
-// more), used the bytes they took. Pieces of 16 bytes are moved while they stay in the span:
+// 2 x kPiece bytes; false on a packet of no pixels. done gets the pixels the packets gave (n or
+// more), used the bytes they took. Pieces of 16 or 32 bytes are moved while they stay in the span:
 // the pixels they overshoot are given by the packets after. A literal of k bytes is copied
 // as it stands, a run spread, whatever the packet runs past the span is dropped.
 bool decodePackets(const uint8_t* b, uint8_t* out, int32_t n, int32_t& done, size_t& used) {
@@ -173,6 +173,12 @@ bool decodePackets(const uint8_t* b, uint8_t* out, int32_t n, int32_t& done, siz
         std::memcpy(out + d, b, kPiece);
 #endif
       b += (control & 1) ? 1 : k;
+      d += k;
+      continue;
+    }
+    if ((control & 1) == 0 && k <= int32_t(2 * kPiece) && n - d >= int32_t(2 * kPiece)) {
+      std::memcpy(out + d, b, 2 * kPiece);  // the longer literals between short runs
+      b += k;
       d += k;
       continue;
     }
@@ -243,7 +249,7 @@ CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits
       continue;
     }
     int32_t done = 0;
-    if (ready >= codedBound(size_t(n)) + kPiece) {
+    if (ready >= codedBound(size_t(n)) + 2 * kPiece) {
       size_t used = 0;
       if (!decodePackets(b, out, n, done, used)) {  // a packet of no pixels never ends
         result.error = CodecError::BadData;
