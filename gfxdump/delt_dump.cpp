@@ -63,11 +63,11 @@ void warnStoredBackground(DumperContext& ctx, const StoredColours& stored, const
   reportFileWarning(ctx, what, fileNameOf(file));
 }
 
-// The colours the stored pixels of all count members have, decoded once more (the members have
-// all been read without a fault).
+// The colours the stored pixels of all count members have, decoded once more into the picture
+// (the members have all been read without a fault; the last one is left in it, as before).
 StoredColours storedColours(DumperContext& ctx, int16_t count) {
   StoredColours stored{};
-  Picture member;
+  Picture& member = ctx.picture;
   uint64_t position = firstAnimMember();
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
@@ -89,10 +89,10 @@ Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& pict
                                         &end, nullptr, &storesBackground);
   const Status status = reportResult(ctx, result, file);
   if (status == kOk && storesBackground) {
-    // Seldom: the colours every stored pixel has, for the warning's spare colour.
+    // Seldom: the colours every stored pixel has, for the warning's spare colour. Decoded
+    // once more into the same picture, which comes out the same.
     StoredColours stored{};
-    Picture again;
-    (void)decodeDelt(file, start, size, ctx.backgroundIndex, decodeLimits(ctx), again, nullptr, &stored);
+    (void)decodeDelt(file, start, size, ctx.backgroundIndex, decodeLimits(ctx), picture, nullptr, &stored);
     warnStoredBackground(ctx, stored, file);
   }
   seekTo(file, end);

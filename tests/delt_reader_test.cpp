@@ -435,3 +435,44 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The warning about stored pixels of the background colour names the first colour that no
+// stored pixel has, raw or coded, or says that every colour is stored.
+TEST(DeltReader, StoredBackgroundWarningNamesAColourNoStoredPixelHas) {
+  // Raw 1 2 on line 0; coded: a run of 0s and a literal 4 on line 1 (3 is left free).
+  Row delt = Bytes()
+                 .u16(0)
+                 .u16(0)
+                 .u16(4)
+                 .u16(1)
+                 .u16(4)
+                 .u16(0)
+                 .u16(0)
+                 .u8(1)
+                 .u8(2)
+                 .u16(2 * 5 + 1)
+                 .u16(0)
+                 .u16(1)
+                 .u8(9)
+                 .u8(0)
+                 .u8(2)
+                 .u8(4)
+                 .u16(0)
+                 .v;
+  Decoded d = decode(delt);
+  ASSERT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.console,
+            "Warning: Stored pixels of colour 0 are lost on packing; dump and pack with /0=3 file: IN.DLT\n");
+  EXPECT_EQ(d.picture.pixels, (Row{0, 0, 0, 0, 4, 1, 2, 0, 0, 0}));
+  // Every colour in one raw span of 256 pixels.
+  Bytes all;
+  all.u16(0).u16(0).u16(255).u16(0).u16(2 * 256).u16(0).u16(0);
+  for (unsigned c = 0; c < 256; ++c) all.u8(c);
+  all.u16(0);
+  EXPECT_EQ(decode(all.v, 7).console,
+            "Warning: Stored pixels of colour 7 are lost on packing; every colour is stored file: IN.DLT\n");
+}
+
+}  // namespace
