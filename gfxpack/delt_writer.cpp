@@ -117,6 +117,7 @@ namespace {
 
 // One bit per pixel of a line, 64 pixels a word: which pixels are the background colour, and
 // where three equal pixels start (bit i: line[i] == line[i + 1] == line[i + 2], i + 2 < width).
+// Past the line the background bits may be anything; a zero word follows both masks.
 constexpr size_t kMaskWords = (delt::kMaxWidth + 63) / 64 + 1;
 struct LineMasks {
   uint64_t background[kMaskWords];
@@ -175,15 +176,17 @@ void buildMasks(const uint8_t* line, size_t width, uint8_t background, LineMasks
   size_t i = 0, w = 0;
   for (; i + 66 <= width; i += 64, ++w) maskBlock(line + i, bgv, m.background[w], m.run[w]);
   if (i < width) {
-    // The last pixels through a copy with room behind them; what lies past the line is cleared
-    // from the run mask below.
+    // The last pixels through a copy with room behind them; the run bits this gives past the
+    // line are cleared below.
     uint8_t tail[2 * 64 + 2] = {};
     std::memcpy(tail, line + i, width - i);
     for (size_t t = 0; i + t < width; t += 64, ++w) maskBlock(tail + t, bgv, m.background[w], m.run[w]);
   }
   m.background[w] = m.run[w] = 0;
-  // No run starts in the last two pixels.
-  for (size_t j = width >= 2 ? width - 2 : 0; j < width; ++j) m.run[j >> 6] &= ~(uint64_t(1) << (j & 63));
+  // No run starts in the last two pixels, nor past the line.
+  const size_t stop = width >= 2 ? width - 2 : 0;
+  m.run[stop >> 6] &= (uint64_t(1) << (stop & 63)) - 1;
+  for (size_t v = (stop >> 6) + 1; v < w; ++v) m.run[v] = 0;
 }
 
 // The first i in [from, end) whose bit is set (or, with set false, clear), or end when none is.
