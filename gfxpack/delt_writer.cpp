@@ -234,15 +234,20 @@ size_t codeSpan(const uint8_t* line, const uint64_t* run, size_t x, size_t e, si
                 uint8_t* dest, const uint8_t* sEnd, const uint8_t* dEnd) {
   uint8_t* d = dest;
   size_t literalStart = x;
+  // The 64 bits of the run mask from p on; after a run, what is left of them is carried on to
+  // the next run's start (avail of them hold), and the mask is read again only when that runs out.
+  auto bitsFrom = [run](size_t at) {
+    const unsigned b = unsigned(at & 63);
+    return (run[at >> 6] >> b) | ((run[(at >> 6) + 1] << 1) << (63 - b));
+  };
+  uint64_t window = bitsFrom(p);
+  unsigned avail = 64;
   while (p < lastStart) {
     // The run goes on while three equal pixels start; the first start that fails is two pixels
-    // before its end. Both that and the next run's start come from the 64 bits from p on when
-    // they are there (the masks have a word after the line's last).
-    const unsigned b = unsigned(p & 63);
-    const uint64_t window = (run[p >> 6] >> b) | ((run[(p >> 6) + 1] << 1) << (63 - b));
+    // before its end.
     const unsigned ones = unsigned(std::countr_one(window));
-    const size_t q =
-        (ones < 64 ? std::min(p + ones, lastStart) : nextBit<false>(run, p, lastStart)) + (delt::kMinRun - 1);
+    const size_t q = (ones < avail ? std::min(p + ones, lastStart) : nextBit<false>(run, p, lastStart)) +
+                     (delt::kMinRun - 1);
     const size_t k = p - literalStart, r = q - p;
     if (k <= 32 && r < delt::kMaxPacketCount && size_t(sEnd - (line + literalStart)) >= 32 &&
         size_t(dEnd - d) >= 1 + 32 + 2) {
@@ -259,9 +264,18 @@ size_t codeSpan(const uint8_t* line, const uint64_t* run, size_t x, size_t e, si
       d = emitRun(line[p], r, d);
     }
     literalStart = q;
-    const uint64_t rest = ones + delt::kMinRun - 1 < 64 ? window >> (ones + delt::kMinRun - 1) : 0;
-    p = rest != 0 ? std::min(lastStart, q + size_t(std::countr_zero(rest)))
-                  : nextBit<true>(run, q, lastStart);
+    const unsigned used = ones + (delt::kMinRun - 1);
+    const uint64_t rest = used < avail ? window >> used : 0;
+    if (rest != 0) {
+      const unsigned gap = unsigned(std::countr_zero(rest));
+      p = std::min(lastStart, q + gap);
+      window = rest >> gap;
+      avail -= used + gap;
+    } else {
+      p = nextBit<true>(run, q, lastStart);
+      if (p < lastStart) window = bitsFrom(p);
+      avail = 64;
+    }
   }
   if (e > literalStart) d = literalPackets(line + literalStart, e - literalStart, d, sEnd, dEnd);
   return size_t(d - dest);
