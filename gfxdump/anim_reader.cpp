@@ -26,10 +26,10 @@ CodecResult decodeAnimMemberSize(ByteSource& source, uint64_t position, uint32_t
 
 CodecResult decodeAnimMember(ByteSource& source, uint64_t position, uint32_t size, uint8_t background,
                              const DecodeLimits& limits, Picture& picture, uint64_t& next,
-                             StoredColours* stored) {
+                             StoredColours* stored, bool* storesBackground) {
   next = position + anim::kMemberSizeField + uint64_t(size);
   return decodeDelt(source, position + anim::kMemberSizeField, size, background, limits, picture, nullptr,
-                    stored);
+                    stored, storesBackground);
 }
 
 }  // namespace gfx

@@ -63,17 +63,39 @@ void warnStoredBackground(DumperContext& ctx, const StoredColours& stored, const
   reportFileWarning(ctx, what, fileNameOf(file));
 }
 
+// The colours the stored pixels of all count members have, decoded once more into the picture
+// (the members have all been read without a fault; the last one is left in it, as before).
+StoredColours storedColours(DumperContext& ctx, int16_t count) {
+  StoredColours stored{};
+  Picture& member = ctx.picture;
+  uint64_t position = firstAnimMember();
+  for (int i = 0; i < count; ++i) {
+    uint32_t size = 0;
+    if (!decodeAnimMemberSize(ctx.input, position, size).ok()) break;
+    (void)decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex, decodeLimits(ctx), member,
+                           position, &stored);
+  }
+  return stored;
+}
+
 }  // namespace
 
 Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& picture) {
   // The file is left after the bytes the decoder took, as a reader of its sequence would.
+  const uint64_t start = positionOf(file);
   uint64_t end = 0;
-  StoredColours stored{};
-  const CodecResult result = decodeDelt(file, positionOf(file), size, ctx.backgroundIndex, decodeLimits(ctx),
-                                        picture, &end, &stored);
-  seekTo(file, end);
+  bool storesBackground = false;
+  const CodecResult result = decodeDelt(file, start, size, ctx.backgroundIndex, decodeLimits(ctx), picture,
+                                        &end, nullptr, &storesBackground);
   const Status status = reportResult(ctx, result, file);
-  if (status == kOk) warnStoredBackground(ctx, stored, file);
+  if (status == kOk && storesBackground) {
+    // Seldom: the colours every stored pixel has, for the warning's spare colour. Decoded
+    // once more into the same picture, which comes out the same.
+    StoredColours stored{};
+    (void)decodeDelt(file, start, size, ctx.backgroundIndex, decodeLimits(ctx), picture, nullptr, &stored);
+    warnStoredBackground(ctx, stored, file);
+  }
+  seekTo(file, end);
   return status;
 }
 
@@ -109,21 +131,22 @@ FlowEnd unpackAnim(DumperContext& ctx) {
 
   uint64_t position = firstAnimMember();
   MemberNamer namer(cellStem(ctx.outputName), count, ctx.outputExt);
-  StoredColours stored{};  // of every member: one background colour serves them all
+  bool storesBackground = false;  // in any member: one background colour serves them all
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
     if (reportResult(ctx, decodeAnimMemberSize(ctx.input, position, size), ctx.input) != kOk)
       return FlowEnd::Done;
     const std::string name = namer.next();
-    const CodecResult member = decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex,
-                                                decodeLimits(ctx), ctx.picture, position, &stored);
+    const CodecResult member =
+        decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex, decodeLimits(ctx), ctx.picture,
+                         position, nullptr, &storesBackground);
     if (reportResult(ctx, member, ctx.input) != kOk) return FlowEnd::Done;
     if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
       return FlowEnd::EndProgram;
     if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
     if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
   }
-  warnStoredBackground(ctx, stored, ctx.input);
+  if (storesBackground) warnStoredBackground(ctx, storedColours(ctx, count), ctx.input);
   return FlowEnd::Done;
 }
 

@@ -6,6 +6,13 @@
 #include "common/bytes.h"
 #include "common/formats/delt.h"
 
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+#define GFX_DELT_SSE2 1
+#include <emmintrin.h>
+#else
+#define GFX_DELT_SSE2 0
+#endif
+
 namespace gfx {
 
 namespace {
@@ -38,6 +45,14 @@ class DeltStream {
     value = load16(b);
     return true;
   }
+
+  // The bytes fetched and not yet taken: at most what the DELT has left, maybe fewer.
+  const uint8_t* ready(size_t& count) const {
+    count = end_ - pos_;
+    return block_ + pos_;
+  }
+  // Takes count <= the ready bytes.
+  void take(size_t count) { pos_ += count; }
 
   // Copies count bytes to dest, or drops them when dest is null.
   bool read(uint8_t* dest, size_t count) {
@@ -84,29 +99,108 @@ class DeltStream {
   bool failed_ = false, cutShort_ = false;
 };
 
-CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits& limits, Picture& picture,
-                          StoredColours* stored);
+// What the records store besides the pixels: whether one of them has the background colour,
+// and, when colours is given, the colour of each.
+class StoredNotes {
+ public:
+  StoredNotes(uint8_t background, StoredColours* colours, bool* storesBackground)
+      : background_(background), colours_(colours), storesBackground_(storesBackground) {}
+  // The n pixels a record has stored at out.
+  void note(const uint8_t* out, size_t n) {
+    if (colours_)
+      for (size_t i = 0; i < n; ++i) (*colours_)[out[i]] = true;
+    if (storesBackground_ && !*storesBackground_ && std::memchr(out, background_, n) != nullptr)
+      *storesBackground_ = true;
+  }
 
-}  // namespace
+ private:
+  uint8_t background_;
+  StoredColours* colours_;
+  bool* storesBackground_;
+};
 
-CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
-                       const DecodeLimits& limits, Picture& picture, uint64_t* readEnd,
-                       StoredColours* stored) {
-  DeltStream in(source, start, size);
-  CodecResult result = decodeRecords(in, background, limits, picture, stored);
-  if (readEnd) *readEnd = in.fetchedEnd();
-  return result;
+// Bytes a coded span of n pixels can take: a packet gives at least one pixel for at most two
+// bytes, and the last literal may run 126 pixels past the span's end.
+constexpr size_t codedBound(size_t n) { return 2 * n + 2 * delt::kMaxPacketCount; }
+// Bytes the packet copies below may read or write past the end of what they take or give.
+constexpr size_t kPiece = 16;
+
+// Copies count bytes exactly, in pieces of at most 16 without a library call; from advances
+// 1 a piece (a literal), or 0 (16 bytes of a run, repeated).
+inline void copyExact(uint8_t* to, const uint8_t* from, size_t count, size_t advance) {
+  if (count >= 16) {
+    size_t i = 0;
+    for (; i + 16 < count; i += 16) std::memcpy(to + i, from + i * advance, 16);
+    std::memcpy(to + count - 16, from + (count - 16) * advance, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + (count - 8) * advance, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + (count - 4) * advance, 4);
+  } else if (count >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + count - 2, from + (count - 2) * advance, 2);
+  } else if (count == 1) {
+    to[0] = from[0];
+  }
 }
 
-namespace {
+// The packets of a coded span of n pixels into out, from bytes b that hold codedBound(n) +
+// 2 x kPiece bytes; false on a packet of no pixels. done gets the pixels the packets gave (n or
+// more), used the bytes they took. Pieces of 16 or 32 bytes are moved while they stay in the span:
+// the pixels they overshoot are given by the packets after. A literal of k bytes is copied
+// as it stands, a run spread, whatever the packet runs past the span is dropped.
+bool decodePackets(const uint8_t* b, uint8_t* out, int32_t n, int32_t& done, size_t& used) {
+  const uint8_t* const first = b;
+  int32_t d = 0;
+  while (d < n) {
+    const uint8_t control = *b++;
+    const int32_t k = control >> 1;
+    if (k == 0) return false;
+    if (k <= int32_t(kPiece) && n - d >= int32_t(kPiece)) {
+#if GFX_DELT_SSE2
+      // Run or literal without a branch: the run's byte spread, or the literal's bytes.
+      const __m128i literal = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      const __m128i run = _mm_set1_epi64x(int64_t(uint64_t(*b) * 0x0101010101010101ull));
+      const __m128i odd = _mm_set1_epi8(char(-(control & 1)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + d),
+                       _mm_or_si128(_mm_and_si128(odd, run), _mm_andnot_si128(odd, literal)));
+#else
+      if (control & 1)
+        std::memset(out + d, *b, kPiece);
+      else
+        std::memcpy(out + d, b, kPiece);
+#endif
+      b += (control & 1) ? 1 : k;
+      d += k;
+      continue;
+    }
+    if ((control & 1) == 0 && k <= int32_t(2 * kPiece) && n - d >= int32_t(2 * kPiece)) {
+      std::memcpy(out + d, b, 2 * kPiece);  // the longer literals between short runs
+      b += k;
+      d += k;
+      continue;
+    }
+    const size_t keep = size_t(std::min(k, n - d));
+    if (control & 1) {
+      uint8_t run[kPiece];
+      std::memset(run, *b++, kPiece);
+      copyExact(out + d, run, keep, 0);
+    } else {
+      copyExact(out + d, b, keep, 1);
+      b += k;
+    }
+    d += k;
+  }
+  done = d;
+  used = size_t(b - first);
+  return true;
+}
 
 CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits& limits, Picture& picture,
-                          StoredColours* stored) {
+                          StoredNotes& notes) {
   CodecResult result;
-  auto mark = [stored](const uint8_t* pixels, int32_t count) {
-    if (stored)
-      for (int32_t i = 0; i < count; ++i) (*stored)[pixels[i]] = true;
-  };
   uint8_t header[delt::kHeaderSize];
   if (!in.read(header, sizeof header)) return CodecResult::fail(CodecError::ReadFault);
   const uint16_t left = load16(header + delt::kLeft);
@@ -122,8 +216,18 @@ CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits
 
   while (!in.atEnd()) {
     uint16_t sizeAndFlag = 0, rawX = 0, rawY = 0;
-    if (!in.word(sizeAndFlag) || sizeAndFlag == 0) break;
-    if (!in.word(rawX) || !in.word(rawY)) break;
+    size_t ready = 0;
+    const uint8_t* b = in.ready(ready);
+    if (ready >= delt::kRecordHeaderSize) {
+      sizeAndFlag = load16(b + delt::kSizeAndFlag);
+      if (sizeAndFlag == 0) break;
+      rawX = load16(b + delt::kX);
+      rawY = load16(b + delt::kY);
+      in.take(delt::kRecordHeaderSize);
+    } else {
+      if (!in.word(sizeAndFlag) || sizeAndFlag == 0) break;
+      if (!in.word(rawX) || !in.word(rawY)) break;
+    }
     const int32_t x = int16_t(rawX);
     const int32_t y = int16_t(rawY);
     const int32_t n = sizeAndFlag >> 1;
@@ -132,34 +236,50 @@ CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits
       return result;
     }
     uint8_t* out = picture.topRow(unsigned(y)) + x;
+    b = in.ready(ready);
 
     if ((sizeAndFlag & delt::kCodedFlag) == 0) {
-      if (!in.read(out, size_t(n))) break;
-      mark(out, n);
+      if (ready >= size_t(n)) {
+        std::memcpy(out, b, size_t(n));
+        in.take(size_t(n));
+      } else if (!in.read(out, size_t(n))) {
+        break;
+      }
+      notes.note(out, size_t(n));
       continue;
     }
     int32_t done = 0;
-    while (done < n) {
-      uint8_t control = 0;
-      if (!in.byte(control)) break;
-      const int32_t k = control >> 1;
-      if (k == 0) {  // a packet of no pixels never ends
+    if (ready >= codedBound(size_t(n)) + 2 * kPiece) {
+      size_t used = 0;
+      if (!decodePackets(b, out, n, done, used)) {  // a packet of no pixels never ends
         result.error = CodecError::BadData;
         return result;
       }
-      // A packet running past the span's end keeps to the span: the surplus is dropped.
-      const int32_t keep = std::min(k, n - done);
-      if (control & 1) {
-        uint8_t value = 0;
-        if (!in.byte(value)) break;
-        std::memset(out + done, value, size_t(keep));
-      } else if (!in.read(out + done, size_t(keep)) || !in.read(nullptr, size_t(k - keep))) {
-        break;
+      in.take(used);
+    } else {
+      // Near the end of the fetched bytes: packet by packet through the stream.
+      while (done < n) {
+        uint8_t control = 0;
+        if (!in.byte(control)) break;
+        const int32_t k = control >> 1;
+        if (k == 0) {
+          result.error = CodecError::BadData;
+          return result;
+        }
+        // A packet running past the span's end keeps to the span: the surplus is dropped.
+        const int32_t keep = std::min(k, n - done);
+        if (control & 1) {
+          uint8_t value = 0;
+          if (!in.byte(value)) break;
+          std::memset(out + done, value, size_t(keep));
+        } else if (!in.read(out + done, size_t(keep)) || !in.read(nullptr, size_t(k - keep))) {
+          break;
+        }
+        done += k;
       }
-      mark(out + done, keep);
-      done += k;
+      if (in.failed()) break;
     }
-    if (in.failed()) break;
+    notes.note(out, size_t(n));
     if (done != n) result.warn(CodecWarning::SuspiciousSpan);
   }
   if (in.cutShort() || in.failed() || in.sourceFailed()) result.error = CodecError::ReadFault;
@@ -167,5 +287,15 @@ CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits
 }
 
 }  // namespace
+
+CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
+                       const DecodeLimits& limits, Picture& picture, uint64_t* readEnd, StoredColours* stored,
+                       bool* storesBackground) {
+  DeltStream in(source, start, size);
+  StoredNotes notes(background, stored, storesBackground);
+  CodecResult result = decodeRecords(in, background, limits, picture, notes);
+  if (readEnd) *readEnd = in.fetchedEnd();
+  return result;
+}
 
 }  // namespace gfx

@@ -15,9 +15,10 @@ using StoredColours = std::array<bool, 256>;
 // Decodes the DELT of size bytes at offset start into picture (its palette is left alone);
 // pixels no record stores are the background colour. Never reads beyond those bytes; readEnd,
 // when given, gets the offset after the last of them that was read; stored, when given, gets the
-// colours of the stored pixels marked.
+// colours of the stored pixels marked (a pass over every stored pixel); storesBackground, when
+// given, is set when a stored pixel has the background colour (and otherwise left alone).
 CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
                        const DecodeLimits& limits, Picture& picture, uint64_t* readEnd = nullptr,
-                       StoredColours* stored = nullptr);
+                       StoredColours* stored = nullptr, bool* storesBackground = nullptr);
 
 }  // namespace gfx

@@ -316,3 +316,28 @@ TEST(AnimDump, PreviewShowsEachMemberAndEscEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Members that store pixels of the background colour: one warning after the last member, whose
+// spare colour is one that no stored pixel of any member has (raw or coded).
+TEST(AnimDump, StoredBackgroundIsWarnedWithAColourNoMemberStores) {
+  // Member 0: raw 0 1 2; member 1: a coded run of three 3s and a literal 5.
+  const Row first = Bytes().u16(0).u16(0).u16(2).u16(0).u16(6).u16(0).u16(0).u8(0).u8(1).u8(2).u16(0).v;
+  const Row second =
+      Bytes().u16(0).u16(0).u16(3).u16(0).u16(9).u16(0).u16(0).u8(7).u8(3).u8(2).u8(5).u16(0).v;
+  TempDir dir;
+  writeFile(dir / "cut.anm", animOf({first, second}));
+  const std::string console = testkit::gfxdumpIn(dir, " cut.anm");
+  EXPECT_NE(
+      console.find("Warning: Stored pixels of colour 0 are lost on packing; dump and pack with /0=4 file: "
+                   "CUT.ANM\n"),
+      std::string::npos)
+      << console;
+  // With the background stored by neither member, no warning.
+  const Row clean = Bytes().u16(0).u16(0).u16(0).u16(0).u16(2).u16(0).u16(0).u8(9).u16(0).v;
+  writeFile(dir / "clean.anm", animOf({clean, second}));
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " clean.anm").find("Warning"), std::string::npos);
+}
+
+}  // namespace

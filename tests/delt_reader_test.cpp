@@ -271,3 +271,208 @@ TEST(DeltReader, DamagedInputGivesCleanResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the plain decoder makes of a DELT held in memory: the outcome, and on success the
+// picture and the stored colours.
+struct PlainDecoded {
+  gfx::CodecError error = gfx::CodecError::None;
+  uint32_t warnings = 0;
+  uint16_t width = 0, height = 0;
+  Row pixels;  // bottom row first
+  gfx::StoredColours colours{};
+  bool storesBackground = false;
+};
+
+// Byte by byte through the records, every size checked before it is trusted.
+PlainDecoded plainDecode(const Row& d, uint8_t background) {
+  PlainDecoded r;
+  size_t pos = 0;
+  auto has = [&](size_t k) { return d.size() - pos >= k; };
+  auto word = [&]() {
+    const uint16_t v = uint16_t(d[pos] | d[pos + 1] << 8);
+    pos += 2;
+    return v;
+  };
+  auto fail = [&](gfx::CodecError e) {
+    r.error = e;
+    return r;
+  };
+  if (!has(8)) return fail(gfx::CodecError::ReadFault);
+  const int32_t left = word(), top = word(), right = word(), bottom = word();
+  r.width = uint16_t(right + 1);
+  r.height = uint16_t(bottom + 1);
+  r.pixels.assign(size_t(r.width) * r.height, background);
+  auto store = [&](size_t at, uint8_t v) {
+    r.pixels[at] = v;
+    r.colours[v] = true;
+    if (v == background) r.storesBackground = true;
+  };
+  while (pos < d.size()) {
+    if (!has(2)) return fail(gfx::CodecError::ReadFault);
+    const uint16_t sizeAndFlag = word();
+    if (sizeAndFlag == 0) break;
+    if (!has(4)) return fail(gfx::CodecError::ReadFault);
+    const int32_t x = int16_t(word()), y = int16_t(word()), n = sizeAndFlag >> 1;
+    if (x < left || x + n - 1 > right || x + n > r.width || y < top || y > bottom || y >= r.height)
+      return fail(gfx::CodecError::OutOfBounds);
+    const size_t at = size_t(r.height - 1 - y) * r.width + size_t(x);
+    if ((sizeAndFlag & 1) == 0) {
+      if (!has(size_t(n))) return fail(gfx::CodecError::ReadFault);
+      for (int32_t i = 0; i < n; ++i) store(at + size_t(i), d[pos + size_t(i)]);
+      pos += size_t(n);
+      continue;
+    }
+    int32_t done = 0;
+    while (done < n) {
+      if (!has(1)) return fail(gfx::CodecError::ReadFault);
+      const uint8_t control = d[pos++];
+      const int32_t k = control >> 1;
+      if (k == 0) return fail(gfx::CodecError::BadData);
+      const int32_t keep = std::min(k, n - done);
+      if (control & 1) {
+        if (!has(1)) return fail(gfx::CodecError::ReadFault);
+        const uint8_t v = d[pos++];
+        for (int32_t i = 0; i < keep; ++i) store(at + size_t(done + i), v);
+      } else {
+        if (!has(size_t(k))) return fail(gfx::CodecError::ReadFault);
+        for (int32_t i = 0; i < keep; ++i) store(at + size_t(done + i), d[pos + size_t(i)]);
+        pos += size_t(k);
+      }
+      done += k;
+    }
+    if (done != n) ++r.warnings;
+  }
+  return r;
+}
+
+// A random DELT of a picture 1 to 1,000 pixels wide: raw and coded records anywhere in the
+// rectangle, packets of every count (short ones most), runs and literals that end on and around
+// 16-byte edges, packets that run past their span, now and then a record out of bounds, a packet
+// of no pixels, a cut or a flipped byte. Tall ones hold more bytes than the reader fetches at once.
+Row randomDelt(std::mt19937& rng, uint8_t background, bool tall) {
+  const unsigned w = 1 + rng() % 1000, h = tall ? 90 + rng() % 40 : 1 + rng() % 8;
+  const unsigned left = rng() % 3 == 0 ? rng() % w : 0, top = rng() % 3 == 0 ? rng() % h : 0;
+  Bytes b;
+  b.u16(left).u16(top).u16(w - 1).u16(h - 1);
+  const unsigned records = tall ? 4 * h : rng() % 40;
+  const unsigned shape = rng() % 4;  // packet counts: 1-4, 1-20, 1-127, mixed
+  auto value = [&]() { return rng() % 10 == 0 ? background : uint8_t(rng()); };
+  for (unsigned r = 0; r < records; ++r) {
+    unsigned y = top + rng() % (h - top), x = left + rng() % (w - left);
+    unsigned n = 1 + rng() % (w - x);
+    if (rng() % 300 == 0) {  // out of bounds, one way or another
+      switch (rng() % 3) {
+        case 0:
+          n = w - x + 1;
+          break;
+        case 1:
+          y = h;
+          break;
+        default:
+          x = left - 1;
+          break;
+      }
+    }
+    if (rng() % 3 == 0) {
+      b.u16(2 * n).u16(x).u16(y);
+      for (unsigned i = 0; i < n; ++i) b.u8(value());
+      continue;
+    }
+    b.u16(2 * n + 1).u16(x).u16(y);
+    const bool overshoot = rng() % 10 == 0;
+    for (unsigned done = 0; done < n;) {
+      unsigned k = 1 + rng() % (shape == 0 ? 4 : shape == 1 ? 20 : shape == 2 ? 127 : rng() % 2 ? 16 : 127);
+      if (!overshoot) k = std::min(k, n - done);
+      if (rng() % 2000 == 0) k = 0;  // never ends
+      if (rng() % 2) {
+        b.u8(2 * k + 1).u8(value());
+      } else {
+        b.u8(2 * k);
+        for (unsigned i = 0; i < k; ++i) b.u8(value());
+      }
+      done += k == 0 ? n : k;
+    }
+  }
+  if (rng() % 8 != 0) b.u16(0);
+  Row bytes = b.v;
+  if (rng() % 10 == 0) bytes.resize(rng() % (bytes.size() + 1));
+  if (rng() % 10 == 0 && !bytes.empty()) bytes[rng() % bytes.size()] ^= uint8_t(1 + rng() % 255);
+  return bytes;
+}
+
+// The reader against the plain decoder: the same outcome, warnings, pixels and stored colours.
+TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 3000; ++round) {
+    const uint8_t background = uint8_t(round % 3 == 0 ? 0 : rng());
+    const Row bytes = randomDelt(rng, background, round % 100 == 99);
+    const PlainDecoded want = plainDecode(bytes, background);
+    gfx::SpanSource source(bytes);
+    gfx::Picture got;
+    gfx::StoredColours colours{};
+    bool storesBackground = false;
+    const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, got,
+                                                    nullptr, &colours, &storesBackground);
+    ASSERT_EQ(int(result.error), int(want.error)) << "round " << round;
+    if (!result.ok()) continue;
+    ASSERT_EQ(result.warnings, want.warnings) << "round " << round;
+    ASSERT_EQ(got.width, want.width) << "round " << round;
+    ASSERT_EQ(got.height, want.height) << "round " << round;
+    ASSERT_EQ(got.pixels, want.pixels) << "round " << round;
+    ASSERT_EQ(storesBackground, want.storesBackground) << "round " << round;
+    ASSERT_EQ(colours, want.colours) << "round " << round;
+    // Asked only whether the background is stored, the reader paints the same picture.
+    gfx::Picture again;
+    bool onlyBackground = false;
+    ASSERT_TRUE(gfx::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, again, nullptr, nullptr,
+                                &onlyBackground)
+                    .ok());
+    ASSERT_EQ(again.pixels, want.pixels) << "round " << round;
+    ASSERT_EQ(onlyBackground, want.storesBackground) << "round " << round;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The warning about stored pixels of the background colour names the first colour that no
+// stored pixel has, raw or coded, or says that every colour is stored.
+TEST(DeltReader, StoredBackgroundWarningNamesAColourNoStoredPixelHas) {
+  // Raw 1 2 on line 0; coded: a run of 0s and a literal 4 on line 1 (3 is left free).
+  Row delt = Bytes()
+                 .u16(0)
+                 .u16(0)
+                 .u16(4)
+                 .u16(1)
+                 .u16(4)
+                 .u16(0)
+                 .u16(0)
+                 .u8(1)
+                 .u8(2)
+                 .u16(2 * 5 + 1)
+                 .u16(0)
+                 .u16(1)
+                 .u8(9)
+                 .u8(0)
+                 .u8(2)
+                 .u8(4)
+                 .u16(0)
+                 .v;
+  Decoded d = decode(delt);
+  ASSERT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.console,
+            "Warning: Stored pixels of colour 0 are lost on packing; dump and pack with /0=3 file: IN.DLT\n");
+  EXPECT_EQ(d.picture.pixels, (Row{0, 0, 0, 0, 4, 1, 2, 0, 0, 0}));
+  // Every colour in one raw span of 256 pixels.
+  Bytes all;
+  all.u16(0).u16(0).u16(255).u16(0).u16(2 * 256).u16(0).u16(0);
+  for (unsigned c = 0; c < 256; ++c) all.u8(c);
+  all.u16(0);
+  EXPECT_EQ(decode(all.v, 7).console,
+            "Warning: Stored pixels of colour 7 are lost on packing; every colour is stored file: IN.DLT\n");
+}
+
+}  // namespace

@@ -326,3 +326,86 @@ TEST(DeltWriter, LineSpansMatchThePlainScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of one line as the plain scan builds them: spans cut at the background colour and
+// after 16,383 pixels, each coded by the plain coder and kept coded only when that is smaller.
+Row referenceLine(const Row& line, uint8_t background, uint16_t y, unsigned& lastX) {
+  Row want;
+  lastX = 0xFFFF;
+  for (size_t pos = 0; pos < line.size();) {
+    while (pos < line.size() && line[pos] == background) ++pos;
+    if (pos == line.size()) break;
+    const size_t x = pos;
+    while (pos < line.size() && line[pos] != background && pos - x < gfx::delt::kMaxSpan) ++pos;
+    const Row span(line.begin() + long(x), line.begin() + long(pos));
+    const Row coded = referencePack(span);
+    const bool useCoded = coded.size() < span.size();
+    Bytes b;
+    b.u16(unsigned(2 * span.size() + (useCoded ? 1 : 0))).u16(unsigned(x)).u16(y);
+    want.insert(want.end(), b.v.begin(), b.v.end());
+    const Row& data = useCoded ? coded : span;
+    want.insert(want.end(), data.begin(), data.end());
+    lastX = unsigned(pos - 1);
+  }
+  return want;
+}
+
+// A line of `width` pixels in one of several shapes: noise, runs of 1 to 4 (a plasma's), long
+// runs, two colours, runs that end around the 64-pixel words, background in long or short gaps.
+Row shapedLine(std::mt19937& rng, size_t width, unsigned shape, uint8_t background) {
+  Row line;
+  const unsigned gapChance = shape % 3 == 0 ? 0 : shape % 3 == 1 ? 3 : 30;  // of 100 pieces
+  while (line.size() < width) {
+    size_t k = 1;
+    uint8_t v = uint8_t(rng());
+    switch (shape % 6) {
+      case 0:
+        break;
+      case 1:
+        k = 1 + rng() % 4;
+        break;
+      case 2:
+        k = 1 + rng() % 300;
+        break;
+      case 3:
+        v = uint8_t(background + 1 + rng() % 2), k = 1 + rng() % 5;
+        break;
+      case 4: {  // up to a word edge, give or take two pixels
+        const size_t edge = (line.size() / 64 + 1) * 64;
+        k = edge + rng() % 5 - 2 > line.size() ? edge + rng() % 5 - 2 - line.size() : 1;
+        break;
+      }
+      default:
+        k = 1 + rng() % 16;
+        break;
+    }
+    if (rng() % 100 < gapChance) v = background;
+    line.insert(line.end(), std::min(k, width - line.size()), v);
+  }
+  return line;
+}
+
+// The line coder against the plain scan and coder, in a buffer of exactly the promised capacity.
+TEST(DeltWriter, LineCoderMatchesThePlainCoderOnEveryShape) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 6000; ++round) {
+    const unsigned shape = unsigned(round) % 18;
+    // Widths 1 to 1,000, and now and then a line wide enough to be cut into spans of 16,383.
+    const size_t width = round % 500 == 499 ? 16383 + rng() % 16500 : 1 + rng() % 1000;
+    const uint8_t background = uint8_t(round % 4 == 0 ? 0 : rng());
+    const Row line = shapedLine(rng, width, shape, background);
+    const uint16_t y = uint16_t(rng());
+    unsigned lastX = 0;
+    const Row want = referenceLine(line, background, y, lastX);
+    Row buffer(gfx::delt::lineCapacity(unsigned(width)));
+    const gfx::EncodedLine got =
+        gfx::encodeDeltLine(background, line.data(), unsigned(width), y, buffer.data());
+    ASSERT_EQ(Row(buffer.begin(), buffer.begin() + long(got.bytes)), want)
+        << "round " << round << ", shape " << shape << ", width " << width;
+    ASSERT_EQ(got.lastX, lastX) << "round " << round;
+  }
+}
+
+}  // namespace
