@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -97,18 +98,41 @@ void copyPieces(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromSt
 
 }  // namespace
 
+namespace {
+constexpr size_t kBigPage = size_t(2) << 20;
+}  // namespace
+
+void* allocateBuffer(size_t bytes) {
+  if (bytes < kBigPage) return ::operator new(bytes);
+  // From a big-page boundary on, big pages asked for before anything touches them; the last
+  // part of a big page that the buffer does not fill stays on small pages (none is made
+  // resident for nothing).
+  const size_t rounded = (bytes + kBigPage - 1) / kBigPage * kBigPage;
+  void* p = std::aligned_alloc(kBigPage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  adviseLargeBuffer(p, bytes);
+  return p;
+}
+
+void releaseBuffer(void* p, size_t bytes) noexcept {
+  if (bytes < kBigPage) {
+    ::operator delete(p);
+  } else {
+    std::free(p);
+  }
+}
+
 bool Picture::allocate(uint8_t fill) {
   const size_t n = size_t(width) * height;
   try {
     if (pixels.capacity() < n) {
-      // The old buffer goes first, and the new one may ask for big pages before it is touched.
-      std::vector<uint8_t>().swap(pixels);
+      // The old buffer goes first.
+      PixelBuffer().swap(pixels);
       pixels.reserve(n);
-      adviseLargeBuffer(pixels.data(), pixels.capacity());
     }
     pixels.assign(n, fill);
   } catch (const std::bad_alloc&) {
-    std::vector<uint8_t>().swap(pixels);
+    PixelBuffer().swap(pixels);
     return false;
   }
   return true;
@@ -156,12 +180,10 @@ CodecResult sizeTrueColourPicture(Picture& picture, uint16_t width, uint16_t hei
   CodecResult r = sizePicture(picture, width, height, limits);
   if (!r.ok()) return r;
   try {
-    // Big pages for the colours too, asked for before they are touched.
-    picture.rgba.reserve(size_t(colours));
-    adviseLargeBuffer(picture.rgba.data(), picture.rgba.capacity());
+    // On big pages too, as the indices are (PictureAllocator).
     picture.rgba.assign(size_t(colours), 0);
   } catch (const std::bad_alloc&) {
-    std::vector<uint8_t>().swap(picture.rgba);
+    PixelBuffer().swap(picture.rgba);
     r.error = CodecError::LowMemory;
     r.needed = uint32_t(std::min<uint64_t>(colours, UINT32_MAX));
     return r;

@@ -1,5 +1,6 @@
 #pragma once
 // The one in-memory picture every converter holds: 8-bit indices, rows bottom row first.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -8,16 +9,41 @@
 
 namespace gfx {
 
+// The allocator of picture buffers: a big one starts on a 2 MiB boundary and asks for big pages,
+// so that all of it, not only its inner part, can lie on them (a 16 MiB picture then takes
+// some ten page faults instead of more than a thousand).
+// Throws std::bad_alloc when the memory cannot be had.
+void* allocateBuffer(size_t bytes);
+void releaseBuffer(void* p, size_t bytes) noexcept;
+template <class T>
+struct PictureAllocator {
+  using value_type = T;
+  PictureAllocator() = default;
+  template <class U>
+  PictureAllocator(const PictureAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(allocateBuffer(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { releaseBuffer(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PictureAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+using PixelBuffer = std::vector<uint8_t, PictureAllocator<uint8_t>>;
+// Pixels compare with plain byte vectors (as the tests hold them).
+inline bool operator==(const PixelBuffer& a, const std::vector<uint8_t>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
 struct Picture {
   uint16_t width = 0;
   uint16_t height = 0;
   Palette palette;
-  std::vector<uint8_t> pixels;  // width x height, memory row 0 = bottom row of the image
+  PixelBuffer pixels;  // width x height, memory row 0 = bottom row of the image
   // A true-colour picture (an RGB or grey PNG, a 16/24/32-bit BMP) also carries its colours:
   // width x height x (red, green, blue, alpha), rows in the order of `pixels`. Its indices are
   // sized but meaningless until the picture is mapped to a palette (mapTrueColour).
   bool trueColour = false;
-  std::vector<uint8_t> rgba;
+  PixelBuffer rgba;
 
   // Sizes the pixel buffer for the current width and height (after the limits accepted it),
   // every pixel fill; false when the memory cannot be had.
@@ -25,7 +51,7 @@ struct Picture {
   // Back to an indexed picture: the colours are dropped.
   void dropTrueColour() {
     trueColour = false;
-    std::vector<uint8_t>().swap(rgba);
+    PixelBuffer().swap(rgba);
   }
   uint8_t* row(unsigned memoryRow) { return pixels.data() + size_t(memoryRow) * width; }
   const uint8_t* row(unsigned memoryRow) const { return pixels.data() + size_t(memoryRow) * width; }
@@ -47,7 +73,7 @@ CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const
 CodecResult sizeTrueColourPicture(Picture& picture, uint16_t width, uint16_t height,
                                   const DecodeLimits& limits);
 
-// Columns per strip when a picture's columns move to or from a file: some 1 MiB per strip, so
+// Columns per strip when a picture's columns move to or from a file: some 256 KiB per strip, so
 // that a big picture takes few transfers, in whole tiles, and no more than the picture has.
 unsigned stripColumns(unsigned width, unsigned height);
 

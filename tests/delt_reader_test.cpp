@@ -47,7 +47,8 @@ uint8_t at(const gfx::Picture& p, unsigned x, unsigned y) { return p.topRow(y)[x
 // The pixel buffer of a w x h picture whose pixel (x, y from the top) is f(x, y).
 template <class F>
 Row pixelsOf(unsigned w, unsigned h, F f) {
-  return testkit::makePicture(w, h, f).pixels;
+  const gfx::Picture p = testkit::makePicture(w, h, f);
+  return Row(p.pixels.begin(), p.pixels.end());
 }
 
 TEST(DeltReader, EmptyDeltIsOnePixelOfTheBackground) {
