@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -71,65 +72,84 @@ uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& can
 
 // nearestCandidate's answers for many colours at a time. Candidates of a colour an earlier
 // candidate has are dropped (they never win). The colour cube is cut into boxes, 16 wide and
-// within them 4 wide; for each box met, once, the candidates that can be nearest to some colour
-// in it (those no farther from the box than the best candidate is at its farthest) are kept in
-// index order, a small box's taken from its big box's. A colour is then answered by the only
-// one left or by a search among a few, ties still to the lowest index.
+// within them 4 wide. When a big box is first met, the candidates that can be nearest to some
+// colour in it (those no farther from the box than the best candidate is at its farthest) are
+// kept in index order, and each of its 64 small boxes is weighed: its list is cut the same way
+// from the big box's, and every kept candidate is weighed against its 64 colours at once. A
+// small box whose colours all have one answer keeps just that (most boxes of a palette of spread
+// colours do, and the note of every box fits the fastest memory); another keeps its 64 answers.
 class NearestColour {
  public:
   NearestColour(const Palette& target, const std::array<bool, 256>& candidates);
   static unsigned boxOf(uint8_t r, uint8_t g, uint8_t b) {
     return (unsigned(r >> 2) << 12) | (unsigned(g >> 2) << 6) | unsigned(b >> 2);
   }
-  // Asks the memory for the box of a colour that is coming soon.
-  void prefetch(uint8_t r, uint8_t g, uint8_t b) const { __builtin_prefetch(small_.data() + boxOf(r, g, b)); }
-  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
-    const unsigned box = boxOf(r, g, b);
-    uint64_t info = small_[box];
-    if (info == 0) info = fillSmall(box);
-    // A small box holds the first four positions of its list itself (a short list repeats its
-    // last): they are weighed without a branch; the rest, seldom there, from the pool in a loop.
-    unsigned best = unsigned(info & 0xFF);
-    int bestDistance = distance(best, r, g, b);
-    for (unsigned i = 1; i < 4; ++i) {
-      const unsigned position = unsigned(info >> (8 * i)) & 0xFF;
-      const int d = distance(position, r, g, b);
-      best = d < bestDistance ? position : best;
-      bestDistance = d < bestDistance ? d : bestDistance;
-    }
-    const unsigned count = unsigned(info >> 32) & 0x1FF;
-    const uint8_t* list = pool_.data() + (info >> 41);
-    for (unsigned i = 4; i < count; ++i) {
-      const int d = distance(list[i], r, g, b);
-      if (d < bestDistance) {
-        best = list[i];
-        bestDistance = d;
-      }
-    }
-    return candidate_[best];
+  // The place of a colour among the 64 answers of its box.
+  static unsigned cellOf(uint8_t r, uint8_t g, uint8_t b) {
+    return (unsigned(b & 3) << 4) | (unsigned(r & 3) << 2) | unsigned(g & 3);
   }
+  static unsigned bigOf(uint8_t r, uint8_t g, uint8_t b) {
+    return (unsigned(r >> 4) << 8) | unsigned(g & 0xF0) | unsigned(b >> 4);
+  }
+  // Weighs the big box of a colour when it was not yet.
+  void prepare(uint8_t r, uint8_t g, uint8_t b) {
+    const unsigned big = bigOf(r, g, b);
+    if (!weighed_[big]) fillBig(big);
+  }
+  // Asks the memory for the note of a box that is wanted soon.
+  void prefetchNote(unsigned box) const { __builtin_prefetch(note_.data() + box); }
+  // Where the answer for a colour of a prepared box lies.
+  uint32_t placeIn(unsigned box, unsigned cell) const {
+    const uint32_t note = note_[box];
+    const uint32_t line = kLines + box * kCells + cell;
+    return note == mixed_ ? line : note;
+  }
+  uint32_t place(uint8_t r, uint8_t g, uint8_t b) {
+    prepare(r, g, b);
+    return placeIn(boxOf(r, g, b), cellOf(r, g, b));
+  }
+  // A place that answers value, for the colours not to be looked up.
+  uint32_t spare(uint8_t value) {
+    answers_[kSpare] = value;
+    return kSpare;
+  }
+  // Asks the memory for an answer that is wanted soon.
+  void prefetch(uint32_t place) const { __builtin_prefetch(answers_.get() + place); }
+  uint8_t answer(uint32_t place) const { return answers_[place]; }
+  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) { return answer(place(r, g, b)); }
 
  private:
-  // The list of the candidates at positions list[0..count) that can be nearest in the box of
-  // this width from lo on, appended to pool_; returns its info word.
-  uint32_t fillBox(const int lo[3], int width, const uint8_t* list, unsigned count);
-  uint64_t fillSmall(unsigned box);
-  int distance(unsigned position, int r, int g, int b) const {
-    const int16_t* c = colour_[position];
-    return std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b);
-  }
+  static constexpr unsigned kBoxes = 64 * 64 * 64, kCells = 64;
+  // The answers: 0..255 answer themselves, then the spare place, then the lines of 64 answers
+  // of the mixed boxes, by box.
+  static constexpr uint32_t kSpare = 256, kLines = 320;
+  // The list of the big box being weighed: count positions in positions_, their colours in
+  // colours_ as reds, greens, blues, each padded to a multiple of 8.
+  struct BigBox {
+    unsigned count = 0;
+    unsigned padded = 0;
+  };
+  void fillBig(unsigned big);
+  void fillSmall(unsigned box, const BigBox& parent);
 
   int16_t colour_[256][3] = {};
   uint8_t candidate_[256] = {};  // the kept candidates' indices, ascending
-  uint8_t all_[256] = {};        // positions 0..candidates_-1
   unsigned candidates_ = 0;
-  std::vector<uint32_t> big_;  // 16 x 16 x 16 boxes: list start << 9 | count; 0 before it is met
-  // 64 x 64 x 64 boxes: list start << 41 | count << 32 | the first four positions; 0 before it
-  // is met.
-  std::vector<uint64_t> small_;
-  std::vector<uint8_t> pool_;
+  std::vector<uint8_t> positions_;  // the big box's list, positions in candidate_
+  std::vector<int16_t> colours_;    // its colours, a component at a time
+  // A note per small box of a weighed big box: its answer when it has one and an index is left
+  // that no candidate has, else mixed_, that index (or 0 when there is none, every box mixed).
+  std::vector<uint8_t> note_;
+  uint8_t mixed_ = 0;
+  bool oneAnswerNoted_ = false;
+  std::vector<bool> weighed_;  // per big box
+  std::unique_ptr<uint8_t[]> answers_;
 };
 
+// The indices of count colours (red, green, blue, alpha each) into out, by the rules of
+// mapTrueColour.
+void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& target,
+                const PaletteConversionSettings& settings, uint8_t transparent);
 struct Picture;
 // Maps a true-colour picture to target, which becomes its palette: a pixel of alpha below 128
 // becomes transparent; any other the nearest of the conversion's candidates other than
