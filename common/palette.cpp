@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/dospath.h"
 #include "common/picture.h"
 
 #if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
@@ -273,9 +274,7 @@ uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& can
 }
 
 NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>& candidates)
-    : note_(kBoxes, 0),
-      weighed_(16 * 16 * 16, false),
-      answers_(new uint8_t[kLines + size_t(kBoxes) * kCells]) {
+    : note_(kBoxes + 1, 0), weighed_(16 * 16 * 16, 0), answers_(new uint8_t[kAnswers]) {
   for (unsigned i = 0; i < 256; ++i) {
     if (!candidates[i]) continue;
     const uint8_t* c = target.entry(i);
@@ -301,7 +300,8 @@ NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>&
       mixed_ = uint8_t(i);
       oneAnswerNoted_ = true;
     }
-  answers_[kSpare] = 0;
+  note_[kBoxes] = mixed_;
+  (void)spare(0);
   positions_.resize(256);
   colours_.resize(3 * 256);
 }
@@ -315,7 +315,7 @@ inline int spanFar(int v, int a, int b) { return std::max(v - a, b - v); }
 }  // namespace
 
 void NearestColour::fillBig(unsigned big) {
-  weighed_[big] = true;
+  weighed_[big] = 1;
   const unsigned r = big >> 8, g = (big >> 4) & 15, b = big & 15;
   const int lo[3] = {int(r) * 16, int(g) * 16, int(b) * 16};
   int nearest[256], farthest = INT_MAX;
@@ -340,9 +340,13 @@ void NearestColour::fillBig(unsigned big) {
       colours_[k * list.padded + i] = colour_[positions_[std::min<unsigned>(i, list.count - 1u)]][k];
   for (unsigned sr = 0; sr < 4; ++sr)
     for (unsigned sg = 0; sg < 4; ++sg)
-      for (unsigned sb = 0; sb < 4; ++sb)
-        fillSmall((r * 4 + sr) << 12 | (g * 4 + sg) << 6 | (b * 4 + sb), list);
+      for (unsigned sb = 0; sb < 4; ++sb) {
+        const int small[3] = {lo[0] + int(sr) * 4, lo[1] + int(sg) * 4, lo[2] + int(sb) * 4};
+        fillSmall(big << 6 | sr << 4 | sg << 2 | sb, small, list);
+      }
 }
+
+void NearestColour::preferBigPages() { adviseLargeBuffer(answers_.get(), kAnswers); }
 
 // A small box's candidates weighed against its 64 colours at once. Each colour's best is kept as
 // a key, (distance - least) * 256 + position: the smallest key is the nearest candidate, a tie
@@ -350,9 +354,7 @@ void NearestColour::fillBig(unsigned big) {
 // colour of the box lies within 9 of its nearest, which is no more than the best's farthest, at
 // most 9 more than the least nearest: a key is below 19 * 256 and fits 16 bits. The sums are
 // taken modulo 2^16; the key they add up to is that small, so it comes out exact.
-void NearestColour::fillSmall(unsigned box, const BigBox& parent) {
-  const int r = int(box >> 12) & 63, g = int(box >> 6) & 63, b = int(box) & 63;
-  const int lo[3] = {r * 4, g * 4, b * 4};
+void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& parent) {
   const unsigned padded = parent.padded;
   const int16_t* reds = colours_.data();
   const int16_t* greens = reds + padded;
@@ -461,6 +463,9 @@ void NearestColour::fillSmall(unsigned box, const BigBox& parent) {
   note_[box] = mixed_;
 }
 
+// The pixels from which the answers' big pages pay for their clearing.
+constexpr size_t kManyColours = size_t(1) << 20;
+
 void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& target,
                 const PaletteConversionSettings& settings, uint8_t transparent) {
   PaletteConversionSettings opaque = settings;
@@ -468,26 +473,30 @@ void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& 
   opaque.backgroundIndex = transparent;
   NearestColour nearest(target, conversionCandidates(opaque));
   const uint32_t clear = nearest.spare(transparent);
-  // A block of pixels at a time: their answers are found and asked of the memory first, then
-  // read, so that the table's misses overlap. A pixel the same as the one before (alpha too)
-  // takes its place; the first is compared with a transparent black, which goes to clear.
-  constexpr size_t kBlock = 64;
-  uint32_t places[kBlock];
-  uint32_t lastColour = 0, lastPlace = clear;
+  if (count >= kManyColours) nearest.preferBigPages();
+  // A block of pixels at a time, in three steps so that the misses of each overlap: the codes
+  // of the colours (their big boxes weighed when new) while their notes are fetched, then the
+  // places of the answers while those are fetched, then the answers. A transparent pixel takes
+  // the spare code.
+  constexpr size_t kBlock = 256;
+  uint32_t codes[kBlock];
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t n = std::min(kBlock, count - start);
     const uint8_t* p = rgba + 4 * start;
     for (size_t i = 0; i < n; ++i, p += 4) {
-      uint32_t colour;
-      std::memcpy(&colour, p, 4);
-      if (colour != lastColour) {
-        lastColour = colour;
-        lastPlace = p[3] < 128 ? clear : nearest.place(p[0], p[1], p[2]);
-        nearest.prefetch(lastPlace);
-      }
-      places[i] = lastPlace;
+      uint32_t code = NearestColour::codeOf(p[0], p[1], p[2]);
+      if (p[3] >= 128)
+        nearest.prepare(code);
+      else
+        code = clear;
+      nearest.prefetchNote(code);
+      codes[i] = code;
     }
-    for (size_t i = 0; i < n; ++i) out[start + i] = nearest.answer(places[i]);
+    for (size_t i = 0; i < n; ++i) {
+      codes[i] = nearest.placeOf(codes[i]);
+      nearest.prefetch(codes[i]);
+    }
+    for (size_t i = 0; i < n; ++i) out[start + i] = nearest.answer(codes[i]);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Palettes, the PAL and PLT palette forms, the built-in default palette and the conversion of a
 // picture's colours to a game palette.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,59 +71,74 @@ std::array<bool, 256> conversionCandidates(const PaletteConversionSettings& sett
 uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& candidates, uint8_t r, uint8_t g,
                          uint8_t b);
 
+// A colour's code, the sum of a part per component: the big box (16 wide: red, green, blue, 4
+// bits each) in bits 12..23, the small box in it (4 wide: 2 bits each) in bits 6..11, the colour
+// in the small box (blue, red, green offsets, 2 bits each) in bits 0..5.
+struct ColourCodes {
+  uint32_t red[256], green[256], blue[256];
+};
+inline constexpr ColourCodes kColourCodes = [] {
+  ColourCodes c{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    c.red[v] = (v >> 4) << 20 | (v >> 2 & 3) << 10 | (v & 3) << 2;
+    c.green[v] = (v >> 4) << 16 | (v >> 2 & 3) << 8 | (v & 3);
+    c.blue[v] = (v >> 4) << 12 | (v >> 2 & 3) << 6 | (v & 3) << 4;
+  }
+  return c;
+}();
+
 // nearestCandidate's answers for many colours at a time. Candidates of a colour an earlier
 // candidate has are dropped (they never win). The colour cube is cut into boxes, 16 wide and
 // within them 4 wide. When a big box is first met, the candidates that can be nearest to some
 // colour in it (those no farther from the box than the best candidate is at its farthest) are
 // kept in index order, and each of its 64 small boxes is weighed: its list is cut the same way
 // from the big box's, and every kept candidate is weighed against its 64 colours at once. A
-// small box whose colours all have one answer keeps just that (most boxes of a palette of spread
-// colours do, and the note of every box fits the fastest memory); another keeps its 64 answers.
+// small box whose colours all have one answer keeps just that as its note (most boxes of a
+// palette of spread colours do, and the notes of all boxes fit a fast cache); another keeps a
+// line of its 64 answers.
 class NearestColour {
  public:
   NearestColour(const Palette& target, const std::array<bool, 256>& candidates);
-  static unsigned boxOf(uint8_t r, uint8_t g, uint8_t b) {
-    return (unsigned(r >> 2) << 12) | (unsigned(g >> 2) << 6) | unsigned(b >> 2);
+  static uint32_t codeOf(uint8_t r, uint8_t g, uint8_t b) {
+    return kColourCodes.red[r] | kColourCodes.green[g] | kColourCodes.blue[b];
   }
-  // The place of a colour among the 64 answers of its box.
-  static unsigned cellOf(uint8_t r, uint8_t g, uint8_t b) {
-    return (unsigned(b & 3) << 4) | (unsigned(r & 3) << 2) | unsigned(g & 3);
+  // Weighs the big box of a code when it was not yet.
+  void prepare(uint32_t code) {
+    if (!weighed_[code >> 12]) fillBig(code >> 12);
   }
-  static unsigned bigOf(uint8_t r, uint8_t g, uint8_t b) {
-    return (unsigned(r >> 4) << 8) | unsigned(g & 0xF0) | unsigned(b >> 4);
-  }
-  // Weighs the big box of a colour when it was not yet.
-  void prepare(uint8_t r, uint8_t g, uint8_t b) {
-    const unsigned big = bigOf(r, g, b);
-    if (!weighed_[big]) fillBig(big);
-  }
-  // Asks the memory for the note of a box that is wanted soon.
-  void prefetchNote(unsigned box) const { __builtin_prefetch(note_.data() + box); }
-  // Where the answer for a colour of a prepared box lies.
-  uint32_t placeIn(unsigned box, unsigned cell) const {
-    const uint32_t note = note_[box];
-    const uint32_t line = kLines + box * kCells + cell;
-    return note == mixed_ ? line : note;
+  // Asks the memory for the note of a code that is wanted soon.
+  void prefetchNote(uint32_t code) const { __builtin_prefetch(note_.data() + code / kCells); }
+  // Where the answer for a code of a prepared box lies.
+  uint32_t placeOf(uint32_t code) const {
+    const uint32_t note = note_[code / kCells];
+    const uint32_t mixed = 0u - uint32_t(note == mixed_);  // all ones when mixed
+    return (note & ~mixed) | ((kLines + code) & mixed);
   }
   uint32_t place(uint8_t r, uint8_t g, uint8_t b) {
-    prepare(r, g, b);
-    return placeIn(boxOf(r, g, b), cellOf(r, g, b));
+    const uint32_t code = codeOf(r, g, b);
+    prepare(code);
+    return placeOf(code);
   }
-  // A place that answers value, for the colours not to be looked up.
+  // A code past the cube whose place answers value, for the colours not to be looked up.
   uint32_t spare(uint8_t value) {
-    answers_[kSpare] = value;
-    return kSpare;
+    std::fill_n(answers_.get() + kLines + size_t(kBoxes) * kCells, kCells, value);
+    return kBoxes * kCells;
   }
   // Asks the memory for an answer that is wanted soon.
   void prefetch(uint32_t place) const { __builtin_prefetch(answers_.get() + place); }
   uint8_t answer(uint32_t place) const { return answers_[place]; }
   uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) { return answer(place(r, g, b)); }
+  // For a picture of many colours: the lines are asked for on big pages (fewer misses of the
+  // address cache when every pixel is another colour; each page is cleared whole when first
+  // written, so not for a small picture).
+  void preferBigPages();
 
  private:
   static constexpr unsigned kBoxes = 64 * 64 * 64, kCells = 64;
-  // The answers: 0..255 answer themselves, then the spare place, then the lines of 64 answers
-  // of the mixed boxes, by box.
-  static constexpr uint32_t kSpare = 256, kLines = 320;
+  // The answers: 0..255 answer themselves, then the lines of 64 answers of the mixed boxes, by
+  // box (code / 64), and the line of the spare code (a box past the cube, always mixed).
+  static constexpr uint32_t kLines = 256;
+  static constexpr size_t kAnswers = kLines + (size_t(kBoxes) + 1) * kCells;
   // The list of the big box being weighed: count positions in positions_, their colours in
   // colours_ as reds, greens, blues, each padded to a multiple of 8.
   struct BigBox {
@@ -130,7 +146,8 @@ class NearestColour {
     unsigned padded = 0;
   };
   void fillBig(unsigned big);
-  void fillSmall(unsigned box, const BigBox& parent);
+  // The small box from lo (a multiple of 4 in each component) whose note is note_[box].
+  void fillSmall(unsigned box, const int lo[3], const BigBox& parent);
 
   int16_t colour_[256][3] = {};
   uint8_t candidate_[256] = {};  // the kept candidates' indices, ascending
@@ -142,7 +159,7 @@ class NearestColour {
   std::vector<uint8_t> note_;
   uint8_t mixed_ = 0;
   bool oneAnswerNoted_ = false;
-  std::vector<bool> weighed_;  // per big box
+  std::vector<uint8_t> weighed_;  // per big box: 1 once weighed
   std::unique_ptr<uint8_t[]> answers_;
 };
 
