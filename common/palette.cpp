@@ -302,7 +302,7 @@ NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>&
     }
   note_[kBoxes] = mixed_;
   (void)spare(0);
-  positions_.resize(256);
+  indices_.resize(256);
   colours_.resize(3 * 256);
 }
 
@@ -331,13 +331,15 @@ void NearestColour::fillBig(unsigned big) {
   // A candidate farther from every colour of the box than the best one's farthest can neither
   // win nor tie there.
   BigBox list;
+  uint8_t kept[256];
   for (unsigned i = 0; i < candidates_; ++i)
-    if (nearest[i] <= farthest) positions_[list.count++] = uint8_t(i);
+    if (nearest[i] <= farthest) kept[list.count++] = uint8_t(i);
   list.padded = (list.count + 7u) & ~7u;
+  for (unsigned i = 0; i < list.count; ++i) indices_[i] = candidate_[kept[i]];
   // The colours padded with the last: a repeat changes neither the nearest nor the farthest.
   for (int k = 0; k < 3; ++k)
     for (unsigned i = 0; i < list.padded; ++i)
-      colours_[k * list.padded + i] = colour_[positions_[std::min<unsigned>(i, list.count - 1u)]][k];
+      colours_[k * list.padded + i] = colour_[kept[std::min<unsigned>(i, list.count - 1u)]][k];
   for (unsigned sr = 0; sr < 4; ++sr)
     for (unsigned sg = 0; sg < 4; ++sg)
       for (unsigned sb = 0; sb < 4; ++sb) {
@@ -349,11 +351,11 @@ void NearestColour::fillBig(unsigned big) {
 void NearestColour::preferBigPages() { adviseLargeBuffer(answers_.get(), kAnswers); }
 
 // A small box's candidates weighed against its 64 colours at once. Each colour's best is kept as
-// a key, (distance - least) * 256 + position: the smallest key is the nearest candidate, a tie
-// to the lowest position, that is the lowest index. For every kept candidate its distance to each
-// colour of the box lies within 9 of its nearest, which is no more than the best's farthest, at
-// most 9 more than the least nearest: a key is below 19 * 256 and fits 16 bits. The sums are
-// taken modulo 2^16; the key they add up to is that small, so it comes out exact.
+// a key, (distance - least) * 256 + index: the smallest key is the nearest candidate, a tie to
+// the lowest index. For every kept candidate its distance to each colour of the box lies within
+// 9 of its nearest, which is no more than the best's farthest, at most 9 more than the least
+// nearest: a key is below 19 * 256 and fits 15 bits. The sums are taken modulo 2^16; the key
+// they add up to is that small, so it comes out exact.
 void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& parent) {
   const unsigned padded = parent.padded;
   const int16_t* reds = colours_.data();
@@ -361,7 +363,7 @@ void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& paren
   const int16_t* blues = greens + padded;
   alignas(16) int16_t nearest[256];
   int farthest = INT_MAX, least = INT_MAX;
-  alignas(16) uint16_t key[kCells];
+  alignas(16) uint8_t answers[kCells];
 #if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
   {
     const __m128i zero = _mm_setzero_si128();
@@ -392,40 +394,6 @@ void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& paren
       least = std::min<int>(least, lanes[1][i]);
     }
   }
-  {
-    // Lane m of the red-green part is red offset m / 4, green offset m % 4 (cellOf).
-    const __m128i redLow = _mm_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1),
-                  redHigh = _mm_setr_epi16(2, 2, 2, 2, 3, 3, 3, 3);
-    const __m128i greenOffsets = _mm_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i loRed = _mm_set1_epi16(int16_t(lo[0])), loGreen = _mm_set1_epi16(int16_t(lo[1]));
-    const __m128i redsLow = _mm_add_epi16(loRed, redLow), redsHigh = _mm_add_epi16(loRed, redHigh);
-    const __m128i greensAt = _mm_add_epi16(loGreen, greenOffsets);
-    auto absolute = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
-    __m128i best[8];
-    for (__m128i& v : best) v = _mm_set1_epi16(-1);
-    for (unsigned i = 0; i < parent.count; ++i) {
-      if (nearest[i] > farthest) continue;
-      const __m128i red = _mm_set1_epi16(reds[i]), green = _mm_set1_epi16(greens[i]);
-      const __m128i dg = absolute(_mm_sub_epi16(green, greensAt));
-      const __m128i low = _mm_slli_epi16(_mm_add_epi16(absolute(_mm_sub_epi16(red, redsLow)), dg), 8);
-      const __m128i high = _mm_slli_epi16(_mm_add_epi16(absolute(_mm_sub_epi16(red, redsHigh)), dg), 8);
-      const int position = positions_[i];
-      for (int k = 0; k < 4; ++k) {
-        const __m128i add =
-            _mm_set1_epi16(int16_t(uint16_t((std::abs(blues[i] - lo[2] - k) - least) * 256 + position)));
-        // Keys are below 2^15 and the empty mark is 0xFFFF: the unsigned minimum, from the
-        // signed one with the sign bits flipped.
-        const __m128i flip = _mm_set1_epi16(INT16_MIN);
-        auto umin = [&](__m128i x, __m128i y) {
-          return _mm_xor_si128(_mm_min_epi16(_mm_xor_si128(x, flip), _mm_xor_si128(y, flip)), flip);
-        };
-        best[2 * k] = umin(best[2 * k], _mm_add_epi16(low, add));
-        best[2 * k + 1] = umin(best[2 * k + 1], _mm_add_epi16(high, add));
-      }
-    }
-    for (int v = 0; v < 8; ++v) _mm_store_si128(reinterpret_cast<__m128i*>(key + 8 * v), best[v]);
-  }
 #else
   for (unsigned i = 0; i < parent.count; ++i) {
     int near = 0, far = 0;
@@ -438,28 +406,70 @@ void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& paren
     farthest = std::min(farthest, far);
     least = std::min(least, near);
   }
-  std::fill_n(key, kCells, uint16_t(0xFFFF));
-  for (unsigned i = 0; i < parent.count; ++i) {
-    if (nearest[i] > farthest) continue;
-    const int position = positions_[i];
-    uint16_t rg[16];
-    for (int m = 0; m < 16; ++m)
-      rg[m] = uint16_t((std::abs(reds[i] - lo[0] - m / 4) + std::abs(greens[i] - lo[1] - m % 4)) * 256);
-    for (int k = 0; k < 4; ++k) {
-      const uint16_t add = uint16_t((std::abs(blues[i] - lo[2] - k) - least) * 256 + position);
-      for (int m = 0; m < 16; ++m) key[16 * k + m] = std::min(key[16 * k + m], uint16_t(rg[m] + add));
-    }
-  }
 #endif
-  const uint16_t first = key[0] & 0xFF;
-  uint16_t differ = 0;
-  for (unsigned m = 0; m < kCells; ++m) differ |= uint16_t((key[m] & 0xFF) ^ first);
-  if (differ == 0 && oneAnswerNoted_) {
-    note_[box] = candidate_[first];
+  uint8_t kept[256];
+  unsigned count = 0;
+  for (unsigned i = 0; i < parent.count; ++i) {
+    kept[count] = uint8_t(i);
+    count += nearest[i] <= farthest ? 1u : 0u;
+  }
+  bool one = count == 1;
+  if (one) {
+    std::fill_n(answers, kCells, indices_[kept[0]]);
+  } else {
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+    // Lane m of the red-green part is red offset m / 4, green offset m % 4 (the code's cell).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i loRed = _mm_set1_epi16(int16_t(lo[0])), loGreen = _mm_set1_epi16(int16_t(lo[1]));
+    const __m128i redsLow = _mm_add_epi16(loRed, _mm_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1));
+    const __m128i redsHigh = _mm_add_epi16(loRed, _mm_setr_epi16(2, 2, 2, 2, 3, 3, 3, 3));
+    const __m128i greensAt = _mm_add_epi16(loGreen, _mm_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3));
+    auto absolute = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+    __m128i best[8];
+    for (__m128i& v : best) v = _mm_set1_epi16(INT16_MAX);
+    for (unsigned j = 0; j < count; ++j) {
+      const unsigned i = kept[j];
+      const __m128i red = _mm_set1_epi16(reds[i]), green = _mm_set1_epi16(greens[i]);
+      const __m128i dg = absolute(_mm_sub_epi16(green, greensAt));
+      const __m128i low = _mm_slli_epi16(_mm_add_epi16(absolute(_mm_sub_epi16(red, redsLow)), dg), 8);
+      const __m128i high = _mm_slli_epi16(_mm_add_epi16(absolute(_mm_sub_epi16(red, redsHigh)), dg), 8);
+      const int base = indices_[i] - least * 256, blue = blues[i] - lo[2];
+      for (int k = 0; k < 4; ++k) {
+        const __m128i add = _mm_set1_epi16(int16_t(uint16_t(std::abs(blue - k) * 256 + base)));
+        best[2 * k] = _mm_min_epi16(best[2 * k], _mm_add_epi16(low, add));
+        best[2 * k + 1] = _mm_min_epi16(best[2 * k + 1], _mm_add_epi16(high, add));
+      }
+    }
+    const __m128i byte = _mm_set1_epi16(0xFF);
+    for (int v = 0; v < 4; ++v) {
+      const __m128i packed =
+          _mm_packus_epi16(_mm_and_si128(best[2 * v], byte), _mm_and_si128(best[2 * v + 1], byte));
+      _mm_store_si128(reinterpret_cast<__m128i*>(answers + 16 * v), packed);
+    }
+#else
+    uint16_t key[kCells];
+    std::fill_n(key, kCells, uint16_t(0xFFFF));
+    for (unsigned j = 0; j < count; ++j) {
+      const unsigned i = kept[j];
+      uint16_t rg[16];
+      for (int m = 0; m < 16; ++m)
+        rg[m] = uint16_t((std::abs(reds[i] - lo[0] - m / 4) + std::abs(greens[i] - lo[1] - m % 4)) * 256);
+      for (int k = 0; k < 4; ++k) {
+        const uint16_t add = uint16_t((std::abs(blues[i] - lo[2] - k) - least) * 256 + indices_[i]);
+        for (int m = 0; m < 16; ++m) key[16 * k + m] = std::min(key[16 * k + m], uint16_t(rg[m] + add));
+      }
+    }
+    for (unsigned m = 0; m < kCells; ++m) answers[m] = uint8_t(key[m]);
+#endif
+    uint8_t differ = 0;
+    for (unsigned m = 0; m < kCells; ++m) differ |= uint8_t(answers[m] ^ answers[0]);
+    one = differ == 0;
+  }
+  if (one && oneAnswerNoted_) {
+    note_[box] = answers[0];
     return;
   }
-  uint8_t* answers = answers_.get() + kLines + size_t(box) * kCells;
-  for (unsigned m = 0; m < kCells; ++m) answers[m] = candidate_[key[m] & 0xFF];
+  std::copy_n(answers, kCells, answers_.get() + kLines + size_t(box) * kCells);
   note_[box] = mixed_;
 }
 
@@ -480,17 +490,23 @@ void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& 
   // the spare code.
   constexpr size_t kBlock = 256;
   uint32_t codes[kBlock];
+  uint32_t lastColour = 0, lastCode = clear;
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t n = std::min(kBlock, count - start);
     const uint8_t* p = rgba + 4 * start;
     for (size_t i = 0; i < n; ++i, p += 4) {
-      uint32_t code = NearestColour::codeOf(p[0], p[1], p[2]);
-      if (p[3] >= 128)
-        nearest.prepare(code);
-      else
-        code = clear;
-      nearest.prefetchNote(code);
-      codes[i] = code;
+      uint32_t colour;
+      std::memcpy(&colour, p, 4);
+      if (colour != lastColour) {
+        lastColour = colour;
+        lastCode = NearestColour::codeOf(p[0], p[1], p[2]);
+        if (p[3] >= 128)
+          nearest.prepare(lastCode);
+        else
+          lastCode = clear;
+        nearest.prefetchNote(lastCode);
+      }
+      codes[i] = lastCode;
     }
     for (size_t i = 0; i < n; ++i) {
       codes[i] = nearest.placeOf(codes[i]);

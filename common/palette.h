@@ -139,8 +139,8 @@ class NearestColour {
   // box (code / 64), and the line of the spare code (a box past the cube, always mixed).
   static constexpr uint32_t kLines = 256;
   static constexpr size_t kAnswers = kLines + (size_t(kBoxes) + 1) * kCells;
-  // The list of the big box being weighed: count positions in positions_, their colours in
-  // colours_ as reds, greens, blues, each padded to a multiple of 8.
+  // The list of the big box being weighed: count candidates' indices in indices_, their colours
+  // in colours_ as reds, greens, blues, each padded to a multiple of 8.
   struct BigBox {
     unsigned count = 0;
     unsigned padded = 0;
@@ -152,8 +152,8 @@ class NearestColour {
   int16_t colour_[256][3] = {};
   uint8_t candidate_[256] = {};  // the kept candidates' indices, ascending
   unsigned candidates_ = 0;
-  std::vector<uint8_t> positions_;  // the big box's list, positions in candidate_
-  std::vector<int16_t> colours_;    // its colours, a component at a time
+  std::vector<uint8_t> indices_;  // the big box's list
+  std::vector<int16_t> colours_;  // its colours, a component at a time
   // A note per small box of a weighed big box: its answer when it has one and an index is left
   // that no candidate has, else mixed_, that index (or 0 when there is none, every box mixed).
   std::vector<uint8_t> note_;
