@@ -1,7 +1,8 @@
 // Micro-benchmarks of the loops that decide how fast a whole game's art converts: the PCX row
 // coder and decoder, the sprite column coder and decoder, the BM column transpose (writer and
-// reader) and the DELT span packer. Pixels come from a deterministic generator with the runs,
-// gradients and noise of real art, so the coders meet both their run and their literal paths.
+// reader), the DELT span packer and the mapping of true-colour pictures to a palette. Pixels come from a
+// deterministic generator with the runs, gradients and noise of real art, so the coders meet both their run
+// and their literal paths.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "common/cell.h"
 #include "common/datafile.h"
+#include "common/palette.h"
 #include "common/pcx.h"
 #include "common/picture.h"
 #include "gfxdump/bm_reader.h"
@@ -288,6 +290,106 @@ void BM_DeltSpan(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_DeltSpan)->Arg(32)->Arg(320);
+
+// True-colour pictures of 4096 x 4096 mapped to a palette, on one core. The picture kinds: the
+// bench art shown through a ramp palette (a few hundred colours in runs), smooth gradients, noise
+// (every pixel a colour of its own) and x * y patterns (bands that grow ever finer).
+enum class ColourKind { Art, Gradient, Noise, Product };
+enum class PaletteKind { Game, Random, Greys, Equal, Few };
+
+std::vector<uint8_t> colourPicture(ColourKind kind, unsigned side) {
+  std::vector<uint8_t> rgba(size_t(side) * side * 4);
+  const std::vector<uint8_t> art =
+      kind == ColourKind::Art ? artBytes(size_t(side) * side, 0, 23) : std::vector<uint8_t>();
+  Lcg rng{29};
+  for (unsigned y = 0; y < side; ++y)
+    for (unsigned x = 0; x < side; ++x) {
+      uint8_t* p = rgba.data() + (size_t(y) * side + x) * 4;
+      const size_t i = size_t(y) * side + x;
+      switch (kind) {
+        case ColourKind::Art:
+          p[0] = uint8_t(art[i] * 5);
+          p[1] = uint8_t(art[i] * 3);
+          p[2] = art[i];
+          break;
+        case ColourKind::Gradient:
+          p[0] = uint8_t(x * 256 / side);
+          p[1] = uint8_t(y * 256 / side);
+          p[2] = uint8_t((x + y) * 128 / side);
+          break;
+        case ColourKind::Noise: {
+          const uint32_t v = rng.next();
+          p[0] = uint8_t(v >> 8);
+          p[1] = uint8_t(v >> 16);
+          p[2] = uint8_t(v >> 24);
+          break;
+        }
+        case ColourKind::Product: {
+          const uint32_t v = x * y;
+          p[0] = uint8_t(v);
+          p[1] = uint8_t(v >> 8);
+          p[2] = uint8_t(v >> 16);
+          break;
+        }
+      }
+      p[3] = 255;
+    }
+  return rgba;
+}
+
+Palette benchPalette(PaletteKind kind) {
+  Palette palette = defaultPalette();
+  Lcg rng{31};
+  for (unsigned i = 0; i < 256; ++i) {
+    uint8_t* c = palette.entry(i);
+    switch (kind) {
+      case PaletteKind::Game:
+        break;
+      case PaletteKind::Random:
+        for (int k = 0; k < 3; ++k) c[k] = uint8_t(rng.next() >> 24);
+        break;
+      case PaletteKind::Greys:
+        c[0] = c[1] = c[2] = uint8_t(i);
+        break;
+      case PaletteKind::Equal:  // 16 colours, each 16 times
+        c[0] = uint8_t((i % 4) * 85);
+        c[1] = uint8_t((i / 4 % 4) * 85);
+        c[2] = uint8_t((i / 16 % 2) * 255);
+        break;
+      case PaletteKind::Few:  // the candidates 32..255 hold five colours
+        if (i >= 32) {
+          static const uint8_t five[5][3] = {
+              {0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}};
+          std::copy_n(five[i % 5], 3, c);
+        }
+        break;
+    }
+  }
+  return palette;
+}
+
+void BM_MapTrueColour(benchmark::State& state) {
+  constexpr unsigned kSide = 4096;
+  const auto kind = ColourKind(state.range(0));
+  // Kept from one case to the next: making a picture takes longer than mapping it.
+  static ColourKind madeKind = ColourKind::Art;
+  static std::vector<uint8_t> rgba;
+  if (rgba.empty() || madeKind != kind) {
+    rgba = colourPicture(kind, kSide);
+    madeKind = kind;
+  }
+  const Palette palette = benchPalette(PaletteKind(state.range(1)));
+  std::vector<uint8_t> out(size_t(kSide) * kSide, 1);
+  for (auto _ : state) {
+    mapColours(rgba.data(), out.size(), out.data(), palette, {}, 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+}
+BENCHMARK(BM_MapTrueColour)
+    ->ArgNames({"picture", "palette"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/dospath.h"
 #include "common/picture.h"
+
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+#include <emmintrin.h>
+#endif
 
 namespace gfx {
 
@@ -269,7 +274,7 @@ uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& can
 }
 
 NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>& candidates)
-    : big_(16 * 16 * 16, 0), small_(64 * 64 * 64, 0) {
+    : note_(kBoxes + 1, 0), weighed_(16 * 16 * 16, 0), answers_(new uint8_t[kAnswers]) {
   for (unsigned i = 0; i < 256; ++i) {
     if (!candidates[i]) continue;
     const uint8_t* c = target.entry(i);
@@ -287,96 +292,234 @@ NearestColour::NearestColour(const Palette& target, const std::array<bool, 256>&
     candidates_ = 1;
     for (int c = 0; c < 3; ++c) colour_[0][c] = target.entry(0)[c];
   }
-  for (unsigned k = 0; k < candidates_; ++k) all_[k] = uint8_t(k);
-  pool_.reserve(size_t(1) << 16);
-  pool_.push_back(0);  // no list starts at 0, so that an info word is never 0
+  for (unsigned i = 0; i < 256; ++i) answers_[i] = uint8_t(i);
+  bool taken[256] = {};
+  for (unsigned k = 0; k < candidates_; ++k) taken[candidate_[k]] = true;
+  for (unsigned i = 256; i-- > 0;)
+    if (!taken[i]) {
+      mixed_ = uint8_t(i);
+      oneAnswerNoted_ = true;
+    }
+  note_[kBoxes] = mixed_;
+  (void)spare(0);
+  indices_.resize(256);
+  colours_.resize(3 * 256);
 }
 
-uint32_t NearestColour::fillBox(const int lo[3], int width, const uint8_t* list, unsigned count) {
-  int nearest[256], farthest = INT32_MAX;
-  for (unsigned i = 0; i < count; ++i) {
-    const int16_t* c = colour_[list[i]];
+namespace {
+
+// How far a component value lies from the span a..b, at the nearest and at the farthest.
+inline int spanNear(int v, int a, int b) { return v < a ? a - v : (v > b ? v - b : 0); }
+inline int spanFar(int v, int a, int b) { return std::max(v - a, b - v); }
+
+}  // namespace
+
+void NearestColour::fillBig(unsigned big) {
+  weighed_[big] = 1;
+  const unsigned r = big >> 8, g = (big >> 4) & 15, b = big & 15;
+  const int lo[3] = {int(r) * 16, int(g) * 16, int(b) * 16};
+  int nearest[256], farthest = INT_MAX;
+  for (unsigned i = 0; i < candidates_; ++i) {
     int near = 0, far = 0;
     for (int k = 0; k < 3; ++k) {
-      const int v = c[k], a = lo[k], b = lo[k] + width - 1;
-      near += v < a ? a - v : (v > b ? v - b : 0);
-      far += std::max(std::abs(v - a), std::abs(v - b));
+      near += spanNear(colour_[i][k], lo[k], lo[k] + 15);
+      far += spanFar(colour_[i][k], lo[k], lo[k] + 15);
     }
     nearest[i] = near;
     farthest = std::min(farthest, far);
   }
   // A candidate farther from every colour of the box than the best one's farthest can neither
   // win nor tie there.
+  BigBox list;
   uint8_t kept[256];
-  unsigned n = 0;
-  for (unsigned i = 0; i < count; ++i)
-    if (nearest[i] <= farthest) kept[n++] = list[i];
-  const uint32_t start = uint32_t(pool_.size());
-  pool_.insert(pool_.end(), kept, kept + n);
-  // Padded to four with the last: a repeat never beats the first of it.
-  for (unsigned i = n; i < 4; ++i) pool_.push_back(kept[n - 1]);
-  return (start << 9) | n;
+  for (unsigned i = 0; i < candidates_; ++i)
+    if (nearest[i] <= farthest) kept[list.count++] = uint8_t(i);
+  list.padded = (list.count + 7u) & ~7u;
+  for (unsigned i = 0; i < list.count; ++i) indices_[i] = candidate_[kept[i]];
+  // The colours padded with the last: a repeat changes neither the nearest nor the farthest.
+  for (int k = 0; k < 3; ++k)
+    for (unsigned i = 0; i < list.padded; ++i)
+      colours_[k * list.padded + i] = colour_[kept[std::min<unsigned>(i, list.count - 1u)]][k];
+  for (unsigned sr = 0; sr < 4; ++sr)
+    for (unsigned sg = 0; sg < 4; ++sg)
+      for (unsigned sb = 0; sb < 4; ++sb) {
+        const int small[3] = {lo[0] + int(sr) * 4, lo[1] + int(sg) * 4, lo[2] + int(sb) * 4};
+        fillSmall(big << 6 | sr << 4 | sg << 2 | sb, small, list);
+      }
 }
 
-uint64_t NearestColour::fillSmall(unsigned box) {
-  const int r = int(box >> 12) & 63, g = int(box >> 6) & 63, b = int(box) & 63;
-  const unsigned big = unsigned(r >> 2) << 8 | unsigned(g >> 2) << 4 | unsigned(b >> 2);
-  if (big_[big] == 0) {
-    const int lo[3] = {(r >> 2) * 16, (g >> 2) * 16, (b >> 2) * 16};
-    big_[big] = fillBox(lo, 16, all_, candidates_);
+void NearestColour::preferBigPages() { adviseLargeBuffer(answers_.get(), kAnswers); }
+
+// A small box's candidates weighed against its 64 colours at once. Each colour's best is kept as
+// a key, (distance - least) * 256 + index: the smallest key is the nearest candidate, a tie to
+// the lowest index. For every kept candidate its distance to each colour of the box lies within
+// 9 of its nearest, which is no more than the best's farthest, at most 9 more than the least
+// nearest: a key is below 19 * 256 and fits 15 bits. The sums are taken modulo 2^16; the key
+// they add up to is that small, so it comes out exact.
+void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& parent) {
+  const unsigned padded = parent.padded;
+  const int16_t* reds = colours_.data();
+  const int16_t* greens = reds + padded;
+  const int16_t* blues = greens + padded;
+  alignas(16) int16_t nearest[256];
+  int farthest = INT_MAX, least = INT_MAX;
+  alignas(16) uint8_t answers[kCells];
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+  {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i minFar = _mm_set1_epi16(INT16_MAX), minNear = minFar;
+    __m128i a[3], z[3];
+    for (int k = 0; k < 3; ++k) {
+      a[k] = _mm_set1_epi16(int16_t(lo[k]));
+      z[k] = _mm_set1_epi16(int16_t(lo[k] + 3));
+    }
+    const int16_t* comps[3] = {reds, greens, blues};
+    for (unsigned i = 0; i < padded; i += 8) {
+      __m128i near = zero, far = zero;
+      for (int k = 0; k < 3; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(comps[k] + i));
+        const __m128i below = _mm_sub_epi16(a[k], v), above = _mm_sub_epi16(v, z[k]);
+        near = _mm_add_epi16(near, _mm_max_epi16(_mm_max_epi16(below, above), zero));
+        far = _mm_add_epi16(far, _mm_max_epi16(_mm_sub_epi16(v, a[k]), _mm_sub_epi16(z[k], v)));
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(nearest + i), near);
+      minFar = _mm_min_epi16(minFar, far);
+      minNear = _mm_min_epi16(minNear, near);
+    }
+    alignas(16) int16_t lanes[2][8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), minFar);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), minNear);
+    for (int i = 0; i < 8; ++i) {
+      farthest = std::min<int>(farthest, lanes[0][i]);
+      least = std::min<int>(least, lanes[1][i]);
+    }
   }
-  const uint32_t parent = big_[big];
-  const int lo[3] = {r * 4, g * 4, b * 4};
-  // The pool may grow while the parent's list is read: it is copied first.
-  uint8_t list[256];
-  const unsigned count = parent & 0x1FF;
-  std::copy_n(pool_.data() + (parent >> 9), count, list);
-  const uint32_t info = fillBox(lo, 4, list, count);
-  const uint32_t start = info >> 9;
-  uint64_t word = uint64_t(start) << 41 | uint64_t(info & 0x1FF) << 32;
-  for (unsigned i = 0; i < 4; ++i) word |= uint64_t(pool_[start + i]) << (8 * i);
-  return small_[box] = word;
+#else
+  for (unsigned i = 0; i < parent.count; ++i) {
+    int near = 0, far = 0;
+    const int16_t c[3] = {reds[i], greens[i], blues[i]};
+    for (int k = 0; k < 3; ++k) {
+      near += spanNear(c[k], lo[k], lo[k] + 3);
+      far += spanFar(c[k], lo[k], lo[k] + 3);
+    }
+    nearest[i] = int16_t(near);
+    farthest = std::min(farthest, far);
+    least = std::min(least, near);
+  }
+#endif
+  uint8_t kept[256];
+  unsigned count = 0;
+  for (unsigned i = 0; i < parent.count; ++i) {
+    kept[count] = uint8_t(i);
+    count += nearest[i] <= farthest ? 1u : 0u;
+  }
+  bool one = count == 1;
+  if (one) {
+    std::fill_n(answers, kCells, indices_[kept[0]]);
+  } else {
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+    // Lane m of the red-green part is red offset m / 4, green offset m % 4 (the code's cell).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i loRed = _mm_set1_epi16(int16_t(lo[0])), loGreen = _mm_set1_epi16(int16_t(lo[1]));
+    const __m128i redsLow = _mm_add_epi16(loRed, _mm_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1));
+    const __m128i redsHigh = _mm_add_epi16(loRed, _mm_setr_epi16(2, 2, 2, 2, 3, 3, 3, 3));
+    const __m128i greensAt = _mm_add_epi16(loGreen, _mm_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3));
+    auto absolute = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+    __m128i best[8];
+    for (__m128i& v : best) v = _mm_set1_epi16(INT16_MAX);
+    for (unsigned j = 0; j < count; ++j) {
+      const unsigned i = kept[j];
+      const __m128i red = _mm_set1_epi16(reds[i]), green = _mm_set1_epi16(greens[i]);
+      const __m128i dg = absolute(_mm_sub_epi16(green, greensAt));
+      const __m128i low = _mm_slli_epi16(_mm_add_epi16(absolute(_mm_sub_epi16(red, redsLow)), dg), 8);
+      const __m128i high = _mm_slli_epi16(_mm_add_epi16(absolute(_mm_sub_epi16(red, redsHigh)), dg), 8);
+      const int base = indices_[i] - least * 256, blue = blues[i] - lo[2];
+      for (int k = 0; k < 4; ++k) {
+        const __m128i add = _mm_set1_epi16(int16_t(uint16_t(std::abs(blue - k) * 256 + base)));
+        best[2 * k] = _mm_min_epi16(best[2 * k], _mm_add_epi16(low, add));
+        best[2 * k + 1] = _mm_min_epi16(best[2 * k + 1], _mm_add_epi16(high, add));
+      }
+    }
+    const __m128i byte = _mm_set1_epi16(0xFF);
+    for (int v = 0; v < 4; ++v) {
+      const __m128i packed =
+          _mm_packus_epi16(_mm_and_si128(best[2 * v], byte), _mm_and_si128(best[2 * v + 1], byte));
+      _mm_store_si128(reinterpret_cast<__m128i*>(answers + 16 * v), packed);
+    }
+#else
+    uint16_t key[kCells];
+    std::fill_n(key, kCells, uint16_t(0xFFFF));
+    for (unsigned j = 0; j < count; ++j) {
+      const unsigned i = kept[j];
+      uint16_t rg[16];
+      for (int m = 0; m < 16; ++m)
+        rg[m] = uint16_t((std::abs(reds[i] - lo[0] - m / 4) + std::abs(greens[i] - lo[1] - m % 4)) * 256);
+      for (int k = 0; k < 4; ++k) {
+        const uint16_t add = uint16_t((std::abs(blues[i] - lo[2] - k) - least) * 256 + indices_[i]);
+        for (int m = 0; m < 16; ++m) key[16 * k + m] = std::min(key[16 * k + m], uint16_t(rg[m] + add));
+      }
+    }
+    for (unsigned m = 0; m < kCells; ++m) answers[m] = uint8_t(key[m]);
+#endif
+    uint8_t differ = 0;
+    for (unsigned m = 0; m < kCells; ++m) differ |= uint8_t(answers[m] ^ answers[0]);
+    one = differ == 0;
+  }
+  if (one && oneAnswerNoted_) {
+    note_[box] = answers[0];
+    return;
+  }
+  std::copy_n(answers, kCells, answers_.get() + kLines + size_t(box) * kCells);
+  note_[box] = mixed_;
 }
 
-void mapTrueColour(Picture& picture, const Palette& target, const PaletteConversionSettings& settings,
-                   uint8_t transparent) {
+// The pixels from which the answers' big pages pay for their clearing.
+constexpr size_t kManyColours = size_t(1) << 20;
+
+void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& target,
+                const PaletteConversionSettings& settings, uint8_t transparent) {
   PaletteConversionSettings opaque = settings;
   opaque.excludeTransparent = true;
   opaque.backgroundIndex = transparent;
   NearestColour nearest(target, conversionCandidates(opaque));
-  const uint8_t* p = picture.rgba.data();
-  const uint8_t* const end = p + picture.rgba.size();
-  constexpr size_t kAhead = 4 * 16;  // the box of the pixel 16 on is fetched meanwhile
-  // The colours met lately, by a hash of the colour: a picture of a few thousand colours finds
-  // nearly every pixel here. A key is the colour with bit 24 set; 0 is an empty slot.
-  constexpr unsigned kCacheBits = 12;
-  std::vector<uint32_t> keys(size_t(1) << kCacheBits, 0);
-  std::vector<uint8_t> indices(size_t(1) << kCacheBits, 0);
-  uint32_t lastKey = UINT32_MAX;
-  uint8_t last = 0;
-  for (uint8_t& out : picture.pixels) {
-    if (end - p > ptrdiff_t(kAhead)) {
-      nearest.prefetch(p[kAhead], p[kAhead + 1], p[kAhead + 2]);
-    }
-    if (p[3] < 128) {
-      out = transparent;
-    } else {
-      const uint32_t key = 0x1000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-      if (key != lastKey) {
-        lastKey = key;
-        const size_t slot = (key * 2654435761u) >> (32 - kCacheBits);
-        if (keys[slot] == key) {
-          last = indices[slot];
-        } else {
-          last = nearest(p[0], p[1], p[2]);
-          keys[slot] = key;
-          indices[slot] = last;
-        }
+  const uint32_t clear = nearest.spare(transparent);
+  if (count >= kManyColours) nearest.preferBigPages();
+  // A block of pixels at a time, in three steps so that the misses of each overlap: the codes
+  // of the colours (their big boxes weighed when new) while their notes are fetched, then the
+  // places of the answers while those are fetched, then the answers. A transparent pixel takes
+  // the spare code.
+  constexpr size_t kBlock = 256;
+  uint32_t codes[kBlock];
+  uint32_t lastColour = 0, lastCode = clear;
+  for (size_t start = 0; start < count; start += kBlock) {
+    const size_t n = std::min(kBlock, count - start);
+    const uint8_t* p = rgba + 4 * start;
+    for (size_t i = 0; i < n; ++i, p += 4) {
+      uint32_t colour;
+      std::memcpy(&colour, p, 4);
+      if (colour != lastColour) {
+        lastColour = colour;
+        lastCode = NearestColour::codeOf(p[0], p[1], p[2]);
+        if (p[3] >= 128)
+          nearest.prepare(lastCode);
+        else
+          lastCode = clear;
+        nearest.prefetchNote(lastCode);
       }
-      out = last;
+      codes[i] = lastCode;
     }
-    p += 4;
+    for (size_t i = 0; i < n; ++i) {
+      codes[i] = nearest.placeOf(codes[i]);
+      nearest.prefetch(codes[i]);
+    }
+    for (size_t i = 0; i < n; ++i) out[start + i] = nearest.answer(codes[i]);
   }
+}
+
+void mapTrueColour(Picture& picture, const Palette& target, const PaletteConversionSettings& settings,
+                   uint8_t transparent) {
+  mapColours(picture.rgba.data(), picture.pixels.size(), picture.pixels.data(), target, settings,
+             transparent);
   picture.palette = target;
   picture.dropTrueColour();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Palettes, the PAL and PLT palette forms, the built-in default palette and the conversion of a
 // picture's colours to a game palette.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -69,67 +71,102 @@ std::array<bool, 256> conversionCandidates(const PaletteConversionSettings& sett
 uint8_t nearestCandidate(const Palette& target, const std::array<bool, 256>& candidates, uint8_t r, uint8_t g,
                          uint8_t b);
 
+// A colour's code, the sum of a part per component: the big box (16 wide: red, green, blue, 4
+// bits each) in bits 12..23, the small box in it (4 wide: 2 bits each) in bits 6..11, the colour
+// in the small box (blue, red, green offsets, 2 bits each) in bits 0..5.
+struct ColourCodes {
+  uint32_t red[256], green[256], blue[256];
+};
+inline constexpr ColourCodes kColourCodes = [] {
+  ColourCodes c{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    c.red[v] = (v >> 4) << 20 | (v >> 2 & 3) << 10 | (v & 3) << 2;
+    c.green[v] = (v >> 4) << 16 | (v >> 2 & 3) << 8 | (v & 3);
+    c.blue[v] = (v >> 4) << 12 | (v >> 2 & 3) << 6 | (v & 3) << 4;
+  }
+  return c;
+}();
+
 // nearestCandidate's answers for many colours at a time. Candidates of a colour an earlier
 // candidate has are dropped (they never win). The colour cube is cut into boxes, 16 wide and
-// within them 4 wide; for each box met, once, the candidates that can be nearest to some colour
-// in it (those no farther from the box than the best candidate is at its farthest) are kept in
-// index order, a small box's taken from its big box's. A colour is then answered by the only
-// one left or by a search among a few, ties still to the lowest index.
+// within them 4 wide. When a big box is first met, the candidates that can be nearest to some
+// colour in it (those no farther from the box than the best candidate is at its farthest) are
+// kept in index order, and each of its 64 small boxes is weighed: its list is cut the same way
+// from the big box's, and every kept candidate is weighed against its 64 colours at once. A
+// small box whose colours all have one answer keeps just that as its note (most boxes of a
+// palette of spread colours do, and the notes of all boxes fit a fast cache); another keeps a
+// line of its 64 answers.
 class NearestColour {
  public:
   NearestColour(const Palette& target, const std::array<bool, 256>& candidates);
-  static unsigned boxOf(uint8_t r, uint8_t g, uint8_t b) {
-    return (unsigned(r >> 2) << 12) | (unsigned(g >> 2) << 6) | unsigned(b >> 2);
+  static uint32_t codeOf(uint8_t r, uint8_t g, uint8_t b) {
+    return kColourCodes.red[r] | kColourCodes.green[g] | kColourCodes.blue[b];
   }
-  // Asks the memory for the box of a colour that is coming soon.
-  void prefetch(uint8_t r, uint8_t g, uint8_t b) const { __builtin_prefetch(small_.data() + boxOf(r, g, b)); }
-  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
-    const unsigned box = boxOf(r, g, b);
-    uint64_t info = small_[box];
-    if (info == 0) info = fillSmall(box);
-    // A small box holds the first four positions of its list itself (a short list repeats its
-    // last): they are weighed without a branch; the rest, seldom there, from the pool in a loop.
-    unsigned best = unsigned(info & 0xFF);
-    int bestDistance = distance(best, r, g, b);
-    for (unsigned i = 1; i < 4; ++i) {
-      const unsigned position = unsigned(info >> (8 * i)) & 0xFF;
-      const int d = distance(position, r, g, b);
-      best = d < bestDistance ? position : best;
-      bestDistance = d < bestDistance ? d : bestDistance;
-    }
-    const unsigned count = unsigned(info >> 32) & 0x1FF;
-    const uint8_t* list = pool_.data() + (info >> 41);
-    for (unsigned i = 4; i < count; ++i) {
-      const int d = distance(list[i], r, g, b);
-      if (d < bestDistance) {
-        best = list[i];
-        bestDistance = d;
-      }
-    }
-    return candidate_[best];
+  // Weighs the big box of a code when it was not yet.
+  void prepare(uint32_t code) {
+    if (!weighed_[code >> 12]) fillBig(code >> 12);
   }
+  // Asks the memory for the note of a code that is wanted soon.
+  void prefetchNote(uint32_t code) const { __builtin_prefetch(note_.data() + code / kCells); }
+  // Where the answer for a code of a prepared box lies.
+  uint32_t placeOf(uint32_t code) const {
+    const uint32_t note = note_[code / kCells];
+    const uint32_t mixed = 0u - uint32_t(note == mixed_);  // all ones when mixed
+    return (note & ~mixed) | ((kLines + code) & mixed);
+  }
+  uint32_t place(uint8_t r, uint8_t g, uint8_t b) {
+    const uint32_t code = codeOf(r, g, b);
+    prepare(code);
+    return placeOf(code);
+  }
+  // A code past the cube whose place answers value, for the colours not to be looked up.
+  uint32_t spare(uint8_t value) {
+    std::fill_n(answers_.get() + kLines + size_t(kBoxes) * kCells, kCells, value);
+    return kBoxes * kCells;
+  }
+  // Asks the memory for an answer that is wanted soon.
+  void prefetch(uint32_t place) const { __builtin_prefetch(answers_.get() + place); }
+  uint8_t answer(uint32_t place) const { return answers_[place]; }
+  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) { return answer(place(r, g, b)); }
+  // For a picture of many colours: the lines are asked for on big pages (fewer misses of the
+  // address cache when every pixel is another colour; each page is cleared whole when first
+  // written, so not for a small picture).
+  void preferBigPages();
 
  private:
-  // The list of the candidates at positions list[0..count) that can be nearest in the box of
-  // this width from lo on, appended to pool_; returns its info word.
-  uint32_t fillBox(const int lo[3], int width, const uint8_t* list, unsigned count);
-  uint64_t fillSmall(unsigned box);
-  int distance(unsigned position, int r, int g, int b) const {
-    const int16_t* c = colour_[position];
-    return std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b);
-  }
+  static constexpr unsigned kBoxes = 64 * 64 * 64, kCells = 64;
+  // The answers: 0..255 answer themselves, then the lines of 64 answers of the mixed boxes, by
+  // box (code / 64), and the line of the spare code (a box past the cube, always mixed).
+  static constexpr uint32_t kLines = 256;
+  static constexpr size_t kAnswers = kLines + (size_t(kBoxes) + 1) * kCells;
+  // The list of the big box being weighed: count candidates' indices in indices_, their colours
+  // in colours_ as reds, greens, blues, each padded to a multiple of 8.
+  struct BigBox {
+    unsigned count = 0;
+    unsigned padded = 0;
+  };
+  void fillBig(unsigned big);
+  // The small box from lo (a multiple of 4 in each component) whose note is note_[box].
+  void fillSmall(unsigned box, const int lo[3], const BigBox& parent);
 
   int16_t colour_[256][3] = {};
   uint8_t candidate_[256] = {};  // the kept candidates' indices, ascending
-  uint8_t all_[256] = {};        // positions 0..candidates_-1
   unsigned candidates_ = 0;
-  std::vector<uint32_t> big_;  // 16 x 16 x 16 boxes: list start << 9 | count; 0 before it is met
-  // 64 x 64 x 64 boxes: list start << 41 | count << 32 | the first four positions; 0 before it
-  // is met.
-  std::vector<uint64_t> small_;
-  std::vector<uint8_t> pool_;
+  std::vector<uint8_t> indices_;  // the big box's list
+  std::vector<int16_t> colours_;  // its colours, a component at a time
+  // A note per small box of a weighed big box: its answer when it has one and an index is left
+  // that no candidate has, else mixed_, that index (or 0 when there is none, every box mixed).
+  std::vector<uint8_t> note_;
+  uint8_t mixed_ = 0;
+  bool oneAnswerNoted_ = false;
+  std::vector<uint8_t> weighed_;  // per big box: 1 once weighed
+  std::unique_ptr<uint8_t[]> answers_;
 };
 
+// The indices of count colours (red, green, blue, alpha each) into out, by the rules of
+// mapTrueColour.
+void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& target,
+                const PaletteConversionSettings& settings, uint8_t transparent);
 struct Picture;
 // Maps a true-colour picture to target, which becomes its palette: a pixel of alpha below 128
 // becomes transparent; any other the nearest of the conversion's candidates other than

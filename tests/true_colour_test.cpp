@@ -108,6 +108,131 @@ TEST(TrueColour, MappedPicturesGiveTheFullSearchsAnswersPixelByPixel) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// The palettes the mapping must answer exactly for, by what makes them hard: the game's ramps,
+// colours spread at random, greys only (every box of the cube lies between many of them), many
+// equal entries, and candidates that hold only a few colours.
+struct PaletteCase {
+  const char* name;
+  gfx::Palette palette;
+};
+
+std::vector<PaletteCase> hardPalettes() {
+  gfx::Palette greys, few = gfx::defaultPalette();
+  for (unsigned i = 0; i < 256; ++i)
+    greys.rgb[3 * i] = greys.rgb[3 * i + 1] = greys.rgb[3 * i + 2] = uint8_t(i);
+  const uint8_t five[5][3] = {{0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}};
+  for (unsigned i = 32; i < 256; ++i) std::copy_n(five[i % 5], 3, few.entry(i));
+  return {{"game", gfx::defaultPalette()},
+          {"random", randomPalette(3)},
+          {"greys", greys},
+          {"equal", tiedPalette()},
+          {"few", few}};
+}
+
+// Pictures by how their colours fall: noise (every pixel its own colour, some transparent), x * y
+// bands, smooth gradients and flat runs of a few colours.
+enum class Pattern { Noise, Product, Gradient, Runs };
+
+gfx::Picture patternPicture(Pattern pattern, uint16_t w, uint16_t h) {
+  gfx::Picture p;
+  if (!gfx::sizeTrueColourPicture(p, w, h, {}).ok()) std::abort();
+  std::mt19937 rng(unsigned(pattern) + 21);
+  uint8_t run[4] = {};
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      uint8_t* c = p.rgba.data() + 4 * (size_t(y) * w + x);
+      c[3] = 255;
+      switch (pattern) {
+        case Pattern::Noise:
+          for (int k = 0; k < 4; ++k) c[k] = uint8_t(rng());
+          if (c[3] >= 64) c[3] = uint8_t(128 + c[3] % 128);  // a quarter transparent
+          break;
+        case Pattern::Product:
+          c[0] = uint8_t(x * y);
+          c[1] = uint8_t((x * y) >> 8);
+          c[2] = uint8_t((x * y) >> 4);
+          break;
+        case Pattern::Gradient:
+          c[0] = uint8_t(x * 256 / w);
+          c[1] = uint8_t(y * 256 / h);
+          c[2] = uint8_t((x + y) * 128 / (w + h) * 2);
+          break;
+        case Pattern::Runs:
+          if (rng() % 16 == 0)
+            for (int k = 0; k < 3; ++k) run[k] = uint8_t(rng() % 8 * 36);
+          std::copy_n(run, 3, c);
+          c[3] = rng() % 32 == 0 ? 0 : 255;
+          break;
+      }
+    }
+  return p;
+}
+
+TEST(TrueColour, MappingGivesTheFullSearchsAnswersForEveryPaletteAndPicture) {
+  struct Rules {
+    gfx::PaletteConversionSettings settings;
+    uint8_t transparent;
+  };
+  const Rules rules[] = {
+      {{}, 0}, {{.allowLight = true}, 7}, {{.solid = true, .allowLight = true}, 0}, {{.solid = true}, 255}};
+  const Pattern patterns[] = {Pattern::Noise, Pattern::Product, Pattern::Gradient, Pattern::Runs};
+  unsigned round = 0;
+  for (const PaletteCase& pc : hardPalettes())
+    for (Pattern pattern : patterns) {
+      const Rules& r = rules[round++ % std::size(rules)];
+      SCOPED_TRACE(std::string(pc.name) + " palette, picture " + std::to_string(int(pattern)));
+      gfx::Picture p = patternPicture(pattern, 384, 256);
+      const gfx::Picture source = p;
+      gfx::mapTrueColour(p, pc.palette, r.settings, r.transparent);
+      gfx::PaletteConversionSettings opaque = r.settings;
+      opaque.excludeTransparent = true;
+      opaque.backgroundIndex = r.transparent;
+      const std::array<bool, 256> candidates = gfx::conversionCandidates(opaque);
+      unsigned wrong = 0;
+      for (size_t i = 0; i < p.pixels.size(); ++i) {
+        const uint8_t* c = source.rgba.data() + 4 * i;
+        const uint8_t want =
+            c[3] < 128 ? r.transparent : gfx::nearestCandidate(pc.palette, candidates, c[0], c[1], c[2]);
+        if (p.pixels[i] != want && ++wrong < 5)
+          ADD_FAILURE() << "pixel " << i << " (" << int(c[0]) << ',' << int(c[1]) << ',' << int(c[2]) << ','
+                        << int(c[3]) << "): " << int(p.pixels[i]) << " not " << int(want);
+      }
+      EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST(TrueColour, ColourTableGivesTheFullSearchsAnswersForAnyCandidates) {
+  // One candidate, a few, every index (a palette of 256 distinct colours then leaves no index
+  // free), and every other one.
+  std::vector<std::array<bool, 256>> sets(4);
+  sets[0][200] = true;
+  sets[1][3] = sets[1][77] = sets[1][254] = true;
+  sets[2].fill(true);
+  for (unsigned i = 0; i < 256; i += 2) sets[3][i] = true;
+  std::mt19937 rng(13);
+  for (const PaletteCase& pc : hardPalettes())
+    for (const std::array<bool, 256>& candidates : sets) {
+      SCOPED_TRACE(std::string(pc.name) + " palette, " +
+                   std::to_string(std::count(candidates.begin(), candidates.end(), true)) + " candidates");
+      gfx::NearestColour nearest(pc.palette, candidates);
+      unsigned mismatches = 0;
+      auto check = [&](unsigned r, unsigned g, unsigned b) {
+        const uint8_t want =
+            gfx::nearestCandidate(pc.palette, candidates, uint8_t(r), uint8_t(g), uint8_t(b));
+        const uint8_t got = nearest(uint8_t(r), uint8_t(g), uint8_t(b));
+        if (got != want && ++mismatches < 5)
+          ADD_FAILURE() << r << ',' << g << ',' << b << ": " << int(got) << " not " << int(want);
+      };
+      for (int i = 0; i < 20000; ++i) check(rng() % 256, rng() % 256, rng() % 256);
+      // Every colour of a few whole big boxes, the cube's corners among them.
+      const unsigned corners[][3] = {{0, 0, 0}, {240, 240, 240}, {0, 240, 112}, {128, 64, 16}};
+      for (const auto& lo : corners)
+        for (unsigned k = 0; k < 16 * 16 * 16; ++k)
+          check(lo[0] + k / 256, lo[1] + k / 16 % 16, lo[2] + k % 16);
+      EXPECT_EQ(mismatches, 0u);
+    }
+}
+
 // A true-colour picture of these colours, one row, left to right.
 gfx::Picture rgbaRow(const std::vector<std::array<uint8_t, 4>>& colours) {
   gfx::Picture p;
