@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A makefile batch asks the system only what its folder index cannot answer: no call fails in a
 # run of SIMPLE blocks, for new outputs or for outputs replaced (besides the dynamic loader's
-# look for /etc/ld.so.preload), and the calls per block do not grow with the blocks.
+# look for /etc/ld.so.preload, and in a sanitizer build the runtime's own calls, the same in
+# every run), and the calls per block do not grow with the blocks.
 # Usage: batch_syscalls.sh BUILD_DIR SOURCE_DIR. Exit 77 when strace or python3 is missing.
 set -u
 build=$(cd "$1" && pwd)
@@ -15,6 +16,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 cd "$work" || fail "no work folder"
 python3 "$src/bench/make_picture.py" 16 16 Tile.bmp >/dev/null || fail "could not make the picture"
 mkdir -p Art
+# The leak check of a sanitizer build cannot run under a tracer.
+export ASAN_OPTIONS=detect_leaks=0
 make_batch() { # $1 blocks: outputs in Art, named in upper case, the input in another case
   python3 - "$1" <<'PY'
 import sys
@@ -23,24 +26,34 @@ with open("batch.txt", "w", newline="\r\n") as f:
         f.write(f"SIMPLE ART\\T{i:04d}.BM\nTILE.BMP\n\n")
 PY
 }
-# Prints the number of failing calls and of all calls of one run.
+# One traced run: sets failing (calls that failed) and calls (all calls).
 traced() {
   strace -f -qq -o trace.txt "$build/gfxpack" batch.txt >out.txt 2>&1 || { cat out.txt; fail "gfxpack failed"; }
-  grep -v 'ld\.so\.preload' trace.txt | grep -c ' = -1 ' || true
-  grep -c . trace.txt
+  failing=$(grep -v 'ld\.so\.preload' trace.txt | grep -c ' = -1 ')
+  calls=$(grep -c . trace.txt)
 }
+# The calls that fail in any run of one block: none, but for a sanitizer's runtime.
+make_batch 1
+rm -f Art/*
+traced
+base=$failing
+if [ "$base" != 0 ] && ! grep -q "AddressSanitizer" "$build/gfxpack"; then
+  grep ' = -1 ' trace.txt | grep -v 'ld\.so\.preload' | head
+  fail "$base failing calls in a batch of one block"
+fi
 for blocks in 20 200; do
   make_batch "$blocks"
   rm -f Art/*
-  read -r failing_new calls_new < <(traced | tr '\n' ' ')
+  traced
   [ "$(ls Art | wc -l)" = "$blocks" ] || fail "$blocks blocks wrote $(ls Art | wc -l) files"
-  [ "$failing_new" = 0 ] || { grep ' = -1 ' trace.txt | head; fail "$failing_new failing calls in $blocks new outputs"; }
-  read -r failing_old calls_old < <(traced | tr '\n' ' ')
-  [ "$failing_old" = 0 ] || { grep ' = -1 ' trace.txt | head; fail "$failing_old failing calls in $blocks replaced outputs"; }
-  echo "$blocks blocks: $calls_new calls (new outputs), $calls_old (replaced)"
+  [ "$failing" = "$base" ] || { grep ' = -1 ' trace.txt | tail; fail "$failing failing calls in $blocks new outputs ($base in one)"; }
+  calls_new=$calls
+  traced
+  [ "$failing" = "$base" ] || { grep ' = -1 ' trace.txt | tail; fail "$failing failing calls in $blocks replaced outputs ($base in one)"; }
+  echo "$blocks blocks: $calls_new calls (new outputs), $calls (replaced)"
   eval "calls_$blocks=$calls_new"
 done
-# Ten times the blocks: at most ten times the calls of the blocks, plus the start-up's.
+# The calls of the blocks beyond the start-up's, per block, as the batch grows.
 per_block=$(( (calls_200 - calls_20) / 180 ))
 [ "$per_block" -le 30 ] || fail "$per_block calls per block"
 echo "$per_block calls per block"
