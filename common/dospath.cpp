@@ -127,6 +127,8 @@ fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool ch
     return found;
   }
   if (!entry->listed) return {};  // expected, not made (yet)
+  // Listed just now but not to be found (a folder that may be read but not searched): none.
+  if (added) return {};
   // The listed file has gone since: the folder is read again, once, for another match.
   folders_.erase(folder);
   return find(dir, part, checkExpected);
