@@ -85,6 +85,13 @@ std::string outputPictureName(const DumperContext& ctx);
 [[nodiscard]] Status createPictureOutput(DumperContext& ctx, std::string_view name);
 // Whether creating this (composed) name would truncate the input or the open makefile.
 bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedName);
+// An archive member, size bytes from offset of the input: written to ctx.output as the file
+// outName ("Writing NAME", left open for the caller to close), or, when no files are made, only
+// named with its size; the line is left open. False when the run ends here: the error is said
+// and nothing half-written is left (a member the archive's end cuts short is a read fault when
+// sayReadFault).
+[[nodiscard]] bool startMemberFile(DumperContext& ctx, const std::string& outName, uint64_t offset,
+                                   uint64_t size, bool sayReadFault);
 // Saves ctx.picture into the freshly created ctx.output and closes it; a failed save or close
 // deletes the half-written file.
 [[nodiscard]] Status saveOpenedPicture(DumperContext& ctx);

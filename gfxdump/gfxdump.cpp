@@ -317,6 +317,30 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedN
   return wouldReplace(ctx, composedName, ctx.input) || wouldReplace(ctx, composedName, ctx.makefile);
 }
 
+bool startMemberFile(DumperContext& ctx, const std::string& outName, uint64_t offset, uint64_t size,
+                     bool sayReadFault) {
+  if (!ctx.convertPictures) {
+    ctx.console.text(outName + " " + std::to_string(size) + " bytes");
+    return true;
+  }
+  // A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD with
+  // /m) would truncate a file that is still being read or written.
+  if (wouldOverwriteOpenFile(ctx, composeName(ctx.dirs.outDir, outName, ""))) {
+    ctx.console.text(std::string(msg::kErrorCreating) + outName);
+    return false;
+  }
+  if (createOutput(ctx, ctx.output, outName, "") != kOk) return false;
+  ctx.console.text(std::string(msg::kWriting) + outName);
+  if (copyRange(ctx.input, offset, size, ctx.output) < size) {
+    // The archive ended inside this member: no half member is left behind.
+    ctx.console.endLine();
+    if (sayReadFault) reportFileError(ctx, msg::kReadFault, ctx.input);
+    deleteOutput(ctx, ctx.output);
+    return false;
+  }
+  return true;
+}
+
 Status createPictureOutput(DumperContext& ctx, std::string_view name) {
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
   if (wouldOverwriteOpenFile(ctx, composed)) {

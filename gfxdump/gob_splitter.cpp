@@ -60,23 +60,7 @@ FlowEnd unpackGob(DumperContext& ctx) {
       ctx.console.text(std::string(msg::kErrorCreating) + outName);
       return FlowEnd::Done;
     }
-    if (ctx.convertPictures) {
-      // A member named like the archive or the makefile would truncate a file still in use.
-      if (wouldOverwriteOpenFile(ctx, composeName(ctx.dirs.outDir, outName, ""))) {
-        ctx.console.text(std::string(msg::kErrorCreating) + outName);
-        return FlowEnd::Done;
-      }
-      if (createOutput(ctx, ctx.output, outName, "") != kOk) return FlowEnd::Done;
-      ctx.console.text("Writing " + outName);
-      if (copyRange(ctx.input, member.offset, member.size, ctx.output) < member.size) {
-        ctx.console.endLine();
-        reportFileError(ctx, msg::kReadFault, ctx.input);
-        deleteOutput(ctx, ctx.output);
-        return FlowEnd::Done;
-      }
-    } else {
-      ctx.console.text(outName + " " + std::to_string(member.size) + " bytes");
-    }
+    if (!startMemberFile(ctx, outName, member.offset, member.size, true)) return FlowEnd::Done;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
       std::string memberLine = fileName;

@@ -64,24 +64,7 @@ FlowEnd unpackLfd(DumperContext& ctx) {
       return FlowEnd::Done;
     }
 
-    if (ctx.convertPictures) {
-      // A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD
-      // with /m) would truncate a file that is still being read or written.
-      if (wouldOverwriteOpenFile(ctx, composeName(ctx.dirs.outDir, outName, ""))) {
-        ctx.console.text(std::string(msg::kErrorCreating) + outName);
-        return FlowEnd::Done;
-      }
-      if (createOutput(ctx, ctx.output, outName, "") != kOk) return FlowEnd::Done;
-      ctx.console.text(std::string(msg::kWriting) + outName);
-      if (copyRange(ctx.input, member.dataOffset, member.size, ctx.output) < member.size) {
-        // The archive ended inside this member: no half member is left behind.
-        ctx.console.endLine();
-        deleteOutput(ctx, ctx.output);
-        return FlowEnd::Done;
-      }
-    } else {
-      ctx.console.text(outName + " " + std::to_string(member.size) + " bytes");
-    }
+    if (!startMemberFile(ctx, outName, member.dataOffset, member.size, false)) return FlowEnd::Done;
     position = member.dataOffset + member.size;
     ctx.console.endLine();
     if (ctx.makefileWanted) {

@@ -25,17 +25,23 @@ CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
   return result.error == CodecError::LowMemory ? CellRead::Skipped : CellRead::Fault;
 }
 
-void saveCell(SpriteDumperContext& ctx, size_t number) {
-  DataFile out;
-  std::string name = numberedName(ctx.stem, unsigned(number), ctx.pictureExt);
+// Creates the picture file name (the picture extension by default) as out; a name that would
+// land on the WAX being read is refused with the creating error.
+bool createCellPicture(SpriteDumperContext& ctx, DataFile& out, const std::string& name) {
   if (landsOnWax(ctx, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
     ctx.console.line(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
-    return;
+    return false;
   }
   if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
     ctx.console.endLine();
-    return;
+    return false;
   }
+  return true;
+}
+
+void saveCell(SpriteDumperContext& ctx, size_t number) {
+  DataFile out;
+  if (!createCellPicture(ctx, out, numberedName(ctx.stem, unsigned(number), ctx.pictureExt))) return;
   (void)savePictureFile(ctx, out, ctx.picture, ctx.pictureType, false);
 }
 
@@ -76,15 +82,7 @@ void saveSheet(SpriteDumperContext& ctx, std::vector<Picture>& cells) {
     return;
   }
   DataFile out;
-  const std::string& name = ctx.contactSheetName;
-  if (landsOnWax(ctx, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
-    ctx.console.line(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
-    return;
-  }
-  if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
-    ctx.console.endLine();
-    return;
-  }
+  if (!createCellPicture(ctx, out, ctx.contactSheetName)) return;
   ctx.console.line("Saving " + fileNameOf(out));
   (void)savePictureFile(ctx, out, sheet, ctx.pictureType, false);
 }
