@@ -133,32 +133,30 @@ void DataFile::discard() {
 
 uint64_t DataFile::size() const { return std::max(size_, pendingStart_ + pendingLength_); }
 
+bool DataFile::inWindow(uint64_t offset, size_t count) const {
+  return windowLength_ > 0 && offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
+         windowLength_ - size_t(offset - windowStart_) >= count;
+}
+
 size_t DataFile::read(uint64_t offset, std::span<uint8_t> dest) {
   if (dest.empty()) return 0;
-  if (windowLength_ > 0 && offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
-      windowLength_ - size_t(offset - windowStart_) >= dest.size()) {
-    std::memcpy(dest.data(), window_ + (offset - windowStart_), dest.size());
-    return dest.size();
+  // Small reads one after another (a header field by field) share one transfer, and what the
+  // window holds needs none.
+  if (dest.size() < kReadWindow || inWindow(offset, dest.size())) {
+    const std::span<const uint8_t> got = view(offset, dest.size());
+    if (!got.empty()) std::memcpy(dest.data(), got.data(), got.size());
+    return got.size();
   }
   if (!isOpen()) {
     if (error_ == 0) error_ = EBADF;
     return 0;
   }
   flush();
-  // Small reads one after another (a header field by field) share one transfer.
-  if (dest.size() < kReadWindow) {
-    const std::span<const uint8_t> got = view(offset, dest.size());
-    if (!got.empty()) std::memcpy(dest.data(), got.data(), got.size());
-    return got.size();
-  }
   return readNative(file_, offset, dest.data(), dest.size(), error_);
 }
 
 std::span<const uint8_t> DataFile::view(uint64_t offset, size_t count) {
-  if (windowLength_ > 0 && offset >= windowStart_ && offset - windowStart_ <= windowLength_) {
-    const size_t at = size_t(offset - windowStart_);
-    if (windowLength_ - at >= count) return {window_ + at, count};
-  }
+  if (inWindow(offset, count)) return {window_ + (offset - windowStart_), count};
   if (count == 0) return {};
   if (!isOpen()) {
     if (error_ == 0) error_ = EBADF;

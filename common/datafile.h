@@ -77,6 +77,8 @@ class DataFile final : public ByteSource, public ByteSink {
 
  private:
   void dropReadWindow() { windowLength_ = 0; }
+  // Whether the read window holds [offset, offset + count).
+  bool inWindow(uint64_t offset, size_t count) const;
   void leaveOpenOutputs();
 
   NativeFile file_ = kNoFile;
