@@ -96,6 +96,33 @@ void copyPieces(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromSt
   }
 }
 
+// Pieces of a tile that lie a picture row apart are thousands of bytes from one another, and the
+// hardware's prefetcher does not follow them across pages: the row kAhead rows on is asked for
+// as each piece is copied (into the second-level cache: the pieces of a tile share one set of
+// the first). ahead rows lie past the n of the tile; rows past those are not asked for.
+constexpr size_t kAhead = 32;
+
+template <bool kIntoRows>
+void copyPiecesAhead(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, size_t n,
+                     size_t len, size_t ahead) {
+  const size_t asked = n + ahead > kAhead ? n + ahead - kAhead : 0;  // pieces that ask for a row
+  auto copy = [&](size_t size) {
+    for (size_t i = 0; i < n; ++i) {
+      if (i < asked) {
+        if constexpr (kIntoRows)
+          __builtin_prefetch(to + (i + kAhead) * toStride, 1, 1);
+        else
+          __builtin_prefetch(from + (i + kAhead) * fromStride, 0, 1);
+      }
+      std::memcpy(to + i * toStride, from + i * fromStride, size);
+    }
+  };
+  if (len == kTile)
+    copy(kTile);
+  else
+    copy(len);
+}
+
 }  // namespace
 
 namespace {
@@ -213,7 +240,7 @@ void extractColumns(const Picture& picture, unsigned x0, unsigned count, uint8_t
     for (size_t c0 = 0; c0 < count; c0 += kTile) {
       const size_t cols = std::min(kTile, count - c0);
       const uint8_t* from = picture.pixels.data() + y0 * w + x0 + c0;
-      copyPieces(rowsTile, kTile, from, w, rows, cols);
+      copyPiecesAhead<false>(rowsTile, kTile, from, w, rows, cols, std::min(kAhead, h - y0 - rows));
       turnTile(rowsTile, columnsTile, rows, cols);
       copyPieces(columns + c0 * h + y0, h, columnsTile, kTile, cols, rows);
     }
@@ -230,7 +257,8 @@ void storeColumns(Picture& picture, unsigned x0, unsigned count, const uint8_t* 
       const size_t cols = std::min(kTile, count - c0);
       copyPieces(columnsTile, kTile, columns + c0 * h + y0, h, cols, rows);
       turnTile(columnsTile, rowsTile, cols, rows);
-      copyPieces(picture.pixels.data() + y0 * w + x0 + c0, w, rowsTile, kTile, rows, cols);
+      copyPiecesAhead<true>(picture.pixels.data() + y0 * w + x0 + c0, w, rowsTile, kTile, rows, cols,
+                            std::min(kAhead, h - y0 - rows));
     }
   }
 }
