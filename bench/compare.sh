@@ -2,7 +2,7 @@
 # Times the suite's picture conversions against two floors and the converters users already have
 # (ImageMagick, netpbm, Pillow), and the makefile batch cost per block.
 #
-#   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS per command (default 7)
+#   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS per command (default 9)
 #
 # Four pictures, made at bench time by bench/make_picture.py, the same bytes on every run: a plasma
 # fractal (ImageMagick; left out without it), the bench picture, random noise and one flat colour.
@@ -29,7 +29,7 @@
 # Every output is checked after the timing, so a command that failed quickly cannot pass for fast.
 set -euo pipefail
 size=${1:-4096}
-runs=${2:-7}
+runs=${2:-9}
 src=$(cd "$(dirname "$0")/.." && pwd)
 have() { command -v "$1" >/dev/null 2>&1; }
 jobs=$(nproc)
@@ -146,30 +146,57 @@ commands_of() {
 
 # Median wall times in seconds, one line each, of running the commands "$@" through bash $runs
 # times each; with BENCH_FRESH=1 each command's outputs (in the array prepares) are removed
-# untimed before each of its runs, so that every run writes new files.
+# untimed before each of its runs, so that every run writes new files. The runs go in rounds, one
+# run of every command a round, and every other round in the reverse order: this VM's speed
+# drifts over seconds (the user-space floor once took 16 ms on one picture and 28 ms on the next
+# for the same bytes), and all the runs of one command one after another would take its time and
+# its floor's at different moments.
 medians_of() {
+  local n=$# round k i p cmd prepare s e order list extra
+  : > times.txt
   if have hyperfine; then
-    # One warm-up fills the page cache; hyperfine subtracts the cost of starting bash itself.
-    local extra=() p
-    for p in "${prepares[@]}"; do [ -n "$p" ] && extra+=(--prepare "$p"); done
-    hyperfine --shell=bash --warmup 1 --runs "$runs" "${extra[@]}" --style none --export-json t.json -- "$@" \
-      >/dev/null 2>hyperfine.err || { cat hyperfine.err >&2; return 1; }
-    python3 -c "import json; [print(r['median']) for r in json.load(open('t.json'))['results']]"
+    # Round 0 fills the page cache; hyperfine subtracts the cost of starting bash itself.
+    for ((round = 0; round <= runs; round++)); do
+      order=()
+      for ((k = 0; k < n; k++)); do
+        if ((round % 2 == 0)); then order+=("$k"); else order+=("$((n - 1 - k))"); fi
+      done
+      list=() extra=()
+      for k in "${order[@]}"; do
+        list+=("${@:k+1:1}")
+        p=${prepares[k]:-}
+        [ -n "$p" ] && extra+=(--prepare "$p")
+      done
+      hyperfine --shell=bash --runs 1 "${extra[@]}" --style none --export-json t.json -- "${list[@]}" \
+        >/dev/null 2>hyperfine.err || { cat hyperfine.err >&2; return 1; }
+      ((round == 0)) && continue
+      python3 - "${order[@]}" >> times.txt <<'TIMES'
+import json, sys
+for k, r in zip(sys.argv[1:], json.load(open("t.json"))["results"]):
+    print(k, r["times"][0])
+TIMES
+    done
   else
-    local i cmd prepare times s e
-    for ((i = 1; i <= $#; i++)); do
-      cmd=${!i} prepare=${prepares[i - 1]:-}
-      [ -n "$prepare" ] && bash -c "$prepare"
-      bash -c "$cmd" >/dev/null 2>&1
-      times=()
-      for _ in $(seq "$runs"); do
+    for ((round = 0; round <= runs; round++)); do
+      for ((k = 0; k < n; k++)); do
+        i=$k
+        ((round % 2 == 1)) && i=$((n - 1 - k))
+        cmd=${@:i+1:1} prepare=${prepares[i]:-}
         [ -n "$prepare" ] && bash -c "$prepare"
         s=$(date +%s.%N); bash -c "$cmd" >/dev/null 2>&1; e=$(date +%s.%N)
-        times+=("$(python3 -c "print($e-$s)")")
+        ((round == 0)) || echo "$i $(python3 -c "print($e-$s)")" >> times.txt
       done
-      printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
     done
   fi
+  python3 - "$n" <<'MEDIANS'
+import statistics, sys
+times = [[] for _ in range(int(sys.argv[1]))]
+for line in open("times.txt"):
+    k, t = line.split()
+    times[int(k)].append(float(t))
+for t in times:
+    print(statistics.median(t))
+MEDIANS
 }
 
 # Peak resident memory in KiB (the largest process of a pipeline), 0 when there is no timer.
