@@ -10,7 +10,11 @@
 # own programs (the ANIM holds the picture cut into 4 bands of rows, one DELT each).
 # Two floors: `cat` copies in the kernel and never sees a byte ("x floor"); the user-space floor,
 # bench/floor.c built here with cc -O2, reads the file into a buffer on big pages, makes one pass
-# over its bytes and writes them out ("x user-space floor"), the least a converter must do.
+# over its bytes and writes them out ("x user-space floor"), the least a converter must do. It
+# writes as the suite's programs do, to a new file renamed over the old one (a failed run leaves
+# the old file whole); a row beside it writes in place, truncating the old file as `cat > OUT`
+# does, which on this VM's ext4 took some 5 ms less for 16 MiB (19.6 against 24.5 ms, medians of
+# 40 alternating runs; with no old file both took 16.2 ms).
 #
 # Environment:
 #   BENCH_BUILD=DIR   use the programs already built in DIR (no configure, no build); without it
@@ -114,12 +118,14 @@ anim_out() { # the pictures gfxdump /a writes for ANIM $1.anm read into stem $1a
 }
 
 # Commands of picture $1: name | group | outputs (space-separated) | command
-# (group: floor = cat, ufloor = the user-space floor, suite, peer)
+# (group: floor = cat, ufloor = the user-space floor, ifloor = the same writing in place, suite,
+# peer)
 commands_of() {
   local t=$1
   printf '%s\n' \
     "cat floor|floor|${t}c.bin|cat $t.bmp > ${t}c.bin" \
     "user-space floor|ufloor|${t}u.bin|./floor $t.bmp ${t}u.bin" \
+    "user-space floor, written in place|ifloor|${t}i.bin|./floor --in-place $t.bmp ${t}i.bin" \
     "gfxpack BMP -> BM|suite|${t}1.bm|$pack $t.bmp ${t}1.bm" \
     "gfxpack PCX -> BM|suite|${t}2.bm|$pack $t.pcx ${t}2.bm" \
     "gfxpack BMP -> FME (coded)|suite|${t}3.fme|$pack /f $t.bmp ${t}3.fme" \
@@ -259,7 +265,8 @@ for entry in sys.argv[2:]:
     same = lambda a, b: open(a, "rb").read() == open(b, "rb").read()
     for out, made in ((f"{t}1.bm", f"{t}.bm"), (f"{t}2.bm", f"{t}.bm"), (f"{t}3.fme", f"{t}.fme"),
                       (f"{t}4.dlt", f"{t}.dlt"), (f"{t}5.anm", f"{t}.anm"), (f"{t}7.pcx", f"{t}.pcx"),
-                      (f"{t}c.bin", f"{t}.bmp"), (f"{t}u.bin", f"{t}.bmp")):
+                      (f"{t}c.bin", f"{t}.bmp"), (f"{t}u.bin", f"{t}.bmp"),
+                      (f"{t}i.bin", f"{t}.bmp")):
         if not same(out, made):
             sys.exit(f"{out} differs from {made}")
     w, rows = rows_of(f"{t}.bmp")
