@@ -158,27 +158,27 @@ bool decodePackets(const uint8_t* b, uint8_t* out, int32_t n, int32_t& done, siz
     const uint8_t control = *b++;
     const int32_t k = control >> 1;
     if (k == 0) return false;
-    if (k <= int32_t(kPiece) && n - d >= int32_t(kPiece)) {
+    if (k <= int32_t(2 * kPiece) && n - d >= int32_t(2 * kPiece)) {
+      // A run or literal of up to 32 pixels in one step without a branch: the run's byte
+      // spread, or the literal's bytes (one step for both lengths: a branch between 16 and 32
+      // mispredicted on drawn art, whose literals are of every length).
 #if GFX_DELT_SSE2
-      // Run or literal without a branch: the run's byte spread, or the literal's bytes.
-      const __m128i literal = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      const __m128i literal0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      const __m128i literal1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + kPiece));
       const __m128i run = _mm_set1_epi64x(int64_t(uint64_t(*b) * 0x0101010101010101ull));
       const __m128i odd = _mm_set1_epi8(char(-(control & 1)));
+      const __m128i runPart = _mm_and_si128(odd, run);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + d),
-                       _mm_or_si128(_mm_and_si128(odd, run), _mm_andnot_si128(odd, literal)));
+                       _mm_or_si128(runPart, _mm_andnot_si128(odd, literal0)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + d + kPiece),
+                       _mm_or_si128(runPart, _mm_andnot_si128(odd, literal1)));
 #else
       if (control & 1)
-        std::memset(out + d, *b, kPiece);
+        std::memset(out + d, *b, 2 * kPiece);
       else
-        std::memcpy(out + d, b, kPiece);
+        std::memcpy(out + d, b, 2 * kPiece);
 #endif
       b += (control & 1) ? 1 : k;
-      d += k;
-      continue;
-    }
-    if ((control & 1) == 0 && k <= int32_t(2 * kPiece) && n - d >= int32_t(2 * kPiece)) {
-      std::memcpy(out + d, b, 2 * kPiece);  // the longer literals between short runs
-      b += k;
       d += k;
       continue;
     }
