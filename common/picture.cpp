@@ -98,9 +98,19 @@ void copyPieces(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromSt
 
 // Pieces of a tile that lie a picture row apart are thousands of bytes from one another, and the
 // hardware's prefetcher does not follow them across pages: the row kAhead rows on is asked for
-// as each piece is copied (into the second-level cache: the pieces of a tile share one set of
-// the first). ahead rows lie past the n of the tile; rows past those are not asked for.
+// as each piece is copied, with the hint for the outer caches (the pieces of a tile share one set
+// of the first-level cache). ahead rows lie past the n of the tile; rows past those are not
+// asked for.
 constexpr size_t kAhead = 32;
+
+template <bool kForWriting>
+inline void askFor(const uint8_t* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, kForWriting ? 1 : 0, 1);
+#else
+  (void)p;
+#endif
+}
 
 template <bool kIntoRows>
 void copyPiecesAhead(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, size_t n,
@@ -110,9 +120,9 @@ void copyPiecesAhead(uint8_t* to, size_t toStride, const uint8_t* from, size_t f
     for (size_t i = 0; i < n; ++i) {
       if (i < asked) {
         if constexpr (kIntoRows)
-          __builtin_prefetch(to + (i + kAhead) * toStride, 1, 1);
+          askFor<true>(to + (i + kAhead) * toStride);
         else
-          __builtin_prefetch(from + (i + kAhead) * fromStride, 0, 1);
+          askFor<false>(from + (i + kAhead) * fromStride);
       }
       std::memcpy(to + i * toStride, from + i * fromStride, size);
     }

@@ -19,7 +19,8 @@ pictures="bench noise flat"
 command -v convert >/dev/null && pictures="plasma $pictures"
 for picture in $pictures; do
   table=$(awk -v want="### $picture" '$0 == want {on = 1; next} /^###/ {on = 0} on' "$out")
-  for row in "| cat floor |" "| user-space floor |" "| gfxpack BMP -> BM |" "| gfxpack PCX -> BM |" \
+  for row in "| cat floor |" "| user-space floor |" "| user-space floor, written in place |" \
+    "| gfxpack BMP -> BM |" "| gfxpack PCX -> BM |" \
     "| gfxpack BMP -> FME (coded) |" "| gfxpack BMP -> DELT |" "| gfxpack 4 BMPs -> ANIM |" \
     "| gfxdump BM -> BMP |" "| gfxdump BM -> PCX |" "| gfxdump FME -> BMP |" "| gfxdump DELT -> BMP |" \
     "| gfxdump ANIM -> 4 BMPs |"; do
