@@ -43,6 +43,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   pendingCapacity_ = other.pendingCapacity_;
   temp_ = std::move(other.temp_);
   replace_ = other.replace_;
+  releaseOld_ = other.releaseOld_;
   openOutputs_ = other.openOutputs_;
   target_ = other.target_;
   folders_ = other.folders_;
@@ -75,10 +76,12 @@ void DataFile::attach(NativeFile file, std::string name, fs::path native) {
 }
 
 void DataFile::attachOutput(NativeFile file, std::string name, fs::path target, fs::path temp, bool replace,
-                            std::vector<FileId>* openOutputs, const FileId* existing, FolderIndex* index) {
+                            std::vector<FileId>* openOutputs, const FileId* existing, FolderIndex* index,
+                            bool releaseOld) {
   attach(file, std::move(name), std::move(target));
   temp_ = std::move(temp);
   replace_ = replace;
+  releaseOld_ = releaseOld;
   folders_ = index;
   openOutputs_ = nullptr;
   if (openOutputs && existing) {
@@ -103,7 +106,7 @@ int DataFile::close() {
   file_ = kNoFile;
   dropReadWindow();
   if (isOutput()) {
-    if (e == 0 && error_ == 0) e = commitNativeTemp(temp_, native_, replace_);
+    if (e == 0 && error_ == 0) e = commitNativeTemp(temp_, native_, replace_, releaseOld_);
     if (e != 0 || error_ != 0) {
       removeNative(temp_);
     } else if (folders_) {
@@ -371,10 +374,11 @@ bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool r
   fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders, &exists);
   if (native.empty()) return false;
   FileId existing;
+  uint64_t existingSize = 0;
   if (exists) {
     std::error_code ec;
     if (fs::is_directory(native, ec)) return false;
-    exists = fileIdAt(native, existing);
+    exists = fileIdAt(native, existing, &existingSize);
     if (exists && std::find(ctx.jobInputs.begin(), ctx.jobInputs.end(), existing) != ctx.jobInputs.end())
       return false;
   }
@@ -382,7 +386,7 @@ bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool r
   const NativeFile handle = createNativeTemp(native, temp);
   if (handle == kNoFile) return false;
   file.attachOutput(handle, std::string(name), native, temp, replace, &ctx.openOutputs,
-                    exists ? &existing : nullptr, &ctx.folders);
+                    exists ? &existing : nullptr, &ctx.folders, exists && existingSize >= kReleasedFileSize);
   return true;
 }
 

@@ -38,10 +38,11 @@ class DataFile final : public ByteSource, public ByteSink {
   // is closed without a fault; until then an earlier file of that name is untouched. With
   // replace false, an existing file of that name fails the close with EEXIST. existing is the
   // file of that name (none: nullptr), which stays in openOutputs while the output is open; the
-  // index, when given, learns the file once it has its name.
+  // index, when given, learns the file once it has its name. releaseOld: that file is big
+  // enough to be let go of in the background once replaced (commitNativeTemp).
   void attachOutput(NativeFile file, std::string name, std::filesystem::path target,
                     std::filesystem::path temp, bool replace, std::vector<FileId>* openOutputs,
-                    const FileId* existing = nullptr, FolderIndex* index = nullptr);
+                    const FileId* existing = nullptr, FolderIndex* index = nullptr, bool releaseOld = false);
   bool isOutput() const { return !temp_.empty(); }
   // Writes what is buffered and closes the file; an output takes its name. Returns 0, or the
   // errno of a failed close or rename, which also becomes the file's error (the output is then
@@ -88,6 +89,7 @@ class DataFile final : public ByteSource, public ByteSink {
   // entry of that file (when there was one) in the run's list of open outputs.
   std::filesystem::path temp_;
   bool replace_ = true;
+  bool releaseOld_ = false;  // a big file had the output's name when it was created
   std::vector<FileId>* openOutputs_ = nullptr;
   FileId target_;
   FolderIndex* folders_ = nullptr;

@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/context.h"
@@ -276,7 +280,92 @@ void forgetTemp(const fs::path& temp) {
     }
 }
 
+// A file that a rename replaces leaves the file system when its last handle goes: its pages are
+// dropped and its blocks freed, and on a file system mounted with discard the freeing waits for
+// the disk (4 to 5 ms for a replaced picture of 4 or 16 MiB on ext4, whatever its size). For a
+// file that big, a handle taken on the old file before the rename is closed here, on a thread of
+// its own, while the program goes on to its next output; the program waits for what is left when
+// it ends. Small files go at once: their blocks free quickly, and a batch of them starts no thread. The
+// thread starts with the signals that remove temporary files held (it is made under SignalsHeld), so that
+// they are only ever taken by the threads that hold them off around their steps.
+class Releaser {
+ public:
+  ~Releaser() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Closes the handle, on the thread when it has room (and can be started), else at once.
+  void release(int fd) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (pending_.size() < kPending && start()) {
+        pending_.push_back(fd);
+        if (idle_) wake_.notify_one();
+        return;
+      }
+    }
+    ::close(fd);
+  }
+
+  // Returns once every handle given so far is closed.
+  void settle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait(lock, [&] { return pending_.empty() && !closing_; });
+  }
+
+ private:
+  // Handles waiting at most: a batch that replaces files faster than the disk frees them closes
+  // the rest itself rather than hold more and more of them open.
+  static constexpr size_t kPending = 8;
+
+  bool start() {
+    if (thread_.joinable()) return true;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      idle_ = true;
+      wake_.wait(lock, [&] { return stop_ || !pending_.empty(); });
+      idle_ = false;
+      if (pending_.empty()) return;  // stopped with nothing left
+      const int fd = pending_.front();
+      pending_.pop_front();
+      closing_ = true;
+      lock.unlock();
+      ::close(fd);
+      lock.lock();
+      closing_ = false;
+      if (pending_.empty()) settled_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, settled_;
+  std::deque<int> pending_;
+  std::thread thread_;
+  bool stop_ = false, idle_ = false, closing_ = false;
+};
+
+Releaser& releaser() {
+  static Releaser instance;
+  return instance;
+}
+
 }  // namespace
+
+void settleReplacedFiles() { releaser().settle(); }
 
 NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
   const std::string pattern =
@@ -292,11 +381,23 @@ NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
   return fd;
 }
 
-int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace) {
+int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace, bool releaseOld) {
   const SignalsHeld held;
   int e = 0;
   if (replace) {
+    // The old file, held for the releaser (the link itself when the name is a link, as the
+    // rename replaces the link).
+    int old = -1;
+#ifdef O_PATH
+    if (releaseOld) old = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
     if (::rename(temp.c_str(), target.c_str()) != 0) e = errno;
+    if (old >= 0) {
+      if (e == 0)
+        releaser().release(old);
+      else
+        ::close(old);
+    }
   } else if (::link(temp.c_str(), target.c_str()) != 0) {
     e = errno;  // a hard link fails when the name exists
   } else {
@@ -319,10 +420,11 @@ bool fileIdOf(NativeFile file, FileId& id) {
   return true;
 }
 
-bool fileIdAt(const fs::path& path, FileId& id) {
+bool fileIdAt(const fs::path& path, FileId& id, uint64_t* size) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
   id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  if (size) *size = uint64_t(st.st_size);
   return true;
 }
 

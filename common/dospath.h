@@ -74,8 +74,14 @@ size_t writeNative(NativeFile file, uint64_t offset, const void* buffer, size_t 
 NativeFile createNativeTemp(const std::filesystem::path& target, std::filesystem::path& temp);
 // Gives the complete file temp the name target, in one step: a file or link of that name is
 // replaced (a link itself, never the file it points to), unless replace is false, when an
-// existing target fails the step with EEXIST. 0 or the errno.
-int commitNativeTemp(const std::filesystem::path& temp, const std::filesystem::path& target, bool replace);
+// existing target fails the step with EEXIST. 0 or the errno. releaseOld: the caller knows a
+// big file of that name to be there (kReleasedFileSize bytes or more); the file replaced is then
+// let go of in the background (its blocks may take the disk some milliseconds to free), which
+// settleReplacedFiles waits for.
+int commitNativeTemp(const std::filesystem::path& temp, const std::filesystem::path& target, bool replace,
+                     bool releaseOld = false);
+inline constexpr uint64_t kReleasedFileSize = uint64_t(1) << 20;
+void settleReplacedFiles();
 void removeNative(const std::filesystem::path& path);
 
 // A file's identity on the host, to tell whether two names or handles are one file.
@@ -85,7 +91,8 @@ struct FileId {
 };
 bool fileIdOf(NativeFile file, FileId& id);
 // The file under the name itself (a link is not followed); false when there is none.
-bool fileIdAt(const std::filesystem::path& path, FileId& id);
+// The file at path itself (a link, not what it points to); size, when given, gets its length.
+bool fileIdAt(const std::filesystem::path& path, FileId& id, uint64_t* size = nullptr);
 
 // The file's size in bytes; 0 for a device or when it cannot be told.
 uint64_t nativeSize(NativeFile file);

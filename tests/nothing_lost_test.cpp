@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/dospath.h"
 #include "gfxdump/dumper.h"
 #include "support/testkit.h"
 
@@ -126,6 +127,44 @@ TEST(NothingLost, TheDumpsMakefileNeverReplacesAnother) {
   EXPECT_EQ(ctx.makefile.close(), EEXIST);
   EXPECT_EQ(testkit::readText(dir / "w.txt"), "first");
   EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"pic.bmp", "w.bm", "w.txt"}));
+}
+
+// Replacing big outputs lets go of the old files in the background: a batch that replaces more
+// of them than wait at once gives every output its new bytes, leaves no temporary file, and
+// once the old files are let go holds no handle more than before.
+TEST(NothingLost, ReplacedOutputsAreLetGoOfAndNoHandleStays) {
+  auto openHandles = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd to count handles in";
+  testkit::TempDir dir;
+  std::string makefile;
+  const unsigned kBlocks = 20;
+  for (unsigned i = 0; i < kBlocks; ++i) makefile += "SIMPLE t" + std::to_string(i) + ".bm\r\npic\r\n\r\n";
+  testkit::writeText(dir / "mk.txt", makefile);
+  // Pictures of 1 MiB: outputs big enough to be let go of in the background.
+  auto picture = [](unsigned base) {
+    return testkit::bmpBytes(testkit::makePicture(
+        1024, 1024, [base](unsigned x, unsigned y) { return (base + x + 3 * y) & 0xFF; }));
+  };
+  testkit::writeFile(dir / "pic.bmp", picture(1));
+  (void)testkit::gfxpackIn(dir, " mk.txt");
+  const std::vector<uint8_t> first = testkit::readFile(dir / "t0.bm");
+  ASSERT_GE(first.size(), gfx::kReleasedFileSize);
+  gfx::settleReplacedFiles();
+  const size_t before = openHandles();
+
+  testkit::writeFile(dir / "pic.bmp", picture(100));
+  (void)testkit::gfxpackIn(dir, " mk.txt");
+  gfx::settleReplacedFiles();
+  EXPECT_EQ(openHandles(), before);
+  const std::vector<uint8_t> second = testkit::readFile(dir / "t0.bm");
+  EXPECT_NE(second, first);
+  for (unsigned i = 0; i < kBlocks; ++i)
+    EXPECT_EQ(testkit::readFile(dir / ("t" + std::to_string(i) + ".bm")), second) << i;
+  EXPECT_EQ(testkit::listFolder(dir.path()).size(), kBlocks + 2);  // the outputs, mk.txt, pic.bmp
 }
 
 }  // namespace
