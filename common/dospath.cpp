@@ -284,10 +284,11 @@ void forgetTemp(const fs::path& temp) {
 // dropped and its blocks freed, and on a file system mounted with discard the freeing waits for
 // the disk (4 to 5 ms for a replaced picture of 4 or 16 MiB on ext4, whatever its size). For a
 // file that big, a handle taken on the old file before the rename is closed here, on a thread of
-// its own, while the program goes on to its next output; the program waits for what is left when
-// it ends. Small files go at once: their blocks free quickly, and a batch of them starts no thread. The
-// thread starts with the signals that remove temporary files held (it is made under SignalsHeld), so that
-// they are only ever taken by the threads that hold them off around their steps.
+// its own, while the program goes on to its next output; the program waits for what is left
+// when it ends. Small files go at once: their blocks free quickly, and a batch of them starts no
+// thread. The thread starts with the signals that remove temporary files held (it is made under
+// SignalsHeld), so that they are only ever taken by the threads that hold them off around their
+// steps.
 class Releaser {
  public:
   ~Releaser() {

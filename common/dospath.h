@@ -90,8 +90,8 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 bool fileIdOf(NativeFile file, FileId& id);
-// The file under the name itself (a link is not followed); false when there is none.
-// The file at path itself (a link, not what it points to); size, when given, gets its length.
+// The file under the name itself (a link is not followed); false when there is none. size, when
+// given, gets its length.
 bool fileIdAt(const std::filesystem::path& path, FileId& id, uint64_t* size = nullptr);
 
 // The file's size in bytes; 0 for a device or when it cannot be told.
