@@ -325,7 +325,7 @@ __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#define GFX_PCX_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"
+#define GFX_PCX_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"
 
 // One step of itemsBefore: r (a multiple of 2k) grows by k where the k-th end after it is at
 // most at.
@@ -339,8 +339,8 @@ __attribute__((target(GFX_PCX_AVX512))) inline __m512i halve(__m512i r, __m512i 
 // less, found by halving: the item whose pixels cover place o when ends holds where each item's
 // pixels end (63 at most, for the places past the last item).
 __attribute__((target(GFX_PCX_AVX512))) inline __m512i itemsBefore(__m512i ends, __m512i at) {
-  __m512i r = _mm512_setzero_si512();
-  r = halve(r, ends, at, 32);
+  const __mmask64 half = _mm512_cmple_epu8_mask(_mm512_permutexvar_epi8(_mm512_set1_epi8(31), ends), at);
+  __m512i r = _mm512_maskz_mov_epi8(half, _mm512_set1_epi8(32));
   r = halve(r, ends, at, 16);
   r = halve(r, ends, at, 8);
   r = halve(r, ends, at, 4);
@@ -362,15 +362,20 @@ __attribute__((target(GFX_PCX_AVX512))) inline __m512i itemsBefore(__m512i ends,
 __attribute__((target(GFX_PCX_AVX512))) size_t decodeBlocksAvx512(const uint8_t* b, size_t& position,
                                                                   size_t len, uint8_t* line, size_t count,
                                                                   size_t bytesPerLine) {
-  alignas(64) uint8_t placeBytes[64], beforeBytes[64], topBytes[64];
+  alignas(64) uint8_t placeBytes[64], beforeBytes[64], lastBytes[64], eightBytes[64];
   for (unsigned j = 0; j < 64; ++j) {
     placeBytes[j] = uint8_t(j);
     beforeBytes[j] = uint8_t((j - 1) & 63);
-    topBytes[j] = uint8_t(j | 7);
+    lastBytes[j] = uint8_t(8 * (j & 7) + 7);
+    const unsigned eight = j / 8;
+    eightBytes[j] = eight == 0 ? 0x80 : uint8_t(8 * (eight & 1) + eight - 1);
   }
-  const __m512i place = _mm512_load_si512(placeBytes);     // byte j: j
-  const __m512i before = _mm512_load_si512(beforeBytes);   // byte j: j - 1
-  const __m512i topOfEight = _mm512_load_si512(topBytes);  // byte j: the last byte of its eight
+  const __m512i place = _mm512_load_si512(placeBytes);        // byte j: j
+  const __m512i before = _mm512_load_si512(beforeBytes);      // byte j: j - 1
+  const __m512i lastOfEights = _mm512_load_si512(lastBytes);  // byte k of each eight: the last of eight k
+  // Byte j of eight e: within its 16 bytes, the place of byte e - 1 of its eight (none for e = 0).
+  const __m512i eightBefore = _mm512_load_si512(eightBytes);
+  const __m512i ones = _mm512_set1_epi64(0x0101010101010101);
   const __m512i laterPlace = _mm512_add_epi8(place, _mm512_set1_epi8(64));
   const __m512i top = _mm512_set1_epi8(char(0xC0)), escape = _mm512_set1_epi8(char(0xC1));
   const __m512i one = _mm512_set1_epi8(1), zero = _mm512_setzero_si512();
@@ -407,21 +412,13 @@ __attribute__((target(GFX_PCX_AVX512))) size_t decodeBlocksAvx512(const uint8_t*
     const __m512i counted = _mm512_mask_sub_epi8(one, values, previous, top);
     const __m512i items = _mm512_maskz_compress_epi8(~codes, x);
     const __m512i counts = _mm512_maskz_compress_epi8(~codes, counted);
-    // Where each item's pixels end: the running sums of the counts, which stop at 255.
-    __m512i ends = _mm512_adds_epu8(counts, _mm512_slli_epi64(counts, 8));
-    ends = _mm512_adds_epu8(ends, _mm512_slli_epi64(ends, 16));
-    ends = _mm512_adds_epu8(ends, _mm512_slli_epi64(ends, 32));
-    __m512i eights = _mm512_permutexvar_epi8(topOfEight, ends);  // the sum of each eight
-    eights = _mm512_adds_epu8(eights, _mm512_alignr_epi64(eights, zero, 7));
-    eights = _mm512_adds_epu8(eights, _mm512_alignr_epi64(eights, zero, 6));
-    eights = _mm512_adds_epu8(eights, _mm512_alignr_epi64(eights, zero, 4));
-    ends = _mm512_adds_epu8(ends, _mm512_alignr_epi64(eights, zero, 7));
-    size_t pixels = uint8_t(_mm_extract_epi8(_mm512_extracti32x4_epi32(ends, 3), 15));
-    if (pixels == 255) {
-      // The sum stopped: the exact one, from the codes.
-      pixels = 64 - size_t(std::popcount(codes));
-      for (uint64_t r = runs; r != 0; r &= r - 1) pixels += p[int(std::countr_zero(r)) - 1] - 0xC1u;
-    }
+    // The pixels of the step, and where each item's pixels end: the running sums of the counts,
+    // by multiplying each eight by 0x0101010101010101 and adding the sums of the eights before;
+    // right while no sum passes 255, as in steps of 128 pixels or fewer.
+    const size_t pixels = size_t(_mm512_reduce_add_epi64(_mm512_sad_epu8(counts, zero)));
+    const __m512i inEight = _mm512_mullo_epi64(counts, ones);
+    const __m512i eights = _mm512_mullo_epi64(_mm512_permutexvar_epi8(lastOfEights, inEight), ones);
+    const __m512i ends = _mm512_add_epi8(inEight, _mm512_shuffle_epi8(eights, eightBefore));
     if (pixels > room) {
       lineEnds = true;
       break;
@@ -479,9 +476,9 @@ bool canDecode(PcxLineDecoder decoder) {
   if (decoder == PcxLineDecoder::Ssse3) return ssse3;
   if (decoder == PcxLineDecoder::Avx512)
     return ssse3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
 #endif
   return decoder == PcxLineDecoder::Portable;
 }
