@@ -325,7 +325,7 @@ __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#define GFX_PCX_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"
+#define GFX_PCX_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
 
 // One step of itemsBefore: r (a multiple of 2k) grows by k where the k-th end after it is at
 // most at.
@@ -478,7 +478,7 @@ bool canDecode(PcxLineDecoder decoder) {
     return ssse3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #endif
   return decoder == PcxLineDecoder::Portable;
 }
