@@ -327,6 +327,29 @@ __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* 
 #endif
 #define GFX_PCX_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
 
+// The byte permutes of the AVX-512 step, made once rather than at every line.
+struct StepTables {
+  alignas(64) uint8_t place[64];         // byte j: j
+  alignas(64) uint8_t before[64];        // byte j: j - 1
+  alignas(64) uint8_t lastOfEights[64];  // byte k of each eight: the last byte of eight k
+  // Byte j of eight e: within its 16 bytes, the place of byte e - 1 of its eight (none for e = 0).
+  alignas(64) uint8_t eightBefore[64];
+};
+
+constexpr StepTables makeStepTables() {
+  StepTables t{};
+  for (unsigned j = 0; j < 64; ++j) {
+    t.place[j] = uint8_t(j);
+    t.before[j] = uint8_t((j - 1) & 63);
+    t.lastOfEights[j] = uint8_t(8 * (j & 7) + 7);
+    const unsigned eight = j / 8;
+    t.eightBefore[j] = eight == 0 ? 0x80 : uint8_t(8 * (eight & 1) + eight - 1);
+  }
+  return t;
+}
+
+constexpr StepTables kStepTables = makeStepTables();
+
 // One step of itemsBefore: r (a multiple of 2k) grows by k where the k-th end after it is at
 // most at.
 __attribute__((target(GFX_PCX_AVX512))) inline __m512i halve(__m512i r, __m512i ends, __m512i at, char k) {
@@ -362,19 +385,10 @@ __attribute__((target(GFX_PCX_AVX512))) inline __m512i itemsBefore(__m512i ends,
 __attribute__((target(GFX_PCX_AVX512))) size_t decodeBlocksAvx512(const uint8_t* b, size_t& position,
                                                                   size_t len, uint8_t* line, size_t count,
                                                                   size_t bytesPerLine) {
-  alignas(64) uint8_t placeBytes[64], beforeBytes[64], lastBytes[64], eightBytes[64];
-  for (unsigned j = 0; j < 64; ++j) {
-    placeBytes[j] = uint8_t(j);
-    beforeBytes[j] = uint8_t((j - 1) & 63);
-    lastBytes[j] = uint8_t(8 * (j & 7) + 7);
-    const unsigned eight = j / 8;
-    eightBytes[j] = eight == 0 ? 0x80 : uint8_t(8 * (eight & 1) + eight - 1);
-  }
-  const __m512i place = _mm512_load_si512(placeBytes);        // byte j: j
-  const __m512i before = _mm512_load_si512(beforeBytes);      // byte j: j - 1
-  const __m512i lastOfEights = _mm512_load_si512(lastBytes);  // byte k of each eight: the last of eight k
-  // Byte j of eight e: within its 16 bytes, the place of byte e - 1 of its eight (none for e = 0).
-  const __m512i eightBefore = _mm512_load_si512(eightBytes);
+  const __m512i place = _mm512_load_si512(kStepTables.place);
+  const __m512i before = _mm512_load_si512(kStepTables.before);
+  const __m512i lastOfEights = _mm512_load_si512(kStepTables.lastOfEights);
+  const __m512i eightBefore = _mm512_load_si512(kStepTables.eightBefore);
   const __m512i ones = _mm512_set1_epi64(0x0101010101010101);
   const __m512i laterPlace = _mm512_add_epi8(place, _mm512_set1_epi8(64));
   const __m512i top = _mm512_set1_epi8(char(0xC0)), escape = _mm512_set1_epi8(char(0xC1));
