@@ -25,6 +25,9 @@ constexpr size_t kOffXmin = 4, kOffYmin = 6, kOffXmax = 8, kOffYmax = 10, kOffPl
 // Bytes a 64-byte step of the decoder may read: the 64, a run value past them, and a copy of
 // up to 64 literals from the last of them.
 constexpr size_t kFastMargin = 64 + 2 + 64;
+// Bytes past the end of the line a step may store: a run overshoots the line by 63 at most, and
+// the AVX-512 step stores 128 pixels wherever the pixels it has end.
+constexpr size_t kOvershoot = 128;
 
 // Bit j set when byte j of the 64 at p has both top bits set (a run code, unless it is the
 // value of the code before it). Little-endian words.
@@ -316,19 +319,212 @@ __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* 
 }
 #endif
 
-BlockDecoder pickBlockDecoder() {
 #if GFX_PCX_SSSE3
-  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return decodeBlocksSsse3;
+// GCC 12 takes the intrinsics' undefined sources for uninitialised reads.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-  return decodeBlocksPortable;
+#define GFX_PCX_AVX512 "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
+
+// The byte permutes of the AVX-512 step, made once rather than at every line.
+struct StepTables {
+  alignas(64) uint8_t place[64];         // byte j: j
+  alignas(64) uint8_t before[64];        // byte j: j - 1
+  alignas(64) uint8_t lastOfEights[64];  // byte k of each eight: the last byte of eight k
+  // Byte j of eight e: within its 16 bytes, the place of byte e - 1 of its eight (none for e = 0).
+  alignas(64) uint8_t eightBefore[64];
+};
+
+constexpr StepTables makeStepTables() {
+  StepTables t{};
+  for (unsigned j = 0; j < 64; ++j) {
+    t.place[j] = uint8_t(j);
+    t.before[j] = uint8_t((j - 1) & 63);
+    t.lastOfEights[j] = uint8_t(8 * (j & 7) + 7);
+    const unsigned eight = j / 8;
+    t.eightBefore[j] = eight == 0 ? 0x80 : uint8_t(8 * (eight & 1) + eight - 1);
+  }
+  return t;
+}
+
+constexpr StepTables kStepTables = makeStepTables();
+
+// One step of itemsBefore: r (a multiple of 2k) grows by k where the k-th end after it is at
+// most at.
+__attribute__((target(GFX_PCX_AVX512))) inline __m512i halve(__m512i r, __m512i ends, __m512i at, char k) {
+  const __m512i probe = _mm512_or_si512(r, _mm512_set1_epi8(char(k - 1)));
+  const __mmask64 below = _mm512_cmple_epu8_mask(_mm512_permutexvar_epi8(probe, ends), at);
+  return _mm512_mask_add_epi8(r, below, r, _mm512_set1_epi8(k));
+}
+
+// For each place o of at (bytes 0 to 127), the number of the 64 sorted bytes of ends that are o or
+// less, found by halving: the item whose pixels cover place o when ends holds where each item's
+// pixels end (63 at most, for the places past the last item).
+__attribute__((target(GFX_PCX_AVX512))) inline __m512i itemsBefore(__m512i ends, __m512i at) {
+  const __mmask64 half = _mm512_cmple_epu8_mask(_mm512_permutexvar_epi8(_mm512_set1_epi8(31), ends), at);
+  __m512i r = _mm512_maskz_mov_epi8(half, _mm512_set1_epi8(32));
+  r = halve(r, ends, at, 16);
+  r = halve(r, ends, at, 8);
+  r = halve(r, ends, at, 4);
+  r = halve(r, ends, at, 2);
+  return halve(r, ends, at, 1);
+}
+
+// Steps of 64 bytes with AVX-512, each at the 64 bytes after the one before whatever their codes,
+// so that no step waits for the last to find where it starts: a code in a step's last byte has
+// its value in the next step's first byte (its pixels are laid out there). The bytes that are not
+// codes are the items, a literal or a run's value, packed to the front by one compress, with
+// their counts of pixels beside them (1 for a literal, the code's count for a value). When the
+// items make 128 pixels or fewer, the running sums of the counts (where each item's pixels end)
+// give, for each of 128 places, the item found there, and two byte permutes of the items lay out
+// the pixels: no turn of a loop per run. A step of escapes and literals alone is one compress. A
+// step with more pixels, where runs are long, lays out the literals between two runs by a
+// compress and each run by one store. A step whose pixels would reach past the end of the line
+// goes through decodeStep, which finds the exact end.
+__attribute__((target(GFX_PCX_AVX512))) size_t decodeBlocksAvx512(const uint8_t* b, size_t& position,
+                                                                  size_t len, uint8_t* line, size_t count,
+                                                                  size_t bytesPerLine) {
+  const __m512i place = _mm512_load_si512(kStepTables.place);
+  const __m512i before = _mm512_load_si512(kStepTables.before);
+  const __m512i lastOfEights = _mm512_load_si512(kStepTables.lastOfEights);
+  const __m512i eightBefore = _mm512_load_si512(kStepTables.eightBefore);
+  const __m512i ones = _mm512_set1_epi64(0x0101010101010101);
+  const __m512i laterPlace = _mm512_add_epi8(place, _mm512_set1_epi8(64));
+  const __m512i top = _mm512_set1_epi8(char(0xC0)), escape = _mm512_set1_epi8(char(0xC1));
+  const __m512i one = _mm512_set1_epi8(1), zero = _mm512_setzero_si512();
+  size_t pos = position;  // a copy the stores to line cannot alias
+  bool lineEnds = false;  // the step at pos ends the line
+  uint64_t carried = 0;   // 1 when the byte at pos is the value of the code before it
+  while (count < bytesPerLine && pos + kFastMargin <= len) {
+    const uint8_t* p = b + pos;
+    const __m512i x = _mm512_loadu_si512(p);
+    const uint64_t tops = _mm512_cmpge_epu8_mask(x, top);
+    // Both ways the step may start, so that the choice waits for nothing but the step before.
+    const uint64_t codesAfterCode = runCodes(tops & ~uint64_t(1)), codesAfterItem = runCodes(tops);
+    const uint64_t codes = carried ? codesAfterCode : codesAfterItem;
+    const uint64_t values = (codes << 1) | carried;
+    // The byte before each byte: the code of a value.
+    const __m512i previous =
+        _mm512_mask_set1_epi8(_mm512_permutexvar_epi8(before, x), 1, char(p[-int(carried)]));
+    const uint64_t runs = values & ~_mm512_cmpeq_epi8_mask(previous, escape);
+    const size_t room = bytesPerLine - count;
+    if (runs == 0) {
+      // Escapes and literals: one pixel for each byte that is not a code.
+      const size_t items = 64 - size_t(std::popcount(codes));
+      if (items > room) {
+        lineEnds = true;
+        break;
+      }
+      _mm512_storeu_si512(line + count, _mm512_maskz_compress_epi8(~codes, x));
+      count += items;
+      carried = codes >> 63;
+      pos += 64;
+      continue;
+    }
+    // Each item's count: the code before it less 0xC0 for a value, else 1.
+    const __m512i counted = _mm512_mask_sub_epi8(one, values, previous, top);
+    const __m512i items = _mm512_maskz_compress_epi8(~codes, x);
+    const __m512i counts = _mm512_maskz_compress_epi8(~codes, counted);
+    // The pixels of the step, and where each item's pixels end: the running sums of the counts,
+    // by multiplying each eight by 0x0101010101010101 and adding the sums of the eights before;
+    // right while no sum passes 255, as in steps of 128 pixels or fewer.
+    const size_t pixels = size_t(_mm512_reduce_add_epi64(_mm512_sad_epu8(counts, zero)));
+    const __m512i inEight = _mm512_mullo_epi64(counts, ones);
+    const __m512i eights = _mm512_mullo_epi64(_mm512_permutexvar_epi8(lastOfEights, inEight), ones);
+    const __m512i ends = _mm512_add_epi8(inEight, _mm512_shuffle_epi8(eights, eightBefore));
+    if (pixels > room) {
+      lineEnds = true;
+      break;
+    }
+    if (pixels <= 128) {
+      _mm512_storeu_si512(line + count, _mm512_permutexvar_epi8(itemsBefore(ends, place), items));
+      if (pixels > 64)
+        _mm512_storeu_si512(line + count + 64, _mm512_permutexvar_epi8(itemsBefore(ends, laterPlace), items));
+    } else {
+      // Long runs: the literals between two runs at once, then the run.
+      size_t from = 0;  // the first byte of p not yet taken
+      for (uint64_t left = runs;; left &= left - 1) {
+        const size_t at = left == 0 ? 64 : size_t(std::countr_zero(left));
+        const uint64_t literals =
+            ~codes & _bzhi_u64(~uint64_t(0), unsigned(at)) & ~_bzhi_u64(~uint64_t(0), unsigned(from));
+        _mm512_storeu_si512(line + count, _mm512_maskz_compress_epi8(literals, x));
+        count += size_t(std::popcount(literals));
+        if (left == 0) break;
+        _mm512_storeu_si512(line + count, _mm512_set1_epi8(char(p[at])));
+        count += p[int(at) - 1] - 0xC0u;
+        from = at + 1;
+      }
+      count -= pixels;  // added back below
+    }
+    count += pixels;
+    carried = codes >> 63;
+    pos += 64;
+  }
+  // The SSE code that runs next, here or in the caller, would pay for every instruction while
+  // the upper halves of the registers are in use.
+  _mm256_zeroupper();
+  if (carried) {
+    if (count < bytesPerLine) {
+      // The run of the code before pos, with its value at pos.
+      const size_t n = b[pos - 1] - 0xC0u;
+      storeRun(line + count, b[pos], n);
+      count += n;
+      ++pos;
+    } else {
+      --pos;  // the line is full: the code starts the next one
+    }
+  }
+  if (lineEnds && count < bytesPerLine) pos += decodeStep(b + pos, line, count, bytesPerLine);
+  position = pos;
+  return count;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+bool canDecode(PcxLineDecoder decoder) {
+#if GFX_PCX_SSSE3
+  const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  if (decoder == PcxLineDecoder::Ssse3) return ssse3;
+  if (decoder == PcxLineDecoder::Avx512)
+    return ssse3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#endif
+  return decoder == PcxLineDecoder::Portable;
+}
+
+BlockDecoder blockDecoder(PcxLineDecoder decoder) {
+  if (!canDecode(decoder)) return decodeBlocksPortable;
+  switch (decoder) {
+#if GFX_PCX_SSSE3
+    case PcxLineDecoder::Ssse3:
+      return decodeBlocksSsse3;
+    case PcxLineDecoder::Avx512:
+      return decodeBlocksAvx512;
+#endif
+    default:
+      return decodeBlocksPortable;
+  }
+}
+
+BlockDecoder pickBlockDecoder(PcxLineDecoder decoder) {
+  static const BlockDecoder best = blockDecoder(pcxLineDecoders().back());
+  return decoder == PcxLineDecoder::Best ? best : blockDecoder(decoder);
 }
 
 // Pixel data read a block at a time. A short block at the end of the bytes is not an error (a
 // failed transfer is, which the source remembers); past the end every byte reads as 0.
 class BlockReader {
  public:
-  BlockReader(ByteSource& source, uint64_t start, size_t blockSize)
-      : source_(source), next_(start), blockSize_(std::max<size_t>(blockSize, 1)) {}
+  BlockReader(ByteSource& source, uint64_t start, size_t blockSize, BlockDecoder decodeBlocks)
+      : source_(source),
+        next_(start),
+        blockSize_(std::max<size_t>(blockSize, 1)),
+        decodeBlocks_(decodeBlocks) {}
   // True once the bytes have run out.
   bool ended() {
     if (pos_ == len_ && !ended_) refill();
@@ -337,14 +533,12 @@ class BlockReader {
   uint8_t next() { return ended() ? 0 : block_[pos_++]; }
   // Goes on decoding one line from the buffered bytes while a code and its value are both
   // there, so that most bytes need no check of the block's end; returns the new count. line
-  // must have 64 bytes of room past bytesPerLine: a run may overshoot the line end.
+  // must have kOvershoot bytes of room past bytesPerLine: a step may store past the line end.
   size_t decodeBuffered(uint8_t* line, size_t count, size_t bytesPerLine) {
     const uint8_t* b = block_;
     size_t pos = pos_;
-    if constexpr (std::endian::native == std::endian::little) {
-      static const BlockDecoder decodeBlocks = pickBlockDecoder();
-      count = decodeBlocks(b, pos, len_, line, count, bytesPerLine);
-    }
+    if constexpr (std::endian::native == std::endian::little)
+      count = decodeBlocks_(b, pos, len_, line, count, bytesPerLine);
     while (count < bytesPerLine && pos + 1 < len_) {
       const uint8_t v = b[pos++];
       if (v < 0xC0) {
@@ -372,6 +566,7 @@ class BlockReader {
   ByteSource& source_;
   uint64_t next_;
   size_t blockSize_;
+  BlockDecoder decodeBlocks_;
   const uint8_t* block_ = nullptr;
   size_t pos_ = 0, len_ = 0;
   bool ended_ = false;
@@ -404,14 +599,14 @@ CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& p
   if (!result.ok()) return result;
 
   const size_t bytesPerLine = load16(h + kOffBytesPerLine);
-  std::vector<uint8_t> line(bytesPerLine + 64, 0);  // room for a run that overshoots the line
-  BlockReader block(source, kHeaderSize, options.blockSize);
+  std::vector<uint8_t> line(bytesPerLine + kOvershoot, 0);  // room for stores past the line
+  BlockReader block(source, kHeaderSize, options.blockSize, pickBlockDecoder(options.decoder));
   const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
   // Lines as long as the picture's rows are decoded in place. What a run writes past a row's
   // end lands on the row above it in the image, already decoded, and is put back; the top row,
   // with no row above it, goes through the line buffer.
-  const bool inPlace = bytesPerLine == picture.width && picture.width >= 64;
-  uint8_t above[64];
+  const bool inPlace = bytesPerLine == picture.width && picture.width >= kOvershoot;
+  uint8_t above[kOvershoot];
   for (unsigned t = 0; t < picture.height; ++t) {
     uint8_t* out = inPlace && t > 0 ? picture.topRow(t) : line.data();
     if (out != line.data()) std::memcpy(above, out + bytesPerLine, sizeof above);
@@ -693,6 +888,13 @@ size_t encodeRow(WindowCoder codeWindows, const uint8_t* s, size_t n, uint8_t* o
 }
 
 }  // namespace
+
+std::vector<PcxLineDecoder> pcxLineDecoders() {
+  std::vector<PcxLineDecoder> decoders;
+  for (PcxLineDecoder d : {PcxLineDecoder::Portable, PcxLineDecoder::Ssse3, PcxLineDecoder::Avx512})
+    if (canDecode(d)) decoders.push_back(d);
+  return decoders;
+}
 
 std::vector<PcxRowCoder> pcxRowCoders() {
   std::vector<PcxRowCoder> coders;

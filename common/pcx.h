@@ -11,9 +11,17 @@
 
 namespace gfx {
 
+// The ways of decoding the coded lines, 64 bytes at a time: in plain code, with SSSE3 and with
+// AVX-512 (VBMI2). Best is the last one the machine runs; every one gives the same pixels.
+enum class PcxLineDecoder { Best, Portable, Ssse3, Avx512 };
+// The line decoders this build and machine run, Portable first (Best is not listed).
+std::vector<PcxLineDecoder> pcxLineDecoders();
+
 struct PcxOptions {
   // The coded rows are decoded a block of this many bytes at a time (tests cross the edges).
   size_t blockSize = size_t(64) << 10;
+  // The line decoder (Portable when this one does not run here).
+  PcxLineDecoder decoder = PcxLineDecoder::Best;
 };
 
 CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture,

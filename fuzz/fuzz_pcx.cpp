@@ -1,6 +1,6 @@
-// The PCX decoder on any bytes, in blocks of the default size and in small ones; a picture that
-// decodes must decode the same both ways, survive the encoder and decode back the same, without
-// a warning.
+// The PCX decoder on any bytes, in blocks of the default size and in small ones and with every
+// line decoder; a picture that decodes must decode the same every way, survive the encoder and
+// decode back the same, without a warning.
 #include <cstdint>
 
 #include "common/pcx.h"
@@ -18,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!first.ok()) return 0;
   if (picture.pixels.size() != size_t(picture.width) * picture.height || small.pixels != picture.pixels)
     __builtin_trap();
+  // Every line decoder the machine runs gives the same pixels and warnings.
+  for (const gfx::PcxLineDecoder decoder : gfx::pcxLineDecoders()) {
+    gfx::Picture other;
+    const gfx::CodecResult again = gfx::decodePcx(in, limits, other, {.decoder = decoder});
+    if (again.error != first.error || again.warnings != first.warnings || other.pixels != picture.pixels)
+      __builtin_trap();
+  }
 
   gfx::VectorSink out;
   gfx::encodePcx(out, picture);

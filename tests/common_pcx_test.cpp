@@ -385,6 +385,44 @@ PlainDecoded plainDecode(const Row& data, size_t width, size_t height, size_t by
   return d;
 }
 
+const char* decoderName(gfx::PcxLineDecoder decoder) {
+  switch (decoder) {
+    case gfx::PcxLineDecoder::Portable:
+      return "portable";
+    case gfx::PcxLineDecoder::Ssse3:
+      return "SSSE3";
+    case gfx::PcxLineDecoder::Avx512:
+      return "AVX-512";
+    default:
+      return "best";
+  }
+}
+
+// Every line decoder this machine runs (the one decodePcx takes and the others) decodes the file
+// as the byte rule does: the same pixels and the same count of bad lines.
+void expectEveryDecoderAsTheByteRule(const std::vector<uint8_t>& file, size_t width, size_t height,
+                                     size_t bytesPerLine, size_t blockSize = gfx::PcxOptions{}.blockSize) {
+  const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), width, height, bytesPerLine);
+  std::vector<gfx::PcxLineDecoder> decoders = gfx::pcxLineDecoders();
+  decoders.push_back(gfx::PcxLineDecoder::Best);
+  for (const gfx::PcxLineDecoder decoder : decoders) {
+    SCOPED_TRACE(decoderName(decoder));
+    gfx::SpanSource source(file);
+    gfx::Picture picture;
+    const gfx::CodecResult result =
+        gfx::decodePcx(source, {}, picture, {.blockSize = blockSize, .decoder = decoder});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
+    if (picture.pixels != expected.pixels) {
+      size_t at = 0;
+      while (picture.pixels[at] == expected.pixels[at]) ++at;
+      ADD_FAILURE() << "first wrong pixel: row " << height - 1 - at / width << " from the top, column "
+                    << at % width << ": " << int(picture.pixels[at]) << " for " << int(expected.pixels[at]);
+    }
+    EXPECT_EQ(result.warnings, expected.warnings);
+  }
+}
+
 TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
   std::mt19937 rng(1995);
   struct Case {
@@ -426,6 +464,8 @@ TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
          at = r.console().find(warning, at + 1))
       ++warnings;
     EXPECT_EQ(warnings, expected.warnings) << c.width << " x " << c.height;
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    expectEveryDecoderAsTheByteRule(file, c.width, c.height, c.bytesPerLine);
   }
 }
 
@@ -459,6 +499,10 @@ TEST(CommonPcx, BlockEdgesAnywhereDecodeAsTheByteRule) {
       EXPECT_TRUE(picture.pixels == expected.pixels);
       EXPECT_EQ(result.warnings, expected.warnings);
     }
+    for (size_t blockSize : {129, 130, 131, 200, 1000}) {
+      SCOPED_TRACE(std::to_string(c.width) + " wide, blocks of " + std::to_string(blockSize));
+      expectEveryDecoderAsTheByteRule(file, c.width, c.height, c.bytesPerLine, blockSize);
+    }
   }
 }
 
@@ -484,6 +528,92 @@ TEST(CommonPcx, ShortRunLinesDecodeAsTheByteRule) {
     ASSERT_EQ(r.read(file), gfx::kOk) << width;
     EXPECT_EQ(r.console(), "") << width;
     ASSERT_TRUE(r.picture.pixels == expected.pixels) << width;
+    SCOPED_TRACE(std::to_string(width) + " wide");
+    expectEveryDecoderAsTheByteRule(file, width, height, width);
+  }
+}
+
+// Coded bytes of random items of every shape, most of them short: literals, escapes of any value
+// and runs of 0 to 63 of any value (runs of one and runs of values below 0xC0 too, which the
+// coder never writes), about `pixels` pixels in all.
+Row randomCodes(std::mt19937& rng, size_t pixels) {
+  Row out;
+  for (size_t made = 0; made < pixels;) {
+    const unsigned pick = rng() % 16;
+    if (pick < 7) {
+      out.push_back(uint8_t(rng() % 0xC0));
+      ++made;
+      continue;
+    }
+    const size_t n = pick < 10 ? 1 : pick < 14 ? rng() % 5 : rng() % 64;
+    out.push_back(uint8_t(0xC0 + n));
+    out.push_back(uint8_t(rng() % 2 ? 0xC0 + rng() % 64 : rng()));
+    made += n;
+  }
+  return out;
+}
+
+// One run of every count from 0 to 63, its value below 0xC0, 0xC0 or 0xFF, coded at every place
+// from 0 to 140 of a line's coded bytes (so on either side of each edge of the decoders' steps of
+// 16, 32 and 64 bytes, as a step's first, second or last byte), after literals and escapes and
+// before items of every shape; the lines are short enough (100) for the run to reach or cross
+// the line's end, or long enough (200) for it to lie inside.
+TEST(CommonPcx, OneRunAnywhereDecodesAsTheByteRule) {
+  std::mt19937 rng(64);
+  for (const uint16_t width : {uint16_t(100), uint16_t(200)}) {
+    for (const uint8_t v : {uint8_t(0x21), uint8_t(0xC0), uint8_t(0xFF)}) {
+      for (unsigned n = 0; n <= 63; ++n) {
+        const unsigned height = 141;
+        Row data;
+        for (unsigned t = 0; t < height; ++t) {
+          Row line;
+          while (line.size() < t) {
+            if (line.size() + 1 < t && rng() % 4 == 0) {
+              line.insert(line.end(), {0xC1, uint8_t(0xC0 + rng() % 64)});
+            } else {
+              line.push_back(uint8_t(rng() % 0xC0));
+            }
+          }
+          size_t pixels = 0;
+          for (size_t j = 0; j < line.size(); ++j, ++pixels)
+            if (line[j] >= 0xC0) ++j;
+          line.insert(line.end(), {uint8_t(0xC0 + n), v});
+          pixels += n;
+          // The rest of the line in items of every shape, ending on the line's end or past it.
+          while (pixels < width) {
+            const Row item = randomCodes(rng, 1);
+            line.insert(line.end(), item.begin(), item.end());
+            pixels += item.size() == 1 ? 1 : item[0] - 0xC0u;
+          }
+          data.insert(data.end(), line.begin(), line.end());
+        }
+        const PcxLayout s{.xmax = uint16_t(width - 1), .ymax = uint16_t(height - 1), .bytesPerLine = width};
+        SCOPED_TRACE("width " + std::to_string(width) + ", run of " + std::to_string(n) + " of " +
+                     std::to_string(v));
+        expectEveryDecoderAsTheByteRule(pcxFixture(s, data, rampPalette()), width, height, width);
+      }
+    }
+  }
+}
+
+// Streams of random items of every shape over lines of many lengths, narrower and wider than the
+// picture, whole or cut anywhere (the file then ends inside the rows, maybe between a code and its
+// value), in blocks that end anywhere too.
+TEST(CommonPcx, RandomItemStreamsDecodeAsTheByteRule) {
+  std::mt19937 rng(1963);
+  for (unsigned round = 0; round < 300; ++round) {
+    const uint16_t width = uint16_t(1 + rng() % (round % 3 == 0 ? 40 : 700));
+    const uint16_t bytesPerLine = uint16_t(round % 5 == 0 ? width + rng() % 3 : width);
+    const uint16_t height = uint16_t(1 + rng() % 40);
+    Row data = randomCodes(rng, size_t(bytesPerLine) * height);
+    if (round % 2 == 1) data.resize(rng() % (data.size() + 1));
+    const PcxLayout s{
+        .xmax = uint16_t(width - 1), .ymax = uint16_t(height - 1), .bytesPerLine = bytesPerLine};
+    const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
+    const size_t blockSize = round % 4 == 0 ? 130 + rng() % 200 : gfx::PcxOptions{}.blockSize;
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(width) + " x " +
+                 std::to_string(height) + ", lines of " + std::to_string(bytesPerLine));
+    expectEveryDecoderAsTheByteRule(file, width, height, bytesPerLine, blockSize);
   }
 }
 
