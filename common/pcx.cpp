@@ -484,15 +484,21 @@ __attribute__((target(GFX_PCX_AVX512))) size_t decodeBlocksAvx512(const uint8_t*
 #endif
 #endif
 
+#if GFX_PCX_SSSE3
+// What the SIMD paths of the decoder and the coder ask of the CPU (the AVX-512 decoder DQ too).
+bool cpuRunsSsse3() { return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"); }
+bool cpuRunsAvx512(bool withDq) {
+  return cpuRunsSsse3() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         (!withDq || __builtin_cpu_supports("avx512dq")) && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
+
 bool canDecode(PcxLineDecoder decoder) {
 #if GFX_PCX_SSSE3
-  const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-  if (decoder == PcxLineDecoder::Ssse3) return ssse3;
-  if (decoder == PcxLineDecoder::Avx512)
-    return ssse3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  if (decoder == PcxLineDecoder::Ssse3) return cpuRunsSsse3();
+  if (decoder == PcxLineDecoder::Avx512) return cpuRunsAvx512(true);
 #endif
   return decoder == PcxLineDecoder::Portable;
 }
@@ -827,13 +833,8 @@ WindowCoder windowCoder(PcxRowCoder coder) {
 
 bool canRun(PcxRowCoder coder) {
 #if GFX_PCX_SSSE3
-  const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-  if (coder == PcxRowCoder::Ssse3) return ssse3;
-  if (coder == PcxRowCoder::Avx512)
-    return ssse3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2");
+  if (coder == PcxRowCoder::Ssse3) return cpuRunsSsse3();
+  if (coder == PcxRowCoder::Avx512) return cpuRunsAvx512(false);
 #endif
   return coder == PcxRowCoder::Plain;
 }
