@@ -2,7 +2,7 @@
 # Times the suite's picture conversions against two floors and the converters users already have
 # (ImageMagick, netpbm, Pillow), and the makefile batch cost per block.
 #
-#   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS per command (default 9)
+#   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS rounds (default 9)
 #
 # Four pictures, made at bench time by bench/make_picture.py, the same bytes on every run: a plasma
 # fractal (ImageMagick; left out without it), the bench picture, random noise and one flat colour.
