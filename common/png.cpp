@@ -119,6 +119,14 @@ int decodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, uint8_t* data, size_t rowBy
   return error;
 }
 
+// PNG's numbers are big-endian.
+uint32_t loadBig32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+void storeBig32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+}
+
 // Room that is not cleared first: its pages are touched only as it fills.
 struct Buffer {
   std::unique_ptr<uint8_t[]> bytes;
@@ -152,7 +160,7 @@ class IdatStream {
     while (ok_ && !ended_ && left_ == 0) {
       if (started_) {
         uint8_t stored[4];
-        if (source_.read(position_, stored) != 4 || load32be(stored) != uint32_t(crc_)) return fault();
+        if (source_.read(position_, stored) != 4 || loadBig32(stored) != uint32_t(crc_)) return fault();
         position_ += 4;
       }
       uint8_t head[8];
@@ -162,12 +170,12 @@ class IdatStream {
         // The end of the IDATs: only IEND may follow, empty and with its CRC.
         uint8_t crc[4];
         if (std::memcmp(head, "\0\0\0\0IEND", 8) != 0 || source_.read(position_ + 8, crc) != 4 ||
-            load32be(crc) != 0xAE426082u)
+            loadBig32(crc) != 0xAE426082u)
           return fault();
         ended_ = true;
         return {};
       }
-      left_ = load32be(head);
+      left_ = loadBig32(head);
       if (left_ > 0x7FFFFFFFu) return fault();
       started_ = true;
       crc_ = crc32(0L, head + 4, 4);
@@ -184,10 +192,6 @@ class IdatStream {
     position_ += n;
     left_ -= uint32_t(n);
     return {buffer_.get(), n};
-  }
-
-  static uint32_t load32be(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
   }
 
  private:
@@ -411,7 +415,7 @@ uint64_t firstIdat(ByteSource& source) {
     uint8_t head[8];
     if (source.read(at, head) != 8) return 0;
     if (std::memcmp(head + 4, "IDAT", 4) == 0) return at;
-    const uint32_t length = IdatStream::load32be(head);
+    const uint32_t length = loadBig32(head);
     if (length > 0x7FFFFFFFu || std::memcmp(head + 4, "IEND", 4) == 0) return 0;
     at += 12 + uint64_t(length);
   }
@@ -589,18 +593,14 @@ struct Band {
   bool ok = false;
 };
 
-void putBig32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
-}
-
 void writeChunk(ByteSink& sink, const char type[4], const uint8_t* data, size_t length) {
   uint8_t head[8];
-  putBig32(head, uint32_t(length));
+  storeBig32(head, uint32_t(length));
   std::memcpy(head + 4, type, 4);
   uLong crc = crc32(0L, head + 4, 4);
   if (length != 0) crc = crc32_z(crc, data, length);
   uint8_t tail[4];
-  putBig32(tail, uint32_t(crc));
+  storeBig32(tail, uint32_t(crc));
   sink.write(head, sizeof head);
   if (length != 0) sink.write(data, length);
   sink.write(tail, sizeof tail);
@@ -697,8 +697,8 @@ bool encodePngBanded(ByteSink& sink, const Picture& picture, unsigned bands, uns
 
   sink.write(kSignature, sizeof kSignature);
   uint8_t ihdr[13] = {};
-  putBig32(ihdr, picture.width);
-  putBig32(ihdr + 4, picture.height);
+  storeBig32(ihdr, picture.width);
+  storeBig32(ihdr + 4, picture.height);
   ihdr[8] = 8;  // bits per index
   ihdr[9] = 3;  // indexed colour; compression, filter method and interlace 0
   writeChunk(sink, "IHDR", ihdr, sizeof ihdr);
@@ -726,7 +726,7 @@ bool encodePngBanded(ByteSink& sink, const Picture& picture, unsigned bands, uns
   put(kZlibHead, sizeof kZlibHead);
   for (const Band& b : parts) put(b.out.bytes.get(), b.out.size);
   uint8_t trailer[4];
-  putBig32(trailer, uint32_t(adler));
+  storeBig32(trailer, uint32_t(adler));
   put(trailer, sizeof trailer);
   if (!chunk.empty()) writeChunk(sink, "IDAT", chunk.data(), chunk.size());
   writeChunk(sink, "IEND", nullptr, 0);
