@@ -106,7 +106,8 @@ fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool ch
       folder->second.names[lower(name)].push_back(Entry{std::move(name), true});
     }
   }
-  const auto hit = folder->second.names.find(lower(part));
+  const std::string low = lower(part);
+  const auto hit = folder->second.names.find(low);
   if (hit == folder->second.names.end()) {
     // A name the index does not hold may have come since the folder was read: the folder's time
     // tells (one call that finds the folder), and it is read again only then.
@@ -120,7 +121,6 @@ fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool ch
   // Of the names that differ only in case: the exact one, its lower-case form, the first listed.
   std::vector<Entry>& entries = hit->second;
   Entry* entry = &entries.front();
-  const std::string low = lower(part);
   for (Entry& e : entries)
     if (e.name == part || (e.name == low && entry->name != part)) entry = &e;
   if (!entry->listed && !checkExpected) return {};
@@ -306,7 +306,7 @@ class Releaser {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (pending_.size() < kPending && start()) {
         pending_.push_back(fd);
-        if (idle_) wake_.notify_one();
+        wake_.notify_one();
         return;
       }
     }
@@ -337,9 +337,7 @@ class Releaser {
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      idle_ = true;
       wake_.wait(lock, [&] { return stop_ || !pending_.empty(); });
-      idle_ = false;
       if (pending_.empty()) return;  // stopped with nothing left
       const int fd = pending_.front();
       pending_.pop_front();
@@ -356,7 +354,7 @@ class Releaser {
   std::condition_variable wake_, settled_;
   std::deque<int> pending_;
   std::thread thread_;
-  bool stop_ = false, idle_ = false, closing_ = false;
+  bool stop_ = false, closing_ = false;
 };
 
 Releaser& releaser() {
