@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "common/file_kind.h"
 #include "common/messages.h"
@@ -19,12 +24,122 @@ namespace {
 // costs the file system a fixed amount.
 constexpr size_t kFirstWriteBuffer = size_t(64) << 10;
 constexpr size_t kLargestWriteBuffer = size_t(256) << 10;
+// With the writing thread, three buffers are in use at once (one written, one waiting, one
+// filled), each of them smaller; the system's fixed cost per transfer is then the thread's.
+constexpr size_t kLargestBehindBuffer = size_t(128) << 10;
 // A view reads at least this much, so that small reads one after another share one transfer.
 constexpr size_t kReadWindow = size_t(64) << 10;
+// A file written this far hands its full buffers to a thread of its own: the system's work on
+// a big file (a new page for every 4 KiB, the copy into it) then goes on while the program
+// makes the next bytes. Smaller files, the many outputs of a batch, start no thread.
+constexpr uint64_t kWriteBehindFrom = uint64_t(1) << 20;
 
 std::string shown(std::string_view name) { return std::string(name.substr(0, msg::kMaxName)); }
 
 }  // namespace
+
+// Writes the buffers it is given in the order given, on a thread of its own. At most kQueued
+// wait besides the one being written, so that a program that makes bytes faster than the
+// system takes them waits rather than holding more and more of them; written buffers come back
+// to be filled again (new ones would cost new pages). Once a write fails, those given before the
+// fault is taken are dropped, as the file's own transfers drop what follows a fault.
+class DataFile::WriteBehind {
+ public:
+  // The thread itself allocates nothing: the room for the spare buffers is taken here.
+  explicit WriteBehind(NativeFile file) : file_(file) { spare_.reserve(kQueued + 1); }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+  // What is still queued is dropped (a file settles before it closes).
+  ~WriteBehind() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.clear();
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool start() {
+    return startHelperThread(thread_, [this] { run(); });
+  }
+
+  // Queues the length bytes at data, which lie in full, for the file at offset; returns a buffer
+  // to fill next (an empty one when none has come back yet).
+  TransferBuffer give(TransferBuffer full, const uint8_t* data, size_t length, uint64_t offset) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    moved_.wait(lock, [&] { return jobs_.size() < kQueued; });
+    jobs_.push_back(Job{std::move(full), data, length, offset});
+    TransferBuffer next;
+    if (!spare_.empty()) {
+      next = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    lock.unlock();
+    wake_.notify_one();
+    return next;
+  }
+
+  // The errno of a failed write (then cleared), or 0.
+  int takeError() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(error_, 0);
+  }
+
+  // Returns once everything given is written, with takeError's result.
+  int settle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    moved_.wait(lock, [&] { return jobs_.empty() && !writing_; });
+    return std::exchange(error_, 0);
+  }
+
+ private:
+  static constexpr size_t kQueued = 1;
+  struct Job {
+    TransferBuffer buffer;
+    const uint8_t* data;
+    size_t length;
+    uint64_t offset;
+  };
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      writing_ = true;
+      const bool drop = error_ != 0;
+      lock.unlock();
+      int e = 0;
+      if (!drop) (void)writeNative(file_, job.offset, job.data, job.length, e);
+      lock.lock();
+      if (e != 0 && error_ == 0) error_ = e;
+      writing_ = false;
+      spare_.push_back(std::move(job.buffer));
+      moved_.notify_all();
+    }
+  }
+
+  const NativeFile file_;
+  std::mutex mutex_;
+  std::condition_variable wake_, moved_;
+  std::deque<Job> jobs_;
+  std::vector<TransferBuffer> spare_;
+  std::thread thread_;
+  int error_ = 0;
+  bool writing_ = false, stop_ = false;
+};
+
+DataFile::DataFile() = default;
+
+DataFile::DataFile(DataFile&& other) noexcept { *this = std::move(other); }
+
+DataFile::~DataFile() {
+  if (isOutput()) discard();
+  (void)close();
+}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   if (this == &other) return *this;
@@ -41,6 +156,8 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   pendingStart_ = other.pendingStart_;
   pendingLength_ = other.pendingLength_;
   pendingCapacity_ = other.pendingCapacity_;
+  writer_ = std::move(other.writer_);
+  triedWriter_ = other.triedWriter_;
   temp_ = std::move(other.temp_);
   replace_ = other.replace_;
   releaseOld_ = other.releaseOld_;
@@ -72,6 +189,7 @@ void DataFile::attach(NativeFile file, std::string name, fs::path native) {
   short_ = false;
   pendingLength_ = 0;
   pendingCapacity_ = 0;
+  triedWriter_ = false;
   windowLength_ = 0;
 }
 
@@ -102,6 +220,7 @@ void DataFile::leaveOpenOutputs() {
 int DataFile::close() {
   if (!isOpen()) return 0;
   flush();
+  writer_.reset();
   int e = closeNative(file_);
   file_ = kNoFile;
   dropReadWindow();
@@ -121,6 +240,7 @@ int DataFile::close() {
 }
 
 void DataFile::discard() {
+  writer_.reset();
   if (isOpen()) {
     (void)closeNative(file_);
     file_ = kNoFile;
@@ -181,13 +301,12 @@ std::span<const uint8_t> DataFile::view(uint64_t offset, size_t count) {
 std::span<uint8_t> DataFile::reserve(size_t count) {
   // What is written here may lie under the read window: the next view reads it again.
   dropReadWindow();
-  if (pendingLength_ > 0 && pendingStart_ + pendingLength_ != position_) flush();
+  if (pendingLength_ > 0 && pendingStart_ + pendingLength_ != position_) handOver();
   if (pendingLength_ + count > pendingCapacity_) {
     // A buffer that had to be handed over before it was full grows all the same: the output
     // goes on with pieces of this size.
-    if (pendingLength_ > 0)
-      pendingCapacity_ = std::min(2 * pendingCapacity_, std::max(pendingCapacity_, kLargestWriteBuffer));
-    flush();
+    if (pendingLength_ > 0) pendingCapacity_ = std::min(2 * pendingCapacity_, largestBuffer());
+    handOver();
     pendingCapacity_ = std::max({pendingCapacity_, count, kFirstWriteBuffer});
   }
   if (pendingLength_ == 0) {
@@ -202,8 +321,8 @@ void DataFile::commit(size_t count) {
   pendingLength_ += count;
   position_ += count;
   if (pendingLength_ >= pendingCapacity_) {
-    flush();
-    pendingCapacity_ = std::min(2 * pendingCapacity_, std::max(pendingCapacity_, kLargestWriteBuffer));
+    handOver();
+    pendingCapacity_ = std::min(2 * pendingCapacity_, largestBuffer());
   }
 }
 
@@ -242,7 +361,14 @@ size_t DataFile::readNext(void* buffer, size_t count) {
   return got;
 }
 
+size_t DataFile::largestBuffer() const { return writer_ ? kLargestBehindBuffer : kLargestWriteBuffer; }
+
 void DataFile::flush() {
+  handOver();
+  settleWrites();
+}
+
+void DataFile::handOver() {
   if (pendingLength_ == 0) return;
   const size_t length = pendingLength_;
   pendingLength_ = 0;
@@ -252,8 +378,25 @@ void DataFile::flush() {
     return;
   }
   dropReadWindow();
+  if (!writer_ && !triedWriter_ && pendingStart_ >= kWriteBehindFrom) {
+    triedWriter_ = true;  // without a thread, the writes stay here
+    auto writer = std::make_unique<WriteBehind>(file_);
+    if (writer->start()) writer_ = std::move(writer);
+  }
+  if (writer_) {
+    if ((error_ = writer_->takeError()) != 0) return;
+    writeBuffer_ = writer_->give(std::move(writeBuffer_), pending_, length, pendingStart_);
+    size_ = std::max(size_, pendingStart_ + length);
+    return;
+  }
   const size_t put = writeNative(file_, pendingStart_, pending_, length, error_);
   size_ = std::max(size_, pendingStart_ + put);
+}
+
+void DataFile::settleWrites() {
+  if (!writer_) return;
+  const int e = writer_->settle();
+  if (error_ == 0) error_ = e;
 }
 
 int DataFile::takeError() {

@@ -4,6 +4,7 @@
 // go through buffers, so a codec's small reads and writes cost no system call each.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,16 +18,13 @@ namespace gfx {
 
 class DataFile final : public ByteSource, public ByteSink {
  public:
-  DataFile() = default;
+  DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
-  DataFile(DataFile&& other) noexcept { *this = std::move(other); }
+  DataFile(DataFile&& other) noexcept;
   DataFile& operator=(DataFile&& other) noexcept;
   // An output that was never closed is discarded: its earlier file stays as it was.
-  ~DataFile() override {
-    if (isOutput()) discard();
-    (void)close();
-  }
+  ~DataFile() override;
 
   bool isOpen() const { return file_ != kNoFile; }
   // The composed DOS name, as far as it is shown (msg::kMaxName characters).
@@ -70,7 +68,8 @@ class DataFile final : public ByteSource, public ByteSink {
   // remembered until takeError.
   size_t readNext(void* buffer, size_t count);
   void seek(uint64_t position) { position_ = position; }
-  // Hands the buffered bytes to the system now.
+  // Hands the buffered bytes to the system now, and waits for those handed to the writing
+  // thread.
   void flush();
   // 1 when a read came back short (the mark is cleared), else the errno of a failed transfer
   // (cleared), else 0.
@@ -81,6 +80,13 @@ class DataFile final : public ByteSource, public ByteSink {
   // Whether the read window holds [offset, offset + count).
   bool inWindow(uint64_t offset, size_t count) const;
   void leaveOpenOutputs();
+  // Hands the buffered bytes over: to the system, or to the writing thread once the file is big.
+  void handOver();
+  // Waits until the writing thread has written what it was given; its fault becomes the file's.
+  void settleWrites();
+  // The size a buffer grows to (a bigger piece asked for gets a buffer of its size).
+  size_t largestBuffer() const;
+  class WriteBehind;
 
   NativeFile file_ = kNoFile;
   std::string name_;
@@ -104,6 +110,9 @@ class DataFile final : public ByteSource, public ByteSink {
   uint64_t pendingStart_ = 0;
   size_t pendingLength_ = 0;
   size_t pendingCapacity_ = 0;
+  // Writes full buffers on a thread of its own once the file has grown big (null before).
+  std::unique_ptr<WriteBehind> writer_;
+  bool triedWriter_ = false;
   // The window view() last filled: file range [windowStart_, + windowLength_).
   TransferBuffer readBuffer_;
   const uint8_t* window_ = nullptr;

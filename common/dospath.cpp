@@ -286,9 +286,7 @@ void forgetTemp(const fs::path& temp) {
 // file that big, a handle taken on the old file before the rename is closed here, on a thread of
 // its own, while the program goes on to its next output; the program waits for what is left
 // when it ends. Small files go at once: their blocks free quickly, and a batch of them starts no
-// thread. The thread starts with the signals that remove temporary files held (it is made under
-// SignalsHeld), so that they are only ever taken by the threads that hold them off around their
-// steps.
+// thread.
 class Releaser {
  public:
   ~Releaser() {
@@ -325,13 +323,7 @@ class Releaser {
   static constexpr size_t kPending = 8;
 
   bool start() {
-    if (thread_.joinable()) return true;
-    try {
-      thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
+    return thread_.joinable() || startHelperThread(thread_, [this] { run(); });
   }
 
   void run() {
@@ -365,6 +357,17 @@ Releaser& releaser() {
 }  // namespace
 
 void settleReplacedFiles() { releaser().settle(); }
+
+bool startHelperThread(std::thread& thread, std::function<void()> body) {
+  // The thread inherits the mask it is made under.
+  const SignalsHeld held;
+  try {
+    thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
 
 NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
   const std::string pattern =

@@ -7,8 +7,10 @@
 // and the big-page request for picture buffers (adviseLargeBuffer) are defined here too.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -83,6 +85,10 @@ int commitNativeTemp(const std::filesystem::path& temp, const std::filesystem::p
 inline constexpr uint64_t kReleasedFileSize = uint64_t(1) << 20;
 void settleReplacedFiles();
 void removeNative(const std::filesystem::path& path);
+// Starts a helper thread running body; false when no thread can be started. The signals that
+// remove the temporary files stay with the threads that hold them off around their steps: a
+// helper never takes them.
+bool startHelperThread(std::thread& thread, std::function<void()> body);
 
 // A file's identity on the host, to tell whether two names or handles are one file.
 struct FileId {

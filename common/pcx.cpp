@@ -930,11 +930,12 @@ void encodePcx(ByteSink& sink, const Picture& picture) {
   store16(h + 70, 300);
   store16(h + 72, 300);
   sink.write(h, sizeof h);
-  // Coded rows are gathered and handed over some 256 KiB at a time: every transfer costs the file
-  // system a fixed amount, and with 64 KiB pieces that was a tenth of a big picture's run.
+  // Coded rows are gathered and handed over some 128 KiB at a time: every transfer costs the file
+  // system a fixed amount (with 64 KiB pieces written one after another that was a tenth of a
+  // big picture's run), and a big file's pieces go to its writing thread, three at a time.
   const size_t worstRow = 2 * size_t(picture.width) + 1;
   // A small picture's room is no bigger than its coded rows can be.
-  const size_t room = std::max(worstRow, std::min(size_t(256) << 10, worstRow * picture.height));
+  const size_t room = std::max(worstRow, std::min(size_t(128) << 10, worstRow * picture.height));
   std::span<uint8_t> coded;
   size_t used = 0;
   for (unsigned r = picture.height; r-- > 0;) {

@@ -271,8 +271,11 @@ namespace {
 TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
   testkit::TempDir dir;
   std::mt19937 rng(42);
-  for (int round = 0; round < 6; ++round) {
+  // Rounds 6 on write big files in big pieces, so that most of their bytes go through the
+  // writing thread, between the patches, seeks, views and reads that make it settle.
+  for (int round = 0; round < 9; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    const bool big = round >= 6;
     const fs::path path = dir / ("f" + std::to_string(round));
     gfx::DataFile f;
     const gfx::NativeFile native = gfx::createNative(path);
@@ -301,8 +304,8 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
         f.write(b.data(), b.size());
         put(position, b);
         position += b.size();
-      } else if (op == 4) {  // reserve more than is committed
-        const size_t n = 1 + rng() % 3000, used = rng() % (n + 1);
+      } else if (op == 4 || (big && op == 9)) {  // reserve more than is committed
+        const size_t n = 1 + rng() % (big ? 300000 : 3000), used = rng() % (n + 1);
         const std::vector<uint8_t> b = bytes(used);
         std::span<uint8_t> room = f.reserve(n);
         std::copy(b.begin(), b.end(), room.begin());
@@ -314,7 +317,7 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
         const std::vector<uint8_t> b = bytes(std::min<size_t>(1 + rng() % 300, model.size() - at));
         f.patch(at, b);
         put(at, b);
-      } else if (op == 6 && !model.empty()) {  // back to somewhere in the file
+      } else if (op == 6 && !model.empty() && (!big || rng() % 8 == 0)) {  // back to somewhere in the file
         position = rng() % (model.size() + 1);
         f.seek(position);
       } else if (op == 7 && !model.empty()) {  // a view, often of what was just written
@@ -333,6 +336,9 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
       ASSERT_EQ(f.position(), position);
       ASSERT_FALSE(f.failed());
     }
+    if (big) {
+      EXPECT_GT(model.size(), size_t(3) << 20);
+    }
     ASSERT_EQ(f.close(), 0);
     EXPECT_TRUE(testkit::readFile(path) == model);
   }
@@ -349,6 +355,44 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
   const uint8_t seven = 7;
   f.patch(0, {&seven, 1});
   EXPECT_EQ(f.view(0, 10)[0], 7);
+}
+
+// A big output's later pieces are written on the writing thread: a fault there is the file's
+// as a fault of its own transfer would be. It shows at the next step that waits for the thread
+// (a flush, the close), and the failed output leaves nothing: the earlier file stays whole.
+TEST(CommonDataFile, AFaultOnTheWritingThreadFailsTheOutput) {
+  testkit::TempDir dir;
+  const std::vector<uint8_t> earlier = {'o', 'l', 'd'};
+  const fs::path target = dir / "big.bin";
+  for (const bool flushFirst : {false, true}) {
+    SCOPED_TRACE(flushFirst ? "flushed before the close" : "closed");
+    testkit::writeFile(target, earlier);
+    gfx::DataFile f;
+    fs::path temp;
+    const gfx::NativeFile native = gfx::createNativeTemp(target, temp);
+    ASSERT_NE(native, gfx::kNoFile);
+    f.attachOutput(native, "BIG.BIN", target, temp, true, nullptr);
+    {
+      // Writes past 3 MiB fail. Every piece but the last three has been written when the loop
+      // ends (the thread takes one waiting piece at most), so the fault comes under the limit.
+      const testkit::FileSizeLimit limit(size_t(3) << 20);
+      for (int piece = 0; piece < 64; ++piece) {  // 8 MiB
+        std::span<uint8_t> room = f.reserve(size_t(128) << 10);
+        std::fill(room.begin(), room.end(), uint8_t(piece));
+        f.commit(room.size());
+      }
+      if (flushFirst) {
+        f.flush();
+        EXPECT_TRUE(f.failed());
+      }
+    }
+    // The close itself does not fail: the fault stays the file's until taken.
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_TRUE(f.failed());
+    EXPECT_EQ(f.takeError(), EFBIG);
+    EXPECT_EQ(testkit::readFile(target), earlier);
+    EXPECT_EQ(testkit::listFolder(dir.path()), std::vector<std::string>{"big.bin"});
+  }
 }
 
 }  // namespace

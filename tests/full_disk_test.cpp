@@ -83,4 +83,39 @@ TEST(FullDisk, EveryOutputReportsAWriteFaultAndGoes) {
   }
 }
 
+// A disk that fills part way through a big output, whose later pieces are written on a
+// thread of their own: the same lines, and the output goes, the earlier file kept whole.
+TEST(FullDisk, ABigOutputThatFillsTheDiskPartWayGoes) {
+  struct Case {
+    const char* tail;
+    const char* output;
+    const char* console;
+  };
+  const Case cases[] = {
+      {" big.bmp out.bm", "out.bm",
+       "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\nDeleting OUT.BM\n"},
+      {" /d big.bmp out.dlt", "out.dlt",
+       "Writing OUT.DLT\nError: Write fault file: OUT.DLT\nDeleting OUT.DLT\n"},
+  };
+  testkit::TempDir dir;
+  // 2048 x 2048 of short runs: 4 MiB of BM, some 3 MiB of DELT.
+  testkit::writeFile(dir / "big.bmp",
+                     testkit::bmpBytes(testkit::makePicture(
+                         2048, 2048, [](unsigned x, unsigned y) { return 1 + (x / 3 + y * 7) % 200; })));
+  const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    testkit::writeFile(dir / c.output, earlier);
+    const std::vector<std::string> before = testkit::listFolder(dir.path());
+    std::string console;
+    {
+      const testkit::FileSizeLimit full(size_t(2) << 20);
+      console = testkit::gfxpackIn(dir, c.tail);
+    }
+    EXPECT_EQ(console, c.console);
+    EXPECT_EQ(testkit::listFolder(dir.path()), before);
+    EXPECT_EQ(testkit::readFile(dir / c.output), earlier);
+  }
+}
+
 }  // namespace
