@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
+#include "common/bands.h"
 #include "common/bytes.h"
 #include "common/formats/delt.h"
 
@@ -328,40 +330,114 @@ CodecResult checkDeltPicture(const Picture& picture) {
   return {};
 }
 
-void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool sizePrefix) {
+namespace {
+
+constexpr uint16_t kNone = 0xFFFF;
+
+// The picture's part that its records store: the header's bounds.
+struct DeltBounds {
+  uint16_t left = kNone, top = kNone, right = kNone, bottom = kNone;
+
+  void addLine(uint16_t y, uint16_t firstX, uint16_t lastX) {
+    if (top == kNone) top = y;
+    bottom = y;
+    if (firstX < left) left = firstX;
+    if (right == kNone || lastX > right) right = lastX;
+  }
+  // The bounds of lines further down.
+  void add(const DeltBounds& below) {
+    if (below.top == kNone) return;
+    if (top == kNone) top = below.top;
+    bottom = below.bottom;
+    left = std::min(left, below.left);
+    if (right == kNone || below.right > right) right = below.right;
+  }
+};
+
+// Codes line y's records into room; false when it has none.
+bool codeLine(const Picture& picture, uint8_t background, unsigned y, uint8_t* room, DeltBounds& bounds,
+              size_t& bytes) {
+  const EncodedLine line = encodeDeltLine(background, picture.topRow(y), picture.width, uint16_t(y), room);
+  bytes = line.bytes;
+  if (line.bytes == 0) return false;
+  bounds.addLine(uint16_t(y), load16(room + delt::kX), line.lastX);
+  return true;
+}
+
+// A big picture's lines in bands of some 32 KiB of pixels, coded on helper threads.
+class DeltBands final : public BandCoder {
+ public:
+  DeltBands(ByteSink& sink, const Picture& picture, uint8_t background, DeltBounds& bounds)
+      : sink_(sink),
+        picture_(picture),
+        background_(background),
+        lines_(std::max(1u, (32u << 10) / std::max(1u, unsigned(picture.width)))),
+        bounds_(bounds),
+        bandBounds_((picture.height + lines_ - 1) / lines_) {}
+
+  size_t count() const { return bandBounds_.size(); }
+  size_t capacity() const { return size_t(lines_) * delt::lineCapacity(picture_.width); }
+
+  size_t code(size_t band, uint8_t* room) override {
+    const unsigned first = unsigned(band) * lines_;
+    const unsigned end = std::min<unsigned>(picture_.height, first + lines_);
+    size_t used = 0;
+    for (unsigned y = first; y < end; ++y) {
+      size_t bytes = 0;
+      if (codeLine(picture_, background_, y, room + used, bandBounds_[band], bytes)) used += bytes;
+    }
+    return used;
+  }
+
+  void take(size_t band, const uint8_t* bytes, size_t count) override {
+    if (count != 0) sink_.write(bytes, count);
+    bounds_.add(bandBounds_[band]);
+  }
+
+ private:
+  ByteSink& sink_;
+  const Picture& picture_;
+  const uint8_t background_;
+  const unsigned lines_;
+  DeltBounds& bounds_;
+  std::vector<DeltBounds> bandBounds_;
+};
+
+}  // namespace
+
+void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool sizePrefix, int helpers) {
   const uint64_t start = sink.position();
   if (sizePrefix) sink.fill(4);
   const uint64_t headerAt = sink.position();
   sink.fill(delt::kHeaderSize);
-  constexpr uint16_t kNone = 0xFFFF;
-  uint16_t left = kNone, top = kNone, right = kNone, bottom = kNone;
-  const size_t capacity = delt::lineCapacity(picture.width);
-  for (unsigned y = 0; y < picture.height; ++y) {
+  DeltBounds bounds;
+  const unsigned threads =
+      helpers < 0 ? bandHelpers(uint64_t(picture.width) * picture.height) : unsigned(helpers);
+  if (threads > 0) {
+    DeltBands bands(sink, picture, background, bounds);
+    codeBands(bands, bands.count(), bands.capacity(), threads);
+  } else {
+    const size_t capacity = delt::lineCapacity(picture.width);
+    for (unsigned y = 0; y < picture.height; ++y) {
 #if defined(__GNUC__)
-    // The next line is asked for while this one is coded: the lines lie apart in memory.
-    if (y + 1 < picture.height) {
-      const uint8_t* next = picture.topRow(y + 1);
-      for (size_t i = 0; i < picture.width; i += 64) __builtin_prefetch(next + i, 0, 3);
-    }
+      // The next line is asked for while this one is coded: the lines lie apart in memory.
+      if (y + 1 < picture.height) {
+        const uint8_t* next = picture.topRow(y + 1);
+        for (size_t i = 0; i < picture.width; i += 64) __builtin_prefetch(next + i, 0, 3);
+      }
 #endif
-    // Each line's records are coded straight into the sink's room.
-    uint8_t* room = sink.reserve(capacity).data();
-    const EncodedLine line = encodeDeltLine(background, picture.topRow(y), picture.width, uint16_t(y), room);
-    if (line.bytes == 0) continue;
-    if (top == kNone) top = uint16_t(y);
-    bottom = uint16_t(y);
-    const uint16_t firstX = load16(room + delt::kX);
-    if (firstX < left) left = firstX;
-    if (right == kNone || line.lastX > right) right = line.lastX;
-    sink.commit(line.bytes);
+      // Each line's records are coded straight into the sink's room.
+      size_t bytes = 0;
+      if (codeLine(picture, background, y, sink.reserve(capacity).data(), bounds, bytes)) sink.commit(bytes);
+    }
   }
   sink.fill(delt::kEndWordSize);
-  if (left == kNone) left = top = right = bottom = 0;
+  if (bounds.left == kNone) bounds = DeltBounds{0, 0, 0, 0};
   uint8_t header[delt::kHeaderSize];
-  store16(header + delt::kLeft, left);
-  store16(header + delt::kTop, top);
-  store16(header + delt::kRight, right);
-  store16(header + delt::kBottom, bottom);
+  store16(header + delt::kLeft, bounds.left);
+  store16(header + delt::kTop, bounds.top);
+  store16(header + delt::kRight, bounds.right);
+  store16(header + delt::kBottom, bounds.bottom);
   sink.patch(headerAt, header);
   if (sizePrefix) {
     uint8_t size[4];

@@ -25,7 +25,10 @@ EncodedLine encodeDeltLine(uint8_t background, const uint8_t* line, unsigned wid
 // TooWide or TooTall for a picture no DELT can hold.
 CodecResult checkDeltPicture(const Picture& picture);
 // One complete DELT of a picture checkDeltPicture accepted, after its 32-bit size when
-// sizePrefix (an ANIM member); the header and the size are patched in at the end.
-void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool sizePrefix = false);
+// sizePrefix (an ANIM member); the header and the size are patched in at the end. helpers:
+// the threads that code bands of lines besides the caller; below 0, as many as the picture's
+// size earns (bandHelpers). The bytes are the same whatever the number.
+void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool sizePrefix = false,
+                int helpers = -1);
 
 }  // namespace gfx

@@ -408,4 +408,34 @@ TEST(DeltWriter, LineCoderMatchesThePlainCoderOnEveryShape) {
   }
 }
 
+// A big picture's lines are coded in bands on helper threads: the file is the same, byte for
+// byte, whatever the number of helpers, with lines of every shape, empty lines at the top and
+// the bottom (the header's bounds) and bands of one line to a few hundred.
+TEST(DeltWriter, BandsCodedOnHelperThreadsGiveTheSameFile) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 40; ++round) {
+    const unsigned width = 1 + unsigned(rng() % 1000);
+    const unsigned height = 1 + unsigned(rng() % 700);
+    const uint8_t background = uint8_t(round % 3 == 0 ? 0 : rng());
+    const unsigned emptyTop = unsigned(rng() % 40), emptyBottom = unsigned(rng() % 40);
+    gfx::Picture picture = testkit::makePicture(width, height, [](unsigned, unsigned) { return 0; });
+    for (unsigned y = 0; y < height; ++y) {
+      const Row line = y < emptyTop || y + emptyBottom >= height
+                           ? Row(width, background)
+                           : shapedLine(rng, width, unsigned(rng() % 18), background);
+      std::copy(line.begin(), line.end(), picture.topRow(y));
+    }
+    const bool member = round % 2 == 1;  // an ANIM member, after its size
+    gfx::VectorSink plain;
+    gfx::encodeDelt(plain, picture, background, member, 0);
+    for (const int helpers : {1, 3}) {
+      gfx::VectorSink banded;
+      gfx::encodeDelt(banded, picture, background, member, helpers);
+      ASSERT_TRUE(std::equal(plain.bytes().begin(), plain.bytes().end(), banded.bytes().begin(),
+                             banded.bytes().end()))
+          << "round " << round << ", " << width << " x " << height << ", " << helpers << " helpers";
+    }
+  }
+}
+
 }  // namespace

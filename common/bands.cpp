@@ -1,0 +1,149 @@
+#include "common/bands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/dospath.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(GFXKIT_PORTABLE)
+#include <immintrin.h>
+#define GFX_BANDS_PAUSE() _mm_pause()
+#else
+#define GFX_BANDS_PAUSE() std::this_thread::yield()
+#endif
+
+namespace gfx {
+
+unsigned bandHelpers(uint64_t pixels) {
+  if (pixels < kBandedFrom) return 0;
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors <= 1 ? 0 : std::min(kMostHelpers, processors - 1);
+}
+
+namespace {
+
+// A thread that waits spins a little on the processor, then sleeps until woken: a band takes
+// some tens of microseconds, about what waking a sleeping thread takes, while a long wait (for
+// the output to take a band) must not keep a processor busy.
+constexpr unsigned kSpins = 500;
+
+void pause() { GFX_BANDS_PAUSE(); }
+
+// The bands under way: band b is coded into slot b % slots, and may be taken up only once the
+// band that had the slot before it (b - slots) has been handed over. No thread ever waits while
+// holding a band: a band is claimed only when its slot is free, so every claimed band is coded.
+class Bands {
+ public:
+  Bands(BandCoder& coder, uint32_t count, size_t capacity, uint32_t slots)
+      : coder_(coder),
+        count_(count),
+        capacity_(capacity),
+        slots_(slots),
+        room_(new uint8_t[slots * capacity]),
+        slot_(new Slot[slots]) {}
+
+  // A helper's turn: codes bands while there are any to claim.
+  void help() {
+    for (;;) {
+      uint32_t taken = 0;
+      const Claim claim = codeOne(taken);
+      if (claim == Claim::Ended) return;
+      if (claim == Claim::Coded) continue;
+      // Every slot is full: wait for the caller to hand a band over.
+      unsigned turns = 0;
+      while (taken_.load(std::memory_order_acquire) == taken) {
+        if (turns < kSpins) {
+          ++turns;
+          pause();
+        } else {
+          taken_.wait(taken, std::memory_order_acquire);
+        }
+      }
+    }
+  }
+
+  // The caller's turn: hands the bands over in order, coding others while the next is not ready.
+  void run() {
+    for (uint32_t b = 0; b < count_; ++b) {
+      Slot& s = slot_[b % slots_];
+      unsigned turns = 0;
+      for (uint32_t seen = s.band.load(std::memory_order_acquire); seen != b;
+           seen = s.band.load(std::memory_order_acquire)) {
+        uint32_t taken = 0;
+        if (codeOne(taken) == Claim::Coded) continue;
+        // Band b is being coded on another thread (none is left to claim but it).
+        if (turns < kSpins) {
+          ++turns;
+          pause();
+        } else {
+          s.band.wait(seen, std::memory_order_acquire);
+        }
+      }
+      coder_.take(b, room(b), s.bytes);
+      taken_.store(b + 1, std::memory_order_release);
+      taken_.notify_one();  // one slot is free: one helper may claim a band
+    }
+  }
+
+ private:
+  enum class Claim { Coded, Full, Ended };
+  static constexpr uint32_t kNoBand = UINT32_MAX;
+
+  struct alignas(64) Slot {
+    std::atomic<uint32_t> band{kNoBand};  // the band whose bytes the slot holds
+    size_t bytes = 0;
+  };
+
+  uint8_t* room(size_t band) { return room_.get() + (band % slots_) * capacity_; }
+
+  // Claims and codes one band. Full: the band to claim has no free slot yet (taken gets the
+  // bands handed over, as seen); Ended: none is left.
+  Claim codeOne(uint32_t& taken) {
+    uint32_t b = next_.load(std::memory_order_relaxed);
+    for (;;) {
+      if (b >= count_) return Claim::Ended;
+      taken = taken_.load(std::memory_order_acquire);
+      if (b >= taken + slots_) return Claim::Full;
+      if (next_.compare_exchange_weak(b, b + 1, std::memory_order_relaxed)) break;
+    }
+    Slot& s = slot_[b % slots_];
+    s.bytes = coder_.code(b, room(b));
+    s.band.store(b, std::memory_order_release);
+    s.band.notify_one();
+    return Claim::Coded;
+  }
+
+  BandCoder& coder_;
+  const uint32_t count_;
+  const size_t capacity_;
+  const uint32_t slots_;
+  std::unique_ptr<uint8_t[]> room_;  // not cleared: each band writes what it hands over
+  std::unique_ptr<Slot[]> slot_;
+  alignas(64) std::atomic<uint32_t> next_{0};
+  alignas(64) std::atomic<uint32_t> taken_{0};
+};
+
+}  // namespace
+
+void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers) {
+  if (count == 0) return;
+  if (count >= UINT32_MAX / 2) helpers = 0;  // never from a picture: bands are counted in 32 bits
+  helpers = unsigned(std::min<size_t>(helpers, count - 1));
+  if (helpers == 0) {
+    const std::unique_ptr<uint8_t[]> room(new uint8_t[std::max<size_t>(capacity, 1)]);
+    for (size_t b = 0; b < count; ++b) coder.take(b, room.get(), coder.code(b, room.get()));
+    return;
+  }
+  // Two slots a thread: a thread that has coded its band finds another free.
+  Bands bands(coder, uint32_t(count), capacity, 2 * (helpers + 1));
+  std::vector<std::thread> threads(helpers);
+  unsigned started = 0;
+  while (started < helpers && startHelperThread(threads[started], [&bands] { bands.help(); })) ++started;
+  bands.run();
+  for (unsigned i = 0; i < started; ++i) threads[i].join();
+}
+
+}  // namespace gfx

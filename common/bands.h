@@ -1,0 +1,30 @@
+#pragma once
+// Codes a big picture in bands on helper threads and hands the bands' bytes over in order, for
+// coders whose lines (or columns) code on their own: the coder's time on a picture of many
+// megabytes is then shared out, while its output stays the same, byte for byte.
+#include <cstddef>
+#include <cstdint>
+
+namespace gfx {
+
+class BandCoder {
+ public:
+  virtual ~BandCoder() = default;
+  // Codes band into room (the capacity given to codeBands) and returns the bytes placed. Every
+  // band is coded once, on any of the threads, several at the same time and in any order.
+  virtual size_t code(size_t band, uint8_t* room) = 0;
+  // Takes the bytes of a band, on the thread that called codeBands, in band order.
+  virtual void take(size_t band, const uint8_t* bytes, size_t count) = 0;
+};
+
+// Helpers for a job of this many pixels: none below kBandedFrom (a batch of small pictures
+// starts no thread), else up to kMostHelpers, one fewer than the processors there are.
+inline constexpr uint64_t kBandedFrom = uint64_t(1) << 20;
+inline constexpr unsigned kMostHelpers = 3;
+unsigned bandHelpers(uint64_t pixels);
+
+// Codes bands 0 to count - 1, each into room of capacity bytes, with helpers threads besides the
+// caller (which codes too); with none, or when no thread can be started, all on the caller.
+void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers);
+
+}  // namespace gfx

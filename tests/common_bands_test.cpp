@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/bands.h"
+
+namespace {
+
+// Band b codes b % 5 * 37 bytes of the value b (none for every fifth band), as any coder would:
+// a fixed result for each band, whichever thread codes it.
+class Pattern final : public gfx::BandCoder {
+ public:
+  explicit Pattern(size_t count) : coded_(new std::atomic<int>[count]) {
+    for (size_t b = 0; b < count; ++b) coded_[b] = 0;
+  }
+  size_t code(size_t band, uint8_t* room) override {
+    ++coded_[band];
+    const size_t n = band % 5 * 37;
+    for (size_t i = 0; i < n; ++i) room[i] = uint8_t(band);
+    return n;
+  }
+  void take(size_t band, const uint8_t* bytes, size_t count) override {
+    order.push_back(band);
+    out.insert(out.end(), bytes, bytes + count);
+  }
+  int timesCoded(size_t band) const { return coded_[band]; }
+
+  std::vector<size_t> order;
+  std::vector<uint8_t> out;
+
+ private:
+  std::unique_ptr<std::atomic<int>[]> coded_;
+};
+
+TEST(CommonBands, EveryBandIsCodedOnceAndTakenInOrder) {
+  for (const size_t count : {size_t(0), size_t(1), size_t(2), size_t(7), size_t(300)}) {
+    for (const unsigned helpers : {0u, 1u, 3u, 8u}) {
+      SCOPED_TRACE(std::to_string(count) + " bands, " + std::to_string(helpers) + " helpers");
+      Pattern coder(count);
+      gfx::codeBands(coder, count, 4 * 37, helpers);
+      std::vector<size_t> order;
+      std::vector<uint8_t> out;
+      for (size_t b = 0; b < count; ++b) {
+        order.push_back(b);
+        out.insert(out.end(), b % 5 * 37, uint8_t(b));
+        EXPECT_EQ(coder.timesCoded(b), 1) << "band " << b;
+      }
+      EXPECT_EQ(coder.order, order);
+      EXPECT_EQ(coder.out, out);
+    }
+  }
+}
+
+TEST(CommonBands, SmallJobsStartNoThread) {
+  EXPECT_EQ(gfx::bandHelpers(0), 0u);
+  EXPECT_EQ(gfx::bandHelpers(gfx::kBandedFrom - 1), 0u);
+  EXPECT_LE(gfx::bandHelpers(gfx::kBandedFrom), gfx::kMostHelpers);
+}
+
+}  // namespace
