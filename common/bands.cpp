@@ -84,8 +84,12 @@ class Bands {
       }
       coder_.take(b, room(b), s.bytes);
       taken_.store(b + 1, std::memory_order_release);
-      taken_.notify_one();  // one slot is free: one helper may claim a band
+      // The helpers that sleep for a free slot are woken once half the slots are free, to code
+      // bands for all of them: waking one for every band took longer than coding the band
+      // when the output was slower than the coders. Until then the caller codes what it may.
+      if ((b + 1) % (slots_ / 2) == 0) taken_.notify_all();
     }
+    taken_.notify_all();  // none is left: the helpers end
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -367,19 +368,21 @@ bool codeLine(const Picture& picture, uint8_t background, unsigned y, uint8_t* r
 // A big picture's lines in bands of some 32 KiB of pixels, coded on helper threads.
 class DeltBands final : public BandCoder {
  public:
-  DeltBands(ByteSink& sink, const Picture& picture, uint8_t background, DeltBounds& bounds)
+  // The lines from first on.
+  DeltBands(ByteSink& sink, const Picture& picture, uint8_t background, unsigned first, DeltBounds& bounds)
       : sink_(sink),
         picture_(picture),
         background_(background),
+        first_(first),
         lines_(std::max(1u, (32u << 10) / std::max(1u, unsigned(picture.width)))),
         bounds_(bounds),
-        bandBounds_((picture.height + lines_ - 1) / lines_) {}
+        bandBounds_((picture.height - first + lines_ - 1) / lines_) {}
 
   size_t count() const { return bandBounds_.size(); }
   size_t capacity() const { return size_t(lines_) * delt::lineCapacity(picture_.width); }
 
   size_t code(size_t band, uint8_t* room) override {
-    const unsigned first = unsigned(band) * lines_;
+    const unsigned first = first_ + unsigned(band) * lines_;
     const unsigned end = std::min<unsigned>(picture_.height, first + lines_);
     size_t used = 0;
     for (unsigned y = first; y < end; ++y) {
@@ -398,10 +401,41 @@ class DeltBands final : public BandCoder {
   ByteSink& sink_;
   const Picture& picture_;
   const uint8_t background_;
-  const unsigned lines_;
+  const unsigned first_, lines_;
   DeltBounds& bounds_;
   std::vector<DeltBounds> bandBounds_;
 };
+
+// Codes lines first to end - 1 straight into the sink's room, one line after another; returns
+// the nanoseconds the coding took when timed (the sink's own time left out), else 0.
+double codeLines(ByteSink& sink, const Picture& picture, uint8_t background, unsigned first, unsigned end,
+                 DeltBounds& bounds, bool timed = false) {
+  using Clock = std::chrono::steady_clock;
+  const size_t capacity = delt::lineCapacity(picture.width);
+  Clock::duration coding{};
+  for (unsigned y = first; y < end; ++y) {
+#if defined(__GNUC__)
+    // The next line is asked for while this one is coded: the lines lie apart in memory.
+    if (y + 1 < end) {
+      const uint8_t* next = picture.topRow(y + 1);
+      for (size_t i = 0; i < picture.width; i += 64) __builtin_prefetch(next + i, 0, 3);
+    }
+#endif
+    uint8_t* room = sink.reserve(capacity).data();
+    const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
+    size_t bytes = 0;
+    const bool stored = codeLine(picture, background, y, room, bounds, bytes);
+    if (timed) coding += Clock::now() - start;
+    if (stored) sink.commit(bytes);
+  }
+  return std::chrono::duration<double, std::nano>(coding).count();
+}
+
+// The coder's time per byte it makes above which helpers make the run quicker. Measured on
+// 4096 x 4096 pictures, the whole coder on one thread: plasma 0.63 ns a byte, the bench picture
+// 0.40, noise 0.21; BMP -> DELT with three helpers took 12 to 17 % less time on plasma, between
+// 5 % less and 5 % more on the bench picture, and 2 to 9 % more on noise.
+constexpr double kBandedNanosecondsPerByte = 0.5;
 
 }  // namespace
 
@@ -411,24 +445,21 @@ void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool
   const uint64_t headerAt = sink.position();
   sink.fill(delt::kHeaderSize);
   DeltBounds bounds;
+  // A big picture's first sixteenth is coded here, and timed: when the coder is slower than
+  // the output takes its bytes (on drawn art with short runs), the rest is coded in bands on
+  // helper threads; on noise and long runs the output is the slower, and helpers only cost.
   const unsigned threads =
       helpers < 0 ? bandHelpers(uint64_t(picture.width) * picture.height) : unsigned(helpers);
-  if (threads > 0) {
-    DeltBands bands(sink, picture, background, bounds);
-    codeBands(bands, bands.count(), bands.capacity(), threads);
-  } else {
-    const size_t capacity = delt::lineCapacity(picture.width);
-    for (unsigned y = 0; y < picture.height; ++y) {
-#if defined(__GNUC__)
-      // The next line is asked for while this one is coded: the lines lie apart in memory.
-      if (y + 1 < picture.height) {
-        const uint8_t* next = picture.topRow(y + 1);
-        for (size_t i = 0; i < picture.width; i += 64) __builtin_prefetch(next + i, 0, 3);
-      }
-#endif
-      // Each line's records are coded straight into the sink's room.
-      size_t bytes = 0;
-      if (codeLine(picture, background, y, sink.reserve(capacity).data(), bounds, bytes)) sink.commit(bytes);
+  const unsigned probe = threads > 0 ? std::max(1u, picture.height / 16u) : picture.height;
+  const uint64_t probeStart = sink.position();
+  const double nanoseconds = codeLines(sink, picture, background, 0, probe, bounds, probe < picture.height);
+  if (probe < picture.height) {
+    const uint64_t bytes = std::max<uint64_t>(1, sink.position() - probeStart);
+    if (helpers > 0 || nanoseconds >= kBandedNanosecondsPerByte * double(bytes)) {
+      DeltBands bands(sink, picture, background, probe, bounds);
+      codeBands(bands, bands.count(), bands.capacity(), threads);
+    } else {
+      codeLines(sink, picture, background, probe, picture.height, bounds);
     }
   }
   sink.fill(delt::kEndWordSize);
