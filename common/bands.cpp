@@ -92,6 +92,13 @@ class Bands {
     taken_.notify_all();  // none is left: the helpers end
   }
 
+  // After a take that failed: the helpers claim nothing more and end once their bands are coded.
+  void stop() {
+    next_.store(count_, std::memory_order_relaxed);
+    taken_.store(count_, std::memory_order_release);
+    taken_.notify_all();
+  }
+
  private:
   enum class Claim { Coded, Full, Ended };
   static constexpr uint32_t kNoBand = UINT32_MAX;
@@ -146,7 +153,15 @@ void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers
   std::vector<std::thread> threads(helpers);
   unsigned started = 0;
   while (started < helpers && startHelperThread(threads[started], [&bands] { bands.help(); })) ++started;
-  bands.run();
+  try {
+    bands.run();
+  } catch (...) {
+    // A take that throws (no memory for the output) ends the job: the helpers are waited for
+    // before the bands they code go.
+    bands.stop();
+    for (unsigned i = 0; i < started; ++i) threads[i].join();
+    throw;
+  }
   for (unsigned i = 0; i < started; ++i) threads[i].join();
 }
 

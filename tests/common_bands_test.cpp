@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,25 @@ TEST(CommonBands, EveryBandIsCodedOnceAndTakenInOrder) {
       EXPECT_EQ(coder.order, order);
       EXPECT_EQ(coder.out, out);
     }
+  }
+}
+
+// A take that throws ends the job with that exception, every helper ended (none is left to
+// code into bands that are gone).
+TEST(CommonBands, ATakeThatThrowsEndsTheJob) {
+  class Failing final : public gfx::BandCoder {
+   public:
+    size_t code(size_t, uint8_t* room) override {
+      room[0] = 1;
+      return 1;
+    }
+    void take(size_t band, const uint8_t*, size_t) override {
+      if (band == 5) throw std::bad_alloc();
+    }
+  };
+  for (const unsigned helpers : {0u, 3u}) {
+    Failing coder;
+    EXPECT_THROW(gfx::codeBands(coder, 200, 16, helpers), std::bad_alloc) << helpers << " helpers";
   }
 }
 
