@@ -363,7 +363,7 @@ bool startHelperThread(std::thread& thread, std::function<void()> body) {
   const SignalsHeld held;
   try {
     thread = std::thread(std::move(body));
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {  // no thread, or no memory for its start
     return false;
   }
   return true;

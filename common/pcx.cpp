@@ -932,7 +932,7 @@ void encodePcx(ByteSink& sink, const Picture& picture) {
   sink.write(h, sizeof h);
   // Coded rows are gathered and handed over some 128 KiB at a time: every transfer costs the file
   // system a fixed amount (with 64 KiB pieces written one after another that was a tenth of a
-  // big picture's run), and a big file's pieces go to its writing thread, three at a time.
+  // big picture's run); a big file's pieces go to its writing thread.
   const size_t worstRow = 2 * size_t(picture.width) + 1;
   // A small picture's room is no bigger than its coded rows can be.
   const size_t room = std::max(worstRow, std::min(size_t(128) << 10, worstRow * picture.height));

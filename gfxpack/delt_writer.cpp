@@ -433,7 +433,7 @@ double codeLines(ByteSink& sink, const Picture& picture, uint8_t background, uns
 
 // The coder's time per byte it makes above which helpers make the run quicker. Measured on
 // 4096 x 4096 pictures, the whole coder on one thread: plasma 0.63 ns a byte, the bench picture
-// 0.40, noise 0.21; BMP -> DELT with three helpers took 12 to 17 % less time on plasma, between
+// 0.40, noise 0.21; BMP -> DELT with three helpers took 8 to 18 % less time on plasma, between
 // 5 % less and 5 % more on the bench picture, and 2 to 9 % more on noise.
 constexpr double kBandedNanosecondsPerByte = 0.5;
 
@@ -450,7 +450,8 @@ void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool
   // helper threads; on noise and long runs the output is the slower, and helpers only cost.
   const unsigned threads =
       helpers < 0 ? bandHelpers(uint64_t(picture.width) * picture.height) : unsigned(helpers);
-  const unsigned probe = threads > 0 ? std::max(1u, picture.height / 16u) : picture.height;
+  const unsigned probe =
+      threads > 0 ? std::min<unsigned>(picture.height, std::max(1u, picture.height / 16u)) : picture.height;
   const uint64_t probeStart = sink.position();
   const double nanoseconds = codeLines(sink, picture, background, 0, probe, bounds, probe < picture.height);
   if (probe < picture.height) {
