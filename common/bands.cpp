@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -163,6 +165,30 @@ void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers
     throw;
   }
   for (unsigned i = 0; i < started; ++i) threads[i].join();
+}
+
+void runBands(size_t count, unsigned helpers, const std::function<void(size_t band, unsigned worker)>& work) {
+  if (count == 0) return;
+  helpers = unsigned(std::min<size_t>(helpers, count - 1));
+  std::atomic<size_t> next{0};
+  std::mutex faultLock;
+  std::exception_ptr fault;
+  auto loop = [&](unsigned worker) {
+    try {
+      for (size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(b, worker);
+    } catch (...) {
+      next.store(count, std::memory_order_relaxed);
+      const std::lock_guard<std::mutex> lock(faultLock);
+      if (!fault) fault = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads(helpers);
+  unsigned started = 0;
+  while (started < helpers && startHelperThread(threads[started], [&loop, w = started + 1] { loop(w); }))
+    ++started;
+  loop(0);
+  for (unsigned i = 0; i < started; ++i) threads[i].join();
+  if (fault) std::rethrow_exception(fault);
 }
 
 }  // namespace gfx

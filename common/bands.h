@@ -4,6 +4,7 @@
 // megabytes is then shared out, while its output stays the same, byte for byte.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace gfx {
 
@@ -26,5 +27,11 @@ unsigned bandHelpers(uint64_t pixels);
 // Codes bands 0 to count - 1, each into room of capacity bytes, with helpers threads besides the
 // caller (which codes too); with none, or when no thread can be started, all on the caller.
 void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers);
+
+// Runs work(band, worker) once for each of bands 0 to count - 1, in any order, with helpers
+// threads besides the caller; worker (0 to helpers) tells the threads apart, for room of their
+// own. An exception from work ends the job: no band is begun after it, and it is passed on once
+// every thread has ended.
+void runBands(size_t count, unsigned helpers, const std::function<void(size_t band, unsigned worker)>& work);
 
 }  // namespace gfx

@@ -1,11 +1,17 @@
 // GFXDUMP on BM files: pictures, makefile blocks, preview, palettes and damaged files.
+#include "gfxdump/bm_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
+#include <span>
 
 #include "common/bytes.h"
+#include "common/datafile.h"
 #include "common/palette.h"
+#include "gfxpack/bm_writer.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
@@ -345,6 +351,70 @@ TEST(BmReader, DamagedFilesNeverCrash) {
       writeFile(dir / "d.bm", bad);
       (void)runDump(dir, " /v d.bm");
     }
+  }
+}
+
+// The bytes of a source, read on one thread only (no shared reads), or shared reads that come
+// back short from some offset on.
+class OneThreadSource final : public gfx::ByteSource {
+ public:
+  OneThreadSource(std::span<const uint8_t> bytes, bool shared, uint64_t shortFrom = UINT64_MAX)
+      : inner_(bytes), shared_(shared), shortFrom_(shortFrom) {}
+  uint64_t size() const override { return inner_.size(); }
+  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
+  std::span<const uint8_t> view(uint64_t offset, size_t count) override { return inner_.view(offset, count); }
+  bool sharedReads() const override { return shared_; }
+  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override {
+    if (offset + dest.size() > shortFrom_) dest = dest.first(size_t(std::max(offset, shortFrom_) - offset));
+    return inner_.readShared(offset, dest);
+  }
+
+ private:
+  gfx::SpanSource inner_;
+  bool shared_;
+  uint64_t shortFrom_;
+};
+
+// A big BM's columns are read and turned on helper threads, 64 columns to a band: the same
+// picture as on one thread, from memory and from a file, for widths that end in a part band;
+// a read that comes back short is a read fault.
+TEST(BmReader, BigPicturesReadOnHelperThreadsGiveThePictureOneThreadGives) {
+  TempDir dir;
+  std::mt19937 rng(5);
+  struct Size {
+    unsigned width, height;
+  };
+  for (const Size size : {Size{1100, 1000}, Size{1024, 1024}, Size{4100, 300}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    gfx::Picture original =
+        testkit::makePicture(size.width, size.height, [](unsigned, unsigned) { return 0; });
+    for (uint8_t& p : original.pixels) p = uint8_t(rng());
+    gfx::VectorSink sink;
+    gfx::encodeBm(sink, original, {});
+    const std::vector<uint8_t> bytes(sink.bytes().begin(), sink.bytes().end());
+    writeFile(dir / "big.bm", bytes);
+
+    gfx::DataFile file;
+    const fs::path path = dir / "big.bm";
+    file.attach(gfx::openNativeForReading(path), "BIG.BM", path);
+    OneThreadSource oneThread(bytes, false);
+    gfx::SpanSource memory(bytes);
+    for (gfx::ByteSource* source :
+         {static_cast<gfx::ByteSource*>(&oneThread), static_cast<gfx::ByteSource*>(&memory),
+          static_cast<gfx::ByteSource*>(&file)}) {
+      uint8_t header[gfx::bm::kHeaderSize];
+      ASSERT_TRUE(gfx::decodeBmHeader(*source, header).ok());
+      gfx::Picture got;
+      ASSERT_TRUE(gfx::decodeSingleBm(*source, header, {}, got).ok());
+      EXPECT_EQ(got.width, original.width);
+      EXPECT_EQ(got.height, original.height);
+      EXPECT_TRUE(got.pixels == std::vector<uint8_t>(original.pixels.begin(), original.pixels.end()));
+    }
+    OneThreadSource cut(bytes, true, bytes.size() - 5000);
+    uint8_t header[gfx::bm::kHeaderSize];
+    ASSERT_TRUE(gfx::decodeBmHeader(cut, header).ok());
+    gfx::Picture got;
+    EXPECT_EQ(gfx::decodeSingleBm(cut, header, {}, got).error, gfx::CodecError::ReadFault);
   }
 }
 

@@ -74,6 +74,30 @@ TEST(CommonBands, ATakeThatThrowsEndsTheJob) {
   }
 }
 
+// Unordered bands: each runs once, on a worker of its own number (0 to helpers); an exception
+// ends the job and comes out of it.
+TEST(CommonBands, RunBandsRunsEachBandOnceAndPassesAFaultOn) {
+  for (const size_t count : {size_t(0), size_t(1), size_t(5), size_t(500)}) {
+    for (const unsigned helpers : {0u, 3u}) {
+      SCOPED_TRACE(std::to_string(count) + " bands, " + std::to_string(helpers) + " helpers");
+      const std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[std::max<size_t>(count, 1)]);
+      for (size_t b = 0; b < count; ++b) runs[b] = 0;
+      std::atomic<bool> workerInRange{true};
+      gfx::runBands(count, helpers, [&](size_t band, unsigned worker) {
+        ++runs[band];
+        if (worker > helpers) workerInRange = false;
+      });
+      for (size_t b = 0; b < count; ++b) EXPECT_EQ(runs[b], 1) << "band " << b;
+      EXPECT_TRUE(workerInRange);
+    }
+  }
+  EXPECT_THROW(gfx::runBands(100, 3,
+                             [](size_t band, unsigned) {
+                               if (band == 40) throw std::bad_alloc();
+                             }),
+               std::bad_alloc);
+}
+
 TEST(CommonBands, SmallJobsStartNoThread) {
   EXPECT_EQ(gfx::bandHelpers(0), 0u);
   EXPECT_EQ(gfx::bandHelpers(gfx::kBandedFrom - 1), 0u);
