@@ -354,11 +354,11 @@ TEST(BmReader, DamagedFilesNeverCrash) {
   }
 }
 
-// The bytes of a source, read on one thread only (no shared reads), or shared reads that come
-// back short from some offset on.
-class OneThreadSource final : public gfx::ByteSource {
+// Bytes in memory whose source allows shared reads or not (then the reader keeps to one
+// thread), and whose shared reads may come back short from some offset on.
+class ChosenSource final : public gfx::ByteSource {
  public:
-  OneThreadSource(std::span<const uint8_t> bytes, bool shared, uint64_t shortFrom = UINT64_MAX)
+  ChosenSource(std::span<const uint8_t> bytes, bool shared, uint64_t shortFrom = UINT64_MAX)
       : inner_(bytes), shared_(shared), shortFrom_(shortFrom) {}
   uint64_t size() const override { return inner_.size(); }
   size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
@@ -397,7 +397,7 @@ TEST(BmReader, BigPicturesReadOnHelperThreadsGiveThePictureOneThreadGives) {
     gfx::DataFile file;
     const fs::path path = dir / "big.bm";
     file.attach(gfx::openNativeForReading(path), "BIG.BM", path);
-    OneThreadSource oneThread(bytes, false);
+    ChosenSource oneThread(bytes, false);
     gfx::SpanSource memory(bytes);
     for (gfx::ByteSource* source :
          {static_cast<gfx::ByteSource*>(&oneThread), static_cast<gfx::ByteSource*>(&memory),
@@ -410,7 +410,7 @@ TEST(BmReader, BigPicturesReadOnHelperThreadsGiveThePictureOneThreadGives) {
       EXPECT_EQ(got.height, original.height);
       EXPECT_TRUE(got.pixels == std::vector<uint8_t>(original.pixels.begin(), original.pixels.end()));
     }
-    OneThreadSource cut(bytes, true, bytes.size() - 5000);
+    ChosenSource cut(bytes, true, bytes.size() - 5000);
     uint8_t header[gfx::bm::kHeaderSize];
     ASSERT_TRUE(gfx::decodeBmHeader(cut, header).ok());
     gfx::Picture got;
