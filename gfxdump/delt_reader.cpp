@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "common/bands.h"
 #include "common/bytes.h"
 #include "common/formats/delt.h"
 
@@ -31,6 +34,11 @@ class DeltStream {
   bool cutShort() const { return cutShort_; }
   // The offset after the last byte fetched.
   uint64_t fetchedEnd() const { return next_; }
+  // The offset of the next byte to take.
+  uint64_t offset() const { return next_ - (end_ - pos_); }
+
+  // The bytes fetched at a time, counted from the start.
+  static constexpr size_t kBlock = size_t(64) << 10;
   bool sourceFailed() const { return source_.failed(); }
 
   bool byte(uint8_t& value) {
@@ -90,7 +98,6 @@ class DeltStream {
     return false;
   }
 
-  static constexpr size_t kBlock = size_t(64) << 10;
   ByteSource& source_;
   uint64_t next_;
   uint32_t left_;  // bytes of the DELT not yet fetched
@@ -198,91 +205,437 @@ bool decodePackets(const uint8_t* b, uint8_t* out, int32_t n, int32_t& done, siz
   return true;
 }
 
-CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits& limits, Picture& picture,
-                          StoredNotes& notes) {
-  CodecResult result;
-  uint8_t header[delt::kHeaderSize];
-  if (!in.read(header, sizeof header)) return CodecResult::fail(CodecError::ReadFault);
-  const uint16_t left = load16(header + delt::kLeft);
-  const uint16_t top = load16(header + delt::kTop);
-  const uint16_t right = load16(header + delt::kRight);
-  const uint16_t bottom = load16(header + delt::kBottom);
+// A record's header, taken from the stream: false at the end word, or when the bytes run out.
+struct Record {
+  uint16_t sizeAndFlag = 0;
+  int32_t x = 0, y = 0, n = 0;
+  bool coded() const { return (sizeAndFlag & delt::kCodedFlag) != 0; }
+};
 
-  // Sizes are 16-bit: a right or bottom of 0xFFFF gives an empty picture, which no record fits.
-  const uint16_t width = uint16_t(right + 1);
-  const uint16_t height = uint16_t(bottom + 1);
-  result = sizePicture(picture, width, height, limits, background);
-  if (!result.ok()) return result;
+bool takeRecord(DeltStream& in, Record& r) {
+  uint16_t rawX = 0, rawY = 0;
+  size_t ready = 0;
+  const uint8_t* b = in.ready(ready);
+  if (ready >= delt::kRecordHeaderSize) {
+    r.sizeAndFlag = load16(b + delt::kSizeAndFlag);
+    if (r.sizeAndFlag == 0) return false;
+    rawX = load16(b + delt::kX);
+    rawY = load16(b + delt::kY);
+    in.take(delt::kRecordHeaderSize);
+  } else {
+    if (!in.word(r.sizeAndFlag) || r.sizeAndFlag == 0) return false;
+    if (!in.word(rawX) || !in.word(rawY)) return false;
+  }
+  r.x = int16_t(rawX);
+  r.y = int16_t(rawY);
+  r.n = r.sizeAndFlag >> 1;
+  return true;
+}
 
-  while (!in.atEnd()) {
-    uint16_t sizeAndFlag = 0, rawX = 0, rawY = 0;
-    size_t ready = 0;
-    const uint8_t* b = in.ready(ready);
-    if (ready >= delt::kRecordHeaderSize) {
-      sizeAndFlag = load16(b + delt::kSizeAndFlag);
-      if (sizeAndFlag == 0) break;
-      rawX = load16(b + delt::kX);
-      rawY = load16(b + delt::kY);
-      in.take(delt::kRecordHeaderSize);
-    } else {
-      if (!in.word(sizeAndFlag) || sizeAndFlag == 0) break;
-      if (!in.word(rawX) || !in.word(rawY)) break;
+// The rectangle of the header, and the picture's size.
+struct Frame {
+  int32_t left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+  bool holds(const Record& r) const {
+    return !(r.x < left || r.x > right || r.y < top || r.y > bottom || r.x + r.n - 1 > right ||
+             r.x + r.n > width || r.y >= height);
+  }
+};
+
+// What a record's pixels came to. Next: go on with the next record; Stop: the bytes ran out in
+// it; Fail: result has the error.
+enum class Step { Next, Stop, Fail };
+
+// Decodes the pixels of record r (its header taken) into out.
+Step decodeRecord(DeltStream& in, const Record& r, uint8_t* out, StoredNotes& notes, CodecResult& result) {
+  const int32_t n = r.n;
+  size_t ready = 0;
+  const uint8_t* b = in.ready(ready);
+  if (!r.coded()) {
+    if (ready >= size_t(n)) {
+      std::memcpy(out, b, size_t(n));
+      in.take(size_t(n));
+    } else if (!in.read(out, size_t(n))) {
+      return Step::Stop;
     }
-    const int32_t x = int16_t(rawX);
-    const int32_t y = int16_t(rawY);
-    const int32_t n = sizeAndFlag >> 1;
-    if (x < left || x > right || y < top || y > bottom || x + n - 1 > right || x + n > width || y >= height) {
+    notes.note(out, size_t(n));
+    return Step::Next;
+  }
+  int32_t done = 0;
+  if (ready >= codedBound(size_t(n)) + 2 * kPiece) {
+    size_t used = 0;
+    if (!decodePackets(b, out, n, done, used)) {  // a packet of no pixels never ends
+      result.error = CodecError::BadData;
+      return Step::Fail;
+    }
+    in.take(used);
+  } else {
+    // Near the end of the fetched bytes: packet by packet through the stream.
+    while (done < n) {
+      uint8_t control = 0;
+      if (!in.byte(control)) break;
+      const int32_t k = control >> 1;
+      if (k == 0) {
+        result.error = CodecError::BadData;
+        return Step::Fail;
+      }
+      // A packet running past the span's end keeps to the span: the surplus is dropped.
+      const int32_t keep = std::min(k, n - done);
+      if (control & 1) {
+        uint8_t value = 0;
+        if (!in.byte(value)) break;
+        std::memset(out + done, value, size_t(keep));
+      } else if (!in.read(out + done, size_t(keep)) || !in.read(nullptr, size_t(k - keep))) {
+        break;
+      }
+      done += k;
+    }
+    if (in.failed()) return Step::Stop;
+  }
+  notes.note(out, size_t(n));
+  if (done != n) result.warn(CodecWarning::SuspiciousSpan);
+  return Step::Next;
+}
+
+// Takes the bytes of record r's pixels as decodeRecord would, without decoding them: done gets
+// the pixels its packets give.
+Step walkRecord(DeltStream& in, const Record& r, int32_t& done, CodecResult& result) {
+  const int32_t n = r.n;
+  if (!r.coded()) {
+    done = n;
+    return in.read(nullptr, size_t(n)) ? Step::Next : Step::Stop;
+  }
+  done = 0;
+  while (done < n) {
+    // While a whole packet (1 + 127 bytes at most) is fetched, one step a packet without a
+    // branch on its kind: a packet's end is known only from its control byte.
+    size_t ready = 0;
+    const uint8_t* const b = in.ready(ready);
+    size_t i = 0;
+    while (done < n && i + 1 + delt::kMaxPacketCount <= ready) {
+      const uint8_t control = b[i];
+      const int32_t k = control >> 1;
+      if (k == 0) {
+        result.error = CodecError::BadData;
+        return Step::Fail;
+      }
+      i += (control & 1) ? 2 : 1 + size_t(k);
+      done += k;
+    }
+    in.take(i);
+    if (done >= n) break;
+    uint8_t control = 0;
+    if (!in.byte(control)) return Step::Stop;
+    const int32_t k = control >> 1;
+    if (k == 0) {
+      result.error = CodecError::BadData;
+      return Step::Fail;
+    }
+    if (!in.read(nullptr, (control & 1) ? 1 : size_t(k))) return Step::Stop;
+    done += k;
+  }
+  if (done != n) result.warn(CodecWarning::SuspiciousSpan);
+  return Step::Next;
+}
+
+// The records from in's position on, one after another, as far as they go; result goes on from
+// what came before.
+CodecResult decodeFrom(DeltStream& in, const Frame& frame, Picture& picture, StoredNotes& notes,
+                       CodecResult result) {
+  Record r;
+  while (!in.atEnd()) {
+    if (!takeRecord(in, r)) break;
+    if (!frame.holds(r)) {
       result.error = CodecError::OutOfBounds;
       return result;
     }
-    uint8_t* out = picture.topRow(unsigned(y)) + x;
-    b = in.ready(ready);
-
-    if ((sizeAndFlag & delt::kCodedFlag) == 0) {
-      if (ready >= size_t(n)) {
-        std::memcpy(out, b, size_t(n));
-        in.take(size_t(n));
-      } else if (!in.read(out, size_t(n))) {
-        break;
-      }
-      notes.note(out, size_t(n));
-      continue;
-    }
-    int32_t done = 0;
-    if (ready >= codedBound(size_t(n)) + 2 * kPiece) {
-      size_t used = 0;
-      if (!decodePackets(b, out, n, done, used)) {  // a packet of no pixels never ends
-        result.error = CodecError::BadData;
-        return result;
-      }
-      in.take(used);
-    } else {
-      // Near the end of the fetched bytes: packet by packet through the stream.
-      while (done < n) {
-        uint8_t control = 0;
-        if (!in.byte(control)) break;
-        const int32_t k = control >> 1;
-        if (k == 0) {
-          result.error = CodecError::BadData;
-          return result;
-        }
-        // A packet running past the span's end keeps to the span: the surplus is dropped.
-        const int32_t keep = std::min(k, n - done);
-        if (control & 1) {
-          uint8_t value = 0;
-          if (!in.byte(value)) break;
-          std::memset(out + done, value, size_t(keep));
-        } else if (!in.read(out + done, size_t(keep)) || !in.read(nullptr, size_t(k - keep))) {
-          break;
-        }
-        done += k;
-      }
-      if (in.failed()) break;
-    }
-    notes.note(out, size_t(n));
-    if (done != n) result.warn(CodecWarning::SuspiciousSpan);
+    const Step step = decodeRecord(in, r, picture.topRow(unsigned(r.y)) + r.x, notes, result);
+    if (step == Step::Fail) return result;
+    if (step == Step::Stop) break;
   }
   if (in.cutShort() || in.failed() || in.sourceFailed()) result.error = CodecError::ReadFault;
+  return result;
+}
+
+// A source's bytes read through a window of one thread's own (shared reads), so that a helper
+// can walk or decode them with a stream of its own.
+class SharedWindow final : public ByteSource {
+ public:
+  SharedWindow(const ByteSource& source, uint64_t size, uint8_t* room)
+      : source_(source), size_(size), room_(room) {}
+  uint64_t size() const override { return size_; }
+  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return take(offset, dest); }
+  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
+    return {room_, take(offset, {room_, std::min(count, kWindow)})};
+  }
+  bool failed() const override { return failed_; }
+
+  static constexpr size_t kWindow = DeltStream::kBlock;
+
+ private:
+  size_t take(uint64_t offset, std::span<uint8_t> dest) {
+    const size_t got = source_.readShared(offset, dest);
+    if (got < dest.size() && offset + got < size_) failed_ = true;
+    return got;
+  }
+
+  const ByteSource& source_;
+  const uint64_t size_;
+  uint8_t* const room_;
+  bool failed_ = false;
+};
+
+// A stretch of the DELT's bytes, walked on a helper from the first place from which they read
+// as records (where the chunk's first record starts is known only once the chunks ahead of it
+// have been read), and decoded once the walks are known to be the DELT's own.
+struct Chunk {
+  uint64_t from = 0, to = 0;
+  bool began = false;  // a place to begin was found, at begin
+  uint64_t begin = 0;
+  uint64_t exit = 0;   // the first record the walk did not take
+  bool clean = false;  // exit lies at or after to; else the walk could not take what lies at exit
+  bool fault = false;  // a read came back short, or the decoding did not take what the walk took
+  bool own = false;    // it began where the DELT's records before it end
+  // The rows its records store in: none above top, and in row top none left of left; none below
+  // bottom, and in row bottom none right of right.
+  int32_t top = INT32_MAX, left = 0, bottom = -1, right = 0;
+  CodecResult result;  // the warnings of its decoding
+};
+
+// Where a chunk sets out: a place from which kSyncRecords records, or all up to the end of the
+// window, read as a DELT written from the top down (each record in the frame, its packets adding
+// up to its length, its line not above the one before). A place that only looks so costs time,
+// never a pixel: a chunk is decoded only when its walk began where the DELT's records meet it.
+constexpr unsigned kSyncRecords = 8;
+
+bool looksLikeRecords(const uint8_t* b, size_t length, size_t q, const Frame& frame) {
+  int32_t lastY = -1;
+  for (unsigned whole = 0; whole < kSyncRecords; ++whole) {
+    if (q + delt::kRecordHeaderSize > length) return whole > 0;
+    Record r;
+    r.sizeAndFlag = load16(b + q + delt::kSizeAndFlag);
+    r.x = int16_t(load16(b + q + delt::kX));
+    r.y = int16_t(load16(b + q + delt::kY));
+    r.n = r.sizeAndFlag >> 1;
+    if (r.n == 0 || !frame.holds(r) || r.y < lastY) return false;
+    q += delt::kRecordHeaderSize;
+    if (!r.coded()) {
+      q += size_t(r.n);
+    } else {
+      int32_t done = 0;
+      while (done < r.n && q < length) {
+        const uint8_t control = b[q];
+        const int32_t k = control >> 1;
+        if (k == 0) return false;
+        q += (control & 1) ? 2 : 1 + size_t(k);
+        done += k;
+      }
+      if (done < r.n) return whole > 0;  // the window ends inside the record
+      if (done != r.n) return false;
+    }
+    if (q > length) return whole > 0;
+    lastY = r.y;
+  }
+  return true;
+}
+
+// Decodes the records after the header with helper threads. A record's end is known only from
+// its packets, so the bytes are cut into chunks and each chunk is first walked on a helper, from
+// the first place in it that reads as records up to the first record that begins past it. The
+// walks are then checked on this thread: they stand when each chunk began where the records of
+// the one before ended, and when each chunk's records lie below the rows of those before it (or
+// in their last row, to the right of them), so that no two chunks store the same pixel. A DELT
+// written from the top down passes. The chunks are then decoded on helpers, and what follows the
+// last record (the end word, or a record at fault) here, as by one thread. A DELT that does not
+// pass (one written in another order, or a damaged one) is decoded on this thread. Returns
+// false when there was no memory for the chunks: the caller then decodes all the records (some
+// may be in the picture already, and come out the same).
+bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Frame& frame, unsigned helpers,
+                    Picture& picture, StoredNotes& notes, uint8_t background, StoredColours* stored,
+                    bool* storesBackground, CodecResult& result, uint64_t& readEnd) try {
+  const uint64_t sourceSize = source.size();
+  const uint64_t firstRecord = start + delt::kHeaderSize;
+  const uint64_t end = start + std::min<uint64_t>(size, sourceSize > start ? sourceSize - start : 0);
+  if (end <= firstRecord) return false;
+  const unsigned workers = helpers + 1;
+  const size_t count = 4 * size_t(workers);
+  std::vector<Chunk> chunks(count);
+  for (size_t j = 0; j < count; ++j) {
+    chunks[j].from = firstRecord + (end - firstRecord) * j / count;
+    chunks[j].to = firstRecord + (end - firstRecord) * (j + 1) / count;
+  }
+  std::unique_ptr<uint8_t[]> rooms(new uint8_t[workers * SharedWindow::kWindow]);
+  std::vector<StoredColours> colours(stored ? workers : 0, StoredColours{});
+  std::unique_ptr<bool[]> backgrounds(new bool[workers]());
+  std::vector<StoredNotes> workerNotes;
+  for (unsigned w = 0; w < workers; ++w)
+    workerNotes.emplace_back(background, stored ? &colours[w] : nullptr,
+                             storesBackground ? &backgrounds[w] : nullptr);
+  auto streamAt = [&](ByteSource& bytes, uint64_t at) {
+    return DeltStream(bytes, at, uint32_t(size - (at - start)));
+  };
+
+  // Goes through the chunk's records from its begin up to the first record that begins past it
+  // (or one it cannot take), each given to visit, which may decline it.
+  auto through = [&](Chunk& chunk, unsigned worker, auto visit) {
+    SharedWindow window(source, sourceSize, rooms.get() + worker * SharedWindow::kWindow);
+    DeltStream in = streamAt(window, chunk.begin);
+    Record r;
+    for (;;) {
+      const uint64_t at = in.offset();
+      chunk.exit = at;
+      if (at >= chunk.to) {
+        chunk.clean = true;
+        break;
+      }
+      if (in.atEnd() || !takeRecord(in, r) || !frame.holds(r) || !visit(in, r)) break;
+    }
+    chunk.fault = chunk.fault || window.failed();
+  };
+
+  // 1. Each chunk walked from the first place in it that reads as records.
+  runBands(count, helpers, [&](size_t j, unsigned worker) {
+    Chunk& chunk = chunks[j];
+    chunk.begin = chunk.from;
+    if (j > 0) {
+      uint8_t* const room = rooms.get() + worker * SharedWindow::kWindow;
+      const size_t got = source.readShared(chunk.from, {room, SharedWindow::kWindow});
+      size_t q = 0;
+      while (chunk.from + q < chunk.to && q + delt::kRecordHeaderSize <= got &&
+             !looksLikeRecords(room, got, q, frame))
+        ++q;
+      if (chunk.from + q >= chunk.to || q + delt::kRecordHeaderSize > got) return;  // none found
+      chunk.begin = chunk.from + q;
+    }
+    chunk.began = true;
+    CodecResult unused;
+    through(chunk, worker, [&](DeltStream& in, const Record& r) {
+      int32_t done = 0;
+      if (walkRecord(in, r, done, unused) != Step::Next) return false;
+      if (r.y < chunk.top || (r.y == chunk.top && r.x < chunk.left)) {
+        chunk.top = r.y;
+        chunk.left = r.x;
+      }
+      if (r.y > chunk.bottom || (r.y == chunk.bottom && r.x + r.n > chunk.right)) {
+        chunk.bottom = r.y;
+        chunk.right = r.x + r.n;
+      }
+      return true;
+    });
+  });
+
+  // 2. Whether the walks stand, and where the DELT's records end.
+  bool stands = true;
+  uint64_t at = firstRecord;
+  bool ended = false;  // at holds what follows the last record: the end word, a fault or the end
+  // The rows of the chunks before: all above below, and in row below none right of edge.
+  int32_t below = -1, edge = 0;
+  for (Chunk& chunk : chunks) {
+    if (chunk.fault) stands = false;
+    if (ended || at >= chunk.to) {
+      if (chunk.began) stands = false;  // its records are not the DELT's
+      continue;
+    }
+    if (!chunk.began || chunk.begin != at) {
+      stands = false;
+      break;
+    }
+    chunk.own = true;
+    if (chunk.bottom >= 0) {
+      if (chunk.top < below || (chunk.top == below && chunk.left < edge)) stands = false;
+      if (chunk.bottom > below) {
+        below = chunk.bottom;
+        edge = chunk.right;
+      } else {
+        edge = std::max(edge, chunk.right);
+      }
+    }
+    at = chunk.exit;
+    ended = !chunk.clean;
+  }
+
+  // 3. The chunks' records decoded, each chunk on a helper.
+  const bool decoded = stands;
+  if (decoded)
+    runBands(count, helpers, [&](size_t j, unsigned worker) {
+      Chunk& chunk = chunks[j];
+      if (!chunk.own) return;
+      SharedWindow window(source, sourceSize, rooms.get() + worker * SharedWindow::kWindow);
+      DeltStream in = streamAt(window, chunk.begin);
+      Record r;
+      while (in.offset() < chunk.exit)
+        if (!takeRecord(in, r) || !frame.holds(r) ||
+            decodeRecord(in, r, picture.topRow(unsigned(r.y)) + r.x, workerNotes[worker], chunk.result) !=
+                Step::Next)
+          break;
+      if (in.offset() != chunk.exit || window.failed()) chunk.fault = true;  // not the bytes walked
+    });
+  for (const Chunk& chunk : chunks) stands = stands && !chunk.fault;
+
+  // A stream at offset that fetches the blocks one reading from the start would: what it reads
+  // and where it stops are then the same.
+  auto alignedAt = [&](uint64_t offset) {
+    const uint64_t block = start + (offset - start) / DeltStream::kBlock * DeltStream::kBlock;
+    DeltStream in = streamAt(source, block);
+    (void)in.read(nullptr, size_t(offset - block));
+    return in;
+  };
+  if (!stands) {
+    if (decoded) std::memset(picture.pixels.data(), background, picture.pixels.size());
+    DeltStream in = alignedAt(firstRecord);
+    result = decodeFrom(in, frame, picture, notes, result);
+    readEnd = in.fetchedEnd();
+    return true;
+  }
+  for (unsigned w = 0; w < workers; ++w) {
+    if (storesBackground && backgrounds[w]) *storesBackground = true;
+    if (stored)
+      for (size_t c = 0; c < 256; ++c) (*stored)[c] = (*stored)[c] || colours[w][c];
+  }
+  for (const Chunk& chunk : chunks)
+    for (uint32_t i = 0; i < chunk.result.warnings; ++i) result.warn(chunk.result.warning);
+  // 4. What follows the last record, as by one thread.
+  DeltStream in = alignedAt(at);
+  result = decodeFrom(in, frame, picture, notes, result);
+  readEnd = in.fetchedEnd();
+  return true;
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
+// readEnd gets the offset after the last byte fetched.
+CodecResult decodeRecords(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
+                          const DecodeLimits& limits, Picture& picture, StoredNotes& notes,
+                          StoredColours* stored, bool* storesBackground, int helpers, uint64_t& readEnd) {
+  DeltStream in(source, start, size);
+  uint8_t header[delt::kHeaderSize];
+  if (!in.read(header, sizeof header)) {
+    readEnd = in.fetchedEnd();
+    return CodecResult::fail(CodecError::ReadFault);
+  }
+  Frame frame;
+  frame.left = load16(header + delt::kLeft);
+  frame.top = load16(header + delt::kTop);
+  frame.right = load16(header + delt::kRight);
+  frame.bottom = load16(header + delt::kBottom);
+
+  // Sizes are 16-bit: a right or bottom of 0xFFFF gives an empty picture, which no record fits.
+  const uint16_t width = uint16_t(frame.right + 1);
+  const uint16_t height = uint16_t(frame.bottom + 1);
+  frame.width = width;
+  frame.height = height;
+  CodecResult result = sizePicture(picture, width, height, limits, background);
+  readEnd = in.fetchedEnd();
+  if (!result.ok()) return result;
+
+  // Helpers pay for themselves on DELTs of a megabyte or more, whose bytes they may read too.
+  const unsigned wanted = helpers < 0 ? bandHelpers(size) : unsigned(helpers);
+  if (wanted > 0 && source.sharedReads() &&
+      decodeInChunks(source, start, size, frame, std::min(wanted, kMostHelpers), picture, notes, background,
+                     stored, storesBackground, result, readEnd))
+    return result;
+
+  result = decodeFrom(in, frame, picture, notes, result);
+  readEnd = in.fetchedEnd();
   return result;
 }
 
@@ -290,11 +643,12 @@ CodecResult decodeRecords(DeltStream& in, uint8_t background, const DecodeLimits
 
 CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
                        const DecodeLimits& limits, Picture& picture, uint64_t* readEnd, StoredColours* stored,
-                       bool* storesBackground) {
-  DeltStream in(source, start, size);
+                       bool* storesBackground, int helpers) {
   StoredNotes notes(background, stored, storesBackground);
-  CodecResult result = decodeRecords(in, background, limits, picture, notes);
-  if (readEnd) *readEnd = in.fetchedEnd();
+  uint64_t end = 0;
+  const CodecResult result = decodeRecords(source, start, size, background, limits, picture, notes, stored,
+                                           storesBackground, helpers, end);
+  if (readEnd) *readEnd = end;
   return result;
 }
 

@@ -278,6 +278,7 @@ namespace {
 // What the plain decoder makes of a DELT held in memory: the outcome, and on success the
 // picture and the stored colours.
 struct PlainDecoded {
+  bool ok() const { return error == gfx::CodecError::None; }
   gfx::CodecError error = gfx::CodecError::None;
   uint32_t warnings = 0;
   uint16_t width = 0, height = 0;
@@ -411,19 +412,30 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
     const Row bytes = randomDelt(rng, background, round % 100 == 99);
     const PlainDecoded want = plainDecode(bytes, background);
     gfx::SpanSource source(bytes);
-    gfx::Picture got;
-    gfx::StoredColours colours{};
-    bool storesBackground = false;
-    const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, got,
-                                                    nullptr, &colours, &storesBackground);
-    ASSERT_EQ(int(result.error), int(want.error)) << "round " << round;
-    if (!result.ok()) continue;
-    ASSERT_EQ(result.warnings, want.warnings) << "round " << round;
-    ASSERT_EQ(got.width, want.width) << "round " << round;
-    ASSERT_EQ(got.height, want.height) << "round " << round;
-    ASSERT_EQ(got.pixels, want.pixels) << "round " << round;
-    ASSERT_EQ(storesBackground, want.storesBackground) << "round " << round;
-    ASSERT_EQ(colours, want.colours) << "round " << round;
+    // On one thread, and in chunks on helpers (random DELTs are seldom written from the top
+    // down: most are decoded once more on one thread, from a chunk that began in the wrong place
+    // or stored above the rows of the one before).
+    uint64_t oneThreadEnd = 0;
+    for (const int helpers : {0, 3}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(helpers) + " helpers");
+      gfx::Picture got;
+      gfx::StoredColours colours{};
+      bool storesBackground = false;
+      uint64_t readEnd = 0;
+      const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, got,
+                                                      &readEnd, &colours, &storesBackground, helpers);
+      ASSERT_EQ(int(result.error), int(want.error));
+      if (helpers == 0) oneThreadEnd = readEnd;
+      ASSERT_EQ(readEnd, oneThreadEnd);
+      if (!result.ok()) continue;
+      ASSERT_EQ(result.warnings, want.warnings);
+      ASSERT_EQ(got.width, want.width);
+      ASSERT_EQ(got.height, want.height);
+      ASSERT_EQ(got.pixels, want.pixels);
+      ASSERT_EQ(storesBackground, want.storesBackground);
+      ASSERT_EQ(colours, want.colours);
+    }
+    if (!want.ok()) continue;
     // Asked only whether the background is stored, the reader paints the same picture.
     gfx::Picture again;
     bool onlyBackground = false;
@@ -433,6 +445,107 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
     ASSERT_EQ(again.pixels, want.pixels) << "round " << round;
     ASSERT_EQ(onlyBackground, want.storesBackground) << "round " << round;
   }
+}
+
+// A DELT's bytes in memory, counting those the decoder views on its own thread; shared reads
+// come back short from shortFrom on.
+class WatchedSource final : public gfx::ByteSource {
+ public:
+  explicit WatchedSource(std::span<const uint8_t> bytes, uint64_t shortFrom = UINT64_MAX)
+      : inner_(bytes), shortFrom_(shortFrom) {}
+  uint64_t size() const override { return inner_.size(); }
+  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
+  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
+    const std::span<const uint8_t> got = inner_.view(offset, count);
+    viewed += got.size();
+    return got;
+  }
+  bool sharedReads() const override { return true; }
+  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override {
+    if (offset + dest.size() > shortFrom_) dest = dest.first(size_t(std::max(offset, shortFrom_) - offset));
+    return inner_.readShared(offset, dest);
+  }
+  uint64_t viewed = 0;
+
+ private:
+  gfx::SpanSource inner_;
+  uint64_t shortFrom_;
+};
+
+// DELTs as the writer makes them, from the top down, are decoded in chunks on helper threads:
+// the helpers read most of the bytes, and the outcome is the plain decoder's, also for the DELT
+// cut short, with a flipped byte, with bytes after its end word, or when a shared read comes back
+// short (then the DELT is decoded once more on one thread). Pictures of 1 to 1,000 pixels a side,
+// of noise, of runs of every length, and of a few spans on the background.
+TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
+  constexpr size_t kFetched = 64 << 10;  // the bytes the decoder fetches at a time
+  int big = 0;
+  std::mt19937 rng(47);
+  for (int round = 0; round < 40; ++round) {
+    const bool large = round % 4 == 0;
+    const unsigned w = large ? 600 + rng() % 401 : 1 + rng() % 1000,
+                   h = large ? 600 + rng() % 401 : 1 + rng() % 300;
+    const uint8_t background = uint8_t(round % 3 == 0 ? 0 : rng());
+    const unsigned shape = round % 3;
+    unsigned left = 0;
+    uint8_t colour = 0;
+    const gfx::Picture picture = testkit::makePicture(w, h, [&](unsigned, unsigned) -> unsigned {
+      if (shape == 0) return rng() % 10 == 0 ? background : rng() % 256;
+      if (left == 0) {
+        left = 1 + rng() % (rng() % 8 == 0 ? 300 : 6);
+        colour = shape == 2 && rng() % 4 != 0 ? background : uint8_t(rng());
+      }
+      --left;
+      return colour;
+    });
+    gfx::VectorSink sink;
+    gfx::encodeDelt(sink, picture, background, false, 0);
+    const Row valid(sink.bytes().begin(), sink.bytes().end());
+    Row cut(valid.begin(), valid.begin() + long(rng() % valid.size()));
+    Row flipped = valid;
+    flipped[8 + rng() % (flipped.size() - 8)] ^= uint8_t(1 + rng() % 255);
+    Row trailing = valid;
+    trailing.insert(trailing.end(), 1 + rng() % 3000, uint8_t(rng()));
+    struct Case {
+      const char* what;
+      const Row& bytes;
+      uint64_t shortFrom;
+    };
+    for (const Case& c : {Case{"valid", valid, UINT64_MAX}, Case{"cut", cut, UINT64_MAX},
+                          Case{"flipped", flipped, UINT64_MAX}, Case{"trailing", trailing, UINT64_MAX},
+                          Case{"short shared read", valid, valid.size() / 2}}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(w) + " x " + std::to_string(h) +
+                   ", " + c.what);
+      const PlainDecoded want = plainDecode(c.bytes, background);
+      gfx::SpanSource plain(c.bytes);
+      gfx::Picture scratch;
+      uint64_t oneThreadEnd = 0;
+      ASSERT_EQ(int(gfx::decodeDelt(plain, 0, uint32_t(c.bytes.size()), background, {}, scratch,
+                                    &oneThreadEnd, nullptr, nullptr, 0)
+                        .error),
+                int(want.error));
+      WatchedSource source(c.bytes, c.shortFrom);
+      gfx::Picture got;
+      gfx::StoredColours colours{};
+      bool storesBackground = false;
+      uint64_t readEnd = 0;
+      const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(c.bytes.size()), background, {},
+                                                      got, &readEnd, &colours, &storesBackground, 3);
+      ASSERT_EQ(int(result.error), int(want.error));
+      ASSERT_EQ(readEnd, oneThreadEnd);
+      if (!result.ok()) continue;
+      ASSERT_EQ(result.warnings, want.warnings);
+      ASSERT_EQ(got.pixels, want.pixels);
+      ASSERT_EQ(storesBackground, want.storesBackground);
+      ASSERT_EQ(colours, want.colours);
+      // Here only the header's block and the end word's are read; one thread reads them all.
+      if (&c.bytes == &valid && c.shortFrom == UINT64_MAX && valid.size() > 4 * kFetched) {
+        EXPECT_LE(source.viewed, 2 * kFetched) << "the helpers read the bytes";
+        ++big;
+      }
+    }
+  }
+  EXPECT_GE(big, 3) << "DELTs big enough to tell who read their bytes";
 }
 
 }  // namespace
