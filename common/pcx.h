@@ -22,6 +22,10 @@ struct PcxOptions {
   size_t blockSize = size_t(64) << 10;
   // The line decoder (Portable when this one does not run here).
   PcxLineDecoder decoder = PcxLineDecoder::Best;
+  // The threads that decode stretches of the coded bytes besides the caller, when the source
+  // allows shared reads; below 0, as many as the picture's size earns (bandHelpers). The
+  // pixels and warnings are the same whatever the number.
+  int helpers = -1;
 };
 
 CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture,

@@ -405,21 +405,97 @@ void expectEveryDecoderAsTheByteRule(const std::vector<uint8_t>& file, size_t wi
   const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), width, height, bytesPerLine);
   std::vector<gfx::PcxLineDecoder> decoders = gfx::pcxLineDecoders();
   decoders.push_back(gfx::PcxLineDecoder::Best);
-  for (const gfx::PcxLineDecoder decoder : decoders) {
-    SCOPED_TRACE(decoderName(decoder));
-    gfx::SpanSource source(file);
-    gfx::Picture picture;
-    const gfx::CodecResult result =
-        gfx::decodePcx(source, {}, picture, {.blockSize = blockSize, .decoder = decoder});
-    ASSERT_TRUE(result.ok());
-    ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
-    if (picture.pixels != expected.pixels) {
-      size_t at = 0;
-      while (picture.pixels[at] == expected.pixels[at]) ++at;
-      ADD_FAILURE() << "first wrong pixel: row " << height - 1 - at / width << " from the top, column "
-                    << at % width << ": " << int(picture.pixels[at]) << " for " << int(expected.pixels[at]);
+  for (const gfx::PcxLineDecoder decoder : decoders)
+    for (const int helpers : {0, 3}) {
+      SCOPED_TRACE(std::string(decoderName(decoder)) + (helpers ? ", in stretches on helpers" : ""));
+      gfx::SpanSource source(file);
+      gfx::Picture picture;
+      const gfx::CodecResult result = gfx::decodePcx(
+          source, {}, picture, {.blockSize = blockSize, .decoder = decoder, .helpers = helpers});
+      ASSERT_TRUE(result.ok());
+      ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
+      if (picture.pixels != expected.pixels) {
+        size_t at = 0;
+        while (picture.pixels[at] == expected.pixels[at]) ++at;
+        ADD_FAILURE() << "first wrong pixel: row " << height - 1 - at / width << " from the top, column "
+                      << at % width << ": " << int(picture.pixels[at]) << " for " << int(expected.pixels[at]);
+      }
+      EXPECT_EQ(result.warnings, expected.warnings);
     }
-    EXPECT_EQ(result.warnings, expected.warnings);
+}
+
+// The bytes of a PCX in memory, counting those the decoder reads a block at a time on its own
+// thread.
+class WatchedSource final : public gfx::ByteSource {
+ public:
+  explicit WatchedSource(std::span<const uint8_t> bytes) : inner_(bytes) {}
+  uint64_t size() const override { return inner_.size(); }
+  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
+  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
+    const std::span<const uint8_t> got = inner_.view(offset, count);
+    viewed += got.size();
+    return got;
+  }
+  bool sharedReads() const override { return true; }
+  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override {
+    return inner_.readShared(offset, dest);
+  }
+  uint64_t viewed = 0;
+
+ private:
+  gfx::SpanSource inner_;
+};
+
+// Lines coded as a PCX coder codes them (no run over a line's end) are decoded in stretches on
+// helper threads, which read all the coded bytes: the picture is the byte rule's, with lines
+// longer than the rows, rows that share a stretch's edge, and the file cut inside the lines.
+// A run over a line's end makes the lines decode one after another.
+TEST(CommonPcx, CoderLinesAreDecodedInStretchesOnHelpers) {
+  std::mt19937 rng(77);
+  struct Case {
+    uint16_t width, height, bytesPerLine;
+    bool flat;
+  };
+  for (const Case& c :
+       {Case{1200, 900, 1200, false}, Case{1001, 1100, 1002, false}, Case{4000, 300, 4000, true},
+        Case{3, 40000, 4, false}, Case{1500, 1000, 1500, true}}) {
+    Row data;
+    for (size_t t = 0; t < c.height; ++t) {
+      const Row coded = plainEncode(randomRow(rng, c.bytesPerLine, c.flat));
+      data.insert(data.end(), coded.begin(), coded.end());
+    }
+    const PcxLayout s{
+        .xmax = uint16_t(c.width - 1), .ymax = uint16_t(c.height - 1), .bytesPerLine = c.bytesPerLine};
+    Row crossing = data;
+    crossing.insert(crossing.begin() + long(crossing.size() / 2), {0xFF, 0x11});
+    struct Variant {
+      const char* what;
+      Row coded;
+      bool inStretches;
+    };
+    for (const Variant& v :
+         {Variant{"whole", data, true}, Variant{"cut", Row(data.begin(), data.end() - 1001), true},
+          Variant{"run over a line's end", crossing, false}}) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + v.what);
+      // A palette of dark colours (bytes below 0xC0): after a cut, the decoder reads it as
+      // pixels, one a byte, as it goes on with the lines.
+      gfx::Palette dark;
+      for (unsigned i = 0; i < 768; ++i) dark.rgb[i] = uint8_t(i % 0xC0);
+      const std::vector<uint8_t> file = pcxFixture(s, v.coded, dark);
+      const PlainDecoded expected =
+          plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
+      WatchedSource source(file);
+      gfx::Picture picture;
+      const gfx::CodecResult result = gfx::decodePcx(source, {}, picture, {.helpers = 3});
+      ASSERT_TRUE(result.ok());
+      EXPECT_TRUE(picture.pixels == expected.pixels);
+      EXPECT_EQ(result.warnings, expected.warnings);
+      if (v.inStretches) {
+        EXPECT_EQ(source.viewed, 0u) << "the helpers read the coded bytes";
+      } else {
+        EXPECT_GT(source.viewed, v.coded.size()) << "decoded line after line";
+      }
+    }
   }
 }
 
