@@ -479,7 +479,7 @@ class WatchedSource final : public gfx::ByteSource {
 // of noise, of runs of every length, and of a few spans on the background.
 TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
   constexpr size_t kFetched = 64 << 10;  // the bytes the decoder fetches at a time
-  int big = 0;
+  int big = 0, fromFile = 0;
   std::mt19937 rng(47);
   for (int round = 0; round < 40; ++round) {
     const bool large = round % 4 == 0;
@@ -542,10 +542,18 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
       if (&c.bytes == &valid && c.shortFrom == UINT64_MAX && valid.size() > 4 * kFetched) {
         EXPECT_LE(source.viewed, 2 * kFetched) << "the helpers read the bytes";
         ++big;
+        // From a file, through the dump's reader: helpers of their own choosing from a megabyte
+        // on, reading the file at the same time.
+        const Decoded d = decode(valid, background);
+        ASSERT_EQ(d.status, gfx::kOk) << d.console;
+        ASSERT_EQ(d.picture.pixels, want.pixels);
+        ASSERT_EQ(d.positionAfter, oneThreadEnd);
+        if (valid.size() >= (size_t(1) << 20)) ++fromFile;
       }
     }
   }
   EXPECT_GE(big, 3) << "DELTs big enough to tell who read their bytes";
+  EXPECT_GE(fromFile, 1) << "DELTs big enough for helpers from a file";
 }
 
 }  // namespace
