@@ -424,28 +424,6 @@ void expectEveryDecoderAsTheByteRule(const std::vector<uint8_t>& file, size_t wi
     }
 }
 
-// The bytes of a PCX in memory, counting those the decoder reads a block at a time on its own
-// thread.
-class WatchedSource final : public gfx::ByteSource {
- public:
-  explicit WatchedSource(std::span<const uint8_t> bytes) : inner_(bytes) {}
-  uint64_t size() const override { return inner_.size(); }
-  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
-  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
-    const std::span<const uint8_t> got = inner_.view(offset, count);
-    viewed += got.size();
-    return got;
-  }
-  bool sharedReads() const override { return true; }
-  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override {
-    return inner_.readShared(offset, dest);
-  }
-  uint64_t viewed = 0;
-
- private:
-  gfx::SpanSource inner_;
-};
-
 // Lines coded as a PCX coder codes them (no run over a line's end) are decoded in stretches on
 // helper threads, which read all the coded bytes: the picture is the byte rule's, with lines
 // longer than the rows, rows that share a stretch's edge, and the file cut inside the lines.
@@ -484,7 +462,7 @@ TEST(CommonPcx, CoderLinesAreDecodedInStretchesOnHelpers) {
       const std::vector<uint8_t> file = pcxFixture(s, v.coded, dark);
       const PlainDecoded expected =
           plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
-      WatchedSource source(file);
+      testkit::WatchedSource source(file);
       gfx::Picture picture;
       const gfx::CodecResult result = gfx::decodePcx(source, {}, picture, {.helpers = 3});
       ASSERT_TRUE(result.ok());

@@ -447,31 +447,6 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
   }
 }
 
-// A DELT's bytes in memory, counting those the decoder views on its own thread; shared reads
-// come back short from shortFrom on.
-class WatchedSource final : public gfx::ByteSource {
- public:
-  explicit WatchedSource(std::span<const uint8_t> bytes, uint64_t shortFrom = UINT64_MAX)
-      : inner_(bytes), shortFrom_(shortFrom) {}
-  uint64_t size() const override { return inner_.size(); }
-  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
-  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
-    const std::span<const uint8_t> got = inner_.view(offset, count);
-    viewed += got.size();
-    return got;
-  }
-  bool sharedReads() const override { return true; }
-  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override {
-    if (offset + dest.size() > shortFrom_) dest = dest.first(size_t(std::max(offset, shortFrom_) - offset));
-    return inner_.readShared(offset, dest);
-  }
-  uint64_t viewed = 0;
-
- private:
-  gfx::SpanSource inner_;
-  uint64_t shortFrom_;
-};
-
 // DELTs as the writer makes them, from the top down, are decoded in chunks on helper threads:
 // the helpers read most of the bytes, and the outcome is the plain decoder's, also for the DELT
 // cut short, with a flipped byte, with bytes after its end word, or when a shared read comes back
@@ -524,7 +499,7 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
                                     &oneThreadEnd, nullptr, nullptr, 0)
                         .error),
                 int(want.error));
-      WatchedSource source(c.bytes, c.shortFrom);
+      testkit::WatchedSource source(c.bytes, c.shortFrom);
       gfx::Picture got;
       gfx::StoredColours colours{};
       bool storesBackground = false;
