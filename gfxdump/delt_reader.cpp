@@ -474,24 +474,6 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
     return DeltStream(bytes, at, uint32_t(size - (at - start)));
   };
 
-  // Goes through the chunk's records from its begin up to the first record that begins past it
-  // (or one it cannot take), each given to visit, which may decline it.
-  auto through = [&](Chunk& chunk, unsigned worker, auto visit) {
-    SharedWindow window(source, sourceSize, rooms.get() + worker * SharedWindow::kWindow);
-    DeltStream in = streamAt(window, chunk.begin);
-    Record r;
-    for (;;) {
-      const uint64_t at = in.offset();
-      chunk.exit = at;
-      if (at >= chunk.to) {
-        chunk.clean = true;
-        break;
-      }
-      if (in.atEnd() || !takeRecord(in, r) || !frame.holds(r) || !visit(in, r)) break;
-    }
-    chunk.fault = chunk.fault || window.failed();
-  };
-
   // 1. Each chunk walked from the first place in it that reads as records.
   runBands(count, helpers, [&](size_t j, unsigned worker) {
     Chunk& chunk = chunks[j];
@@ -507,10 +489,22 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
       chunk.begin = chunk.from + q;
     }
     chunk.began = true;
+    // The records from there up to the first that begins past the chunk, or one the walk
+    // cannot take.
+    SharedWindow window(source, sourceSize, rooms.get() + worker * SharedWindow::kWindow);
+    DeltStream in = streamAt(window, chunk.begin);
     CodecResult unused;
-    through(chunk, worker, [&](DeltStream& in, const Record& r) {
+    Record r;
+    for (;;) {
+      chunk.exit = in.offset();
+      if (chunk.exit >= chunk.to) {
+        chunk.clean = true;
+        break;
+      }
       int32_t done = 0;
-      if (walkRecord(in, r, done, unused) != Step::Next) return false;
+      if (in.atEnd() || !takeRecord(in, r) || !frame.holds(r) ||
+          walkRecord(in, r, done, unused) != Step::Next)
+        break;
       if (r.y < chunk.top || (r.y == chunk.top && r.x < chunk.left)) {
         chunk.top = r.y;
         chunk.left = r.x;
@@ -519,8 +513,8 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
         chunk.bottom = r.y;
         chunk.right = r.x + r.n;
       }
-      return true;
-    });
+    }
+    chunk.fault = window.failed();
   });
 
   // 2. Whether the walks stand, and where the DELT's records end.
