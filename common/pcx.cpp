@@ -525,6 +525,30 @@ BlockDecoder pickBlockDecoder(PcxLineDecoder decoder) {
   return decoder == PcxLineDecoder::Best ? best : blockDecoder(decoder);
 }
 
+// Goes on decoding one line from the codes of b from pos to len while the line is not full and a
+// code and its value are both there (a code in the last byte is left): steps of 64 bytes while
+// they fit, then a code at a time. Moves pos and returns the new count. line must have
+// kOvershoot bytes of room past bytesPerLine: a step may store past the line end.
+size_t decodeWholeCodes(BlockDecoder decodeBlocks, const uint8_t* b, size_t& pos, size_t len, uint8_t* line,
+                        size_t count, size_t bytesPerLine) {
+  if constexpr (std::endian::native == std::endian::little)
+    count = decodeBlocks(b, pos, len, line, count, bytesPerLine);
+  while (count < bytesPerLine && pos < len) {
+    const uint8_t v = b[pos];
+    if (v < 0xC0) {
+      line[count++] = v;
+      ++pos;
+    } else {
+      if (pos + 1 >= len) break;
+      const size_t n = v - 0xC0u;
+      std::memset(line + count, b[pos + 1], n);
+      count += n;
+      pos += 2;
+    }
+  }
+  return count;
+}
+
 // Pixel data read a block at a time. A short block at the end of the bytes is not an error (a
 // failed transfer is, which the source remembers); past the end every byte reads as 0.
 class BlockReader {
@@ -540,26 +564,10 @@ class BlockReader {
     return ended_;
   }
   uint8_t next() { return ended() ? 0 : block_[pos_++]; }
-  // Goes on decoding one line from the buffered bytes while a code and its value are both
-  // there, so that most bytes need no check of the block's end; returns the new count. line
-  // must have kOvershoot bytes of room past bytesPerLine: a step may store past the line end.
+  // Goes on decoding one line from the buffered bytes (decodeWholeCodes), so that most bytes
+  // need no check of the block's end; returns the new count.
   size_t decodeBuffered(uint8_t* line, size_t count, size_t bytesPerLine) {
-    const uint8_t* b = block_;
-    size_t pos = pos_;
-    if constexpr (std::endian::native == std::endian::little)
-      count = decodeBlocks_(b, pos, len_, line, count, bytesPerLine);
-    while (count < bytesPerLine && pos + 1 < len_) {
-      const uint8_t v = b[pos++];
-      if (v < 0xC0) {
-        line[count++] = v;
-      } else {
-        const size_t n = v - 0xC0u;
-        std::memset(line + count, b[pos++], n);
-        count += n;
-      }
-    }
-    pos_ = pos;
-    return count;
+    return decodeWholeCodes(decodeBlocks_, block_, pos_, len_, line, count, bytesPerLine);
   }
 
  private:
@@ -794,20 +802,7 @@ bool decodeInStretches(const ByteSource& source, size_t bytesPerLine, Picture& p
       }
       size_t pos = 0;
       for (;;) {
-        count = decodeBlocks(room, pos, want, line, count, bytesPerLine);
-        while (count < bytesPerLine && pos < want) {
-          const uint8_t v = room[pos];
-          if (v < 0xC0) {
-            line[count++] = v;
-            ++pos;
-          } else {
-            if (pos + 1 >= want) break;
-            const size_t n = v - 0xC0u;
-            std::memset(line + count, room[pos + 1], n);
-            count += n;
-            pos += 2;
-          }
-        }
+        count = decodeWholeCodes(decodeBlocks, room, pos, want, line, count, bytesPerLine);
         if (count > bytesPerLine) {  // over the line's end
           s.fault = true;
           return;
