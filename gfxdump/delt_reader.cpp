@@ -47,13 +47,6 @@ class DeltStream {
     return true;
   }
 
-  bool word(uint16_t& value) {
-    uint8_t b[2];
-    if (!read(b, 2)) return false;
-    value = load16(b);
-    return true;
-  }
-
   // The bytes fetched and not yet taken: at most what the DELT has left, maybe fewer.
   const uint8_t* ready(size_t& count) const {
     count = end_ - pos_;
@@ -212,23 +205,30 @@ struct Record {
   bool coded() const { return (sizeAndFlag & delt::kCodedFlag) != 0; }
 };
 
+// The record whose header is the 6 bytes at h.
+Record recordAt(const uint8_t* h) {
+  Record r;
+  r.sizeAndFlag = load16(h + delt::kSizeAndFlag);
+  r.x = int16_t(load16(h + delt::kX));
+  r.y = int16_t(load16(h + delt::kY));
+  r.n = r.sizeAndFlag >> 1;
+  return r;
+}
+
 bool takeRecord(DeltStream& in, Record& r) {
-  uint16_t rawX = 0, rawY = 0;
   size_t ready = 0;
   const uint8_t* b = in.ready(ready);
   if (ready >= delt::kRecordHeaderSize) {
-    r.sizeAndFlag = load16(b + delt::kSizeAndFlag);
+    r = recordAt(b);
     if (r.sizeAndFlag == 0) return false;
-    rawX = load16(b + delt::kX);
-    rawY = load16(b + delt::kY);
     in.take(delt::kRecordHeaderSize);
-  } else {
-    if (!in.word(r.sizeAndFlag) || r.sizeAndFlag == 0) return false;
-    if (!in.word(rawX) || !in.word(rawY)) return false;
+    return true;
   }
-  r.x = int16_t(rawX);
-  r.y = int16_t(rawY);
-  r.n = r.sizeAndFlag >> 1;
+  // The end word may be all that is left.
+  uint8_t h[delt::kRecordHeaderSize];
+  if (!in.read(h, 2) || load16(h + delt::kSizeAndFlag) == 0) return false;
+  if (!in.read(h + 2, delt::kRecordHeaderSize - 2)) return false;
+  r = recordAt(h);
   return true;
 }
 
@@ -411,11 +411,7 @@ bool looksLikeRecords(const uint8_t* b, size_t length, size_t q, const Frame& fr
   int32_t lastY = -1;
   for (unsigned whole = 0; whole < kSyncRecords; ++whole) {
     if (q + delt::kRecordHeaderSize > length) return whole > 0;
-    Record r;
-    r.sizeAndFlag = load16(b + q + delt::kSizeAndFlag);
-    r.x = int16_t(load16(b + q + delt::kX));
-    r.y = int16_t(load16(b + q + delt::kY));
-    r.n = r.sizeAndFlag >> 1;
+    const Record r = recordAt(b + q);
     if (r.n == 0 || !frame.holds(r) || r.y < lastY) return false;
     q += delt::kRecordHeaderSize;
     if (!r.coded()) {
