@@ -19,10 +19,10 @@
 
 namespace gfx {
 
-unsigned bandHelpers(uint64_t pixels) {
+unsigned bandHelpers(uint64_t pixels, unsigned most) {
   if (pixels < kBandedFrom) return 0;
   const unsigned processors = std::thread::hardware_concurrency();
-  return processors <= 1 ? 0 : std::min(kMostHelpers, processors - 1);
+  return processors <= 1 ? 0 : std::min(most, processors - 1);
 }
 
 namespace {

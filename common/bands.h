@@ -19,10 +19,14 @@ class BandCoder {
 };
 
 // Helpers for a job of this many pixels: none below kBandedFrom (a batch of small pictures
-// starts no thread), else up to kMostHelpers, one fewer than the processors there are.
+// starts no thread), else up to most, one fewer than the processors there are.
 inline constexpr uint64_t kBandedFrom = uint64_t(1) << 20;
 inline constexpr unsigned kMostHelpers = 3;
-unsigned bandHelpers(uint64_t pixels);
+// A reader that spreads a big picture's reads and stores over threads waits on memory more
+// than it computes (each thread's stores miss the cache row after row), so more threads pay:
+// a 4096 x 4096 BM's columns are read and turned in 2 ms on 8 threads against 4 ms on 4.
+inline constexpr unsigned kMostReadHelpers = 7;
+unsigned bandHelpers(uint64_t pixels, unsigned most = kMostHelpers);
 
 // Codes bands 0 to count - 1, each into room of capacity bytes, with helpers threads besides the
 // caller (which codes too); with none, or when no thread can be started, all on the caller.

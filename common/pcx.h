@@ -23,8 +23,8 @@ struct PcxOptions {
   // The line decoder (Portable when this one does not run here).
   PcxLineDecoder decoder = PcxLineDecoder::Best;
   // The threads that decode stretches of the coded bytes besides the caller, when the source
-  // allows shared reads; below 0, as many as the picture's size earns (bandHelpers). The
-  // pixels and warnings are the same whatever the number.
+  // allows shared reads (at most kMostReadHelpers); below 0, as many as the picture's size
+  // earns (bandHelpers). The pixels and warnings are the same whatever the number.
   int helpers = -1;
 };
 

@@ -23,7 +23,7 @@ CodecResult decodeColumns(ByteSource& source, uint64_t offset, uint16_t width, u
   result = sizePicture(picture, width, height, limits);
   if (!result.ok()) return result;
   SourceReader in(source, offset);
-  if (const unsigned helpers = source.sharedReads() ? bandHelpers(bytes) : 0; helpers > 0) {
+  if (const unsigned helpers = source.sharedReads() ? bandHelpers(bytes, kMostReadHelpers) : 0; helpers > 0) {
     // A big picture's columns are read and turned on helper threads too, 64 columns to a band
     // (a band's pixels in a row fill a cache line no other band writes), 16 columns at a time
     // (each thread's room is 16 columns).

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/bands.h"
@@ -102,6 +103,20 @@ TEST(CommonBands, SmallJobsStartNoThread) {
   EXPECT_EQ(gfx::bandHelpers(0), 0u);
   EXPECT_EQ(gfx::bandHelpers(gfx::kBandedFrom - 1), 0u);
   EXPECT_LE(gfx::bandHelpers(gfx::kBandedFrom), gfx::kMostHelpers);
+}
+
+TEST(CommonBands, BigJobsTakeUpToTheHelpersAskedForAndNoMoreThanTheProcessorsLeave) {
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  for (const unsigned most : {1u, gfx::kMostHelpers, gfx::kMostReadHelpers}) {
+    SCOPED_TRACE(most);
+    EXPECT_EQ(gfx::bandHelpers(gfx::kBandedFrom - 1, most), 0u);
+    const unsigned helpers = gfx::bandHelpers(gfx::kBandedFrom, most);
+    EXPECT_LE(helpers, most);
+    EXPECT_LT(helpers, processors);
+    if (processors > most) {
+      EXPECT_EQ(helpers, most);
+    }
+  }
 }
 
 }  // namespace
