@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -139,6 +140,97 @@ class Bands {
   alignas(64) std::atomic<uint32_t> taken_{0};
 };
 
+// The helper threads, kept waiting between jobs for the rest of the program: starting a thread
+// (and faulting in its stack) took some 60 us on the caller, half a millisecond for a job of 7
+// helpers, and a conversion runs several jobs (a count and then a decode, four DELTs of an
+// ANIM). A job's seats go to the threads that are free; the caller works too, and once its own
+// turn is over no seat is given any more, so a job never waits for a thread to wake up: it
+// waits only for the helpers that began. A thread that ends a job spins a little before it
+// sleeps, for the job that comes next.
+class HelperPool {
+ public:
+  // Never destroyed: its threads wait until the program ends, and no static destructor can
+  // find it gone.
+  static HelperPool& shared() {
+    static HelperPool* const pool = new HelperPool;
+    return *pool;
+  }
+
+  // Runs turn(0) on the caller and turn(1) to turn(helpers) on threads of the pool, those that
+  // begin before the caller's turn ends; returns once every turn that began has ended. turn must
+  // not throw.
+  void run(unsigned helpers, const std::function<void(unsigned worker)>& turn) {
+    if (helpers == 0) {
+      turn(0);
+      return;
+    }
+    Job job{&turn, helpers};
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      // Enough threads that each seat may find one free; when no more can be started, the seats
+      // left go to whichever frees up first, or to nobody.
+      while (threads_ - busy_ < helpers && threads_ < kMostThreads) {
+        std::thread thread;
+        if (!startHelperThread(thread, [this] { serve(); })) break;
+        thread.detach();
+        ++threads_;
+      }
+      jobs_.push_back(&job);
+    }
+    posted_.fetch_add(1, std::memory_order_release);
+    wake_.notify_all();
+    turn(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    job.seats = job.taken;  // no seat is given after the caller's turn
+    std::erase(jobs_, &job);
+    ended_.wait(lock, [&] { return job.running == 0; });
+  }
+
+ private:
+  static constexpr unsigned kMostThreads = 64;
+
+  struct Job {
+    const std::function<void(unsigned)>* turn;
+    unsigned seats;
+    unsigned taken = 0;    // seats given
+    unsigned running = 0;  // turns under way
+  };
+
+  HelperPool() = default;
+
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (jobs_.empty()) {
+        // Spin a little for the next job, then sleep until one is posted.
+        const uint32_t seen = posted_.load(std::memory_order_acquire);
+        lock.unlock();
+        for (unsigned turns = 0; turns < kSpins && posted_.load(std::memory_order_acquire) == seen; ++turns)
+          pause();
+        lock.lock();
+        if (jobs_.empty()) wake_.wait(lock, [&] { return !jobs_.empty(); });
+        continue;
+      }
+      Job& job = *jobs_.front();
+      const unsigned worker = ++job.taken;
+      if (job.taken == job.seats) jobs_.erase(jobs_.begin());
+      ++job.running;
+      ++busy_;
+      lock.unlock();
+      (*job.turn)(worker);
+      lock.lock();
+      --busy_;
+      if (--job.running == 0) ended_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, ended_;
+  std::vector<Job*> jobs_;  // the jobs with seats left, oldest first
+  unsigned threads_ = 0, busy_ = 0;
+  std::atomic<uint32_t> posted_{0};  // jobs posted, watched by the threads that spin
+};
+
 }  // namespace
 
 void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers) {
@@ -152,19 +244,22 @@ void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers
   }
   // Two slots a thread: a thread that has coded its band finds another free.
   Bands bands(coder, uint32_t(count), capacity, 2 * (helpers + 1));
-  std::vector<std::thread> threads(helpers);
-  unsigned started = 0;
-  while (started < helpers && startHelperThread(threads[started], [&bands] { bands.help(); })) ++started;
-  try {
-    bands.run();
-  } catch (...) {
-    // A take that throws (no memory for the output) ends the job: the helpers are waited for
-    // before the bands they code go.
-    bands.stop();
-    for (unsigned i = 0; i < started; ++i) threads[i].join();
-    throw;
-  }
-  for (unsigned i = 0; i < started; ++i) threads[i].join();
+  std::exception_ptr fault;
+  HelperPool::shared().run(helpers, [&](unsigned worker) {
+    if (worker != 0) {
+      bands.help();
+      return;
+    }
+    try {
+      bands.run();
+    } catch (...) {
+      // A take that throws (no memory for the output) ends the job: the helpers are waited for
+      // before the bands they code go.
+      fault = std::current_exception();
+      bands.stop();
+    }
+  });
+  if (fault) std::rethrow_exception(fault);
 }
 
 void runBands(size_t count, unsigned helpers, const std::function<void(size_t band, unsigned worker)>& work) {
@@ -182,12 +277,11 @@ void runBands(size_t count, unsigned helpers, const std::function<void(size_t ba
       if (!fault) fault = std::current_exception();
     }
   };
-  std::vector<std::thread> threads(helpers);
-  unsigned started = 0;
-  while (started < helpers && startHelperThread(threads[started], [&loop, w = started + 1] { loop(w); }))
-    ++started;
-  loop(0);
-  for (unsigned i = 0; i < started; ++i) threads[i].join();
+  if (helpers == 0) {
+    loop(0);
+  } else {
+    HelperPool::shared().run(helpers, loop);
+  }
   if (fault) std::rethrow_exception(fault);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <string>
@@ -97,6 +98,55 @@ TEST(CommonBands, RunBandsRunsEachBandOnceAndPassesAFaultOn) {
                                if (band == 40) throw std::bad_alloc();
                              }),
                std::bad_alloc);
+}
+
+// The helper threads are kept between jobs and shared by callers on several threads at once:
+// every job still runs each band once, and no worker number is in use twice in a job at a time
+// (a worker's room would be written by two threads).
+TEST(CommonBands, JobsFromSeveralThreadsAtOnceShareTheHelpers) {
+  constexpr size_t kBands = 40;
+  constexpr unsigned kHelpers = 3;
+  std::atomic<bool> allOnce{true}, workersApart{true}, codedInOrder{true};
+  auto caller = [&] {
+    for (int job = 0; job < 150; ++job) {
+      std::atomic<int> runs[kBands] = {};
+      std::atomic<int> inUse[kHelpers + 1] = {};
+      gfx::runBands(kBands, kHelpers, [&](size_t band, unsigned worker) {
+        if (inUse[worker].fetch_add(1) != 0) workersApart = false;
+        ++runs[band];
+        inUse[worker].fetch_sub(1);
+      });
+      for (const std::atomic<int>& r : runs)
+        if (r != 1) allOnce = false;
+      if (job % 10 == 0) {
+        Pattern coder(kBands);
+        gfx::codeBands(coder, kBands, 4 * 37, kHelpers);
+        for (size_t b = 0; b < kBands; ++b)
+          if (coder.order[b] != b || coder.timesCoded(b) != 1) codedInOrder = false;
+      }
+    }
+  };
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 4; ++t) callers.emplace_back(caller);
+  for (std::thread& t : callers) t.join();
+  EXPECT_TRUE(allOnce);
+  EXPECT_TRUE(workersApart);
+  EXPECT_TRUE(codedInOrder);
+}
+
+// A helper takes a turn while the caller works: band 0 waits (at most 10 s) until a band has run
+// on another worker.
+TEST(CommonBands, HelpersTakeBandsWhileTheCallerWorks) {
+  for (int job = 0; job < 3; ++job) {
+    std::atomic<bool> helped{false};
+    gfx::runBands(8, 2, [&](size_t band, unsigned worker) {
+      if (worker != 0) helped = true;
+      if (band != 0) return;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!helped && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+    EXPECT_TRUE(helped) << "job " << job;
+  }
 }
 
 TEST(CommonBands, SmallJobsStartNoThread) {
