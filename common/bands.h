@@ -28,14 +28,18 @@ inline constexpr unsigned kMostHelpers = 3;
 inline constexpr unsigned kMostReadHelpers = 7;
 unsigned bandHelpers(uint64_t pixels, unsigned most = kMostHelpers);
 
-// Codes bands 0 to count - 1, each into room of capacity bytes, with helpers threads besides the
-// caller (which codes too); with none, or when no thread can be started, all on the caller.
+// The helper threads of both kinds of job are kept between jobs, for the rest of the program;
+// a job takes up to helpers of those that are free, besides the caller, which works too and
+// does what no helper has begun (all of it with none, or when no thread can be started).
+
+// Codes bands 0 to count - 1, each into room of capacity bytes, with up to helpers threads
+// besides the caller.
 void codeBands(BandCoder& coder, size_t count, size_t capacity, unsigned helpers);
 
-// Runs work(band, worker) once for each of bands 0 to count - 1, in any order, with helpers
-// threads besides the caller; worker (0 to helpers) tells the threads apart, for room of their
-// own. An exception from work ends the job: no band is begun after it, and it is passed on once
-// every thread has ended.
+// Runs work(band, worker) once for each of bands 0 to count - 1, in any order, with up to
+// helpers threads besides the caller; worker (0 to helpers) tells the threads apart, for room
+// of their own. An exception from work ends the job: no band is begun after it, and it is
+// passed on once every thread of the job has ended.
 void runBands(size_t count, unsigned helpers, const std::function<void(size_t band, unsigned worker)>& work);
 
 }  // namespace gfx
