@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "common/bands.h"
 #include "common/bytes.h"
 #include "common/report.h"
 
@@ -63,11 +65,14 @@ const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
   return end;
 }
 
-// The coded bytes of one column, read through the source's window a piece at a time.
+// The coded bytes of one column, read a piece at a time: through the source's window, or with
+// shared reads into a room of the thread's own (kWindow bytes), on a helper thread.
 class CodedCursor {
  public:
-  CodedCursor(ByteSource& source, uint64_t position, uint64_t end)
-      : source_(source), position_(position), end_(end) {}
+  CodedCursor(ByteSource& source, uint64_t position, uint64_t end, uint8_t* room = nullptr)
+      : source_(source), position_(position), end_(end), room_(room) {}
+  // A shared read came back short before the end of the bytes (a failed transfer).
+  bool faulted() const { return faulted_; }
   bool next(uint8_t& byte) {
     if (at_ == window_.size() && !refill()) return false;
     byte = window_[at_++];
@@ -86,20 +91,47 @@ class CodedCursor {
     return done;
   }
 
- private:
   static constexpr size_t kWindow = 4096;
+
+ private:
   bool refill() {
     if (position_ >= end_) return false;
-    window_ = source_.view(position_, size_t(std::min<uint64_t>(kWindow, end_ - position_)));
+    const size_t want = size_t(std::min<uint64_t>(kWindow, end_ - position_));
+    if (room_ != nullptr) {
+      const size_t got = source_.readShared(position_, {room_, want});
+      if (got < want) faulted_ = true;
+      window_ = {room_, got};
+    } else {
+      window_ = source_.view(position_, want);
+    }
     at_ = 0;
     position_ += window_.size();
     return !window_.empty();
   }
   ByteSource& source_;
   uint64_t position_, end_;
+  uint8_t* const room_;
   std::span<const uint8_t> window_;
   size_t at_ = 0;
+  bool faulted_ = false;
 };
+
+// Decodes one coded column from its cursor until height pixels are out (the column was
+// cleared); a piece that runs past the height is cut there, with a ColumnLength warning. False
+// when the bytes end first.
+bool decodeCodedColumn(CodedCursor& coded, uint8_t* column, size_t height, CodecResult& result) {
+  size_t produced = 0;
+  while (produced < height) {
+    uint8_t c = 0;
+    if (!coded.next(c)) return false;
+    const size_t n = c < kZeroRunFlag ? c : size_t(c - kZeroRunFlag);
+    const size_t fits = std::min(n, height - produced);
+    if (fits < n) result.warn(CodecWarning::ColumnLength);
+    if (c < kZeroRunFlag && coded.take(column + produced, fits) < fits) return false;
+    produced += fits;
+  }
+  return true;
+}
 
 // Columns move between the picture and the file a strip at a time, turned around in tiles
 // (common/picture.h), so that tall, wide cells do not miss the cache on every pixel.
@@ -211,8 +243,60 @@ CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const Ce
   return {};
 }
 
-CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart,
-                           Picture& picture) {
+namespace {
+
+// A big coded cell's columns, decoded on helper threads kPiece columns at a time, each thread
+// with a strip and a read room of its own (the columns are read with shared reads). The pixels,
+// the ColumnLength warnings and a cut file come out as on one thread. False, with nothing kept
+// of the helpers' work, when a shared read failed (the one-thread path then reads the cell
+// again through the source, which keeps the fault) or there is no memory for the rooms.
+template <class Entry>
+bool decodeColumnsOnHelpers(ByteSource& source, uint64_t cellStart, uint64_t fileSize, const Entry& entry,
+                            Picture& picture, unsigned helpers, CodecResult& result, bool& cut) try {
+  constexpr unsigned kPiece = 16;
+  const unsigned width = picture.width;
+  const size_t height = picture.height;
+  struct Worker {
+    std::vector<uint8_t> strip, room;
+    CodecResult result;
+    bool cut = false, faulted = false;
+  };
+  std::vector<Worker> workers(helpers + 1);
+  for (Worker& w : workers) {
+    w.strip.resize(size_t(kPiece) * height);
+    w.room.resize(CodedCursor::kWindow);
+  }
+  runBands((width + kPiece - 1) / kPiece, helpers, [&](size_t band, unsigned worker) {
+    Worker& w = workers[worker];
+    const unsigned x0 = unsigned(band) * kPiece;
+    const unsigned count = std::min<unsigned>(kPiece, width - x0);
+    for (unsigned k = 0; k < count; ++k) {
+      uint8_t* column = w.strip.data() + size_t(k) * height;
+      std::memset(column, 0, height);
+      CodedCursor coded(source, cellStart + entry(x0 + k), fileSize, w.room.data());
+      if (!decodeCodedColumn(coded, column, height, w.result)) w.cut = true;
+      if (coded.faulted()) w.faulted = true;
+    }
+    storeColumns(picture, x0, count, w.strip.data());
+  });
+  for (const Worker& w : workers)
+    if (w.faulted) return false;
+  for (const Worker& w : workers) {
+    cut = cut || w.cut;
+    if (w.result.warnings != 0) {
+      result.warning = w.result.warning;
+      result.warnings += w.result.warnings;
+    }
+  }
+  return true;
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
+}  // namespace
+
+CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture,
+                           int helpers) {
   CodecResult result;
   const unsigned width = picture.width;
   const unsigned height = picture.height;
@@ -257,6 +341,17 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
   // entries may share bytes and run in any order, and the data size is not looked at. The coded
   // bytes come through the source's window, so that a big cell is never held whole beside its
   // picture.
+  const uint64_t pixels = uint64_t(width) * height;
+  const unsigned threads =
+      helpers < 0 ? bandHelpers(pixels, kMostReadHelpers) : std::min(unsigned(helpers), kMostReadHelpers);
+  bool cut = false;
+  if (threads > 0 && source.sharedReads() &&
+      decodeColumnsOnHelpers(source, cellStart, fileSize, entry, picture, threads, result, cut)) {
+    // A column the file ends in: what is missing is 0.
+    if (cut) in.markShort();
+    if (in.failed()) result.error = CodecError::ReadFault;
+    return result;
+  }
   std::vector<uint8_t> strip(std::max<size_t>(size_t(kStrip) * height, 1));
   for (unsigned x0 = 0; x0 < width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, width - x0);
@@ -264,23 +359,8 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
       uint8_t* column = strip.data() + size_t(k) * height;
       std::memset(column, 0, height);
       CodedCursor coded(source, cellStart + entry(x0 + k), fileSize);
-      size_t produced = 0;
-      while (produced < height) {
-        uint8_t c = 0;
-        if (!coded.next(c)) {
-          in.markShort();  // the file ends inside the column: what is missing is 0
-          break;
-        }
-        const size_t n = c < kZeroRunFlag ? c : size_t(c - kZeroRunFlag);
-        const size_t fits = std::min(n, height - produced);
-        // A piece that runs past the column's height is cut there.
-        if (fits < n) result.warn(CodecWarning::ColumnLength);
-        if (c < kZeroRunFlag && coded.take(column + produced, fits) < fits) {
-          in.markShort();
-          break;
-        }
-        produced += fits;
-      }
+      // The file ends inside the column: what is missing is 0.
+      if (!decodeCodedColumn(coded, column, height, result)) in.markShort();
     }
     storeColumns(picture, x0, count, strip.data());
   }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "common/bytes.h"
 #include "common/datafile.h"
@@ -310,6 +314,70 @@ TEST_F(CellFiles, CutShortCellsLeaveAReadFaultForTheCaller) {
       gfx::Picture q;
       EXPECT_EQ(readCellBytes(shortened, q), gfx::kOk);
       EXPECT_TRUE(readFault);
+    }
+  }
+}
+
+// A big coded cell's columns are decoded on helper threads: pixels, warnings and faults are those
+// of one thread, for whole cells, cells cut inside their columns, cells with bytes flipped (pieces
+// that run past a column or into the next one's bytes) and sources whose shared reads fail (the
+// cell is then read again on one thread). The picture is filled with a mark first: every pixel
+// must be written.
+TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
+  std::mt19937 rng(11);
+  for (auto [w, h] : {std::pair{1024u, 1024u}, std::pair{1037u, 1100u}, std::pair{17u, 65535u}}) {
+    gfx::Picture p;
+    p.width = uint16_t(w);
+    p.height = uint16_t(h);
+    ASSERT_TRUE(p.allocate());
+    for (size_t i = 0; i < p.pixels.size();) {
+      const size_t n = std::min<size_t>(1 + rng() % 300, p.pixels.size() - i);
+      const bool zeros = rng() % 2 == 0;
+      for (size_t k = 0; k < n; ++k) p.pixels[i + k] = zeros ? 0 : uint8_t(1 + rng() % 255);
+      i += n;
+    }
+    gfx::VectorSink sink;
+    gfx::encodeCell(sink, p, 1);
+    const Column whole(sink.bytes().begin(), sink.bytes().end());
+    const size_t dataAt = gfx::CellHeader::kSize + size_t(w) * 4;
+    std::vector<std::pair<std::string, Column>> cells = {{"whole", whole}};
+    for (const size_t cut : {dataAt + 1, whole.size() / 2, whole.size() - 1})
+      cells.emplace_back("cut at " + std::to_string(cut), Column(whole.begin(), whole.begin() + long(cut)));
+    Column flipped = whole;
+    for (int k = 0; k < 40; ++k)
+      flipped[dataAt + rng() % (whole.size() - dataAt)] ^= uint8_t(1 + rng() % 255);
+    cells.emplace_back("flipped", flipped);
+    for (const auto& [what, bytes] : cells) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << ", " << what);
+      const gfx::CellHeader header = gfx::CellHeader::parse(bytes.data());
+      auto decode = [&](gfx::ByteSource& source, int helpers, gfx::Picture& q) {
+        q.width = uint16_t(w);
+        q.height = uint16_t(h);
+        EXPECT_TRUE(q.allocate(0xA5));
+        return gfx::decodeCellBody(source, header, 0, q, helpers);
+      };
+      gfx::SpanSource plain(bytes);
+      gfx::Picture one;
+      const gfx::CodecResult oneResult = decode(plain, 0, one);
+      if (what == "whole") {
+        EXPECT_TRUE(oneResult.ok());
+        EXPECT_EQ(oneResult.warnings, 0u);
+        EXPECT_TRUE(one.pixels == p.pixels);
+      }
+      for (const int helpers : {3, 7, -1}) {
+        for (const uint64_t shortFrom : {UINT64_MAX, uint64_t(bytes.size() / 3)}) {
+          testkit::WatchedSource source(bytes, shortFrom);
+          gfx::Picture q;
+          const gfx::CodecResult r = decode(source, helpers, q);
+          EXPECT_EQ(r.error, oneResult.error) << helpers << " helpers, short from " << shortFrom;
+          EXPECT_EQ(r.warning, oneResult.warning) << helpers << " helpers, short from " << shortFrom;
+          EXPECT_EQ(r.warnings, oneResult.warnings) << helpers << " helpers, short from " << shortFrom;
+          EXPECT_TRUE(q.pixels == one.pixels) << helpers << " helpers, short from " << shortFrom;
+          if (shortFrom == UINT64_MAX && helpers > 0) {
+            EXPECT_EQ(source.viewed, 0u) << "read on the calling thread";
+          }
+        }
+      }
     }
   }
 }
