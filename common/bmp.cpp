@@ -127,10 +127,13 @@ CodecResult decodeClassic(ByteSource& source, SourceReader& in, const uint8_t* h
     picture.pixels.clear();
     in.markShort();
   } else {
-    result = sizePicture(picture, width, height, limits);
+    // Bottom-up rows without padding lie in the file as in memory: one transfer, which sets
+    // every pixel (what a short read leaves out reads as 0), so they are not filled first.
+    const bool oneTransfer = !rowsEmpty && stride == width && !topDown;
+    result = oneTransfer ? sizePictureToOverwrite(picture, width, height, limits)
+                         : sizePicture(picture, width, height, limits);
     if (!result.ok()) return result;
-    if (!rowsEmpty && stride == width && !topDown) {
-      // Bottom-up rows without padding lie in the file as in memory: one transfer.
+    if (oneTransfer) {
       in.readAt(dataStart, picture.pixels.data(), picture.pixels.size());
     } else if (!rowsEmpty) {
       // Some 256 KiB of rows per view; the last row of a chunk is read without its padding,

@@ -159,21 +159,53 @@ void releaseBuffer(void* p, size_t bytes) noexcept {
   }
 }
 
-bool Picture::allocate(uint8_t fill) {
-  const size_t n = size_t(width) * height;
+namespace {
+
+// Sizes pixels to n, every one fill, or left unset when fill is below 0.
+bool sizeBuffer(PixelBuffer& pixels, size_t n, int fill) {
   try {
     if (pixels.capacity() < n) {
       // The old buffer goes first.
       PixelBuffer().swap(pixels);
       pixels.reserve(n);
     }
-    pixels.assign(n, fill);
+    if (fill >= 0) {
+      pixels.assign(n, uint8_t(fill));
+    } else {
+      pixels.clear();
+      pixels.resize(n);
+    }
   } catch (const std::bad_alloc&) {
     PixelBuffer().swap(pixels);
     return false;
   }
   return true;
 }
+
+CodecResult sizeWith(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
+                     int fill) {
+  picture.dropTrueColour();
+  CodecResult r = checkPictureSize(width, height, limits);
+  if (!r.ok()) return r;
+  if (uint64_t(width) * height > limits.maxPixels) {
+    r.error = CodecError::TooLarge;
+    r.needed = uint32_t(width) * height;
+    return r;
+  }
+  picture.width = width;
+  picture.height = height;
+  if (!(fill < 0 ? picture.allocateToOverwrite() : picture.allocate(uint8_t(fill)))) {
+    r.error = CodecError::LowMemory;
+    r.needed = uint32_t(width) * height;
+  }
+  return r;
+}
+
+}  // namespace
+
+bool Picture::allocate(uint8_t fill) { return sizeBuffer(pixels, size_t(width) * height, fill); }
+
+bool Picture::allocateToOverwrite() { return sizeBuffer(pixels, size_t(width) * height, -1); }
 
 CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits& limits) {
   CodecResult r;
@@ -187,21 +219,12 @@ CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits
 
 CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
                         uint8_t fill) {
-  picture.dropTrueColour();
-  CodecResult r = checkPictureSize(width, height, limits);
-  if (!r.ok()) return r;
-  if (uint64_t(width) * height > limits.maxPixels) {
-    r.error = CodecError::TooLarge;
-    r.needed = uint32_t(width) * height;
-    return r;
-  }
-  picture.width = width;
-  picture.height = height;
-  if (!picture.allocate(fill)) {
-    r.error = CodecError::LowMemory;
-    r.needed = uint32_t(width) * height;
-  }
-  return r;
+  return sizeWith(picture, width, height, limits, fill);
+}
+
+CodecResult sizePictureToOverwrite(Picture& picture, uint16_t width, uint16_t height,
+                                   const DecodeLimits& limits) {
+  return sizeWith(picture, width, height, limits, -1);
 }
 
 CodecResult sizeTrueColourPicture(Picture& picture, uint16_t width, uint16_t height,

@@ -2,6 +2,7 @@
 // The one in-memory picture every converter holds: 8-bit indices, rows bottom row first.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "common/codec.h"
@@ -23,6 +24,17 @@ struct PictureAllocator {
   PictureAllocator(const PictureAllocator<U>&) noexcept {}
   T* allocate(size_t n) { return static_cast<T*>(allocateBuffer(n * sizeof(T))); }
   void deallocate(T* p, size_t n) noexcept { releaseBuffer(p, n * sizeof(T)); }
+  // resize() leaves new pixels unset, for a reader that sets every one (allocateToOverwrite):
+  // filling 16 MiB that the next transfer fills again took a millisecond. Every other way of
+  // making pixels (assign, insert, a copy) gives them their value.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const PictureAllocator<U>&) const noexcept {
     return true;
@@ -48,6 +60,9 @@ struct Picture {
   // Sizes the pixel buffer for the current width and height (after the limits accepted it),
   // every pixel fill; false when the memory cannot be had.
   [[nodiscard]] bool allocate(uint8_t fill = 0);
+  // The same with the pixels left unset, for a reader that sets every one of them (and clears
+  // what a short read left out).
+  [[nodiscard]] bool allocateToOverwrite();
   // Back to an indexed picture: the colours are dropped.
   void dropTrueColour() {
     trueColour = false;
@@ -67,6 +82,9 @@ CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits
 // the picture has no more pixels than the run accepts (TooLarge).
 CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
                         uint8_t fill = 0);
+// The same with the pixels left unset (Picture::allocateToOverwrite).
+CodecResult sizePictureToOverwrite(Picture& picture, uint16_t width, uint16_t height,
+                                   const DecodeLimits& limits);
 
 // Sizes a true-colour picture: the limits are asked for the indices and for the colours (four
 // bytes a pixel) before anything is allocated.

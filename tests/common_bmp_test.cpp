@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -206,6 +207,47 @@ TEST(CommonBmp, TruncatedAndFlippedFilesFailCleanly) {
       const gfx::Status s = r.read(bad);
       EXPECT_EQ(r.console().empty(), s == gfx::kOk) << i;
     }
+  }
+}
+
+// Bottom-up rows without padding are read in one transfer straight into the pixels, which are
+// not filled first: a transfer that fails part way leaves 0s, never what the picture held
+// before (here a picture of the same size, whose buffer is taken again).
+TEST(CommonBmp, ARowsTransferThatFailsLeavesZerosNotTheOldPixels) {
+  class FailingAt final : public gfx::ByteSource {
+   public:
+    FailingAt(std::span<const uint8_t> bytes, uint64_t from) : inner_(bytes), from_(from) {}
+    uint64_t size() const override { return inner_.size(); }
+    size_t read(uint64_t offset, std::span<uint8_t> dest) override {
+      if (offset + dest.size() > from_) {
+        failed_ = true;
+        dest = dest.first(size_t(std::max(offset, from_) - offset));
+      }
+      return inner_.read(offset, dest);
+    }
+    std::span<const uint8_t> view(uint64_t offset, size_t count) override {
+      return inner_.view(offset, count);
+    }
+    bool failed() const override { return failed_; }
+
+   private:
+    gfx::SpanSource inner_;
+    uint64_t from_;
+    bool failed_ = false;
+  };
+  const gfx::Picture before = testkit::makePicture(64, 40, [](unsigned, unsigned) { return 0xEE; });
+  const gfx::Picture p = testPicture(64, 40);
+  const std::vector<uint8_t> file = bmpFixture(p, {});
+  const size_t rowsAt = file.size() - p.pixels.size();
+  for (const size_t kept : {size_t(0), size_t(1), size_t(1000), p.pixels.size() - 1}) {
+    SCOPED_TRACE(kept);
+    gfx::Picture q = before;
+    FailingAt source(file, rowsAt + kept);
+    const gfx::CodecResult r = gfx::decodeBmp(source, {}, q);
+    EXPECT_EQ(r.error, gfx::CodecError::ReadFault);
+    ASSERT_EQ(q.pixels.size(), p.pixels.size());
+    EXPECT_TRUE(std::equal(q.pixels.begin(), q.pixels.begin() + long(kept), p.pixels.begin()));
+    EXPECT_TRUE(std::all_of(q.pixels.begin() + long(kept), q.pixels.end(), [](uint8_t v) { return v == 0; }));
   }
 }
 
