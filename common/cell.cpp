@@ -339,8 +339,8 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
     if (entry(x) >= available && height != 0) return CodecResult::fail(CodecError::DamagedCell);
   // As the game does: each column is decoded from its own entry until height pixels are out, so
   // entries may share bytes and run in any order, and the data size is not looked at. The coded
-  // bytes come through the source's window, so that a big cell is never held whole beside its
-  // picture.
+  // bytes come through the source's window (on helpers, through rooms of 4 KiB), so that a big
+  // cell is never held whole beside its picture.
   const uint64_t pixels = uint64_t(width) * height;
   const unsigned threads =
       helpers < 0 ? bandHelpers(pixels, kMostReadHelpers) : std::min(unsigned(helpers), kMostReadHelpers);
