@@ -65,14 +65,11 @@ const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
   return end;
 }
 
-// The coded bytes of one column, read a piece at a time: through the source's window, or with
-// shared reads into a room of the thread's own (kWindow bytes), on a helper thread.
+// The coded bytes of one column, read through the source's window a piece at a time.
 class CodedCursor {
  public:
-  CodedCursor(ByteSource& source, uint64_t position, uint64_t end, uint8_t* room = nullptr)
-      : source_(source), position_(position), end_(end), room_(room) {}
-  // A shared read came back short before the end of the bytes (a failed transfer).
-  bool faulted() const { return faulted_; }
+  CodedCursor(ByteSource& source, uint64_t position, uint64_t end)
+      : source_(source), position_(position), end_(end) {}
   bool next(uint8_t& byte) {
     if (at_ == window_.size() && !refill()) return false;
     byte = window_[at_++];
@@ -96,24 +93,15 @@ class CodedCursor {
  private:
   bool refill() {
     if (position_ >= end_) return false;
-    const size_t want = size_t(std::min<uint64_t>(kWindow, end_ - position_));
-    if (room_ != nullptr) {
-      const size_t got = source_.readShared(position_, {room_, want});
-      if (got < want) faulted_ = true;
-      window_ = {room_, got};
-    } else {
-      window_ = source_.view(position_, want);
-    }
+    window_ = source_.view(position_, size_t(std::min<uint64_t>(kWindow, end_ - position_)));
     at_ = 0;
     position_ += window_.size();
     return !window_.empty();
   }
   ByteSource& source_;
   uint64_t position_, end_;
-  uint8_t* const room_;
   std::span<const uint8_t> window_;
   size_t at_ = 0;
-  bool faulted_ = false;
 };
 
 // Decodes one coded column from its cursor until height pixels are out (the column was
@@ -251,8 +239,9 @@ namespace {
 // of the helpers' work, when a shared read failed (the one-thread path then reads the cell
 // again through the source, which keeps the fault) or there is no memory for the rooms.
 template <class Entry>
-bool decodeColumnsOnHelpers(ByteSource& source, uint64_t cellStart, uint64_t fileSize, const Entry& entry,
-                            Picture& picture, unsigned helpers, CodecResult& result, bool& cut) try {
+bool decodeColumnsOnHelpers(const ByteSource& source, uint64_t cellStart, uint64_t fileSize,
+                            const Entry& entry, Picture& picture, unsigned helpers, CodecResult& result,
+                            bool& cut) try {
   constexpr unsigned kPiece = 16;
   const unsigned width = picture.width;
   const size_t height = picture.height;
@@ -270,13 +259,14 @@ bool decodeColumnsOnHelpers(ByteSource& source, uint64_t cellStart, uint64_t fil
     Worker& w = workers[worker];
     const unsigned x0 = unsigned(band) * kPiece;
     const unsigned count = std::min<unsigned>(kPiece, width - x0);
+    SharedWindow window(source, fileSize, w.room);
     for (unsigned k = 0; k < count; ++k) {
       uint8_t* column = w.strip.data() + size_t(k) * height;
       std::memset(column, 0, height);
-      CodedCursor coded(source, cellStart + entry(x0 + k), fileSize, w.room.data());
+      CodedCursor coded(window, cellStart + entry(x0 + k), fileSize);
       if (!decodeCodedColumn(coded, column, height, w.result)) w.cut = true;
-      if (coded.faulted()) w.faulted = true;
     }
+    if (window.failed()) w.faulted = true;
     storeColumns(picture, x0, count, w.strip.data());
   });
   for (const Worker& w : workers)
@@ -342,8 +332,7 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
   // bytes come through the source's window (on helpers, through rooms of 4 KiB), so that a big
   // cell is never held whole beside its picture.
   const uint64_t pixels = uint64_t(width) * height;
-  const unsigned threads =
-      helpers < 0 ? bandHelpers(pixels, kMostReadHelpers) : std::min(unsigned(helpers), kMostReadHelpers);
+  const unsigned threads = askedHelpers(helpers, pixels, kMostReadHelpers);
   bool cut = false;
   if (threads > 0 && source.sharedReads() &&
       decodeColumnsOnHelpers(source, cellStart, fileSize, entry, picture, threads, result, cut)) {

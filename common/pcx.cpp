@@ -858,9 +858,8 @@ CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& p
   if (!result.ok()) return result;
 
   const size_t bytesPerLine = load16(h + kOffBytesPerLine);
-  const unsigned helpers = options.helpers < 0
-                               ? bandHelpers(uint64_t(picture.width) * picture.height, kMostReadHelpers)
-                               : std::min(unsigned(options.helpers), kMostReadHelpers);
+  const unsigned helpers =
+      askedHelpers(options.helpers, uint64_t(picture.width) * picture.height, kMostReadHelpers);
   if constexpr (std::endian::native == std::endian::little) {
     if (helpers > 0 && source.sharedReads() &&
         decodeInStretches(source, bytesPerLine, picture, pickBlockDecoder(options.decoder),

@@ -356,34 +356,6 @@ CodecResult decodeFrom(DeltStream& in, const Frame& frame, Picture& picture, Sto
   return result;
 }
 
-// A source's bytes read through a window of one thread's own (shared reads), so that a helper
-// can walk or decode them with a stream of its own.
-class SharedWindow final : public ByteSource {
- public:
-  SharedWindow(const ByteSource& source, uint64_t size, uint8_t* room)
-      : source_(source), size_(size), room_(room) {}
-  uint64_t size() const override { return size_; }
-  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return take(offset, dest); }
-  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
-    return {room_, take(offset, {room_, std::min(count, kWindow)})};
-  }
-  bool failed() const override { return failed_; }
-
-  static constexpr size_t kWindow = DeltStream::kBlock;
-
- private:
-  size_t take(uint64_t offset, std::span<uint8_t> dest) {
-    const size_t got = source_.readShared(offset, dest);
-    if (got < dest.size() && offset + got < size_) failed_ = true;
-    return got;
-  }
-
-  const ByteSource& source_;
-  const uint64_t size_;
-  uint8_t* const room_;
-  bool failed_ = false;
-};
-
 // A stretch of the DELT's bytes, walked on a helper from the first place from which they read
 // as records (where the chunk's first record starts is known only once the chunks ahead of it
 // have been read), and decoded once the walks are known to be the DELT's own.
@@ -459,7 +431,10 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
     chunks[j].from = firstRecord + (end - firstRecord) * j / count;
     chunks[j].to = firstRecord + (end - firstRecord) * (j + 1) / count;
   }
-  std::unique_ptr<uint8_t[]> rooms(new uint8_t[workers * SharedWindow::kWindow]);
+  // Each thread reads through a room of its own, a stream's block.
+  constexpr size_t kRoom = DeltStream::kBlock;
+  std::unique_ptr<uint8_t[]> rooms(new uint8_t[workers * kRoom]);
+  auto roomOf = [&](unsigned worker) { return std::span<uint8_t>(rooms.get() + worker * kRoom, kRoom); };
   std::vector<StoredColours> colours(stored ? workers : 0, StoredColours{});
   std::unique_ptr<bool[]> backgrounds(new bool[workers]());
   std::vector<StoredNotes> workerNotes;
@@ -475,8 +450,8 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
     Chunk& chunk = chunks[j];
     chunk.begin = chunk.from;
     if (j > 0) {
-      uint8_t* const room = rooms.get() + worker * SharedWindow::kWindow;
-      const size_t got = source.readShared(chunk.from, {room, SharedWindow::kWindow});
+      uint8_t* const room = roomOf(worker).data();
+      const size_t got = source.readShared(chunk.from, roomOf(worker));
       size_t q = 0;
       while (chunk.from + q < chunk.to && q + delt::kRecordHeaderSize <= got &&
              !looksLikeRecords(room, got, q, frame))
@@ -487,7 +462,7 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
     chunk.began = true;
     // The records from there up to the first that begins past the chunk, or one the walk
     // cannot take.
-    SharedWindow window(source, sourceSize, rooms.get() + worker * SharedWindow::kWindow);
+    SharedWindow window(source, sourceSize, roomOf(worker));
     DeltStream in = streamAt(window, chunk.begin);
     CodecResult unused;
     Record r;
@@ -549,7 +524,7 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
     runBands(count, helpers, [&](size_t j, unsigned worker) {
       Chunk& chunk = chunks[j];
       if (!chunk.own) return;
-      SharedWindow window(source, sourceSize, rooms.get() + worker * SharedWindow::kWindow);
+      SharedWindow window(source, sourceSize, roomOf(worker));
       DeltStream in = streamAt(window, chunk.begin);
       Record r;
       while (in.offset() < chunk.exit)
@@ -618,10 +593,10 @@ CodecResult decodeRecords(ByteSource& source, uint64_t start, uint32_t size, uin
   if (!result.ok()) return result;
 
   // Helpers pay for themselves on DELTs of a megabyte or more, whose bytes they may read too.
-  const unsigned wanted = helpers < 0 ? bandHelpers(size) : unsigned(helpers);
+  const unsigned wanted = askedHelpers(helpers, size, kMostHelpers);
   if (wanted > 0 && source.sharedReads() &&
-      decodeInChunks(source, start, size, frame, std::min(wanted, kMostHelpers), picture, notes, background,
-                     stored, storesBackground, result, readEnd))
+      decodeInChunks(source, start, size, frame, wanted, picture, notes, background, stored, storesBackground,
+                     result, readEnd))
     return result;
 
   result = decodeFrom(in, frame, picture, notes, result);
