@@ -93,13 +93,19 @@ class SourceReader {
   bool short_ = false;
 };
 
+// The most room a coder asks for at a time for its big output's pieces to be cut where the
+// system takes them best (see ByteSink::reserve).
+constexpr size_t kSinkStep = size_t(16) << 10;
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   // The bytes written so far; the next one goes there.
   virtual uint64_t position() const = 0;
   // Room for the next count bytes, filled in place; commit(n) with n <= count makes the first n
-  // of them output. The room is valid until the next call on this sink.
+  // of them output. The room is valid until the next call on this sink. A big output asked for
+  // at most kSinkStep at a time goes to its file in pieces that end on aligned positions, which
+  // the system takes quicker; bigger asks work as well.
   virtual std::span<uint8_t> reserve(size_t count) = 0;
   virtual void commit(size_t count) = 0;
   // Overwrites bytes written before (a header patched once its sizes are known); the range must

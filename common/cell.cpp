@@ -196,20 +196,19 @@ void encodeCell(ByteSink& sink, const Picture& picture, uint32_t compressed) {
   // The table is written as a placeholder first and again once every column's place is known.
   std::vector<uint8_t> table(size_t(picture.width) * 4);
   sink.fill(table.size());
-  // The coded columns of a strip go out in one transfer.
+  // The columns are turned a strip at a time and coded one by one into the sink's room.
   std::vector<uint8_t> strip(std::max<size_t>(kStrip * height, 1));
   uint64_t dataPos = CellHeader::kSize + table.size();
   for (unsigned x0 = 0; x0 < picture.width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, picture.width - x0);
     extractColumns(picture, x0, count, strip.data());
-    uint8_t* piece = sink.reserve(kStrip * maxCodedColumn(picture.height)).data();
-    size_t used = 0;
     for (unsigned k = 0; k < count; ++k) {
-      store32(table.data() + size_t(x0 + k) * 4, uint32_t(dataPos + used));
-      used += encodeColumn(strip.data() + k * height, height, piece + used);
+      store32(table.data() + size_t(x0 + k) * 4, uint32_t(dataPos));
+      uint8_t* room = sink.reserve(maxCodedColumn(picture.height)).data();
+      const size_t used = encodeColumn(strip.data() + k * height, height, room);
+      sink.commit(used);
+      dataPos += used;
     }
-    sink.commit(used);
-    dataPos += used;
   }
   header.dataSize = uint32_t(dataPos);
   header.store(headerBytes);

@@ -26,7 +26,16 @@ constexpr size_t kFirstWriteBuffer = size_t(64) << 10;
 constexpr size_t kLargestWriteBuffer = size_t(256) << 10;
 // With the writing thread, three buffers are in use at once (one written, one waiting, one
 // filled), each of them smaller; the system's fixed cost per transfer is then the thread's.
-constexpr size_t kLargestBehindBuffer = size_t(128) << 10;
+// Each has room past its piece for the bytes carried over (see kPieceAlign).
+constexpr size_t kLargestBehindBuffer = (size_t(128) << 10) + kSinkStep;
+// The writing thread's pieces end on a multiple of this in the file where they can: the bytes
+// past the last multiple go to the next buffer. The page cache then holds the file in big
+// pieces, each written, flushed and freed at once; pieces that start anywhere leave small
+// ones. A file of 20.9 MB written in pieces of some 128 KiB, renamed over the file before and
+// that one freed, took 23.1 to 25.2 ms with the pieces where they fell, 19.0 to 22.6 ms cut at
+// multiples of 64 KiB and 18.2 to 21.3 ms in one transfer (four sets of 41 rounds; cut at
+// multiples of 16 KiB, 23.1 and 23.2 in two).
+constexpr uint64_t kPieceAlign = uint64_t(64) << 10;
 // A view reads at least this much, so that small reads one after another share one transfer.
 constexpr size_t kReadWindow = size_t(64) << 10;
 // A file written this far hands its full buffers to a thread of its own: the system's work on
@@ -311,7 +320,7 @@ std::span<uint8_t> DataFile::reserve(size_t count) {
     // A buffer that had to be handed over before it was full grows all the same: the output
     // goes on with pieces of this size.
     if (pendingLength_ > 0) pendingCapacity_ = std::min(2 * pendingCapacity_, largestBuffer());
-    handOver();
+    handOver(count);
     pendingCapacity_ = std::max({pendingCapacity_, count, kFirstWriteBuffer});
   }
   if (pendingLength_ == 0) {
@@ -325,7 +334,9 @@ std::span<uint8_t> DataFile::reserve(size_t count) {
 void DataFile::commit(size_t count) {
   pendingLength_ += count;
   position_ += count;
-  if (pendingLength_ >= pendingCapacity_) {
+  // A full buffer goes at once, but for the writing thread's: the next ask tells what room the
+  // bytes kept back need.
+  if (pendingLength_ >= pendingCapacity_ && !writer_) {
     handOver();
     pendingCapacity_ = std::min(2 * pendingCapacity_, largestBuffer());
   }
@@ -373,7 +384,7 @@ void DataFile::flush() {
   settleWrites();
 }
 
-void DataFile::handOver() {
+void DataFile::handOver(size_t next) {
   if (pendingLength_ == 0) return;
   const size_t length = pendingLength_;
   pendingLength_ = 0;
@@ -390,8 +401,23 @@ void DataFile::handOver() {
   }
   if (writer_) {
     if ((error_ = writer_->takeError()) != 0) return;
-    writeBuffer_ = writer_->give(std::move(writeBuffer_), pending_, length, pendingStart_);
-    size_ = std::max(size_, pendingStart_ + length);
+    // The few bytes past the last aligned position are kept back for the next piece.
+    const uint64_t end = pendingStart_ + length, cut = end / kPieceAlign * kPieceAlign;
+    const size_t kept =
+        next != kEveryByte && cut > pendingStart_ && end - cut <= kSinkStep ? size_t(end - cut) : 0;
+    const uint8_t* keptBytes = pending_ + (length - kept);
+    writeBuffer_ = writer_->give(std::move(writeBuffer_), pending_, length - kept, pendingStart_);
+    size_ = std::max(size_, end - kept);
+    if (kept > 0) {
+      // The given buffer's bytes past its piece are not the thread's, and it comes back to be
+      // filled only at a later give: they are copied from there. The new buffer has room for
+      // them besides the room asked for.
+      writeBuffer_.ensure(std::max(pendingCapacity_, kept + next));
+      pendingStart_ = end - kept;
+      pending_ = writeBuffer_.at(pendingStart_);
+      std::memcpy(pending_, keptBytes, kept);
+      pendingLength_ = kept;
+    }
     return;
   }
   const size_t put = writeNative(file_, pendingStart_, pending_, length, error_);

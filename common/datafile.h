@@ -84,7 +84,11 @@ class DataFile final : public ByteSource, public ByteSink {
   bool inWindow(uint64_t offset, size_t count) const;
   void leaveOpenOutputs();
   // Hands the buffered bytes over: to the system, or to the writing thread once the file is big.
-  void handOver();
+  // Given the size of the room asked for next, the writing thread's piece may end at an aligned
+  // position, the few bytes after it kept in a new buffer with that room; without it, every
+  // byte goes.
+  static constexpr size_t kEveryByte = SIZE_MAX;
+  void handOver(size_t next = kEveryByte);
   // Waits until the writing thread has written what it was given; its fault becomes the file's.
   void settleWrites();
   // The size a buffer grows to (a bigger piece asked for gets a buffer of its size).

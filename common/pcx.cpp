@@ -1194,12 +1194,11 @@ void encodePcx(ByteSink& sink, const Picture& picture) {
   store16(h + 70, 300);
   store16(h + 72, 300);
   sink.write(h, sizeof h);
-  // Coded rows are gathered and handed over some 128 KiB at a time: every transfer costs the file
-  // system a fixed amount (with 64 KiB pieces written one after another that was a tenth of a
-  // big picture's run); a big file's pieces go to its writing thread.
+  // Rows are coded into the sink's room a few at a time; the sink gathers them into its big
+  // transfers, whose pieces end on aligned positions when the room asked for is small.
   const size_t worstRow = 2 * size_t(picture.width) + 1;
   // A small picture's room is no bigger than its coded rows can be.
-  const size_t room = std::max(worstRow, std::min(size_t(128) << 10, worstRow * picture.height));
+  const size_t room = std::max(worstRow, std::min(kSinkStep, worstRow * picture.height));
   std::span<uint8_t> coded;
   size_t used = 0;
   for (unsigned r = picture.height; r-- > 0;) {

@@ -357,6 +357,46 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
   EXPECT_EQ(f.view(0, 10)[0], 7);
 }
 
+// Coders ask for a little room at a time (a line, a column, a few rows), commit part of it and
+// now and then patch what lies behind (a record's size): a big file's pieces then end on aligned
+// positions, the bytes after one kept back for the next. Asked for in every size around the
+// step the pieces are cut for, and with the file read between, every byte lands where it was
+// written.
+TEST(CommonDataFile, LittleRoomAtATimeKeepsEveryByteInPlace) {
+  testkit::TempDir dir;
+  std::mt19937 rng(7);
+  for (const size_t most : {size_t(300), gfx::kSinkStep / 2, gfx::kSinkStep, gfx::kSinkStep + 5000}) {
+    SCOPED_TRACE("asks of up to " + std::to_string(most));
+    const fs::path path = dir / ("c" + std::to_string(most));
+    gfx::DataFile f;
+    f.attach(gfx::createNative(path), "C", path);
+    std::vector<uint8_t> model;
+    while (model.size() < (size_t(6) << 20)) {
+      const size_t n = 1 + rng() % most, used = rng() % 8 == 0 ? n : rng() % (n + 1);
+      const std::span<uint8_t> room = f.reserve(n);
+      for (size_t i = 0; i < used; ++i) room[i] = uint8_t(rng());
+      model.insert(model.end(), room.begin(), room.begin() + long(used));
+      f.commit(used);
+      if (rng() % 64 == 0 && model.size() > 4) {  // a size patched in behind, maybe in the buffer
+        const size_t at = model.size() - 4 - rng() % std::min<size_t>(model.size() - 3, 200000);
+        const uint8_t b[4] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+        f.patch(at, b);
+        std::copy(b, b + 4, model.begin() + long(at));
+      }
+      if (rng() % 512 == 0) {  // read back what was just written
+        const size_t n2 = std::min<size_t>(model.size(), 1 + rng() % 40000);
+        const std::span<const uint8_t> v = f.view(model.size() - n2, n2);
+        ASSERT_EQ(v.size(), n2);
+        ASSERT_TRUE(std::equal(v.begin(), v.end(), model.end() - long(n2)));
+      }
+      ASSERT_EQ(f.position(), model.size());
+      ASSERT_EQ(f.size(), model.size());
+    }
+    ASSERT_EQ(f.close(), 0);
+    EXPECT_TRUE(testkit::readFile(path) == model);
+  }
+}
+
 // A big output's later pieces are written on the writing thread: a fault there is the file's
 // as a fault of its own transfer would be. It shows at the next step that waits for the thread
 // (a flush, the close), and the failed output leaves nothing: the earlier file stays whole.
