@@ -296,47 +296,6 @@ Step decodeRecord(DeltStream& in, const Record& r, uint8_t* out, StoredNotes& no
   return Step::Next;
 }
 
-// Takes the bytes of record r's pixels as decodeRecord would, without decoding them: done gets
-// the pixels its packets give.
-Step walkRecord(DeltStream& in, const Record& r, int32_t& done, CodecResult& result) {
-  const int32_t n = r.n;
-  if (!r.coded()) {
-    done = n;
-    return in.read(nullptr, size_t(n)) ? Step::Next : Step::Stop;
-  }
-  done = 0;
-  while (done < n) {
-    // While a whole packet (1 + 127 bytes at most) is fetched, one step a packet without a
-    // branch on its kind: a packet's end is known only from its control byte.
-    size_t ready = 0;
-    const uint8_t* const b = in.ready(ready);
-    size_t i = 0;
-    while (done < n && i + 1 + delt::kMaxPacketCount <= ready) {
-      const uint8_t control = b[i];
-      const int32_t k = control >> 1;
-      if (k == 0) {
-        result.error = CodecError::BadData;
-        return Step::Fail;
-      }
-      i += (control & 1) ? 2 : 1 + size_t(k);
-      done += k;
-    }
-    in.take(i);
-    if (done >= n) break;
-    uint8_t control = 0;
-    if (!in.byte(control)) return Step::Stop;
-    const int32_t k = control >> 1;
-    if (k == 0) {
-      result.error = CodecError::BadData;
-      return Step::Fail;
-    }
-    if (!in.read(nullptr, (control & 1) ? 1 : size_t(k))) return Step::Stop;
-    done += k;
-  }
-  if (done != n) result.warn(CodecWarning::SuspiciousSpan);
-  return Step::Next;
-}
-
 // The records from in's position on, one after another, as far as they go; result goes on from
 // what came before.
 CodecResult decodeFrom(DeltStream& in, const Frame& frame, Picture& picture, StoredNotes& notes,
@@ -356,28 +315,29 @@ CodecResult decodeFrom(DeltStream& in, const Frame& frame, Picture& picture, Sto
   return result;
 }
 
-// A stretch of the DELT's bytes, walked on a helper from the first place from which they read
-// as records (where the chunk's first record starts is known only once the chunks ahead of it
-// have been read), and decoded once the walks are known to be the DELT's own.
+// A stretch of the DELT's bytes, decoded on a helper from the first place in it that reads as
+// records up to the place where the next chunk that found one begins (where the chunk's first
+// record starts is known only once the chunks ahead of it have been read).
 struct Chunk {
   uint64_t from = 0, to = 0;
   bool began = false;  // a place to begin was found, at begin
   uint64_t begin = 0;
-  uint64_t exit = 0;   // the first record the walk did not take
-  bool clean = false;  // exit lies at or after to; else the walk could not take what lies at exit
-  bool fault = false;  // a read came back short, or the decoding did not take what the walk took
-  bool own = false;    // it began where the DELT's records before it end
-  // The rows its records store in: none above top, and in row top none left of left; none below
-  // bottom, and in row bottom none right of right.
-  int32_t top = INT32_MAX, left = 0, bottom = -1, right = 0;
-  CodecResult result;  // the warnings of its decoding
+  // The pixels its records may store, [low, high) in the picture's order (row after row): from
+  // its first record's first pixel up to that of the next chunk's, so that no two chunks store
+  // the same pixel.
+  uint64_t low = 0, high = UINT64_MAX;
+  uint64_t stop = UINT64_MAX;  // where the next chunk began
+  uint64_t exit = 0;           // the first record not decoded
+  bool fault = false;          // a read came back short
+  CodecResult result;          // the warnings of its decoding
 };
 
 // Where a chunk sets out: a place from which kSyncRecords records, or all up to the end of the
 // window, read as a DELT written from the top down (each record in the frame, its packets adding
 // up to its length, its line not above the one before). A place that only looks so costs time,
-// never a pixel: a chunk is decoded only when its walk began where the DELT's records meet it.
-constexpr unsigned kSyncRecords = 8;
+// never a pixel: the chunks' pixels stand only when each chunk's records end where the next
+// chunk began.
+constexpr unsigned kSyncRecords = 16;
 
 bool looksLikeRecords(const uint8_t* b, size_t length, size_t q, const Frame& frame) {
   int32_t lastY = -1;
@@ -407,16 +367,16 @@ bool looksLikeRecords(const uint8_t* b, size_t length, size_t q, const Frame& fr
 }
 
 // Decodes the records after the header with helper threads. A record's end is known only from
-// its packets, so the bytes are cut into chunks and each chunk is first walked on a helper, from
-// the first place in it that reads as records up to the first record that begins past it. The
-// walks are then checked on this thread: they stand when each chunk began where the records of
-// the one before ended, and when each chunk's records lie below the rows of those before it (or
-// in their last row, to the right of them), so that no two chunks store the same pixel. A DELT
-// written from the top down passes. The chunks are then decoded on helpers, and what follows the
-// last record (the end word, or a record at fault) here, as by one thread. A DELT that does not
-// pass (one written in another order, or a damaged one) is decoded on this thread. Returns
-// false when there was no memory for the chunks: the caller then decodes all the records (some
-// may be in the picture already, and come out the same).
+// its packets, so the bytes are cut into chunks, and on helpers each chunk is searched for the
+// first place that reads as records; a record's header tells the pixels it stores. Each chunk is
+// then decoded on a helper from there, record by record, up to where the next chunk began: into
+// the pixels from its first record's on, up to the next chunk's first record's, and not a record
+// past them. The chunks stand when each of them but the last ended where the next one began: a
+// DELT written from the top down passes. What follows the last chunk's records (the end word,
+// or a record at fault) is then decoded here, as by one thread. A DELT that does not pass (one
+// written in another order, or a damaged one) is decoded on this thread, over a picture cleared
+// again. Returns false when there was no memory for the chunks: the caller then decodes all the
+// records (some may be in the picture already, and come out the same).
 bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Frame& frame, unsigned helpers,
                     Picture& picture, StoredNotes& notes, uint8_t background, StoredColours* stored,
                     bool* storesBackground, CodecResult& result, uint64_t& readEnd) try {
@@ -444,97 +404,69 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
   auto streamAt = [&](ByteSource& bytes, uint64_t at) {
     return DeltStream(bytes, at, uint32_t(size - (at - start)));
   };
+  auto pixelOf = [&](const Record& r) { return uint64_t(r.y) * uint64_t(frame.width) + uint64_t(r.x); };
 
-  // 1. Each chunk walked from the first place in it that reads as records.
+  // 1. Where each chunk begins, and the first pixel its first record stores.
   runBands(count, helpers, [&](size_t j, unsigned worker) {
     Chunk& chunk = chunks[j];
-    chunk.begin = chunk.from;
-    if (j > 0) {
-      uint8_t* const room = roomOf(worker).data();
-      const size_t got = source.readShared(chunk.from, roomOf(worker));
-      size_t q = 0;
-      while (chunk.from + q < chunk.to && q + delt::kRecordHeaderSize <= got &&
-             !looksLikeRecords(room, got, q, frame))
-        ++q;
-      if (chunk.from + q >= chunk.to || q + delt::kRecordHeaderSize > got) return;  // none found
-      chunk.begin = chunk.from + q;
+    if (j == 0) {
+      chunk.began = true;
+      chunk.begin = chunk.from;
+      return;
     }
+    uint8_t* const room = roomOf(worker).data();
+    const size_t got = source.readShared(chunk.from, roomOf(worker));
+    size_t q = 0;
+    while (chunk.from + q < chunk.to && q + delt::kRecordHeaderSize <= got &&
+           !looksLikeRecords(room, got, q, frame))
+      ++q;
+    if (chunk.from + q >= chunk.to || q + delt::kRecordHeaderSize > got) return;  // none found
     chunk.began = true;
-    // The records from there up to the first that begins past the chunk, or one the walk
-    // cannot take.
+    chunk.begin = chunk.from + q;
+    chunk.low = pixelOf(recordAt(room + q));
+  });
+
+  // 2. Each chunk's pixels and end, from the chunks that began: in a DELT written from the top
+  // down their first records lie one after another in the picture. A chunk whose first record
+  // lies out of that order (a place that only looked like records) is left to the one before.
+  Chunk* before = &chunks[0];  // which always began
+  for (size_t j = 1; j < count; ++j) {
+    Chunk& chunk = chunks[j];
+    if (!chunk.began) continue;
+    const auto next =
+        std::find_if(chunks.begin() + long(j) + 1, chunks.end(), [](const Chunk& c) { return c.began; });
+    if (chunk.low <= before->low ||
+        (next != chunks.end() && next->low <= chunk.low && next->low > before->low)) {
+      chunk.began = false;
+      continue;
+    }
+    before->high = chunk.low;
+    before->stop = chunk.begin;
+    before = &chunk;
+  }
+  const Chunk& last = *before;
+
+  // 3. The chunks decoded, each on a helper.
+  runBands(count, helpers, [&](size_t j, unsigned worker) {
+    Chunk& chunk = chunks[j];
+    if (!chunk.began) return;
     SharedWindow window(source, sourceSize, roomOf(worker));
     DeltStream in = streamAt(window, chunk.begin);
-    CodecResult unused;
     Record r;
     for (;;) {
       chunk.exit = in.offset();
-      if (chunk.exit >= chunk.to) {
-        chunk.clean = true;
+      if (chunk.exit >= chunk.stop || in.atEnd() || !takeRecord(in, r) || !frame.holds(r)) break;
+      const uint64_t low = pixelOf(r);
+      if (low < chunk.low || low >= chunk.high || chunk.high - low < uint64_t(r.n) ||
+          decodeRecord(in, r, picture.topRow(unsigned(r.y)) + r.x, workerNotes[worker], chunk.result) !=
+              Step::Next)
         break;
-      }
-      int32_t done = 0;
-      if (in.atEnd() || !takeRecord(in, r) || !frame.holds(r) ||
-          walkRecord(in, r, done, unused) != Step::Next)
-        break;
-      if (r.y < chunk.top || (r.y == chunk.top && r.x < chunk.left)) {
-        chunk.top = r.y;
-        chunk.left = r.x;
-      }
-      if (r.y > chunk.bottom || (r.y == chunk.bottom && r.x + r.n > chunk.right)) {
-        chunk.bottom = r.y;
-        chunk.right = r.x + r.n;
-      }
     }
     chunk.fault = window.failed();
   });
-
-  // 2. Whether the walks stand, and where the DELT's records end.
   bool stands = true;
-  uint64_t at = firstRecord;
-  bool ended = false;  // at holds what follows the last record: the end word, a fault or the end
-  // The rows of the chunks before: all above below, and in row below none right of edge.
-  int32_t below = -1, edge = 0;
-  for (Chunk& chunk : chunks) {
-    if (chunk.fault) stands = false;
-    if (ended || at >= chunk.to) {
-      if (chunk.began) stands = false;  // its records are not the DELT's
-      continue;
-    }
-    if (!chunk.began || chunk.begin != at) {
-      stands = false;
-      break;
-    }
-    chunk.own = true;
-    if (chunk.bottom >= 0) {
-      if (chunk.top < below || (chunk.top == below && chunk.left < edge)) stands = false;
-      if (chunk.bottom > below) {
-        below = chunk.bottom;
-        edge = chunk.right;
-      } else {
-        edge = std::max(edge, chunk.right);
-      }
-    }
-    at = chunk.exit;
-    ended = !chunk.clean;
-  }
-
-  // 3. The chunks' records decoded, each chunk on a helper.
-  const bool decoded = stands;
-  if (decoded)
-    runBands(count, helpers, [&](size_t j, unsigned worker) {
-      Chunk& chunk = chunks[j];
-      if (!chunk.own) return;
-      SharedWindow window(source, sourceSize, roomOf(worker));
-      DeltStream in = streamAt(window, chunk.begin);
-      Record r;
-      while (in.offset() < chunk.exit)
-        if (!takeRecord(in, r) || !frame.holds(r) ||
-            decodeRecord(in, r, picture.topRow(unsigned(r.y)) + r.x, workerNotes[worker], chunk.result) !=
-                Step::Next)
-          break;
-      if (in.offset() != chunk.exit || window.failed()) chunk.fault = true;  // not the bytes walked
-    });
-  for (const Chunk& chunk : chunks) stands = stands && !chunk.fault;
+  for (const Chunk& chunk : chunks)
+    if (chunk.began && (chunk.fault || (&chunk != &last && chunk.exit != chunk.stop))) stands = false;
 
   // A stream at offset that fetches the blocks one reading from the start would: what it reads
   // and where it stops are then the same.
@@ -545,7 +477,7 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
     return in;
   };
   if (!stands) {
-    if (decoded) std::memset(picture.pixels.data(), background, picture.pixels.size());
+    std::memset(picture.pixels.data(), background, picture.pixels.size());
     DeltStream in = alignedAt(firstRecord);
     result = decodeFrom(in, frame, picture, notes, result);
     readEnd = in.fetchedEnd();
@@ -559,7 +491,7 @@ bool decodeInChunks(ByteSource& source, uint64_t start, uint32_t size, const Fra
   for (const Chunk& chunk : chunks)
     for (uint32_t i = 0; i < chunk.result.warnings; ++i) result.warn(chunk.result.warning);
   // 4. What follows the last record, as by one thread.
-  DeltStream in = alignedAt(at);
+  DeltStream in = alignedAt(last.exit);
   result = decodeFrom(in, frame, picture, notes, result);
   readEnd = in.fetchedEnd();
   return true;
@@ -593,7 +525,7 @@ CodecResult decodeRecords(ByteSource& source, uint64_t start, uint32_t size, uin
   if (!result.ok()) return result;
 
   // Helpers pay for themselves on DELTs of a megabyte or more, whose bytes they may read too.
-  const unsigned wanted = askedHelpers(helpers, size, kMostHelpers);
+  const unsigned wanted = askedHelpers(helpers, size, kMostReadHelpers);
   if (wanted > 0 && source.sharedReads() &&
       decodeInChunks(source, start, size, frame, wanted, picture, notes, background, stored, storesBackground,
                      result, readEnd))

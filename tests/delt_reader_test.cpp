@@ -531,6 +531,71 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
   EXPECT_GE(fromFile, 1) << "DELTs big enough for helpers from a file";
 }
 
+// DELTs whose chunks must not all be decoded apart, for 3 and 7 helpers, give the plain
+// decoder's outcome. A chunk may begin inside a record, at bytes that read as records of their
+// own: here every row (or every third) is one raw record whose pixels are a chain of small
+// records, storing up top, in the row itself, at the bottom, anywhere, or at the first pixel.
+// The chunks that begin there are left to the chunk before, or their records do not meet and
+// the DELT is decoded again on one thread; with every third row's chain at the first pixel, the
+// chunks that began right stand, and the helpers read the bytes. Chunks may also begin right and
+// still store over one another: here every row is stored twice, from the top down and once more.
+TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
+  constexpr unsigned w = 1000, h = 700;
+  constexpr size_t kFetched = 64 << 10;  // the bytes the decoder fetches at a time
+  std::mt19937 rng(5);
+  for (const std::string placed :
+       {"top", "own row", "bottom", "anywhere", "first pixel, every third row", "every row twice"}) {
+    Bytes b;
+    b.u16(0).u16(0).u16(w - 1).u16(h - 1);
+    for (unsigned pass = 0; pass < (placed == "every row twice" ? 2 : 1); ++pass)
+      for (unsigned y = 0; y < h; ++y) {
+        b.u16(2 * w).u16(0).u16(y);  // raw, the whole row
+        if (placed == "every row twice" || (placed[0] == 'f' && y % 3 != 0)) {
+          for (unsigned x = 0; x < w; ++x) b.u8(rng());
+          continue;
+        }
+        const size_t pixels = b.v.size();
+        auto fakeRow = [&]() -> unsigned {
+          if (placed == "top") return 0;
+          if (placed == "own row") return y;
+          if (placed == "bottom") return h - 1;
+          if (placed[0] == 'f') return 0;
+          return rng() % h;
+        };
+        for (unsigned x = 0; b.v.size() - pixels < w;) {
+          const size_t left = w - (b.v.size() - pixels);
+          const unsigned n = left >= 14 ? 1 : unsigned(left - 6);
+          b.u16(2 * n).u16(x).u16(fakeRow());
+          for (unsigned i = 0; i < n; ++i) b.u8(rng());
+          if (placed[0] != 'f') x = (x + n) % (w - 7);
+        }
+      }
+    b.u16(0);
+    SCOPED_TRACE(placed + ", " + std::to_string(b.v.size()) + " bytes");
+    const PlainDecoded want = plainDecode(b.v, 0);
+    ASSERT_TRUE(want.ok());
+    for (const int helpers : {3, 7}) {
+      SCOPED_TRACE(std::to_string(helpers) + " helpers");
+      testkit::WatchedSource source(b.v);
+      gfx::Picture got;
+      gfx::StoredColours colours{};
+      bool storesBackground = false;
+      uint64_t readEnd = 0;
+      const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(b.v.size()), 0, {}, got, &readEnd,
+                                                      &colours, &storesBackground, helpers);
+      ASSERT_TRUE(result.ok());
+      EXPECT_EQ(readEnd, b.v.size());
+      EXPECT_EQ(result.warnings, want.warnings);
+      EXPECT_TRUE(got.pixels == want.pixels);
+      EXPECT_EQ(colours, want.colours);
+      EXPECT_EQ(storesBackground, want.storesBackground);
+      if (placed[0] == 'f') {
+        EXPECT_LE(source.viewed, 2 * kFetched) << "the helpers read the bytes";
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
