@@ -545,12 +545,13 @@ TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
   std::mt19937 rng(5);
   for (const std::string placed :
        {"top", "own row", "bottom", "anywhere", "first pixel, every third row", "every row twice"}) {
+    const bool twice = placed == "every row twice", firstPixel = placed.starts_with("first pixel");
     Bytes b;
     b.u16(0).u16(0).u16(w - 1).u16(h - 1);
-    for (unsigned pass = 0; pass < (placed == "every row twice" ? 2 : 1); ++pass)
+    for (unsigned pass = 0; pass < (twice ? 2 : 1); ++pass)
       for (unsigned y = 0; y < h; ++y) {
         b.u16(2 * w).u16(0).u16(y);  // raw, the whole row
-        if (placed == "every row twice" || (placed[0] == 'f' && y % 3 != 0)) {
+        if (twice || (firstPixel && y % 3 != 0)) {
           for (unsigned x = 0; x < w; ++x) b.u8(rng());
           continue;
         }
@@ -559,7 +560,7 @@ TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
           if (placed == "top") return 0;
           if (placed == "own row") return y;
           if (placed == "bottom") return h - 1;
-          if (placed[0] == 'f') return 0;
+          if (firstPixel) return 0;
           return rng() % h;
         };
         for (unsigned x = 0; b.v.size() - pixels < w;) {
@@ -567,7 +568,7 @@ TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
           const unsigned n = left >= 14 ? 1 : unsigned(left - 6);
           b.u16(2 * n).u16(x).u16(fakeRow());
           for (unsigned i = 0; i < n; ++i) b.u8(rng());
-          if (placed[0] != 'f') x = (x + n) % (w - 7);
+          if (!firstPixel) x = (x + n) % (w - 7);
         }
       }
     b.u16(0);
@@ -589,7 +590,7 @@ TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
       EXPECT_TRUE(got.pixels == want.pixels);
       EXPECT_EQ(colours, want.colours);
       EXPECT_EQ(storesBackground, want.storesBackground);
-      if (placed[0] == 'f') {
+      if (firstPixel) {
         EXPECT_LE(source.viewed, 2 * kFetched) << "the helpers read the bytes";
       }
     }
