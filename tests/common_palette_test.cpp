@@ -20,8 +20,9 @@ using testkit::Folder;
 std::vector<uint8_t> palFile(uint8_t fill) { return std::vector<uint8_t>(768, fill); }
 
 std::vector<uint8_t> pltFile(unsigned first, unsigned last, uint8_t fill) {
-  std::vector<uint8_t> b{uint8_t(first), uint8_t(last)};
-  if (last >= first) b.resize(2 + (last - first + 1) * 3, fill);
+  std::vector<uint8_t> b(last >= first ? 2 + (last - first + 1) * 3 : 2, fill);
+  b[0] = uint8_t(first);
+  b[1] = uint8_t(last);
   return b;
 }
 
