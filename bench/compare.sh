@@ -4,6 +4,11 @@
 #
 #   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS rounds (default 9)
 #
+# The floors and the suite's rows of a picture, some 30 ms each, run in rounds of their own, 4 x
+# RUNS of them (BENCH_SUITE_RUNS); the peers, 0.2 to 1.5 s each, in RUNS rounds. In 9 rounds the
+# user-space floor's median moved from 20.4 to 27.3 ms between two pictures of one run, for the
+# same bytes: a row's ratio to it is then worth little.
+#
 # Four pictures, made at bench time by bench/make_picture.py, the same bytes on every run: a plasma
 # fractal (ImageMagick; left out without it), the bench picture, random noise and one flat colour.
 # Every row runs on each of them; the BM, FME, PCX, DELT and ANIM inputs are made by the suite's
@@ -22,6 +27,7 @@
 #   BENCH_BATCH=0     leave out the makefile batch tables
 #   BENCH_PNG=0       leave out the PNG table
 #   BENCH_BLOCKS="N.."  SIMPLE block counts of the batch (default "100 1000 10000")
+#   BENCH_SUITE_RUNS=N  rounds of the floors and the suite's rows (default 4 x RUNS)
 #   BENCH_MICRO=1     also run the Google Benchmark micro-benchmarks when they were built
 #   BENCH_FRESH=1     remove each command's outputs before each of its runs (the floors' too), so
 #                     that every run writes new files; by default each run writes over the
@@ -34,6 +40,7 @@
 set -euo pipefail
 size=${1:-4096}
 runs=${2:-9}
+suite_runs=${BENCH_SUITE_RUNS:-$((4 * runs))}
 src=$(cd "$(dirname "$0")/.." && pwd)
 have() { command -v "$1" >/dev/null 2>&1; }
 jobs=$(nproc)
@@ -150,8 +157,8 @@ commands_of() {
   fi
 }
 
-# Median wall times in seconds, one line each, of running the commands "$@" through bash $runs
-# times each; with BENCH_FRESH=1 each command's outputs (in the array prepares) are removed
+# Median wall times in seconds, one line each, of running the commands "$@" through bash $rounds
+# times each; with BENCH_FRESH=1 each command's outputs (in the array timed_prepares) are removed
 # untimed before each of its runs, so that every run writes new files. The runs go in rounds, one
 # run of every command a round, and every other round in the reverse order: this VM's speed
 # drifts over seconds (the user-space floor once took 16 ms on one picture and 28 ms on the next
@@ -162,7 +169,7 @@ medians_of() {
   : > times.txt
   if have hyperfine; then
     # Round 0 fills the page cache; hyperfine subtracts the cost of starting bash itself.
-    for ((round = 0; round <= runs; round++)); do
+    for ((round = 0; round <= rounds; round++)); do
       order=()
       for ((k = 0; k < n; k++)); do
         if ((round % 2 == 0)); then order+=("$k"); else order+=("$((n - 1 - k))"); fi
@@ -170,7 +177,7 @@ medians_of() {
       list=() extra=()
       for k in "${order[@]}"; do
         list+=("${@:k+1:1}")
-        p=${prepares[k]:-}
+        p=${timed_prepares[k]:-}
         [ -n "$p" ] && extra+=(--prepare "$p")
       done
       hyperfine --shell=bash --runs 1 "${extra[@]}" --style none --export-json t.json -- "${list[@]}" \
@@ -183,11 +190,11 @@ for k, r in zip(sys.argv[1:], json.load(open("t.json"))["results"]):
 TIMES
     done
   else
-    for ((round = 0; round <= runs; round++)); do
+    for ((round = 0; round <= rounds; round++)); do
       for ((k = 0; k < n; k++)); do
         i=$k
         ((round % 2 == 1)) && i=$((n - 1 - k))
-        cmd=${@:i+1:1} prepare=${prepares[i]:-}
+        cmd=${@:i+1:1} prepare=${timed_prepares[i]:-}
         [ -n "$prepare" ] && bash -c "$prepare"
         s=$(date +%s.%N); bash -c "$cmd" >/dev/null 2>&1; e=$(date +%s.%N)
         ((round == 0)) || echo "$i $(python3 -c "print($e-$s)")" >> times.txt
@@ -229,8 +236,24 @@ for entry in $pictures; do
     [ "${BENCH_FRESH:-0}" = 1 ] && prepare="rm -f $output"
     prepares+=("$prepare")
   done < <(commands_of "$t")
-  mapfile -t medians < <(medians_of "${cmds[@]}")
-  [ "${#medians[@]}" = "${#cmds[@]}" ] || { echo "timing the $kind picture failed" >&2; exit 1; }
+  # The quick rows (the floors and the suite's) in their rounds, the peers in theirs.
+  medians=()
+  for set in quick peer; do
+    picked=() list=() timed_prepares=()
+    for i in "${!cmds[@]}"; do
+      group=quick
+      [ "${groups[i]}" = peer ] && group=peer
+      if [ $group = $set ]; then
+        picked+=("$i") list+=("${cmds[i]}") timed_prepares+=("${prepares[i]}")
+      fi
+    done
+    [ "${#list[@]}" = 0 ] && continue
+    rounds=$runs
+    [ $set = quick ] && rounds=$suite_runs
+    mapfile -t got < <(medians_of "${list[@]}")
+    [ "${#got[@]}" = "${#list[@]}" ] || { echo "timing the $kind picture failed" >&2; exit 1; }
+    for k in "${!picked[@]}"; do medians[picked[k]]=${got[k]}; done
+  done
   for i in "${!cmds[@]}"; do
     for f in ${outputs[i]}; do [ -s "$f" ] || { echo "${names[i]} wrote no $f" >&2; exit 1; }; done
     peak=$(peak_of "${cmds[i]}")
@@ -282,15 +305,17 @@ for entry in sys.argv[2:]:
             sys.exit(f"{t}a{k:03d}.bmp does not hold the pixels of {t}f{k}.bmp")
 PY
 
-python3 - "$results" "$size" <<'PY'
+python3 - "$results" "$size" "$suite_runs" "$runs" <<'PY'
 import sys
 lines = [l.rstrip("\n").split("\t") for l in open(sys.argv[1])]
 size = int(sys.argv[2])
+suite_runs, peer_runs = sys.argv[3], sys.argv[4]
 picture = size * size
 judged = size >= 2048  # start-up costs rule small pictures; the targets are for big ones
 kinds = list(dict.fromkeys(l[0] for l in lines))
 print(f"Pictures {size} x {size}, 256 colours ({picture / 2**20:.1f} MiB of pixels each): "
-      + ", ".join(kinds) + "; median wall time; peak = largest resident set")
+      + ", ".join(kinds) + f"; median wall time of {suite_runs} rounds (the floors and the suite's rows)"
+      f" or {peer_runs} (the peers); peak = largest resident set")
 summary = {}  # suite row name -> {kind: (x user floor, peak KiB)}
 missed = {"user-space floor": 0, "peer": 0, "memory": 0}
 for kind in kinds:
@@ -389,6 +414,7 @@ PY
     if [ -n "$rgb" ]; then row "ImageMagick RGB PNG read" - "convert ber.png null:"; fi
     row "ImageMagick BMP -> indexed PNG" beim.png "convert be.bmp PNG8:beim.png"
   fi
+  rounds=$runs timed_prepares=("${prepares[@]}")
   mapfile -t medians < <(medians_of "${cmds[@]}")
   [ "${#medians[@]}" = "${#cmds[@]}" ] || { echo "timing the PNG rows failed" >&2; exit 1; }
   cmp -s bep1.bm be.bm || { echo "gfxpack indexed PNG -> BM did not give the BM back" >&2; exit 1; }
