@@ -25,7 +25,14 @@ find_program(GFXKIT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(GFXKIT_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  # The libraries the programs are linked against, by their packages; the C++ runtime is one of
+  # them only when it is not linked in.
+  set(depends libc6)
+  if(NOT GFXKIT_STATIC_RUNTIME OR GFXKIT_SANITIZE)
+    list(APPEND depends libstdc++6 libgcc-s1)
+  endif()
+  list(APPEND depends ${GFXKIT_LIBRARY_PACKAGES})
+  list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 endif()
 # The preview opens SDL2 only when a window is asked for: a recommendation, not a dependency.
 if(SDL2_FOUND)
