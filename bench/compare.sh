@@ -5,8 +5,8 @@
 #   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS rounds (default 9)
 #
 # The floors and the suite's rows of a picture, some 30 ms each, run in rounds of their own, 4 x
-# RUNS of them (BENCH_SUITE_RUNS); the peers, 0.2 to 1.5 s each, in RUNS rounds. In 9 rounds the
-# user-space floor's median moved from 20.4 to 27.3 ms between two pictures of one run, for the
+# RUNS of them (BENCH_SUITE_RUNS); the peers, 0.15 to 1.6 s each, in RUNS rounds. In 9 rounds the
+# user-space floor's median moved from 20.4 to 27.3 ms between the pictures of one run, for the
 # same bytes: a row's ratio to it is then worth little.
 #
 # Four pictures, made at bench time by bench/make_picture.py, the same bytes on every run: a plasma
