@@ -7,7 +7,8 @@
 # The floors and the suite's rows of a picture, some 30 ms each, run in rounds of their own, 4 x
 # RUNS of them (BENCH_SUITE_RUNS); the peers, 0.15 to 1.6 s each, in RUNS rounds. In 9 rounds the
 # user-space floor's median moved from 20.4 to 27.3 ms between the pictures of one run, for the
-# same bytes: a row's ratio to it is then worth little.
+# same bytes: a row's ratio to it is then worth little. The PNG rows take 4 x RUNS rounds too,
+# Pillow's and ImageMagick's reads among them, but for ImageMagick's PNG writer (some 7 s a run).
 #
 # Four pictures, made at bench time by bench/make_picture.py, the same bytes on every run: a plasma
 # fractal (ImageMagick; left out without it), the bench picture, random noise and one flat colour.
@@ -27,7 +28,8 @@
 #   BENCH_BATCH=0     leave out the makefile batch tables
 #   BENCH_PNG=0       leave out the PNG table
 #   BENCH_BLOCKS="N.."  SIMPLE block counts of the batch (default "100 1000 10000")
-#   BENCH_SUITE_RUNS=N  rounds of the floors and the suite's rows (default 4 x RUNS)
+#   BENCH_SUITE_RUNS=N  rounds of the quick rows: the floors, the suite's, the PNG reads and
+#                     writes but ImageMagick's writer (default 4 x RUNS)
 #   BENCH_MICRO=1     also run the Google Benchmark micro-benchmarks when they were built
 #   BENCH_FRESH=1     remove each command's outputs before each of its runs (the floors' too), so
 #                     that every run writes new files; by default each run writes over the
@@ -212,6 +214,27 @@ for t in times:
 MEDIANS
 }
 
+# The medians of the rows in the arrays cmds and prepares, into the array medians: the rows whose
+# entry in the array sets is quick in $suite_runs rounds of their own, the slow ones in $runs.
+time_rows() {
+  local set i k picked list got
+  medians=()
+  for set in quick slow; do
+    picked=() list=() timed_prepares=()
+    for i in "${!cmds[@]}"; do
+      if [ "${sets[i]}" = $set ]; then
+        picked+=("$i") list+=("${cmds[i]}") timed_prepares+=("${prepares[i]}")
+      fi
+    done
+    [ "${#list[@]}" = 0 ] && continue
+    rounds=$runs
+    [ $set = quick ] && rounds=$suite_runs
+    mapfile -t got < <(medians_of "${list[@]}")
+    [ "${#got[@]}" = "${#list[@]}" ] || return 1
+    for k in "${!picked[@]}"; do medians[picked[k]]=${got[k]}; done
+  done
+}
+
 # Peak resident memory in KiB (the largest process of a pipeline), 0 when there is no timer.
 peak_of() {
   if [ -n "$timer" ]; then
@@ -237,23 +260,12 @@ for entry in $pictures; do
     prepares+=("$prepare")
   done < <(commands_of "$t")
   # The quick rows (the floors and the suite's) in their rounds, the peers in theirs.
-  medians=()
-  for set in quick peer; do
-    picked=() list=() timed_prepares=()
-    for i in "${!cmds[@]}"; do
-      group=quick
-      [ "${groups[i]}" = peer ] && group=peer
-      if [ $group = $set ]; then
-        picked+=("$i") list+=("${cmds[i]}") timed_prepares+=("${prepares[i]}")
-      fi
-    done
-    [ "${#list[@]}" = 0 ] && continue
-    rounds=$runs
-    [ $set = quick ] && rounds=$suite_runs
-    mapfile -t got < <(medians_of "${list[@]}")
-    [ "${#got[@]}" = "${#list[@]}" ] || { echo "timing the $kind picture failed" >&2; exit 1; }
-    for k in "${!picked[@]}"; do medians[picked[k]]=${got[k]}; done
+  sets=()
+  for i in "${!cmds[@]}"; do
+    sets+=(quick)
+    [ "${groups[i]}" = peer ] && sets[i]=slow
   done
+  time_rows || { echo "timing the $kind picture failed" >&2; exit 1; }
   for i in "${!cmds[@]}"; do
     for f in ${outputs[i]}; do [ -s "$f" ] || { echo "${names[i]} wrote no $f" >&2; exit 1; }; done
     peak=$(peak_of "${cmds[i]}")
@@ -394,8 +406,9 @@ PY
   elif have convert; then
     convert be.bmp PNG24:ber.png && rgb=ber.png
   fi
-  names=() cmds=() outputs=() prepares=()
-  row() { names+=("$1") outputs+=("$2") cmds+=("$3") prepares+=(""); }
+  # Every row but ImageMagick's PNG writer (some 7 s a run) is quick enough for $suite_runs rounds.
+  names=() cmds=() outputs=() prepares=() sets=()
+  row() { names+=("$1") outputs+=("$2") cmds+=("$3") prepares+=("") sets+=("${4:-quick}"); }
   row "gfxpack indexed PNG -> BM" bep1.bm "$pack bep.png bep1.bm"
   if [ -n "$rgb" ]; then
     row "gfxpack RGB PNG -> BM (mapped to the PLT)" bep2.bm "$pack ber.png bep2.bm bepal.plt"
@@ -412,11 +425,9 @@ PY
   if have convert; then
     row "ImageMagick indexed PNG read" - "convert bep.png null:"
     if [ -n "$rgb" ]; then row "ImageMagick RGB PNG read" - "convert ber.png null:"; fi
-    row "ImageMagick BMP -> indexed PNG" beim.png "convert be.bmp PNG8:beim.png"
+    row "ImageMagick BMP -> indexed PNG" beim.png "convert be.bmp PNG8:beim.png" slow
   fi
-  rounds=$runs timed_prepares=("${prepares[@]}")
-  mapfile -t medians < <(medians_of "${cmds[@]}")
-  [ "${#medians[@]}" = "${#cmds[@]}" ] || { echo "timing the PNG rows failed" >&2; exit 1; }
+  time_rows || { echo "timing the PNG rows failed" >&2; exit 1; }
   cmp -s bep1.bm be.bm || { echo "gfxpack indexed PNG -> BM did not give the BM back" >&2; exit 1; }
   echo
   echo "### PNG, the bench picture ($size x $size)"
