@@ -1,9 +1,14 @@
 #include "common/cell.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+#include <emmintrin.h>
+#endif
 
 #include "common/bands.h"
 #include "common/bytes.h"
@@ -33,14 +38,32 @@ namespace {
 using cell::kMaxPiece;
 using cell::kZeroRunFlag;
 
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+__m128i loadVector(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void storeVector(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+// A full piece of kMaxPiece bytes: with SSE2, seven 16-byte moves and one more over its last 16
+// bytes (a copy of a size the compiler knows, where memcpy would be called for each piece).
+void copyFullPiece(uint8_t* out, const uint8_t* from) {
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+  static_assert(kMaxPiece > 7 * 16 && kMaxPiece <= 8 * 16);
+  for (size_t k = 0; k < 7; ++k) storeVector(out + 16 * k, loadVector(from + 16 * k));
+  storeVector(out + kMaxPiece - 16, loadVector(from + kMaxPiece - 16));
+#else
+  std::memcpy(out, from, kMaxPiece);
+#endif
+}
+
 uint8_t* emitLiteral(const uint8_t* from, size_t n, uint8_t* out) {
-  while (n > 0) {
-    size_t piece = std::min(n, kMaxPiece);
-    *out++ = uint8_t(piece);
-    std::memcpy(out, from, piece);
-    out += piece;
-    from += piece;
-    n -= piece;
+  for (; n >= kMaxPiece; n -= kMaxPiece, from += kMaxPiece, out += kMaxPiece) {
+    *out++ = uint8_t(kMaxPiece);
+    copyFullPiece(out, from);
+  }
+  if (n > 0) {
+    *out++ = uint8_t(n);
+    std::memcpy(out, from, n);
+    out += n;
   }
   return out;
 }
@@ -55,6 +78,16 @@ uint8_t* emitZeros(size_t n, uint8_t* out) {
 
 // Start of the first run of two or more zeros at or after from, or end when there is none.
 const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+  // Sixteen places at a time, each with the byte after it; the last ones as below.
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - from > 16; from += 16) {
+    const __m128i here = _mm_cmpeq_epi8(loadVector(from), zero),
+                  next = _mm_cmpeq_epi8(loadVector(from + 1), zero);
+    if (const unsigned pairs = unsigned(_mm_movemask_epi8(_mm_and_si128(here, next))))
+      return from + std::countr_zero(pairs);
+  }
+#endif
   while (from < end) {
     const void* hit = std::memchr(from, 0, size_t(end - from));
     if (!hit) return end;
@@ -63,6 +96,19 @@ const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
     from = z + 1;  // a single zero stays in the literal stretch
   }
   return end;
+}
+
+// The first byte at or after from that is not 0, or end.
+const uint8_t* zeroRunEnd(const uint8_t* from, const uint8_t* end) {
+#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - from >= 16; from += 16) {
+    const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(loadVector(from), zero)));
+    if (zeros != 0xFFFF) return from + std::countr_one(zeros);
+  }
+#endif
+  while (from < end && *from == 0) ++from;
+  return from;
 }
 
 // The coded bytes of one column, read through the source's window a piece at a time.
@@ -135,8 +181,7 @@ size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out) {
     const uint8_t* run = findZeroRun(p, end);
     out = emitLiteral(p, size_t(run - p), out);
     p = run;
-    const uint8_t* runEnd = p;
-    while (runEnd < end && *runEnd == 0) ++runEnd;
+    const uint8_t* runEnd = zeroRunEnd(p, end);
     out = emitZeros(size_t(runEnd - p), out);
     p = runEnd;
   }

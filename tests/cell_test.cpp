@@ -81,6 +81,64 @@ TEST(ColumnCoding, EncodesRunsAndLiteralsAndDecodesBack) {
   }
 }
 
+// The column coding a byte at a time, as the format states it: two or more zeros are a run
+// (0x80 + count, at most 127 a byte), everything else literal pieces of at most 127 bytes after
+// their count; a single zero stays in its literal.
+Column referenceEncode(const Column& pixels) {
+  Column out;
+  const size_t n = pixels.size();
+  const auto pairAt = [&](size_t k) { return k + 1 < n && pixels[k] == 0 && pixels[k + 1] == 0; };
+  for (size_t i = 0; i < n;) {
+    size_t j = i;
+    if (pairAt(i)) {
+      while (j < n && pixels[j] == 0) ++j;
+      for (size_t left = j - i; left > 0; left -= std::min<size_t>(left, 127))
+        out.push_back(uint8_t(0x80 | std::min<size_t>(left, 127)));
+    } else {
+      while (j < n && !pairAt(j)) ++j;
+      for (size_t k = i; k < j; k += 127) {
+        const size_t piece = std::min<size_t>(j - k, 127);
+        out.push_back(uint8_t(piece));
+        out.insert(out.end(), pixels.begin() + long(k), pixels.begin() + long(k + piece));
+      }
+    }
+    i = j;
+  }
+  return out;
+}
+
+// The coder finds zero pairs and the ends of zero runs sixteen bytes at a time: random columns
+// of every run shape give what the plain coder gives, read from the end of their buffer (a read
+// past it is caught by AddressSanitizer) and followed by zeros (which must not join a pair).
+TEST(ColumnCoding, CoderMatchesThePlainCoderOnRandomColumns) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 6000; ++round) {
+    const size_t n = round % 100 == 99 ? 4096 : 1 + rng() % 1000;
+    const unsigned shape = unsigned(round) % 6;
+    Column pixels;
+    while (pixels.size() < n) {
+      size_t k = 1;
+      uint8_t v = uint8_t(rng());
+      if (shape == 1) v = uint8_t(rng() % 2);                              // single zeros and pairs
+      if (shape == 2) k = 1 + rng() % 300, v = rng() % 2 ? 0 : v;          // long runs and literals
+      if (shape == 3) v = rng() % 17 == 0 ? 0 : uint8_t(1 + rng() % 255);  // rare zeros
+      if (shape == 4) k = 1 + rng() % 3, v = rng() % 3 ? 0 : v;            // short zero runs
+      if (shape == 5) k = 16 - pixels.size() % 16, v = rng() % 2 ? 0 : 7;  // runs on 16-byte steps
+      pixels.insert(pixels.end(), std::min(k, n - pixels.size()), v);
+    }
+    const Column want = referenceEncode(pixels);
+    Column atEnd(pixels);
+    Column coded(gfx::maxCodedColumn(n));
+    coded.resize(gfx::encodeColumn(atEnd.data(), n, coded.data()));
+    ASSERT_EQ(coded, want) << "round " << round << ", " << n << " pixels";
+    Column zerosAfter(pixels);
+    zerosAfter.resize(n + 40, 0);
+    coded.assign(gfx::maxCodedColumn(n), 0);
+    coded.resize(gfx::encodeColumn(zerosAfter.data(), n, coded.data()));
+    ASSERT_EQ(coded, want) << "round " << round << ", " << n << " pixels, zeros after";
+  }
+}
+
 TEST(ColumnCoding, DecoderAcceptsEmptyControlsAndShortLiterals) {
   // 0x80 and 0x00 give no pixels; a literal cut short copies what is there.
   Decoded d = decode({0x80, 0x02, 1, 2, 0x00, 0x83, 0x05, 4, 5});
