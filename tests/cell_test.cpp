@@ -127,7 +127,7 @@ TEST(ColumnCoding, CoderMatchesThePlainCoderOnRandomColumns) {
       pixels.insert(pixels.end(), std::min(k, n - pixels.size()), v);
     }
     const Column want = referenceEncode(pixels);
-    Column atEnd(pixels);
+    Column atEnd(pixels);  // a copy holds just the column: a read past it is outside the buffer
     Column coded(gfx::maxCodedColumn(n));
     coded.resize(gfx::encodeColumn(atEnd.data(), n, coded.data()));
     ASSERT_EQ(coded, want) << "round " << round << ", " << n << " pixels";
