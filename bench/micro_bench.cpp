@@ -14,20 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "common/cell.h"
-#include "common/datafile.h"
-#include "common/palette.h"
-#include "common/pcx.h"
-#include "common/picture.h"
-#include "gfxdump/bm_reader.h"
-#include "gfxdump/dumper.h"
-#include "gfxpack/bm_writer.h"
-#include "gfxpack/delt_writer.h"
-#include "gfxpack/packer.h"
+#include "cli/datafile.h"
+#include "cli/dump/dumper.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/formats/bm.h"
+#include "gfxkit/formats/cell.h"
+#include "gfxkit/formats/delt.h"
+#include "gfxkit/palette.h"
+#include "gfxkit/picture.h"
+#include "gfxkit/pictures/pcx.h"
 
 namespace {
 
-using namespace gfx;
+using namespace gfxkit;
 namespace fs = std::filesystem;
 
 // A small linear congruential generator: the same pixels on every machine and every run.

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <sstream>
 
+#include "cli/dump/dumper.h"
 #include "fuzzkit.h"
-#include "gfxdump/bm_reader.h"
-#include "gfxdump/dumper.h"
+#include "gfxkit/formats/bm.h"
+#include "lib/formats/bm/layout.h"
 
 namespace {
 
@@ -14,22 +15,22 @@ namespace {
 constexpr uint64_t kLimit = uint64_t(64) << 20;
 
 void decodeInMemory(const uint8_t* data, size_t size) {
-  gfx::SpanSource source({data, size});
-  uint8_t header[gfx::bm::kHeaderSize];
-  if (!gfx::decodeBmHeader(source, header).ok()) return;
-  gfx::Picture picture;
-  if (!gfx::isMultipleBm(header)) {
-    (void)gfx::decodeSingleBm(source, header, {kLimit}, picture);
+  gfxkit::SpanSource source({data, size});
+  uint8_t header[gfxkit::bm::kHeaderSize];
+  if (!gfxkit::decodeBmHeader(source, header).ok()) return;
+  gfxkit::Picture picture;
+  if (!gfxkit::isMultipleBm(header)) {
+    (void)gfxkit::decodeSingleBm(source, header, {kLimit}, picture);
     return;
   }
   uint8_t rate = 0;
-  if (!gfx::decodeBmFrameRate(source, rate).ok()) return;
-  const int count = int16_t(header[gfx::bm::kHeightAgain] | header[gfx::bm::kHeightAgain + 1] << 8);
+  if (!gfxkit::decodeBmFrameRate(source, rate).ok()) return;
+  const int count = int16_t(header[gfxkit::bm::kHeightAgain] | header[gfxkit::bm::kHeightAgain + 1] << 8);
   for (int i = 0; i < count; ++i) {
-    uint8_t sub[gfx::bm::kSubHeaderSize];
+    uint8_t sub[gfxkit::bm::kSubHeaderSize];
     uint64_t pixelsAt = 0;
-    if (!gfx::decodeBmSubHeader(source, unsigned(i), sub, pixelsAt).ok()) return;
-    if (!gfx::decodeSubBitmap(source, sub, pixelsAt, {kLimit}, picture).ok()) return;
+    if (!gfxkit::decodeBmSubHeader(source, unsigned(i), sub, pixelsAt).ok()) return;
+    if (!gfxkit::decodeSubBitmap(source, sub, pixelsAt, {kLimit}, picture).ok()) return;
     if (picture.pixels.size() != size_t(picture.width) * picture.height) __builtin_trap();
   }
 }
@@ -42,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzkit::clearScratch();
     fuzzkit::writeInput("scratch.bm", data, size);
     std::ostringstream console;
-    gfx::DumperContext ctx(console, fuzzkit::scratchDir());
+    gfxkit::DumperContext ctx(console, fuzzkit::scratchDir());
     ctx.pictureLimit = kLimit;
-    gfx::runGfxdump(ctx, tail);
+    gfxkit::runGfxdump(ctx, tail);
   }
   return 0;
 }

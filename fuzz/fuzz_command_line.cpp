@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp.h"
-#include "common/byteio.h"
-#include "common/dospath.h"
+#include "cli/dosnames.h"
+#include "cli/dump/dumper.h"
+#include "cli/pack/packer.h"
+#include "cli/sprite_dump/sprdump.h"
+#include "cli/sprite_pack/sprpack.h"
 #include "fuzzkit.h"
-#include "gfxdump/dumper.h"
-#include "gfxpack/packer.h"
-#include "sprdump/sprdump.h"
-#include "sprpack/sprpack.h"
+#include "gfxkit/byteio.h"
+#include "gfxkit/pictures/bmp.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned program = data[0] & 3;
   const unsigned width = 1 + data[1] % 64, height = 1 + data[2] % 64;
   size_t at = 3;
-  gfx::Picture picture;
+  gfxkit::Picture picture;
   picture.width = uint16_t(width);
   picture.height = uint16_t(height);
   if (!picture.allocate()) return 0;
@@ -67,35 +67,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (args.size() > 8) return 0;
 
   fuzzkit::clearScratch();
-  gfx::VectorSink bmp;
-  gfx::encodeBmp(bmp, picture);
+  gfxkit::VectorSink bmp;
+  gfxkit::encodeBmp(bmp, picture);
   fuzzkit::writeInput("a.bmp", bmp.bytes().data(), bmp.bytes().size());
   // The game files of the picture, for the dumpers to read.
-  runProgram<gfx::PackerContext>(" a.bmp a.bm", gfx::runGfxpack);
-  runProgram<gfx::PackerContext>(" /f a.bmp a.fme", gfx::runGfxpack);
-  runProgram<gfx::PackerContext>(" /d a.bmp a.dlt", gfx::runGfxpack);
+  runProgram<gfxkit::PackerContext>(" a.bmp a.bm", gfxkit::runGfxpack);
+  runProgram<gfxkit::PackerContext>(" /f a.bmp a.fme", gfxkit::runGfxpack);
+  runProgram<gfxkit::PackerContext>(" /d a.bmp a.dlt", gfxkit::runGfxpack);
   const std::string sprite =
       "WAX A\r\nWAXES 1\r\n0: SEQ8=0,0,0,0,0,0,0,0\r\nSEQS 1\r\n0: FRAMES=0\r\nFRAMES 1\r\n0: CELL=0\r\n"
       "CELLS 1\r\n0: BMP=a.bmp\r\n\r\n";
   fuzzkit::writeInput("sprite.txt", reinterpret_cast<const uint8_t*>(sprite.data()), sprite.size());
-  runProgram<gfx::SpritePackerContext>(" sprite.txt", gfx::runSprpack);
+  runProgram<gfxkit::SpritePackerContext>(" sprite.txt", gfxkit::runSprpack);
   const std::string anim = "ANIM a.anm 2\r\na.bmp\r\na.bmp /s\r\n\r\n";
   fuzzkit::writeInput("anim.txt", reinterpret_cast<const uint8_t*>(anim.data()), anim.size());
-  runProgram<gfx::PackerContext>(" anim.txt", gfx::runGfxpack);
+  runProgram<gfxkit::PackerContext>(" anim.txt", gfxkit::runGfxpack);
 
-  const std::string tail = gfx::joinCommandTail(args);
+  const std::string tail = gfxkit::joinCommandTail(args);
   switch (program) {
     case 0:
-      runProgram<gfx::PackerContext>(tail, gfx::runGfxpack);
+      runProgram<gfxkit::PackerContext>(tail, gfxkit::runGfxpack);
       break;
     case 1:
-      runProgram<gfx::DumperContext>(tail, gfx::runGfxdump);
+      runProgram<gfxkit::DumperContext>(tail, gfxkit::runGfxdump);
       break;
     case 2:
-      runProgram<gfx::SpritePackerContext>(tail, gfx::runSprpack);
+      runProgram<gfxkit::SpritePackerContext>(tail, gfxkit::runSprpack);
       break;
     default:
-      runProgram<gfx::SpriteDumperContext>(tail, gfx::runSprdump);
+      runProgram<gfxkit::SpriteDumperContext>(tail, gfxkit::runSprdump);
       break;
   }
   return 0;

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "cli/dump/dumper.h"
 #include "fuzzkit.h"
-#include "gfxdump/delt_reader.h"
-#include "gfxdump/dumper.h"
+#include "gfxkit/formats/delt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr uint64_t kLimit = uint64_t(16) << 20;
   {
     // On one thread, and in chunks on helpers: the same outcome, the same bytes read.
-    gfx::SpanSource source({data + 1, size - 1});
+    gfxkit::SpanSource source({data + 1, size - 1});
     const uint8_t background = options & 4 ? 7 : 0;
-    gfx::Picture one, chunked;
+    gfxkit::Picture one, chunked;
     uint64_t oneEnd = 0, chunkedEnd = 0;
-    const gfx::CodecResult a = gfx::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit}, one,
-                                               &oneEnd, nullptr, nullptr, 0);
-    const gfx::CodecResult b = gfx::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit}, chunked,
-                                               &chunkedEnd, nullptr, nullptr, 3);
+    const gfxkit::CodecResult a = gfxkit::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit}, one,
+                                                     &oneEnd, nullptr, nullptr, 0);
+    const gfxkit::CodecResult b = gfxkit::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit},
+                                                     chunked, &chunkedEnd, nullptr, nullptr, 3);
     if (a.ok() && one.pixels.size() != size_t(one.width) * one.height) __builtin_trap();
     if (a.error != b.error || oneEnd != chunkedEnd) __builtin_trap();
     if (a.ok() && (a.warnings != b.warnings || one.width != chunked.width || one.height != chunked.height ||
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options & 4) tail += "/0=7 ";
   tail += input;
   std::ostringstream console;
-  gfx::DumperContext ctx(console, fuzzkit::scratchDir());
+  gfxkit::DumperContext ctx(console, fuzzkit::scratchDir());
   ctx.pictureLimit = kLimit;
-  gfx::runGfxdump(ctx, tail);
+  gfxkit::runGfxdump(ctx, tail);
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "cli/pack/packer.h"
 #include "fuzzkit.h"
-#include "gfxpack/packer.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string makefile = "FILM out.flm\r\n" + script;
   fuzzkit::writeInput("make.txt", reinterpret_cast<const uint8_t*>(makefile.data()), makefile.size());
   std::ostringstream console;
-  gfx::PackerContext ctx(console, fuzzkit::scratchDir());
-  gfx::runGfxpack(ctx, " make.txt");
+  gfxkit::PackerContext ctx(console, fuzzkit::scratchDir());
+  gfxkit::runGfxpack(ctx, " make.txt");
   return 0;
 }

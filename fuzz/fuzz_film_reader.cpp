@@ -3,20 +3,20 @@
 #include <cstdint>
 #include <sstream>
 
+#include "cli/dump/dumper.h"
 #include "fuzzkit.h"
-#include "gfxdump/dumper.h"
-#include "gfxdump/film_reader.h"
+#include "gfxkit/formats/film.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    gfx::SpanSource source({data, size});
-    gfx::FilmRead film;
-    (void)gfx::decodeFilm(source, film);
+    gfxkit::SpanSource source({data, size});
+    gfxkit::FilmRead film;
+    (void)gfxkit::decodeFilm(source, film);
   }
   fuzzkit::clearScratch();
   fuzzkit::writeInput("in.flm", data, size);
   std::ostringstream console;
-  gfx::DumperContext ctx(console, fuzzkit::scratchDir());
-  gfx::runGfxdump(ctx, " in.flm");
+  gfxkit::DumperContext ctx(console, fuzzkit::scratchDir());
+  gfxkit::runGfxdump(ctx, " in.flm");
   return 0;
 }

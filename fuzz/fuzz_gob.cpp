@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <sstream>
 
+#include "cli/dump/dumper.h"
 #include "fuzzkit.h"
-#include "gfxdump/dumper.h"
-#include "gfxdump/gob_reader.h"
+#include "gfxkit/formats/gob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    gfx::SpanSource source({data, size});
-    gfx::GobDirectory gob;
+    gfxkit::SpanSource source({data, size});
+    gfxkit::GobDirectory gob;
     // Every member the decoder accepts lies inside the bytes.
-    if (gfx::decodeGob(source, gob).ok())
-      for (const gfx::GobMember& m : gob.members)
+    if (gfxkit::decodeGob(source, gob).ok())
+      for (const gfxkit::GobMember& m : gob.members)
         if (uint64_t(m.offset) + m.size > size) __builtin_trap();
   }
   fuzzkit::clearScratch();
@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directory(fuzzkit::scratchDir() / "out");
   std::ostringstream console;
   {
-    gfx::DumperContext ctx(console, fuzzkit::scratchDir());
-    gfx::runGfxdump(ctx, " /m in.gob out");
+    gfxkit::DumperContext ctx(console, fuzzkit::scratchDir());
+    gfxkit::runGfxdump(ctx, " /m in.gob out");
   }
-  gfx::DumperContext listing(console, fuzzkit::scratchDir());
-  gfx::runGfxdump(listing, " /v in.gob");
+  gfxkit::DumperContext listing(console, fuzzkit::scratchDir());
+  gfxkit::runGfxdump(listing, " /v in.gob");
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/pack/packer.h"
 #include "fuzzkit.h"
-#include "gfxpack/packer.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeBytes("game.plt", plt);
 
   std::ostringstream console;
-  gfx::PackerContext ctx(console, fuzzkit::scratchDir());
+  gfxkit::PackerContext ctx(console, fuzzkit::scratchDir());
   ctx.pictureLimit = uint64_t(16) << 20;
-  gfx::runGfxpack(ctx, " /m make.txt");
+  gfxkit::runGfxpack(ctx, " /m make.txt");
   return 0;
 }

@@ -4,28 +4,29 @@
 #include <sstream>
 #include <string>
 
-#include "common/palette_file.h"
+#include "cli/palette_file.h"
 #include "fuzzkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t selector = data[0];
   const std::span<const uint8_t> bytes(data + 1, size - 1);
-  gfx::Palette palette = gfx::defaultPalette();
-  (void)gfx::decodePal(bytes, palette);
-  (void)gfx::decodePlt(bytes, palette, selector & 1);
+  gfxkit::Palette palette = gfxkit::defaultPalette();
+  (void)gfxkit::decodePal(bytes, palette);
+  (void)gfxkit::decodePlt(bytes, palette, selector & 1);
 
-  const gfx::PaletteLoader loaders[] = {gfx::PaletteLoader::Packer, gfx::PaletteLoader::Dumper,
-                                        gfx::PaletteLoader::SpritePacker, gfx::PaletteLoader::SpriteDumper};
-  const gfx::PaletteLoader loader = loaders[selector & 3];
+  const gfxkit::PaletteLoader loaders[] = {gfxkit::PaletteLoader::Packer, gfxkit::PaletteLoader::Dumper,
+                                           gfxkit::PaletteLoader::SpritePacker,
+                                           gfxkit::PaletteLoader::SpriteDumper};
+  const gfxkit::PaletteLoader loader = loaders[selector & 3];
   // Name forms: an explicit .PLT, an explicit .PAL, or a bare name with either default.
   const char* names[] = {"P.PLT", "P.PAL", "P", "P"};
   const char* defaults[] = {".pal", ".plt", ".plt", ".pal"};
   const unsigned form = (selector >> 2) & 3;
   fuzzkit::writeInput(form == 1 || form == 3 ? "p.pal" : "p.plt", bytes.data(), bytes.size());
   std::ostringstream sink;
-  gfx::ToolContext ctx(sink, fuzzkit::scratchDir());
-  palette = gfx::defaultPalette();
-  (void)gfx::loadPalette(ctx, names[form], defaults[form], palette, loader);
+  gfxkit::ToolContext ctx(sink, fuzzkit::scratchDir());
+  palette = gfxkit::defaultPalette();
+  (void)gfxkit::loadPalette(ctx, names[form], defaults[form], palette, loader);
   return 0;
 }

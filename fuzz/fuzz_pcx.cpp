@@ -3,40 +3,40 @@
 // the encoder and decode back the same, without a warning.
 #include <cstdint>
 
-#include "common/pcx.h"
+#include "gfxkit/pictures/pcx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const gfx::DecodeLimits limits{uint64_t(4) << 20};  // keeps huge claimed sizes cheap
-  gfx::SpanSource in({data, size});
-  gfx::Picture picture;
-  const gfx::CodecResult first = gfx::decodePcx(in, limits, picture);
+  const gfxkit::DecodeLimits limits{uint64_t(4) << 20};  // keeps huge claimed sizes cheap
+  gfxkit::SpanSource in({data, size});
+  gfxkit::Picture picture;
+  const gfxkit::CodecResult first = gfxkit::decodePcx(in, limits, picture);
   // Small blocks put codes and their values on either side of a block's edge.
-  const gfx::PcxOptions options{1 + size % 61};
-  gfx::Picture small;
-  const gfx::CodecResult second = gfx::decodePcx(in, limits, small, options);
+  const gfxkit::PcxOptions options{1 + size % 61};
+  gfxkit::Picture small;
+  const gfxkit::CodecResult second = gfxkit::decodePcx(in, limits, small, options);
   if (first.error != second.error || first.warnings != second.warnings) __builtin_trap();
   // In stretches on helper threads, in windows of some hundred bytes.
-  gfx::Picture stretched;
-  const gfx::CodecResult third =
-      gfx::decodePcx(in, limits, stretched, {.blockSize = 1 + size % 400, .helpers = 3});
+  gfxkit::Picture stretched;
+  const gfxkit::CodecResult third =
+      gfxkit::decodePcx(in, limits, stretched, {.blockSize = 1 + size % 400, .helpers = 3});
   if (first.error != third.error || first.warnings != third.warnings) __builtin_trap();
   if (!first.ok()) return 0;
   if (picture.pixels.size() != size_t(picture.width) * picture.height || small.pixels != picture.pixels ||
       stretched.pixels != picture.pixels)
     __builtin_trap();
   // Every line decoder the machine runs gives the same pixels and warnings.
-  for (const gfx::PcxLineDecoder decoder : gfx::pcxLineDecoders()) {
-    gfx::Picture other;
-    const gfx::CodecResult again = gfx::decodePcx(in, limits, other, {.decoder = decoder});
+  for (const gfxkit::PcxLineDecoder decoder : gfxkit::pcxLineDecoders()) {
+    gfxkit::Picture other;
+    const gfxkit::CodecResult again = gfxkit::decodePcx(in, limits, other, {.decoder = decoder});
     if (again.error != first.error || again.warnings != first.warnings || other.pixels != picture.pixels)
       __builtin_trap();
   }
 
-  gfx::VectorSink out;
-  gfx::encodePcx(out, picture);
-  gfx::SpanSource back(out.bytes());
-  gfx::Picture again;
-  const gfx::CodecResult result = gfx::decodePcx(back, limits, again, options);
+  gfxkit::VectorSink out;
+  gfxkit::encodePcx(out, picture);
+  gfxkit::SpanSource back(out.bytes());
+  gfxkit::Picture again;
+  const gfxkit::CodecResult result = gfxkit::decodePcx(back, limits, again, options);
   if (!result.ok() || result.warnings != 0) __builtin_trap();
   if (again.width != picture.width || again.height != picture.height || again.pixels != picture.pixels ||
       again.palette != picture.palette)

@@ -3,18 +3,18 @@
 // encoders and decode back the same; a true-colour one must map to the default palette.
 #include <cstdint>
 
-#include "common/palette.h"
-#include "common/png.h"
+#include "gfxkit/palette.h"
+#include "gfxkit/pictures/png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const gfx::DecodeLimits limits{uint64_t(4) << 20};  // keeps huge claimed sizes cheap
-  gfx::SpanSource in({data, size});
-  gfx::Picture picture;
-  const gfx::CodecResult result = gfx::decodePng(in, limits, picture);
+  const gfxkit::DecodeLimits limits{uint64_t(4) << 20};  // keeps huge claimed sizes cheap
+  gfxkit::SpanSource in({data, size});
+  gfxkit::Picture picture;
+  const gfxkit::CodecResult result = gfxkit::decodePng(in, limits, picture);
   {
-    gfx::SpanSource again({data, size});
-    gfx::Picture plain;
-    const gfx::CodecResult plainResult = gfx::decodePngPlain(again, limits, plain);
+    gfxkit::SpanSource again({data, size});
+    gfxkit::Picture plain;
+    const gfxkit::CodecResult plainResult = gfxkit::decodePngPlain(again, limits, plain);
     if (plainResult.error != result.error || plainResult.needed != result.needed) __builtin_trap();
     if (result.ok() && (plain.width != picture.width || plain.height != picture.height ||
                         plain.trueColour != picture.trueColour || plain.pixels != picture.pixels ||
@@ -26,18 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (picture.pixels.size() != pixels) __builtin_trap();
   if (picture.trueColour) {
     if (picture.rgba.size() != 4 * pixels) __builtin_trap();
-    gfx::mapTrueColour(picture, gfx::defaultPalette(), {}, 0);
+    gfxkit::mapTrueColour(picture, gfxkit::defaultPalette(), {}, 0);
     if (picture.trueColour || picture.pixels.size() != pixels) __builtin_trap();
     return 0;
   }
   for (int coder = 0; coder < 2; ++coder) {
-    gfx::VectorSink out;
+    gfxkit::VectorSink out;
     const bool written =
-        coder == 0 ? gfx::encodePngPlain(out, picture) : gfx::encodePngBanded(out, picture, 3, 2);
+        coder == 0 ? gfxkit::encodePngPlain(out, picture) : gfxkit::encodePngBanded(out, picture, 3, 2);
     if (!written) return 0;  // no pixels: nothing to write
-    gfx::SpanSource back(out.bytes());
-    gfx::Picture again;
-    if (!gfx::decodePng(back, limits, again).ok()) __builtin_trap();
+    gfxkit::SpanSource back(out.bytes());
+    gfxkit::Picture again;
+    if (!gfxkit::decodePng(back, limits, again).ok()) __builtin_trap();
     if (again.width != picture.width || again.height != picture.height || again.pixels != picture.pixels ||
         again.palette != picture.palette)
       __builtin_trap();

@@ -2,29 +2,29 @@
 #include <ostream>
 #include <string_view>
 
-#include "common/datafile.h"
-#include "common/picture_format.h"
+#include "cli/datafile.h"
+#include "cli/sprite_pack/sprpack.h"
 #include "fuzzkit.h"
-#include "sprpack/sprpack.h"
+#include "gfxkit/pictures/format.h"
 
 namespace {
 
-void writePictures(gfx::ToolContext& ctx) {
-  gfx::Picture p;
+void writePictures(gfxkit::ToolContext& ctx) {
+  gfxkit::Picture p;
   p.width = 4;
   p.height = 3;
   if (!p.allocate()) __builtin_trap();
   for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t(i % 3 ? 40 + i : 0);
   for (unsigned i = 0; i < 768; ++i) p.palette.rgb[i] = uint8_t(i * 5);
-  gfx::DataFile f;
-  if (gfx::createOutput(ctx, f, "A.BMP", "") == gfx::kOk)
-    gfx::pictureFormat(gfx::PictureType::Bmp).encode(f, p);
+  gfxkit::DataFile f;
+  if (gfxkit::createOutput(ctx, f, "A.BMP", "") == gfxkit::kOk)
+    gfxkit::pictureFormat(gfxkit::PictureType::Bmp).encode(f, p);
   (void)f.close();
   p.width = 3;
   p.height = 2;
   if (!p.allocate()) __builtin_trap();
-  if (gfx::createOutput(ctx, f, "B.PCX", "") == gfx::kOk)
-    gfx::pictureFormat(gfx::PictureType::Pcx).encode(f, p);
+  if (gfxkit::createOutput(ctx, f, "B.PCX", "") == gfxkit::kOk)
+    gfxkit::pictureFormat(gfxkit::PictureType::Pcx).encode(f, p);
   (void)f.close();
   std::string pal(768, '\x11');
   fuzzkit::writeInput("arc.pal", reinterpret_cast<const uint8_t*>(pal.data()), pal.size());
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::clearScratch();
   fuzzkit::writeInput("sprite.txt", data, size);
   std::ostream discard(nullptr);
-  gfx::SpritePackerContext ctx(discard, fuzzkit::scratchDir());
+  gfxkit::SpritePackerContext ctx(discard, fuzzkit::scratchDir());
   writePictures(ctx);
-  gfx::runSprpack(ctx, " SPRITE.TXT");
+  gfxkit::runSprpack(ctx, " SPRITE.TXT");
   return 0;
 }

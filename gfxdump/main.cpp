@@ -1,14 +1,15 @@
+#include "cli/main.h"
+
 #include <iostream>
 #include <string>
 
-#include "common/cli.h"
-#include "common/preview.h"
-#include "gfxdump/dumper.h"
+#include "cli/dump/dumper.h"
+#include "cli/preview.h"
 
 int main(int argc, char** argv) {
-  gfx::DumperContext ctx(std::cout);
+  gfxkit::DumperContext ctx(std::cout);
   ctx.openScreen = [](std::string& whyNot) {
-    return gfx::openPreviewWindow(gfx::PreviewStyle::Dumper, whyNot);
+    return gfxkit::openPreviewWindow(gfxkit::PreviewStyle::Dumper, whyNot);
   };
-  return gfx::runMain(ctx, argc, argv, "gfxdump", gfx::runGfxdump);
+  return gfxkit::runMain(ctx, argc, argv, "gfxdump", gfxkit::runGfxdump);
 }

@@ -1,9 +1,10 @@
+#include "cli/main.h"
+
 #include <iostream>
 
-#include "common/cli.h"
-#include "gfxpack/packer.h"
+#include "cli/pack/packer.h"
 
 int main(int argc, char** argv) {
-  gfx::PackerContext ctx(std::cout);
-  return gfx::runMain(ctx, argc, argv, "gfxpack", gfx::runGfxpack);
+  gfxkit::PackerContext ctx(std::cout);
+  return gfxkit::runMain(ctx, argc, argv, "gfxpack", gfxkit::runGfxpack);
 }

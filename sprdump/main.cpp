@@ -1,14 +1,15 @@
+#include "cli/main.h"
+
 #include <iostream>
 #include <string>
 
-#include "common/cli.h"
-#include "common/preview.h"
-#include "sprdump/sprdump.h"
+#include "cli/preview.h"
+#include "cli/sprite_dump/sprdump.h"
 
 int main(int argc, char** argv) {
-  gfx::SpriteDumperContext ctx(std::cout);
+  gfxkit::SpriteDumperContext ctx(std::cout);
   ctx.openScreen = [](std::string& whyNot) {
-    return gfx::openPreviewWindow(gfx::PreviewStyle::SpriteDumper, whyNot);
+    return gfxkit::openPreviewWindow(gfxkit::PreviewStyle::SpriteDumper, whyNot);
   };
-  return gfx::runMain(ctx, argc, argv, "sprdump", gfx::runSprdump);
+  return gfxkit::runMain(ctx, argc, argv, "sprdump", gfxkit::runSprdump);
 }

@@ -1,17 +1,17 @@
 // SPRDUMP driver: names and settings from the command line, then the walk, the cells and the
 // makefile.
-#include "sprdump/sprdump.h"
+#include "cli/sprite_dump/sprdump.h"
 
-#include "common/args.h"
-#include "common/colormap.h"
-#include "common/contact_sheet.h"
-#include "common/datafile.h"
-#include "common/palette_file.h"
-#include "common/picture_io.h"
-#include "common/report.h"
-#include "common/text.h"
+#include "cli/args.h"
+#include "cli/colormap_file.h"
+#include "cli/contact_sheet.h"
+#include "cli/datafile.h"
+#include "cli/names.h"
+#include "cli/palette_file.h"
+#include "cli/picture_io.h"
+#include "cli/report.h"
 
-namespace gfx {
+namespace gfxkit {
 namespace {
 
 void printHelp(SpriteDumperContext& ctx) {
@@ -120,4 +120,4 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   leavePreview(ctx);
 }
 
-}  // namespace gfx
+}  // namespace gfxkit

@@ -1,9 +1,10 @@
+#include "cli/main.h"
+
 #include <iostream>
 
-#include "common/cli.h"
-#include "sprpack/sprpack.h"
+#include "cli/sprite_pack/sprpack.h"
 
 int main(int argc, char** argv) {
-  gfx::SpritePackerContext ctx(std::cout);
-  return gfx::runMain(ctx, argc, argv, "sprpack", gfx::runSprpack);
+  gfxkit::SpritePackerContext ctx(std::cout);
+  return gfxkit::runMain(ctx, argc, argv, "sprpack", gfxkit::runSprpack);
 }

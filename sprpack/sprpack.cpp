@@ -1,9 +1,9 @@
 // SPRPACK driver: the makefile named on the command line builds every WAX it describes.
-#include "sprpack/sprpack.h"
+#include "cli/sprite_pack/sprpack.h"
 
-#include "common/args.h"
+#include "cli/args.h"
 
-namespace gfx {
+namespace gfxkit {
 namespace {
 
 void printHelp(SpritePackerContext& ctx) {
@@ -38,4 +38,4 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
   runSpriteMakefile(ctx);
 }
 
-}  // namespace gfx
+}  // namespace gfxkit

@@ -1,6 +1,4 @@
 // GFXDUMP on BM files: pictures, makefile blocks, preview, palettes and damaged files.
-#include "gfxdump/bm_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,10 +6,10 @@
 #include <set>
 #include <span>
 
-#include "common/bytes.h"
-#include "common/datafile.h"
-#include "common/palette.h"
-#include "gfxpack/bm_writer.h"
+#include "cli/datafile.h"
+#include "gfxkit/formats/bm.h"
+#include "gfxkit/palette.h"
+#include "lib/core/bytes.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
@@ -22,12 +20,12 @@ using testkit::readText;
 using testkit::TempDir;
 using testkit::writeFile;
 
-gfx::Picture picture(unsigned w, unsigned h, unsigned seed) {
+gfxkit::Picture picture(unsigned w, unsigned h, unsigned seed) {
   return testkit::makePicture(w, h,
                               [seed](unsigned x, unsigned y) { return (x * 7 + y * 13 + seed) & 0xFF; });
 }
 
-gfx::Picture withPalette(gfx::Picture p, const gfx::Palette& pal) {
+gfxkit::Picture withPalette(gfxkit::Picture p, const gfxkit::Palette& pal) {
   p.palette = pal;
   return p;
 }
@@ -42,8 +40,8 @@ std::vector<uint8_t> palFile() {
   }
   return v;
 }
-gfx::Palette loadedPal() {
-  gfx::Palette p;
+gfxkit::Palette loadedPal() {
+  gfxkit::Palette p;
   std::vector<uint8_t> v = palFile();
   for (size_t i = 0; i < 768; ++i) p.rgb[i] = uint8_t(v[i] * 4);
   return p;
@@ -57,17 +55,17 @@ size_t filesIn(const TempDir& dir) {
 
 TEST(BmReader, SingleTransparentWithoutPaletteGivesSimpleBlock) {
   TempDir dir;
-  gfx::Picture p = picture(64, 64, 1);
+  gfxkit::Picture p = picture(64, 64, 1);
   writeFile(dir / "bars.bm", singleBm(p, 0x3E));
   DumpRun run = runDump(dir, " /m bars.bm");
   EXPECT_EQ(run.console, "Saving bars.bmp        \r");
   EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\nbars.bmp/t  \n\n");
-  EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(withPalette(p, gfx::defaultPalette())));
+  EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(withPalette(p, gfxkit::defaultPalette())));
 }
 
 TEST(BmReader, SingleWithPaletteAndOddWidthGivesPaletteName) {
   TempDir dir;
-  gfx::Picture p = picture(33, 7, 2);
+  gfxkit::Picture p = picture(33, 7, 2);
   writeFile(dir / "bars.bm", singleBm(p, 0x36));
   writeFile(dir / "secbase.pal", palFile());
   DumpRun run = runDump(dir, " /m/x bars.bm secbase.pal");
@@ -78,7 +76,7 @@ TEST(BmReader, SingleWithPaletteAndOddWidthGivesPaletteName) {
 
 TEST(BmReader, PaletteThatDoesNotLoadFallsBackToDefault) {
   TempDir dir;
-  gfx::Picture p = picture(5, 4, 3);
+  gfxkit::Picture p = picture(5, 4, 3);
   writeFile(dir / "bars.bm", singleBm(p));
   writeFile(dir / "short.pal", std::vector<uint8_t>(100, 1));  // shorter than 768 bytes
   for (std::string pal : {"nope.pal", "short.pal"}) {
@@ -87,7 +85,7 @@ TEST(BmReader, PaletteThatDoesNotLoadFallsBackToDefault) {
     std::string opening = pal == "nope.pal" ? "Error opening file NOPE.PAL" : "";
     EXPECT_EQ(run.console, opening + "Saving bars.bmp        \r") << pal;
     EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\nbars.bmp \n\n") << pal;
-    EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(withPalette(p, gfx::defaultPalette()))) << pal;
+    EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(withPalette(p, gfxkit::defaultPalette()))) << pal;
   }
 }
 
@@ -175,7 +173,7 @@ TEST(BmReader, MoreThanAHundredSubBitmapsGetDistinctShortNames) {
 }
 
 TEST(BmReader, NamerGoesOnPastAThousand) {
-  gfx::SubBitmapNamer namer("OUT\\BARS", ".bmp");
+  gfxkit::SubBitmapNamer namer("OUT\\BARS", ".bmp");
   std::set<std::string> names;
   std::string last;
   for (int i = 0; i < 1200; ++i) names.insert(last = namer.next());
@@ -199,20 +197,20 @@ TEST(BmReader, ViewWithMakefileWritesNoPictureButNamesIt) {
 
 TEST(BmReader, ShowDrawsEachSubBitmapWithItsPalette) {
   TempDir dir;
-  gfx::Picture a = picture(4, 3, 1), b = picture(2, 5, 2);
+  gfxkit::Picture a = picture(4, 3, 1), b = picture(2, 5, 2);
   writeFile(dir / "zaspin.bm", multipleBm({{a}, {b}}, 5));
   writeFile(dir / "secbase.pal", palFile());
   FakeScreen screen;
   DumpRun run = runDump(dir, " /s zaspin.bm secbase.pal", &screen);
   ASSERT_EQ(screen.frames.size(), 2u);
   for (int k = 0; k < 2; ++k) {
-    const gfx::Picture& p = k == 0 ? a : b;
+    const gfxkit::Picture& p = k == 0 ? a : b;
     std::vector<uint8_t> expected(320 * 200, 0);
     for (unsigned y = 0; y < p.height; ++y)
       for (unsigned x = 0; x < p.width; ++x) expected[y * 320 + x] = p.topRow(y)[x];
     EXPECT_EQ(screen.frames[size_t(k)], expected) << k;
   }
-  gfx::Palette pal = loadedPal();
+  gfxkit::Palette pal = loadedPal();
   for (size_t i = 0; i < 768; ++i) ASSERT_EQ(screen.palette[i], pal.rgb[i] >> 2);
   EXPECT_EQ(screen.events.back(), "leave");
   EXPECT_TRUE(fs::exists(dir / "zaspin01.bmp"));
@@ -255,7 +253,7 @@ TEST(BmReader, LowMemoryIsCheckedBeforeThePixels) {
   TempDir dir;
   writeFile(dir / "bars.bm", singleBm(picture(64, 64, 1)));
   DumpRun run = runDump(dir, " bars.bm", nullptr,
-                        [](gfx::DumperContext& ctx) { ctx.freeMemory = [] { return uint64_t(4095); }; });
+                        [](gfxkit::DumperContext& ctx) { ctx.freeMemory = [] { return uint64_t(4095); }; });
   EXPECT_EQ(run.console, "Error: Low memory: 4 Kb needed file: BARS.BM\n");
   EXPECT_FALSE(fs::exists(dir / "bars.bmp"));
 }
@@ -272,7 +270,7 @@ TEST(BmReader, SizesThatDoNotFitTheFileAreAReadFault) {
 
   std::vector<SubBitmap> subs = {{picture(2, 2, 1)}, {picture(3, 3, 2)}, {picture(2, 2, 3)}};
   std::vector<uint8_t> outside = multipleBm(subs, 5);
-  gfx::store32(outside.data() + 34 + 4, 0x7FFFFFF0);  // second sub-bitmap far beyond the end
+  gfxkit::store32(outside.data() + 34 + 4, 0x7FFFFFF0);  // second sub-bitmap far beyond the end
   writeFile(dir / "outside.bm", outside);
 
   std::vector<uint8_t> table = multipleBm(subs, 5);
@@ -301,7 +299,7 @@ TEST(BmReader, SizesThatDoNotFitTheFileAreAReadFault) {
   };
   for (const Case& c : cases) {
     // Plenty of memory: the sizes must be refused for not fitting the file.
-    std::string console = runDump(dir, c.tail, nullptr, [](gfx::DumperContext& ctx) {
+    std::string console = runDump(dir, c.tail, nullptr, [](gfxkit::DumperContext& ctx) {
                             ctx.freeMemory = [] { return UINT64_MAX; };
                           }).console;
     EXPECT_EQ(console, c.console) << c.tail;
@@ -312,20 +310,20 @@ TEST(BmReader, SizesThatDoNotFitTheFileAreAReadFault) {
 
 TEST(BmReader, PicturesWithoutPixels) {
   TempDir dir;
-  gfx::Picture flat = picture(5, 0, 1), thin = picture(0, 3, 1);
+  gfxkit::Picture flat = picture(5, 0, 1), thin = picture(0, 3, 1);
   writeFile(dir / "flat.bm", singleBm(flat));
   writeFile(dir / "anim.bm", multipleBm({{thin}, {flat}}, 5));
   EXPECT_EQ(runDump(dir, " flat.bm").console, "Saving flat.bmp        \r");
-  EXPECT_EQ(readFile(dir / "flat.bmp"), testkit::bmpBytes(withPalette(flat, gfx::defaultPalette())));
+  EXPECT_EQ(readFile(dir / "flat.bmp"), testkit::bmpBytes(withPalette(flat, gfxkit::defaultPalette())));
   EXPECT_EQ(runDump(dir, " /x anim.bm").console, "Saving anim00.pcx        \rSaving anim01.pcx        \r");
-  EXPECT_EQ(readFile(dir / "anim00.pcx"), testkit::pcxBytes(withPalette(thin, gfx::defaultPalette())));
-  EXPECT_EQ(readFile(dir / "anim01.pcx"), testkit::pcxBytes(withPalette(flat, gfx::defaultPalette())));
+  EXPECT_EQ(readFile(dir / "anim00.pcx"), testkit::pcxBytes(withPalette(thin, gfxkit::defaultPalette())));
+  EXPECT_EQ(readFile(dir / "anim01.pcx"), testkit::pcxBytes(withPalette(flat, gfxkit::defaultPalette())));
 }
 
 TEST(BmReader, ErrorLineLeavesThePreviewFirst) {
   TempDir dir;
   std::vector<uint8_t> bm = multipleBm({{picture(2, 2, 1)}, {picture(3, 3, 2)}}, 5);
-  gfx::store32(bm.data() + 34 + 4, 0x10000);
+  gfxkit::store32(bm.data() + 34 + 4, 0x10000);
   writeFile(dir / "anim.bm", bm);
   FakeScreen screen;
   DumpRun run = runDump(dir, " /v anim.bm", &screen);
@@ -356,7 +354,7 @@ TEST(BmReader, DamagedFilesNeverCrash) {
 
 // Bytes in memory whose source allows shared reads or not (then the reader keeps to one
 // thread), and whose shared reads may come back short from some offset on.
-class ChosenSource final : public gfx::ByteSource {
+class ChosenSource final : public gfxkit::ByteSource {
  public:
   ChosenSource(std::span<const uint8_t> bytes, bool shared, uint64_t shortFrom = UINT64_MAX)
       : inner_(bytes), shared_(shared), shortFrom_(shortFrom) {}
@@ -370,7 +368,7 @@ class ChosenSource final : public gfx::ByteSource {
   }
 
  private:
-  gfx::SpanSource inner_;
+  gfxkit::SpanSource inner_;
   bool shared_;
   uint64_t shortFrom_;
 };
@@ -386,35 +384,35 @@ TEST(BmReader, BigPicturesReadOnHelperThreadsGiveThePictureOneThreadGives) {
   };
   for (const Size size : {Size{1100, 1000}, Size{1024, 1024}, Size{4100, 300}}) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-    gfx::Picture original =
+    gfxkit::Picture original =
         testkit::makePicture(size.width, size.height, [](unsigned, unsigned) { return 0; });
     for (uint8_t& p : original.pixels) p = uint8_t(rng());
-    gfx::VectorSink sink;
-    gfx::encodeBm(sink, original, {});
+    gfxkit::VectorSink sink;
+    gfxkit::encodeBm(sink, original, {});
     const std::vector<uint8_t> bytes(sink.bytes().begin(), sink.bytes().end());
     writeFile(dir / "big.bm", bytes);
 
-    gfx::DataFile file;
+    gfxkit::DataFile file;
     const fs::path path = dir / "big.bm";
-    file.attach(gfx::openNativeForReading(path), "BIG.BM", path);
+    file.attach(gfxkit::openNativeForReading(path), "BIG.BM", path);
     ChosenSource oneThread(bytes, false);
-    gfx::SpanSource memory(bytes);
-    for (gfx::ByteSource* source :
-         {static_cast<gfx::ByteSource*>(&oneThread), static_cast<gfx::ByteSource*>(&memory),
-          static_cast<gfx::ByteSource*>(&file)}) {
-      uint8_t header[gfx::bm::kHeaderSize];
-      ASSERT_TRUE(gfx::decodeBmHeader(*source, header).ok());
-      gfx::Picture got;
-      ASSERT_TRUE(gfx::decodeSingleBm(*source, header, {}, got).ok());
+    gfxkit::SpanSource memory(bytes);
+    for (gfxkit::ByteSource* source :
+         {static_cast<gfxkit::ByteSource*>(&oneThread), static_cast<gfxkit::ByteSource*>(&memory),
+          static_cast<gfxkit::ByteSource*>(&file)}) {
+      uint8_t header[gfxkit::bm::kHeaderSize];
+      ASSERT_TRUE(gfxkit::decodeBmHeader(*source, header).ok());
+      gfxkit::Picture got;
+      ASSERT_TRUE(gfxkit::decodeSingleBm(*source, header, {}, got).ok());
       EXPECT_EQ(got.width, original.width);
       EXPECT_EQ(got.height, original.height);
       EXPECT_TRUE(got.pixels == std::vector<uint8_t>(original.pixels.begin(), original.pixels.end()));
     }
     ChosenSource cut(bytes, true, bytes.size() - 5000);
-    uint8_t header[gfx::bm::kHeaderSize];
-    ASSERT_TRUE(gfx::decodeBmHeader(cut, header).ok());
-    gfx::Picture got;
-    EXPECT_EQ(gfx::decodeSingleBm(cut, header, {}, got).error, gfx::CodecError::ReadFault);
+    uint8_t header[gfxkit::bm::kHeaderSize];
+    ASSERT_TRUE(gfxkit::decodeBmHeader(cut, header).ok());
+    gfxkit::Picture got;
+    EXPECT_EQ(gfxkit::decodeSingleBm(cut, header, {}, got).error, gfxkit::CodecError::ReadFault);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "common/cell.h"
+#include "gfxkit/formats/cell.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "common/bytes.h"
-#include "common/datafile.h"
-#include "common/report.h"
+#include "cli/datafile.h"
+#include "cli/report.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -26,8 +26,8 @@ Column concat(std::initializer_list<Column> parts) {
 }
 
 Column encode(const Column& pixels) {
-  Column out(gfx::maxCodedColumn(pixels.size()));
-  out.resize(gfx::encodeColumn(pixels.data(), pixels.size(), out.data()));
+  Column out(gfxkit::maxCodedColumn(pixels.size()));
+  out.resize(gfxkit::encodeColumn(pixels.data(), pixels.size(), out.data()));
   return out;
 }
 
@@ -36,9 +36,9 @@ struct Decoded {
   Column pixels;
 };
 Decoded decode(const Column& coded) {
-  Column column(gfx::kColumnDecodeLimit + 127, 0xEE);
-  long n = gfx::decodeColumn(coded.data(), coded.size(), column.data(), column.size());
-  column.resize(n < 0 ? gfx::kColumnDecodeLimit : size_t(n));
+  Column column(gfxkit::kColumnDecodeLimit + 127, 0xEE);
+  long n = gfxkit::decodeColumn(coded.data(), coded.size(), column.data(), column.size());
+  column.resize(n < 0 ? gfxkit::kColumnDecodeLimit : size_t(n));
   return {n, column};
 }
 
@@ -74,7 +74,7 @@ TEST(ColumnCoding, EncodesRunsAndLiteralsAndDecodesBack) {
     SCOPED_TRACE(c.what);
     Column coded = encode(c.pixels);
     EXPECT_EQ(coded, c.coded);
-    EXPECT_LE(coded.size(), gfx::maxCodedColumn(c.pixels.size()));
+    EXPECT_LE(coded.size(), gfxkit::maxCodedColumn(c.pixels.size()));
     Decoded d = decode(coded);
     EXPECT_EQ(d.produced, long(c.pixels.size()));
     EXPECT_EQ(d.pixels, c.pixels);
@@ -128,13 +128,13 @@ TEST(ColumnCoding, CoderMatchesThePlainCoderOnRandomColumns) {
     }
     const Column want = referenceEncode(pixels);
     Column atEnd(pixels);  // a copy holds just the column: a read past it is outside the buffer
-    Column coded(gfx::maxCodedColumn(n));
-    coded.resize(gfx::encodeColumn(atEnd.data(), n, coded.data()));
+    Column coded(gfxkit::maxCodedColumn(n));
+    coded.resize(gfxkit::encodeColumn(atEnd.data(), n, coded.data()));
     ASSERT_EQ(coded, want) << "round " << round << ", " << n << " pixels";
     Column zerosAfter(pixels);
     zerosAfter.resize(n + 40, 0);
-    coded.assign(gfx::maxCodedColumn(n), 0);
-    coded.resize(gfx::encodeColumn(zerosAfter.data(), n, coded.data()));
+    coded.assign(gfxkit::maxCodedColumn(n), 0);
+    coded.resize(gfxkit::encodeColumn(zerosAfter.data(), n, coded.data()));
     ASSERT_EQ(coded, want) << "round " << round << ", " << n << " pixels, zeros after";
   }
 }
@@ -148,14 +148,14 @@ TEST(ColumnCoding, DecoderAcceptsEmptyControlsAndShortLiterals) {
 
 TEST(ColumnCoding, DecoderStopsAtTheLimitOnlyWithBytesLeft) {
   // 5744 zeros are exactly the limit: nothing left, so no stop.
-  Column exact = encode(repeat(gfx::kColumnDecodeLimit, 0));
-  EXPECT_EQ(decode(exact).produced, long(gfx::kColumnDecodeLimit));
+  Column exact = encode(repeat(gfxkit::kColumnDecodeLimit, 0));
+  EXPECT_EQ(decode(exact).produced, long(gfxkit::kColumnDecodeLimit));
   // One more literal after the limit is never reached.
   Column over = concat({exact, {0x01, 5}});
   EXPECT_EQ(decode(over).produced, -1);
   // A run may carry the count past the limit when it is the last thing.
-  EXPECT_EQ(decode(encode(repeat(gfx::kColumnDecodeLimit + 1, 0))).produced,
-            long(gfx::kColumnDecodeLimit + 1));
+  EXPECT_EQ(decode(encode(repeat(gfxkit::kColumnDecodeLimit + 1, 0))).produced,
+            long(gfxkit::kColumnDecodeLimit + 1));
   EXPECT_EQ(decode(encode(repeat(6000, 3))).produced, -1);
 }
 
@@ -163,7 +163,7 @@ TEST(ColumnCoding, DecoderNeverWritesBeyondCapacity) {
   Column column(10, 0xEE);
   Column coded = {0xFF, 0x7F};
   coded.resize(2 + 127, 9);
-  EXPECT_EQ(gfx::decodeColumn(coded.data(), coded.size(), column.data(), 8), 8);
+  EXPECT_EQ(gfxkit::decodeColumn(coded.data(), coded.size(), column.data(), 8), 8);
   EXPECT_EQ(column, (Column{0, 0, 0, 0, 0, 0, 0, 0, 0xEE, 0xEE}));
 }
 
@@ -172,41 +172,41 @@ class CellFiles : public ::testing::Test {
  protected:
   testkit::TempDir dir;
   std::ostringstream out;
-  gfx::ToolContext ctx{out, dir.path()};
+  gfxkit::ToolContext ctx{out, dir.path()};
   bool readFault = false;  // the last cell read was cut short (its caller reports that)
 
-  Column writeCellFile(const gfx::Picture& p, uint32_t compressed) {
-    gfx::DataFile f;
-    EXPECT_EQ(gfx::createOutput(ctx, f, "CELL.DAT", ""), gfx::kOk);
-    gfx::encodeCell(f, p, compressed);
-    EXPECT_EQ(gfx::positionOf(f), gfx::sizeOf(f));  // left after the cell
+  Column writeCellFile(const gfxkit::Picture& p, uint32_t compressed) {
+    gfxkit::DataFile f;
+    EXPECT_EQ(gfxkit::createOutput(ctx, f, "CELL.DAT", ""), gfxkit::kOk);
+    gfxkit::encodeCell(f, p, compressed);
+    EXPECT_EQ(gfxkit::positionOf(f), gfxkit::sizeOf(f));  // left after the cell
     EXPECT_EQ(f.close(), 0);
-    EXPECT_EQ(gfx::takeIoError(f), 0);
+    EXPECT_EQ(gfxkit::takeIoError(f), 0);
     return testkit::readFile(dir / "cell.dat");
   }
 
   // Reads the cell at cellStart of the bytes given; the picture gets the header's size. A cell
   // cut short is left to the caller, as the FME and WAX readers report it.
-  gfx::Status readCellBytes(const Column& bytes, gfx::Picture& p, uint64_t cellStart = 0) {
+  gfxkit::Status readCellBytes(const Column& bytes, gfxkit::Picture& p, uint64_t cellStart = 0) {
     testkit::writeFile(dir / "in.dat", bytes);
-    gfx::DataFile f;
-    EXPECT_EQ(gfx::openInput(ctx, f, "IN.DAT", ""), gfx::kOk);
-    gfx::CellHeader header;
-    EXPECT_TRUE(gfx::readCellHeader(f, cellStart, header).ok());
+    gfxkit::DataFile f;
+    EXPECT_EQ(gfxkit::openInput(ctx, f, "IN.DAT", ""), gfxkit::kOk);
+    gfxkit::CellHeader header;
+    EXPECT_TRUE(gfxkit::readCellHeader(f, cellStart, header).ok());
     p.width = uint16_t(header.width);
     p.height = uint16_t(header.height);
     EXPECT_TRUE(p.allocate());
-    const gfx::CodecResult result = gfx::decodeCellBody(f, header, cellStart, p);
-    readFault = result.error == gfx::CodecError::ReadFault;
+    const gfxkit::CodecResult result = gfxkit::decodeCellBody(f, header, cellStart, p);
+    readFault = result.error == gfxkit::CodecError::ReadFault;
     if (readFault) {
-      gfx::reportWarnings(ctx, result, f);
-      return gfx::kOk;
+      gfxkit::reportWarnings(ctx, result, f);
+      return gfxkit::kOk;
     }
-    return gfx::reportResult(ctx, result, f);
+    return gfxkit::reportResult(ctx, result, f);
   }
 };
 
-gfx::Picture sample(unsigned w, unsigned h) {
+gfxkit::Picture sample(unsigned w, unsigned h) {
   return testkit::makePicture(w, h, [](unsigned x, unsigned y) { return (x * 7 + y) % 5 < 3 ? 0 : x + y; });
 }
 
@@ -214,16 +214,16 @@ TEST_F(CellFiles, PlainAndCodedCellsRoundTrip) {
   for (uint32_t compressed : {0u, 1u}) {
     for (auto [w, h] : {std::pair{13u, 9u}, std::pair{1u, 300u}, std::pair{200u, 1u}}) {
       SCOPED_TRACE(testing::Message() << compressed << " " << w << "x" << h);
-      gfx::Picture p = sample(w, h);
+      gfxkit::Picture p = sample(w, h);
       Column bytes = writeCellFile(p, compressed);
-      gfx::CellHeader header = gfx::CellHeader::parse(bytes.data());
+      gfxkit::CellHeader header = gfxkit::CellHeader::parse(bytes.data());
       EXPECT_EQ(header.width, w);
       EXPECT_EQ(header.height, h);
       EXPECT_EQ(header.compressed, compressed);
       EXPECT_EQ(header.dataSize, compressed ? bytes.size() : w * h);
       EXPECT_EQ(bytes.size(), compressed ? header.dataSize : 24 + w * h);
-      gfx::Picture q;
-      EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+      gfxkit::Picture q;
+      EXPECT_EQ(readCellBytes(bytes, q), gfxkit::kOk);
       EXPECT_EQ(q.pixels, p.pixels);
       EXPECT_FALSE(readFault);
     }
@@ -235,11 +235,11 @@ TEST_F(CellFiles, CellsWithColumnsButNoRowsReadAsEmptyPictures) {
   // Width 3, height 0: plain and coded forms both hold columns of no pixels.
   for (uint32_t compressed : {0u, 1u}) {
     SCOPED_TRACE(compressed);
-    gfx::Picture p;
+    gfxkit::Picture p;
     p.width = 3;
     Column bytes = writeCellFile(p, compressed);
-    gfx::Picture q;
-    EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+    gfxkit::Picture q;
+    EXPECT_EQ(readCellBytes(bytes, q), gfxkit::kOk);
     EXPECT_TRUE(q.pixels.empty());
     EXPECT_FALSE(readFault);
   }
@@ -248,13 +248,13 @@ TEST_F(CellFiles, CellsWithColumnsButNoRowsReadAsEmptyPictures) {
 
 TEST_F(CellFiles, PlainCellIsColumnsBottomFirst) {
   // 2 x 2: top row 1 2, bottom row 3 4.
-  gfx::Picture p = testkit::makePicture(2, 2, [](unsigned x, unsigned y) { return 1 + x + 2 * y; });
+  gfxkit::Picture p = testkit::makePicture(2, 2, [](unsigned x, unsigned y) { return 1 + x + 2 * y; });
   Column expected = Bytes().u32(2).u32(2).u32(0).u32(4).zeros(8).raw({3, 1, 4, 2}).v;
   EXPECT_EQ(writeCellFile(p, 0), expected);
 }
 
 TEST_F(CellFiles, TransparentTenByTenCodedCell) {
-  gfx::Picture p = testkit::makePicture(10, 10, [](unsigned, unsigned) { return 0; });
+  gfxkit::Picture p = testkit::makePicture(10, 10, [](unsigned, unsigned) { return 0; });
   Bytes expected;
   expected.u32(10).u32(10).u32(1).u32(74).zeros(8);
   for (unsigned x = 0; x < 10; ++x) expected.u32(64 + x);
@@ -265,16 +265,16 @@ TEST_F(CellFiles, TransparentTenByTenCodedCell) {
 TEST_F(CellFiles, PlainDataSizeIsTheProduct) {
   for (unsigned side : {64u, 256u}) {
     Column bytes = writeCellFile(sample(side, side), 0);
-    EXPECT_EQ(gfx::CellHeader::parse(bytes.data()).dataSize, side * side);
+    EXPECT_EQ(gfxkit::CellHeader::parse(bytes.data()).dataSize, side * side);
   }
 }
 
 TEST_F(CellFiles, WriterStoresItsCompressionValue) {
   Column bytes = writeCellFile(sample(3, 3), 7);  // SPRPACK passes its C= value through
-  EXPECT_EQ(gfx::CellHeader::parse(bytes.data()).compressed, 7u);
-  gfx::Picture q;
+  EXPECT_EQ(gfxkit::CellHeader::parse(bytes.data()).compressed, 7u);
+  gfxkit::Picture q;
   // Every value but 0 is read as coded, as the game's renderer does.
-  EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+  EXPECT_EQ(readCellBytes(bytes, q), gfxkit::kOk);
   EXPECT_EQ(q.pixels, sample(3, 3).pixels);
 }
 
@@ -287,8 +287,8 @@ TEST_F(CellFiles, CodedColumnsAreFoundThroughTheirEntries) {
   // Column 1 reuses the bytes of column 0 (shared entries); 0x80 gives nothing. Each column is
   // decoded from its own entry until the height is out, as the game does.
   Column cell = codedCell(38, 32, 32, {0x80, 0x03, 1, 2, 3, 0x00});
-  gfx::Picture q;
-  EXPECT_EQ(readCellBytes(cell, q), gfx::kOk);
+  gfxkit::Picture q;
+  EXPECT_EQ(readCellBytes(cell, q), gfxkit::kOk);
   EXPECT_EQ(q.pixels, (Column{1, 1, 2, 2, 3, 3}));
   EXPECT_EQ(out.str(), "");
 }
@@ -297,8 +297,8 @@ TEST_F(CellFiles, MismatchedColumnsWarnAndKeepWhatTheyDecoded) {
   // Column 0 too short (one pixel), column 1 too long (four); the last ends at dataSize.
   Column cell = codedCell(35, 32, 34, {0x01, 7, 0x84});
   cell.push_back(0x55);  // beyond dataSize: not part of the column
-  gfx::Picture q;
-  EXPECT_EQ(readCellBytes(cell, q), gfx::kOk);
+  gfxkit::Picture q;
+  EXPECT_EQ(readCellBytes(cell, q), gfxkit::kOk);
   EXPECT_EQ(q.pixels, (Column{7, 0, 0, 0, 0, 0}));
   EXPECT_EQ(testkit::lf(out.str()),
             "Warning: collumn length mismatch IN.DAT\nWarning: collumn length mismatch IN.DAT\n");
@@ -307,15 +307,15 @@ TEST_F(CellFiles, MismatchedColumnsWarnAndKeepWhatTheyDecoded) {
 TEST_F(CellFiles, LastColumnAtTheFilesEndIsDamaged) {
   // The data size is not looked at: an entry at the end of the file has no bytes to decode.
   Column cell = codedCell(34, 32, 34, {0x83, 0x00});
-  gfx::Picture q;
-  EXPECT_EQ(readCellBytes(cell, q), gfx::kFail);
+  gfxkit::Picture q;
+  EXPECT_EQ(readCellBytes(cell, q), gfxkit::kFail);
   EXPECT_EQ(testkit::lf(out.str()), "Error: Damaged cell file: IN.DAT\n");
 }
 
 TEST_F(CellFiles, CellInsideALargerFileCountsFromItsStart) {
   Column file = Bytes().zeros(100).raw(codedCell(37, 32, 33, {0x83, 0x03, 4, 5, 6})).v;
-  gfx::Picture q;
-  EXPECT_EQ(readCellBytes(file, q, 100), gfx::kOk);
+  gfxkit::Picture q;
+  EXPECT_EQ(readCellBytes(file, q, 100), gfxkit::kOk);
   EXPECT_EQ(q.pixels, (Column{0, 4, 0, 5, 0, 6}));
   EXPECT_EQ(out.str(), "");
 }
@@ -332,8 +332,8 @@ TEST_F(CellFiles, DamagedTablesAreRefused) {
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);
     out.str("");
-    gfx::Picture q;
-    EXPECT_EQ(readCellBytes(d.cell, q), gfx::kFail);
+    gfxkit::Picture q;
+    EXPECT_EQ(readCellBytes(d.cell, q), gfxkit::kFail);
     EXPECT_EQ(testkit::lf(out.str()), "Error: Damaged cell file: IN.DAT\n");
   }
 }
@@ -355,22 +355,22 @@ TEST_F(CellFiles, EntriesInAnyOrderAndAnyDataSizeAreRead) {
   for (const Legal& c : cases) {
     SCOPED_TRACE(c.what);
     out.str("");
-    gfx::Picture q;
-    EXPECT_EQ(readCellBytes(c.cell, q), gfx::kOk);
+    gfxkit::Picture q;
+    EXPECT_EQ(readCellBytes(c.cell, q), gfxkit::kOk);
     EXPECT_EQ(q.pixels, c.pixels);
     EXPECT_FALSE(readFault);
   }
 }
 
 TEST_F(CellFiles, CutShortCellsLeaveAReadFaultForTheCaller) {
-  gfx::Picture p = sample(6, 5);
+  gfxkit::Picture p = sample(6, 5);
   for (uint32_t compressed : {0u, 1u}) {
     Column bytes = writeCellFile(p, compressed);
     for (size_t cut : {size_t(30), bytes.size() - 1}) {
       SCOPED_TRACE(testing::Message() << compressed << " cut at " << cut);
       Column shortened(bytes.begin(), bytes.begin() + long(cut));
-      gfx::Picture q;
-      EXPECT_EQ(readCellBytes(shortened, q), gfx::kOk);
+      gfxkit::Picture q;
+      EXPECT_EQ(readCellBytes(shortened, q), gfxkit::kOk);
       EXPECT_TRUE(readFault);
     }
   }
@@ -384,7 +384,7 @@ TEST_F(CellFiles, CutShortCellsLeaveAReadFaultForTheCaller) {
 TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
   std::mt19937 rng(11);
   for (auto [w, h] : {std::pair{1024u, 1024u}, std::pair{1037u, 1100u}, std::pair{17u, 65535u}}) {
-    gfx::Picture p;
+    gfxkit::Picture p;
     p.width = uint16_t(w);
     p.height = uint16_t(h);
     ASSERT_TRUE(p.allocate());
@@ -394,10 +394,10 @@ TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
       for (size_t k = 0; k < n; ++k) p.pixels[i + k] = zeros ? 0 : uint8_t(1 + rng() % 255);
       i += n;
     }
-    gfx::VectorSink sink;
-    gfx::encodeCell(sink, p, 1);
+    gfxkit::VectorSink sink;
+    gfxkit::encodeCell(sink, p, 1);
     const Column whole(sink.bytes().begin(), sink.bytes().end());
-    const size_t dataAt = gfx::CellHeader::kSize + size_t(w) * 4;
+    const size_t dataAt = gfxkit::CellHeader::kSize + size_t(w) * 4;
     std::vector<std::pair<std::string, Column>> cells = {{"whole", whole}};
     for (const size_t cut : {dataAt + 1, whole.size() / 2, whole.size() - 1})
       cells.emplace_back("cut at " + std::to_string(cut), Column(whole.begin(), whole.begin() + long(cut)));
@@ -407,16 +407,16 @@ TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
     cells.emplace_back("flipped", flipped);
     for (const auto& [what, bytes] : cells) {
       SCOPED_TRACE(testing::Message() << w << "x" << h << ", " << what);
-      const gfx::CellHeader header = gfx::CellHeader::parse(bytes.data());
-      auto decode = [&](gfx::ByteSource& source, int helpers, gfx::Picture& q) {
+      const gfxkit::CellHeader header = gfxkit::CellHeader::parse(bytes.data());
+      auto decode = [&](gfxkit::ByteSource& source, int helpers, gfxkit::Picture& q) {
         q.width = uint16_t(w);
         q.height = uint16_t(h);
         EXPECT_TRUE(q.allocate(0xA5));
-        return gfx::decodeCellBody(source, header, 0, q, helpers);
+        return gfxkit::decodeCellBody(source, header, 0, q, helpers);
       };
-      gfx::SpanSource plain(bytes);
-      gfx::Picture one;
-      const gfx::CodecResult oneResult = decode(plain, 0, one);
+      gfxkit::SpanSource plain(bytes);
+      gfxkit::Picture one;
+      const gfxkit::CodecResult oneResult = decode(plain, 0, one);
       if (what == "whole") {
         EXPECT_TRUE(oneResult.ok());
         EXPECT_EQ(oneResult.warnings, 0u);
@@ -425,8 +425,8 @@ TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
       for (const int helpers : {3, 7, -1}) {
         for (const uint64_t shortFrom : {UINT64_MAX, uint64_t(bytes.size() / 3)}) {
           testkit::WatchedSource source(bytes, shortFrom);
-          gfx::Picture q;
-          const gfx::CodecResult r = decode(source, helpers, q);
+          gfxkit::Picture q;
+          const gfxkit::CodecResult r = decode(source, helpers, q);
           EXPECT_EQ(r.error, oneResult.error) << helpers << " helpers, short from " << shortFrom;
           EXPECT_EQ(r.warning, oneResult.warning) << helpers << " helpers, short from " << shortFrom;
           EXPECT_EQ(r.warnings, oneResult.warnings) << helpers << " helpers, short from " << shortFrom;
@@ -442,16 +442,16 @@ TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
 
 TEST_F(CellFiles, TallCodedCellsDecodeWhole) {
   // Each column is decoded until its height is out, however tall.
-  gfx::Picture p = testkit::makePicture(2, 6000, [](unsigned, unsigned) { return 3; });
+  gfxkit::Picture p = testkit::makePicture(2, 6000, [](unsigned, unsigned) { return 3; });
   Column bytes = writeCellFile(p, 1);
-  gfx::Picture q;
-  EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+  gfxkit::Picture q;
+  EXPECT_EQ(readCellBytes(bytes, q), gfxkit::kOk);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(q.pixels, p.pixels);
   // Plain cells of that height have no limit.
   out.str("");
   bytes = writeCellFile(p, 0);
-  EXPECT_EQ(readCellBytes(bytes, q), gfx::kOk);
+  EXPECT_EQ(readCellBytes(bytes, q), gfxkit::kOk);
   EXPECT_EQ(q.pixels, p.pixels);
   EXPECT_EQ(out.str(), "");
 }

@@ -1,15 +1,14 @@
 // The command line around the DOS one: long options, the POSIX console, exit statuses, and
 // command lines of more file names than a program takes.
-#include "common/cli.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/text.h"
+#include "cli/console.h"
+#include "cli/main.h"
+#include "cli/names.h"
 #include "support/testkit.h"
 
 namespace {
@@ -35,7 +34,7 @@ TEST(LongOptions, AreTakenOutOfTheArguments) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    const gfx::LongOptions o = gfx::takeLongOptions(args, c.posixByDefault);
+    const gfxkit::LongOptions o = gfxkit::takeLongOptions(args, c.posixByDefault);
     SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(args, c.kept);
     EXPECT_EQ(o.posix, c.posix);
@@ -43,34 +42,34 @@ TEST(LongOptions, AreTakenOutOfTheArguments) {
     EXPECT_EQ(o.version, c.version);
     EXPECT_EQ(o.unknown, c.unknown);
   }
-  EXPECT_EQ(gfx::versionLine("sprdump"), "SPRDUMP 1.0");
+  EXPECT_EQ(gfxkit::versionLine("sprdump"), "SPRDUMP 1.0");
 }
 
 TEST(LineKinds, FollowTheMessageForms) {
   struct Case {
     const char* line;
-    gfx::LineKind kind;
+    gfxkit::LineKind kind;
   };
   const Case cases[] = {
-      {"Error: Write fault file: OUT.BM", gfx::LineKind::Error},
-      {"Error opening file NOSUCH.BM", gfx::LineKind::Error},
-      {"Syntax: Duplicate tag: 4 line: 7", gfx::LineKind::Error},
-      {"Can't open makefile X", gfx::LineKind::Error},
-      {"Unrecongnized keyword: X", gfx::LineKind::Error},
-      {"No SEQ with tag 3", gfx::LineKind::Error},
-      {"Warning, bad data in file PIC.PCX", gfx::LineKind::Warning},
-      {"Warning: collumn length mismatch A.FME", gfx::LineKind::Warning},
-      {"Writing OUT.BM: Simple", gfx::LineKind::Output},
-      {"Deleting OUT.BM", gfx::LineKind::Output},
-      {"Saving x.bmp", gfx::LineKind::Output},
+      {"Error: Write fault file: OUT.BM", gfxkit::LineKind::Error},
+      {"Error opening file NOSUCH.BM", gfxkit::LineKind::Error},
+      {"Syntax: Duplicate tag: 4 line: 7", gfxkit::LineKind::Error},
+      {"Can't open makefile X", gfxkit::LineKind::Error},
+      {"Unrecongnized keyword: X", gfxkit::LineKind::Error},
+      {"No SEQ with tag 3", gfxkit::LineKind::Error},
+      {"Warning, bad data in file PIC.PCX", gfxkit::LineKind::Warning},
+      {"Warning: collumn length mismatch A.FME", gfxkit::LineKind::Warning},
+      {"Writing OUT.BM: Simple", gfxkit::LineKind::Output},
+      {"Deleting OUT.BM", gfxkit::LineKind::Output},
+      {"Saving x.bmp", gfxkit::LineKind::Output},
   };
-  for (const Case& c : cases) EXPECT_EQ(gfx::kindOfLine(c.line), c.kind) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(gfxkit::kindOfLine(c.line), c.kind) << c.line;
 }
 
 // The DOS form stays byte for byte; the POSIX form ends every line with LF, cuts progress padding,
 // sends errors and warnings (with their line numbers) to the error stream and counts the errors.
 TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
-  auto play = [](gfx::Console& c) {
+  auto play = [](gfxkit::Console& c) {
     c.text("Saving a.bmp        ");
     c.returnToLineStart();
     c.line("Writing OUT.BM: Simple");
@@ -89,7 +88,7 @@ TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
     c.finish();
   };
   std::ostringstream dos;
-  gfx::Console d(dos);
+  gfxkit::Console d(dos);
   play(d);
   EXPECT_EQ(dos.str(),
             "Saving a.bmp        \rWriting OUT.BM: Simple\r\nError opening file X.BMP line: 2\r\n"
@@ -97,7 +96,7 @@ TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
             "file: W.WAX\r\n line: 9\r\n\r\nError creating file LAST.FME");
 
   std::ostringstream out, err;
-  gfx::Console p(out);
+  gfxkit::Console p(out);
   p.usePosix(err);
   play(p);
   EXPECT_EQ(out.str(), "Saving a.bmp\nWriting OUT.BM: Simple\nDeleting OUT.BM\nConverting palette...\n\n");
@@ -110,19 +109,19 @@ TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
 
 TEST(ExitStatus, CountsOnlyInThePosixForm) {
   std::ostringstream out, err;
-  gfx::ToolContext dos(out);
+  gfxkit::ToolContext dos(out);
   dos.console.line("Error: Read fault file: A.BM");
   dos.usageError = true;
-  EXPECT_EQ(gfx::exitStatus(dos), 0);
-  gfx::ToolContext posix(out);
+  EXPECT_EQ(gfxkit::exitStatus(dos), 0);
+  gfxkit::ToolContext posix(out);
   posix.console.usePosix(err);
-  EXPECT_EQ(gfx::exitStatus(posix), 0);
+  EXPECT_EQ(gfxkit::exitStatus(posix), 0);
   posix.console.line("Warning, bad data in file A.PCX");
-  EXPECT_EQ(gfx::exitStatus(posix), 0);
+  EXPECT_EQ(gfxkit::exitStatus(posix), 0);
   posix.console.line("Error: Read fault file: A.BM");
-  EXPECT_EQ(gfx::exitStatus(posix), 1);
+  EXPECT_EQ(gfxkit::exitStatus(posix), 1);
   posix.usageError = true;
-  EXPECT_EQ(gfx::exitStatus(posix), 2);
+  EXPECT_EQ(gfxkit::exitStatus(posix), 2);
 }
 
 // More file names than a program takes: an error naming the ones too many, nothing written.
@@ -170,7 +169,7 @@ TEST(CommandLine, ANameWithBlanksIsOneFile) {
   testkit::writeFile(dir / "Brick Wall.bmp", flatBmp(7));
   testkit::writeFile(dir / "Brick.bmp", flatBmp(8));
   testkit::writeFile(dir / "Wall.bmp", flatBmp(9));
-  const std::string tail = gfx::joinCommandTail({"Brick Wall.bmp", "New Wall.bm"});
+  const std::string tail = gfxkit::joinCommandTail({"Brick Wall.bmp", "New Wall.bm"});
   EXPECT_EQ(testkit::gfxpackIn(dir, tail), "Writing NEW WALL.BM: Simple\n");
   EXPECT_EQ(testkit::readFile(dir / "Wall.bmp"), flatBmp(9));
   EXPECT_EQ(testkit::readFile(dir / "Brick.bmp"), flatBmp(8));
@@ -198,9 +197,9 @@ namespace {
 // UTF-8 names as they are, a blank carried inside a name as a blank.
 TEST(ConsoleText, ShowsNoRawBytes) {
   std::ostringstream out;
-  gfx::Console c(out);
+  gfxkit::Console c(out);
   c.line(std::string("Unrecognized keyword BM\x01\x02\xFF\xC3") + "\xC3\xA4" + "\xE2\x82" + "x");
-  c.line(std::string("Writing BRICK") + gfx::kBlankInName + "WALL.BM");
+  c.line(std::string("Writing BRICK") + gfxkit::kBlankInName + "WALL.BM");
   EXPECT_EQ(out.str(), "Unrecognized keyword BM????\xC3\xA4??x\r\nWriting BRICK WALL.BM\r\n");
 }
 
@@ -268,8 +267,8 @@ TEST(CutNames, AreSaidAndFallBetweenCharacters) {
   const std::string console = testkit::gfxpackIn(dir, " " + name + ".bmp");
   EXPECT_NE(console.find("Warning: name cut to 8 characters"), std::string::npos) << console;
   EXPECT_TRUE(std::filesystem::exists(dir / "a\xC3\xA4\xC3\xA4\xC3\xA4.bm")) << console;
-  EXPECT_EQ(gfx::cutOnCharacter(name, 8), 7u);
-  EXPECT_EQ(gfx::cutOnCharacter("abc", 8), 3u);
+  EXPECT_EQ(gfxkit::cutOnCharacter(name, 8), 7u);
+  EXPECT_EQ(gfxkit::cutOnCharacter("abc", 8), 3u);
 }
 
 }  // namespace

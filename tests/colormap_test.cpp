@@ -1,11 +1,10 @@
-#include "common/colormap.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "common/dospath.h"
+#include "cli/colormap_file.h"
+#include "cli/dosnames.h"
 #include "support/testkit.h"
 
 namespace {
@@ -22,8 +21,8 @@ TEST(Colormap, TakesThe32TablesAndLeavesWhatFollows) {
   for (size_t size : {size_t(8192), size_t(8192 + 1), size_t(8192 + 256 * 3)}) {
     SCOPED_TRACE(size);
     const std::vector<uint8_t> bytes = colormapBytes(size);
-    gfx::Colormap colormap;
-    const gfx::ColormapResult result = gfx::decodeColormap(bytes, colormap);
+    gfxkit::Colormap colormap;
+    const gfxkit::ColormapResult result = gfxkit::decodeColormap(bytes, colormap);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.message, "");
     for (size_t level = 0; level < 32; ++level)
@@ -35,9 +34,9 @@ TEST(Colormap, TakesThe32TablesAndLeavesWhatFollows) {
 TEST(Colormap, ShorterThan32TablesIsAnError) {
   for (size_t size : {size_t(0), size_t(1), size_t(256), size_t(8191)}) {
     SCOPED_TRACE(size);
-    gfx::Colormap colormap;
+    gfxkit::Colormap colormap;
     colormap.tables[5][9] = 77;
-    const gfx::ColormapResult result = gfx::decodeColormap(colormapBytes(size), colormap);
+    const gfxkit::ColormapResult result = gfxkit::decodeColormap(colormapBytes(size), colormap);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "Colormap shorter than 8192 bytes");
     EXPECT_EQ(colormap.tables[5][9], 77) << "a failed decoding leaves the tables alone";
@@ -58,14 +57,15 @@ TEST(Colormap, IsFoundBesideItsPaletteWhateverTheCase) {
   testkit::writeText(dir / "Levels" / "both.cmp", "c");
 
   const fs::path levels = dir / "Levels";
-  EXPECT_EQ(gfx::colormapBesidePalette(levels / "SECBASE.PAL"), levels / "secBase.Cmp");
-  EXPECT_EQ(gfx::colormapBesidePalette(levels / "TALAY.PAL"), fs::path());
-  EXPECT_EQ(gfx::colormapBesidePalette(levels / "ARC.PAL"), fs::path());
-  EXPECT_EQ(gfx::colormapBesidePalette(levels / "both.pal"), levels / "both.cmp") << "the exact name first";
+  EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "SECBASE.PAL"), levels / "secBase.Cmp");
+  EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "TALAY.PAL"), fs::path());
+  EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "ARC.PAL"), fs::path());
+  EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "both.pal"), levels / "both.cmp")
+      << "the exact name first";
 
-  gfx::FolderIndex index;
-  EXPECT_EQ(gfx::colormapBesidePalette(levels / "SECBASE.PAL", &index), levels / "secBase.Cmp");
-  EXPECT_EQ(gfx::colormapBesidePalette(levels / "TALAY.PAL", &index), fs::path());
+  gfxkit::FolderIndex index;
+  EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "SECBASE.PAL", &index), levels / "secBase.Cmp");
+  EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "TALAY.PAL", &index), fs::path());
   EXPECT_EQ(index.foldersRead(), 1u);
 }
 

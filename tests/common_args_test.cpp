@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/args.h"
+#include "cli/args.h"
 #include "support/testkit.h"
 
 namespace {
@@ -19,16 +19,16 @@ struct SplitCase {
 
 TEST(CommonArgs, NextWordStopsAtBlanksTabsAndSlashes) {
   size_t next = 0;
-  EXPECT_EQ(gfx::nextWord("/s/m", 1, next), "/s");
+  EXPECT_EQ(gfxkit::nextWord("/s/m", 1, next), "/s");
   EXPECT_EQ(next, 3u);
-  EXPECT_EQ(gfx::nextWord("/s/m", next, next), "/m");
-  EXPECT_EQ(gfx::nextWord("a/b", 1, next), "a");
-  EXPECT_EQ(gfx::nextWord("a/b", next, next), "/b");
-  EXPECT_EQ(gfx::nextWord(" \t word\tx", 1, next), "word");
+  EXPECT_EQ(gfxkit::nextWord("/s/m", next, next), "/m");
+  EXPECT_EQ(gfxkit::nextWord("a/b", 1, next), "a");
+  EXPECT_EQ(gfxkit::nextWord("a/b", next, next), "/b");
+  EXPECT_EQ(gfxkit::nextWord(" \t word\tx", 1, next), "word");
   EXPECT_EQ(next, 8u);
-  EXPECT_EQ(gfx::nextWord("-5 x", 1, next), "-5");
-  EXPECT_EQ(gfx::nextWord("abc   ", 4, next), "");
-  EXPECT_EQ(gfx::nextWord("abc", 9, next), "");
+  EXPECT_EQ(gfxkit::nextWord("-5 x", 1, next), "-5");
+  EXPECT_EQ(gfxkit::nextWord("abc   ", 4, next), "");
+  EXPECT_EQ(gfxkit::nextWord("abc", 9, next), "");
 }
 
 TEST(CommonArgs, SplitArgs) {
@@ -61,16 +61,16 @@ TEST(CommonArgs, SplitArgs) {
   };
   for (const SplitCase& c : cases) {
     std::ostringstream out;
-    gfx::ToolContext ctx(out);
+    gfxkit::ToolContext ctx(out);
     ctx.dashIsSwitch = c.dashIsSwitch;
-    gfx::ArgList args;
+    gfxkit::ArgList args;
     args.switches = "ZZ";  // whatever was there before goes
     args.switchPos.fill(99);
     args.files = {"OLD", "OLD", "OLD", "OLD"};
     std::string line = c.line;
-    gfx::splitArgs(ctx, line, args);
+    gfxkit::splitArgs(ctx, line, args);
     EXPECT_EQ(args.switches, c.switches) << c.line;
-    for (size_t k = 0; k < gfx::ArgList::kMaxSwitches; ++k)
+    for (size_t k = 0; k < gfxkit::ArgList::kMaxSwitches; ++k)
       EXPECT_EQ(args.switchPos[k], k < c.positions.size() ? c.positions[k] : 0) << c.line << " #" << k;
     for (size_t k = 0; k < 4; ++k) EXPECT_EQ(args.files[k], c.files[k]) << c.line << " File" << k + 1;
     EXPECT_EQ(out.str(), "");
@@ -79,10 +79,10 @@ TEST(CommonArgs, SplitArgs) {
 
 TEST(CommonArgs, SplitArgsNormalisesTheCallersLine) {
   std::ostringstream out;
-  gfx::ToolContext ctx(out);
-  gfx::ArgList args;
+  gfxkit::ToolContext ctx(out);
+  gfxkit::ArgList args;
   std::string line = "Simple bars.BMP /t # Note";
-  gfx::splitArgs(ctx, line, args);
+  gfxkit::splitArgs(ctx, line, args);
   EXPECT_EQ(line, "SIMPLE BARS.BMP /T ");
   EXPECT_TRUE(args.has('T'));
   EXPECT_FALSE(args.has('S'));
@@ -115,12 +115,12 @@ TEST(CommonArgs, ParseTransparentSwitch) {
   };
   for (const TransparentCase& c : cases) {
     std::ostringstream out;
-    gfx::ToolContext ctx(out);
-    gfx::ArgList args;
+    gfxkit::ToolContext ctx(out);
+    gfxkit::ArgList args;
     std::string line = c.line;
-    gfx::splitArgs(ctx, line, args);
+    gfxkit::splitArgs(ctx, line, args);
     uint8_t background = 7;
-    gfx::parseTransparentSwitch(ctx, args, line, background);
+    gfxkit::parseTransparentSwitch(ctx, args, line, background);
     EXPECT_EQ(testkit::lf(out.str()), c.console) << c.line;
     EXPECT_EQ(background, c.background) << c.line;
   }
@@ -142,9 +142,9 @@ TEST(CommonArgs, ResolvePaletteArgument) {
       {{"BARS.BMP", "PAL"}, "PAL", ""},
   };
   for (const RoleCase& c : cases) {
-    gfx::ArgList args;
+    gfxkit::ArgList args;
     for (size_t i = 0; i < c.files.size(); ++i) args.files[i] = c.files[i];
-    gfx::ArgumentRoles roles = gfx::resolvePaletteArgument(args);
+    gfxkit::ArgumentRoles roles = gfxkit::resolvePaletteArgument(args);
     EXPECT_EQ(roles.output, c.output) << c.files[0] << ' ' << c.files.size();
     EXPECT_EQ(roles.palette, c.palette) << c.files[0] << ' ' << c.files.size();
   }

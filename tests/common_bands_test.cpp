@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "common/bands.h"
+#include "lib/core/bands.h"
 
 namespace {
 
 // Band b codes b % 5 * 37 bytes of the value b (none for every fifth band), as any coder would:
 // a fixed result for each band, whichever thread codes it.
-class Pattern final : public gfx::BandCoder {
+class Pattern final : public gfxkit::BandCoder {
  public:
   explicit Pattern(size_t count) : coded_(new std::atomic<int>[count]) {
     for (size_t b = 0; b < count; ++b) coded_[b] = 0;
@@ -44,7 +44,7 @@ TEST(CommonBands, EveryBandIsCodedOnceAndTakenInOrder) {
     for (const unsigned helpers : {0u, 1u, 3u, 8u}) {
       SCOPED_TRACE(std::to_string(count) + " bands, " + std::to_string(helpers) + " helpers");
       Pattern coder(count);
-      gfx::codeBands(coder, count, 4 * 37, helpers);
+      gfxkit::codeBands(coder, count, 4 * 37, helpers);
       std::vector<size_t> order;
       std::vector<uint8_t> out;
       for (size_t b = 0; b < count; ++b) {
@@ -61,7 +61,7 @@ TEST(CommonBands, EveryBandIsCodedOnceAndTakenInOrder) {
 // A take that throws ends the job with that exception, every helper ended (none is left to
 // code into bands that are gone).
 TEST(CommonBands, ATakeThatThrowsEndsTheJob) {
-  class Failing final : public gfx::BandCoder {
+  class Failing final : public gfxkit::BandCoder {
    public:
     size_t code(size_t, uint8_t* room) override {
       room[0] = 1;
@@ -73,7 +73,7 @@ TEST(CommonBands, ATakeThatThrowsEndsTheJob) {
   };
   for (const unsigned helpers : {0u, 3u}) {
     Failing coder;
-    EXPECT_THROW(gfx::codeBands(coder, 200, 16, helpers), std::bad_alloc) << helpers << " helpers";
+    EXPECT_THROW(gfxkit::codeBands(coder, 200, 16, helpers), std::bad_alloc) << helpers << " helpers";
   }
 }
 
@@ -86,7 +86,7 @@ TEST(CommonBands, RunBandsRunsEachBandOnceAndPassesAFaultOn) {
       const std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[std::max<size_t>(count, 1)]);
       for (size_t b = 0; b < count; ++b) runs[b] = 0;
       std::atomic<bool> workerInRange{true};
-      gfx::runBands(count, helpers, [&](size_t band, unsigned worker) {
+      gfxkit::runBands(count, helpers, [&](size_t band, unsigned worker) {
         ++runs[band];
         if (worker > helpers) workerInRange = false;
       });
@@ -94,10 +94,10 @@ TEST(CommonBands, RunBandsRunsEachBandOnceAndPassesAFaultOn) {
       EXPECT_TRUE(workerInRange);
     }
   }
-  EXPECT_THROW(gfx::runBands(100, 3,
-                             [](size_t band, unsigned) {
-                               if (band == 40) throw std::bad_alloc();
-                             }),
+  EXPECT_THROW(gfxkit::runBands(100, 3,
+                                [](size_t band, unsigned) {
+                                  if (band == 40) throw std::bad_alloc();
+                                }),
                std::bad_alloc);
 }
 
@@ -112,7 +112,7 @@ TEST(CommonBands, JobsFromSeveralThreadsAtOnceShareTheHelpers) {
     for (int job = 0; job < 150; ++job) {
       std::atomic<int> runs[kBands] = {};
       std::atomic<int> inUse[kHelpers + 1] = {};
-      gfx::runBands(kBands, kHelpers, [&](size_t band, unsigned worker) {
+      gfxkit::runBands(kBands, kHelpers, [&](size_t band, unsigned worker) {
         if (inUse[worker].fetch_add(1) != 0) workersApart = false;
         ++runs[band];
         inUse[worker].fetch_sub(1);
@@ -121,7 +121,7 @@ TEST(CommonBands, JobsFromSeveralThreadsAtOnceShareTheHelpers) {
         if (r != 1) allOnce = false;
       if (job % 10 == 0) {
         Pattern coder(kBands);
-        gfx::codeBands(coder, kBands, 4 * 37, kHelpers);
+        gfxkit::codeBands(coder, kBands, 4 * 37, kHelpers);
         for (size_t b = 0; b < kBands; ++b)
           if (coder.order[b] != b || coder.timesCoded(b) != 1) codedInOrder = false;
       }
@@ -140,7 +140,7 @@ TEST(CommonBands, JobsFromSeveralThreadsAtOnceShareTheHelpers) {
 TEST(CommonBands, HelpersTakeBandsWhileTheCallerWorks) {
   for (int job = 0; job < 3; ++job) {
     std::atomic<bool> helped{false};
-    gfx::runBands(8, 2, [&](size_t band, unsigned worker) {
+    gfxkit::runBands(8, 2, [&](size_t band, unsigned worker) {
       if (worker != 0) helped = true;
       if (band != 0) return;
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -151,17 +151,17 @@ TEST(CommonBands, HelpersTakeBandsWhileTheCallerWorks) {
 }
 
 TEST(CommonBands, SmallJobsStartNoThread) {
-  EXPECT_EQ(gfx::bandHelpers(0), 0u);
-  EXPECT_EQ(gfx::bandHelpers(gfx::kBandedFrom - 1), 0u);
-  EXPECT_LE(gfx::bandHelpers(gfx::kBandedFrom), gfx::kMostHelpers);
+  EXPECT_EQ(gfxkit::bandHelpers(0), 0u);
+  EXPECT_EQ(gfxkit::bandHelpers(gfxkit::kBandedFrom - 1), 0u);
+  EXPECT_LE(gfxkit::bandHelpers(gfxkit::kBandedFrom), gfxkit::kMostHelpers);
 }
 
 TEST(CommonBands, BigJobsTakeUpToTheHelpersAskedForAndNoMoreThanTheProcessorsLeave) {
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  for (const unsigned most : {1u, gfx::kMostHelpers, gfx::kMostReadHelpers}) {
+  for (const unsigned most : {1u, gfxkit::kMostHelpers, gfxkit::kMostReadHelpers}) {
     SCOPED_TRACE(most);
-    EXPECT_EQ(gfx::bandHelpers(gfx::kBandedFrom - 1, most), 0u);
-    const unsigned helpers = gfx::bandHelpers(gfx::kBandedFrom, most);
+    EXPECT_EQ(gfxkit::bandHelpers(gfxkit::kBandedFrom - 1, most), 0u);
+    const unsigned helpers = gfxkit::bandHelpers(gfxkit::kBandedFrom, most);
     EXPECT_LE(helpers, most);
     EXPECT_LT(helpers, processors);
     if (processors > most) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/bmp.h"
-#include "common/bytes.h"
+#include "gfxkit/pictures/bmp.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct BmpLayout {
 
 uint32_t strideOf(uint32_t widthField) { return (widthField + 3) & ~3u; }
 
-std::vector<uint8_t> bmpFixture(const gfx::Picture& p, const BmpLayout& l) {
+std::vector<uint8_t> bmpFixture(const gfxkit::Picture& p, const BmpLayout& l) {
   const uint32_t stored = l.coloursUsed == 0 ? 256 : l.coloursUsed;
   const uint32_t widthField = p.width | l.widthHigh;
   const uint32_t stride = strideOf(widthField);
@@ -48,7 +48,7 @@ std::vector<uint8_t> bmpFixture(const gfx::Picture& p, const BmpLayout& l) {
   return b.v;
 }
 
-gfx::Picture testPicture(unsigned w, unsigned h) {
+gfxkit::Picture testPicture(unsigned w, unsigned h) {
   return testkit::makePicture(w, h, [](unsigned x, unsigned y) { return (x * 31 + y * 17 + 3) % 256; });
 }
 
@@ -56,7 +56,7 @@ using Reader = testkit::Reader;
 
 TEST(CommonBmp, WriterBytesStrideAndRoundTrip) {
   for (unsigned w : {1u, 4u, 5u, 320u}) {
-    const gfx::Picture p = testPicture(w, 3);
+    const gfxkit::Picture p = testPicture(w, 3);
     std::vector<uint8_t> written = testkit::bmpBytes(p);
     // The whole file: 1078 bytes of headers, rows padded with zeros to the stride.
     std::vector<uint8_t> expected = bmpFixture(p, {.coloursUsed = 256});
@@ -66,7 +66,7 @@ TEST(CommonBmp, WriterBytesStrideAndRoundTrip) {
     EXPECT_EQ(written.size(), 1078 + 3 * strideOf(w));
 
     Reader r;
-    ASSERT_EQ(r.read(written), gfx::kOk) << w;
+    ASSERT_EQ(r.read(written), gfxkit::kOk) << w;
     EXPECT_EQ(r.picture.width, p.width);
     EXPECT_EQ(r.picture.height, p.height);
     EXPECT_EQ(r.picture.palette, p.palette);
@@ -79,11 +79,11 @@ TEST(CommonBmp, WriterBytesStrideAndRoundTrip) {
 
 TEST(CommonBmp, EmptyPicturesRoundTrip) {
   for (const auto& [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
-    const gfx::Picture p = testPicture(w, h);
+    const gfxkit::Picture p = testPicture(w, h);
     const std::vector<uint8_t> written = testkit::bmpBytes(p);
     EXPECT_EQ(written.size(), 1078u + strideOf(w) * h);
     Reader r;
-    ASSERT_EQ(r.read(written), gfx::kOk) << w << 'x' << h;
+    ASSERT_EQ(r.read(written), gfxkit::kOk) << w << 'x' << h;
     EXPECT_EQ(r.picture.width, w);
     EXPECT_EQ(r.picture.height, h);
     EXPECT_TRUE(r.picture.pixels.empty());
@@ -111,22 +111,22 @@ TEST(CommonBmp, ReadsTheLayoutsTodaysPaintProgramsWrite) {
       {.coloursUsed = 300},    // more than 256: a full table
       {.widthHigh = 0x10000},  // the whole field sets the stride
   };
-  const gfx::Picture p = testPicture(5, 4);
+  const gfxkit::Picture p = testPicture(5, 4);
   for (const BmpLayout& l : layouts) {
     SCOPED_TRACE(::testing::Message() << "info " << l.infoSize << " colours " << l.coloursUsed << " offset "
                                       << l.dataOffset << " gap " << l.gap << " topDown " << l.topDown);
     BmpLayout stored = l;
     if (l.coloursUsed > 256) stored.coloursUsed = 0;  // the fixture cannot store more than 256
     std::vector<uint8_t> bytes = bmpFixture(p, stored);
-    if (l.coloursUsed > 256) gfx::store32(bytes.data() + 46, l.coloursUsed);
+    if (l.coloursUsed > 256) gfxkit::store32(bytes.data() + 46, l.coloursUsed);
     Reader r;
-    ASSERT_EQ(r.read(bytes), gfx::kOk);
+    ASSERT_EQ(r.read(bytes), gfxkit::kOk);
     EXPECT_EQ(r.console(), "");
     EXPECT_EQ(r.picture.width, 5);
     EXPECT_EQ(r.picture.height, 4);
     EXPECT_EQ(r.picture.pixels, p.pixels);
     const unsigned entries = l.coloursUsed == 0 || l.coloursUsed > 256 ? 256 : l.coloursUsed;
-    gfx::Palette expected;  // the entries not stored are black
+    gfxkit::Palette expected;  // the entries not stored are black
     std::copy(p.palette.rgb.begin(), p.palette.rgb.begin() + 3 * entries, expected.rgb.begin());
     EXPECT_EQ(r.picture.palette, expected);
   }
@@ -134,17 +134,17 @@ TEST(CommonBmp, ReadsTheLayoutsTodaysPaintProgramsWrite) {
 
 TEST(CommonBmp, FullTableIsReadWholeWhateverTheColourCountSays) {
   // A classic file: 256 entries stored, rows at 1078, but a colour count of 16.
-  const gfx::Picture p = testPicture(5, 4);
+  const gfxkit::Picture p = testPicture(5, 4);
   std::vector<uint8_t> bytes = bmpFixture(p, {.coloursUsed = 256});
-  gfx::store32(bytes.data() + 46, 16);
+  gfxkit::store32(bytes.data() + 46, 16);
   Reader r;
-  ASSERT_EQ(r.read(bytes), gfx::kOk);
+  ASSERT_EQ(r.read(bytes), gfxkit::kOk);
   EXPECT_EQ(r.picture.pixels, p.pixels);
   EXPECT_EQ(r.picture.palette, p.palette);
 }
 
 TEST(CommonBmp, Errors) {
-  const gfx::Picture p = testPicture(5, 4);
+  const gfxkit::Picture p = testPicture(5, 4);
   const std::vector<uint8_t> good = bmpFixture(p, {});
   auto with = [&](size_t offset, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> b = good;
@@ -177,7 +177,7 @@ TEST(CommonBmp, Errors) {
   };
   for (const Case& c : cases) {
     Reader r;
-    EXPECT_EQ(r.read(c.bytes), gfx::kFail) << c.what;
+    EXPECT_EQ(r.read(c.bytes), gfxkit::kFail) << c.what;
     EXPECT_EQ(r.out.str().find('\r') == std::string::npos, c.console.find('\n') == std::string::npos)
         << c.what;
     EXPECT_EQ(r.console(), c.console) << c.what;
@@ -185,27 +185,27 @@ TEST(CommonBmp, Errors) {
 
   Reader low;
   low.ctx.pictureLimit = 63999;
-  EXPECT_EQ(low.read(bmpFixture(testPicture(320, 200), {})), gfx::kFail);
+  EXPECT_EQ(low.read(bmpFixture(testPicture(320, 200), {})), gfxkit::kFail);
   EXPECT_EQ(low.console(), "Error: Low memory: 62 Kb needed file: PIC.BMP\n");
 }
 
 TEST(CommonBmp, TruncatedAndFlippedFilesFailCleanly) {
-  const gfx::Picture p = testPicture(3, 2);
+  const gfxkit::Picture p = testPicture(3, 2);
   for (const BmpLayout& l : {BmpLayout{}, BmpLayout{.infoSize = 124, .coloursUsed = 4, .topDown = true}}) {
     const std::vector<uint8_t> good = bmpFixture(p, l);
     const size_t needed = good.size() - 1;  // the last row's padding byte is never read
     for (size_t n = 0; n < good.size(); ++n) {
       Reader r;
-      const gfx::Status s = r.read(std::vector<uint8_t>(good.begin(), good.begin() + long(n)));
-      EXPECT_EQ(s == gfx::kOk, n >= needed) << n;
-      EXPECT_EQ(r.console().empty(), s == gfx::kOk) << n;
+      const gfxkit::Status s = r.read(std::vector<uint8_t>(good.begin(), good.begin() + long(n)));
+      EXPECT_EQ(s == gfxkit::kOk, n >= needed) << n;
+      EXPECT_EQ(r.console().empty(), s == gfxkit::kOk) << n;
     }
     for (size_t i = 0; i < 70; ++i) {
       std::vector<uint8_t> bad = good;
       bad[i] ^= 0xA5;
       Reader r;
-      const gfx::Status s = r.read(bad);
-      EXPECT_EQ(r.console().empty(), s == gfx::kOk) << i;
+      const gfxkit::Status s = r.read(bad);
+      EXPECT_EQ(r.console().empty(), s == gfxkit::kOk) << i;
     }
   }
 }
@@ -214,7 +214,7 @@ TEST(CommonBmp, TruncatedAndFlippedFilesFailCleanly) {
 // not filled first: a transfer that fails part way leaves 0s, never what the picture held
 // before (here a picture of the same size, whose buffer is taken again).
 TEST(CommonBmp, ARowsTransferThatFailsLeavesZerosNotTheOldPixels) {
-  class FailingAt final : public gfx::ByteSource {
+  class FailingAt final : public gfxkit::ByteSource {
    public:
     FailingAt(std::span<const uint8_t> bytes, uint64_t from) : inner_(bytes), from_(from) {}
     uint64_t size() const override { return inner_.size(); }
@@ -231,20 +231,20 @@ TEST(CommonBmp, ARowsTransferThatFailsLeavesZerosNotTheOldPixels) {
     bool failed() const override { return failed_; }
 
    private:
-    gfx::SpanSource inner_;
+    gfxkit::SpanSource inner_;
     uint64_t from_;
     bool failed_ = false;
   };
-  const gfx::Picture before = testkit::makePicture(64, 40, [](unsigned, unsigned) { return 0xEE; });
-  const gfx::Picture p = testPicture(64, 40);
+  const gfxkit::Picture before = testkit::makePicture(64, 40, [](unsigned, unsigned) { return 0xEE; });
+  const gfxkit::Picture p = testPicture(64, 40);
   const std::vector<uint8_t> file = bmpFixture(p, {});
   const size_t rowsAt = file.size() - p.pixels.size();
   for (const size_t kept : {size_t(0), size_t(1), size_t(1000), p.pixels.size() - 1}) {
     SCOPED_TRACE(kept);
-    gfx::Picture q = before;
+    gfxkit::Picture q = before;
     FailingAt source(file, rowsAt + kept);
-    const gfx::CodecResult r = gfx::decodeBmp(source, {}, q);
-    EXPECT_EQ(r.error, gfx::CodecError::ReadFault);
+    const gfxkit::CodecResult r = gfxkit::decodeBmp(source, {}, q);
+    EXPECT_EQ(r.error, gfxkit::CodecError::ReadFault);
     ASSERT_EQ(q.pixels.size(), p.pixels.size());
     EXPECT_TRUE(std::equal(q.pixels.begin(), q.pixels.begin() + long(kept), p.pixels.begin()));
     EXPECT_TRUE(std::all_of(q.pixels.begin() + long(kept), q.pixels.end(), [](uint8_t v) { return v == 0; }));
@@ -292,13 +292,13 @@ TEST(CommonBmp, PaintProgramFiles) {
   std::vector<uint8_t> topDown = testkit::readFile(dir / "pillow.bmp");
   ASSERT_GT(topDown.size(), 54u);
   {
-    const uint32_t offset = gfx::load32(topDown.data() + 10), stride = strideOf(kW);
+    const uint32_t offset = gfxkit::load32(topDown.data() + 10), stride = strideOf(kW);
     ASSERT_EQ(topDown.size(), offset + stride * kH);
     std::vector<uint8_t> rows(topDown.begin() + offset, topDown.end());
     for (unsigned r = 0; r < kH; ++r)
       std::copy(rows.begin() + r * stride, rows.begin() + (r + 1) * stride,
                 topDown.begin() + offset + (kH - 1 - r) * stride);
-    gfx::store32(topDown.data() + 22, uint32_t(-int32_t(kH)));
+    gfxkit::store32(topDown.data() + 22, uint32_t(-int32_t(kH)));
   }
 
   struct Case {
@@ -317,14 +317,14 @@ TEST(CommonBmp, PaintProgramFiles) {
     SCOPED_TRACE(c.name);
     ASSERT_GE(c.bytes.size(), 54u);
     // The fixtures are what they claim to be: 8 bits, uncompressed, this header and table.
-    EXPECT_EQ(gfx::load32(c.bytes.data() + 14), c.infoSize);
-    EXPECT_EQ(gfx::load16(c.bytes.data() + 28), 8);
-    EXPECT_EQ(gfx::load32(c.bytes.data() + 30), 0u);
+    EXPECT_EQ(gfxkit::load32(c.bytes.data() + 14), c.infoSize);
+    EXPECT_EQ(gfxkit::load16(c.bytes.data() + 28), 8);
+    EXPECT_EQ(gfxkit::load32(c.bytes.data() + 30), 0u);
     if (c.name == "pillow.bmp") {
-      EXPECT_EQ(gfx::load32(c.bytes.data() + 46), kColours);
+      EXPECT_EQ(gfxkit::load32(c.bytes.data() + 46), kColours);
     }
     Reader r;
-    ASSERT_EQ(r.read(c.bytes), gfx::kOk);
+    ASSERT_EQ(r.read(c.bytes), gfxkit::kOk);
     EXPECT_EQ(r.console(), "");
     ASSERT_EQ(r.picture.width, kW);
     ASSERT_EQ(r.picture.height, kH);
@@ -339,7 +339,7 @@ TEST(CommonBmp, PaintProgramFiles) {
         EXPECT_EQ(got, colourOf(patternAt(x, y))) << x << ',' << y;
       }
     if (c.sameIndices) {
-      gfx::Palette expected;
+      gfxkit::Palette expected;
       for (unsigned i = 0; i < kColours; ++i) {
         const auto rgb = colourOf(i);
         std::copy(rgb.begin(), rgb.end(), expected.entry(i));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/datafile.h"
-#include "common/report.h"
+#include "cli/datafile.h"
+#include "cli/report.h"
 #include "support/testkit.h"
 
 namespace {
@@ -35,38 +35,38 @@ TEST(CommonDataFile, ComposeName) {
       {"C:", "BARS", "C:BARS.bmp"},
       {"ART.OLD\\", "BARS", "ART.OLD\\BARS"},
   };
-  for (const Case& c : cases) EXPECT_EQ(gfx::composeName(c.dir, c.name, ".bmp"), c.composed) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(gfxkit::composeName(c.dir, c.name, ".bmp"), c.composed) << c.name;
 }
 
 TEST(CommonDataFile, OpeningMessagesEndWithoutLineEnd) {
   Folder f;
   f.ctx.dirs.inDir = "ART\\";
-  gfx::DataFile file;
-  EXPECT_EQ(gfx::openInput(f.ctx, file, "", ".bmp"), gfx::kFail);
+  gfxkit::DataFile file;
+  EXPECT_EQ(gfxkit::openInput(f.ctx, file, "", ".bmp"), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error: Empty filename ");
   EXPECT_TRUE(f.ctx.console.lineOpen());
   f.out.str("");
-  EXPECT_EQ(gfx::openInput(f.ctx, file, "BARS", ".bmp"), gfx::kFail);
+  EXPECT_EQ(gfxkit::openInput(f.ctx, file, "BARS", ".bmp"), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file ART\\BARS.bmp");
   EXPECT_FALSE(file.isOpen());
   f.out.str("");
-  EXPECT_EQ(gfx::createOutput(f.ctx, file, "NOPE\\OUT.BM", ".bm"), gfx::kFail);
+  EXPECT_EQ(gfxkit::createOutput(f.ctx, file, "NOPE\\OUT.BM", ".bm"), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error creating file NOPE\\OUT.BM");
   f.out.str("");
-  EXPECT_EQ(gfx::createOutput(f.ctx, file, "", ".bm"), gfx::kFail);
+  EXPECT_EQ(gfxkit::createOutput(f.ctx, file, "", ".bm"), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error: Empty filename ");
   // A folder is not a file to open.
   fs::create_directory(f.dir / "sub.bmp");
   f.out.str("");
   f.ctx.dirs.inDir.clear();
-  EXPECT_EQ(gfx::openInput(f.ctx, file, "SUB.BMP", ".bmp"), gfx::kFail);
+  EXPECT_EQ(gfxkit::openInput(f.ctx, file, "SUB.BMP", ".bmp"), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file SUB.BMP");
   // Names are shown with at most 80 characters.
   f.out.str("");
   const std::string longName = std::string(90, 'L') + ".BMP";
-  EXPECT_EQ(gfx::openInput(f.ctx, file, longName, ".bmp"), gfx::kFail);
+  EXPECT_EQ(gfxkit::openInput(f.ctx, file, longName, ".bmp"), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file " + std::string(80, 'L'));
-  EXPECT_EQ(gfx::takeIoError(file), 0);  // failed opens leave no pending error
+  EXPECT_EQ(gfxkit::takeIoError(file), 0);  // failed opens leave no pending error
 }
 
 TEST(CommonDataFile, OpenInputUsesInDirAndCreateOutputUsesOutDir) {
@@ -77,107 +77,107 @@ TEST(CommonDataFile, OpenInputUsesInDirAndCreateOutputUsesOutDir) {
   testkit::writeFile(f.dir / "Art" / "bars.bmp", {1, 2, 3});
   testkit::writeFile(f.dir / "pals" / "game.pal", {4});
   f.ctx.dirs = {"ART\\", "OUT\\", ""};
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::openInput(f.ctx, file, "BARS", ".bmp"), gfx::kOk);
-  EXPECT_EQ(gfx::fileNameOf(file), "ART\\BARS.bmp");
-  EXPECT_EQ(gfx::sizeOf(file), 3u);
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::openInput(f.ctx, file, "BARS", ".bmp"), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::fileNameOf(file), "ART\\BARS.bmp");
+  EXPECT_EQ(gfxkit::sizeOf(file), 3u);
   // Without a palette directory palettes come from the input directory.
-  EXPECT_EQ(gfx::openPalette(f.ctx, file, "GAME", ".pal"), gfx::kFail);
+  EXPECT_EQ(gfxkit::openPalette(f.ctx, file, "GAME", ".pal"), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file ART\\GAME.pal");
   f.ctx.dirs.palDir = "PALS\\";
-  ASSERT_EQ(gfx::openPalette(f.ctx, file, "GAME", ".pal"), gfx::kOk);
-  EXPECT_EQ(gfx::fileNameOf(file), "PALS\\GAME.pal");
-  ASSERT_EQ(gfx::createOutput(f.ctx, file, "BARS", ".bm"), gfx::kOk);
-  EXPECT_EQ(gfx::fileNameOf(file), "OUT\\BARS.bm");
-  gfx::writeTextLine(file, "SIMPLE BARS.BM");
+  ASSERT_EQ(gfxkit::openPalette(f.ctx, file, "GAME", ".pal"), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::fileNameOf(file), "PALS\\GAME.pal");
+  ASSERT_EQ(gfxkit::createOutput(f.ctx, file, "BARS", ".bm"), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::fileNameOf(file), "OUT\\BARS.bm");
+  gfxkit::writeTextLine(file, "SIMPLE BARS.BM");
   EXPECT_EQ(file.close(), 0);
   EXPECT_EQ(testkit::readText(f.dir / "out" / "bars.bm"), "SIMPLE BARS.BM\r\n");
-  EXPECT_EQ(gfx::takeIoError(file), 0);
+  EXPECT_EQ(gfxkit::takeIoError(file), 0);
 }
 
 TEST(CommonDataFile, ShortTransfersAreRememberedUntilTakeIoError) {
   Folder f;
   testkit::writeFile(f.dir / "five.dat", {1, 2, 3, 4, 5});
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::openInput(f.ctx, file, "FIVE.DAT", ""), gfx::kOk);
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::openInput(f.ctx, file, "FIVE.DAT", ""), gfxkit::kOk);
   uint8_t buffer[8] = {};
-  EXPECT_EQ(gfx::readChecked(file, buffer, 3), 3u);
-  EXPECT_EQ(gfx::takeIoError(file), 0);
-  EXPECT_EQ(gfx::readChecked(file, buffer, 8), 2u);
+  EXPECT_EQ(gfxkit::readChecked(file, buffer, 3), 3u);
+  EXPECT_EQ(gfxkit::takeIoError(file), 0);
+  EXPECT_EQ(gfxkit::readChecked(file, buffer, 8), 2u);
   EXPECT_EQ(buffer[0], 4);
   EXPECT_EQ(buffer[1], 5);
-  EXPECT_EQ(gfx::readChecked(file, buffer, 0), 0u);  // nothing asked, nothing short
-  EXPECT_EQ(gfx::takeIoError(file), 1);
-  EXPECT_EQ(gfx::takeIoError(file), 0);
+  EXPECT_EQ(gfxkit::readChecked(file, buffer, 0), 0u);  // nothing asked, nothing short
+  EXPECT_EQ(gfxkit::takeIoError(file), 1);
+  EXPECT_EQ(gfxkit::takeIoError(file), 0);
 
   // The short mark goes first; the errno of a failed transfer waits for the next query. A
   // file that is not open reads nothing, short and failed at once.
-  gfx::DataFile closed;
-  EXPECT_EQ(gfx::readChecked(closed, buffer, 1), 0u);
-  EXPECT_EQ(gfx::takeIoError(closed), 1);
-  EXPECT_EQ(gfx::takeIoError(closed), EBADF);
-  EXPECT_EQ(gfx::takeIoError(closed), 0);
+  gfxkit::DataFile closed;
+  EXPECT_EQ(gfxkit::readChecked(closed, buffer, 1), 0u);
+  EXPECT_EQ(gfxkit::takeIoError(closed), 1);
+  EXPECT_EQ(gfxkit::takeIoError(closed), EBADF);
+  EXPECT_EQ(gfxkit::takeIoError(closed), 0);
 
   // Writing to a file that is not open moves nothing, and the file stays failed.
-  gfx::writeChecked(closed, buffer, 1);
+  gfxkit::writeChecked(closed, buffer, 1);
   closed.flush();
   EXPECT_TRUE(closed.failed());
-  EXPECT_EQ(gfx::takeIoError(closed), EBADF);
+  EXPECT_EQ(gfxkit::takeIoError(closed), EBADF);
   // Each file keeps its own state: the other one saw nothing.
-  EXPECT_EQ(gfx::takeIoError(file), 0);
+  EXPECT_EQ(gfxkit::takeIoError(file), 0);
   EXPECT_EQ(f.console(), "");
 }
 
 TEST(CommonDataFile, ReportFileErrorAndDeleteOutput) {
   Folder f;
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::createOutput(f.ctx, file, "OUT.BM", ".bm"), gfx::kOk);
-  gfx::writeChecked(file, "abc", 3);
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::createOutput(f.ctx, file, "OUT.BM", ".bm"), gfxkit::kOk);
+  gfxkit::writeChecked(file, "abc", 3);
   int hooks = 0;
   f.ctx.beforeErrorLine = [&] { ++hooks; };
-  gfx::reportFileError(f.ctx, "Write fault", file);
+  gfxkit::reportFileError(f.ctx, "Write fault", file);
   EXPECT_EQ(hooks, 1);
-  gfx::deleteOutput(f.ctx, file);
+  gfxkit::deleteOutput(f.ctx, file);
   EXPECT_FALSE(file.isOpen());
   EXPECT_FALSE(fs::exists(f.dir / "out.bm"));
-  EXPECT_EQ(gfx::takeIoError(file), 0);
+  EXPECT_EQ(gfxkit::takeIoError(file), 0);
   EXPECT_EQ(f.out.str(), "Error: Write fault file: OUT.BM\r\nDeleting OUT.BM\r\n");
 }
 
 TEST(CommonDataFile, CheckMemory) {
   Folder f;
   testkit::writeFile(f.dir / "bars.bmp", {});
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::openInput(f.ctx, file, "BARS", ".bmp"), gfx::kOk);
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::openInput(f.ctx, file, "BARS", ".bmp"), gfxkit::kOk);
   uint64_t free = 64000;
   f.ctx.freeMemory = [&] { return free; };
   auto check = [&](uint16_t w, uint16_t h) {
-    return gfx::reportResult(f.ctx, gfx::checkPictureSize(w, h, gfx::decodeLimits(f.ctx)), file);
+    return gfxkit::reportResult(f.ctx, gfxkit::checkPictureSize(w, h, gfxkit::decodeLimits(f.ctx)), file);
   };
-  EXPECT_EQ(check(320, 200), gfx::kOk);
+  EXPECT_EQ(check(320, 200), gfxkit::kOk);
   EXPECT_EQ(f.out.str(), "");
   free = 63999;
-  EXPECT_EQ(check(320, 200), gfx::kFail);
+  EXPECT_EQ(check(320, 200), gfxkit::kFail);
   EXPECT_EQ(f.console(), "Error: Low memory: 62 Kb needed file: BARS.bmp\n");
   // The run's picture limit holds whatever memory is free.
   free = UINT64_MAX;
   f.ctx.pictureLimit = 63999;
-  EXPECT_EQ(check(320, 200), gfx::kFail);
+  EXPECT_EQ(check(320, 200), gfxkit::kFail);
   f.ctx.pictureLimit = 64000;
-  EXPECT_EQ(check(320, 200), gfx::kOk);
+  EXPECT_EQ(check(320, 200), gfxkit::kOk);
   // Sides are 16-bit, so the 32-bit product of the largest picture is exact.
-  const gfx::CodecResult largest = gfx::checkPictureSize(65535, 65535, {0});
-  EXPECT_EQ(largest.error, gfx::CodecError::LowMemory);
+  const gfxkit::CodecResult largest = gfxkit::checkPictureSize(65535, 65535, {0});
+  EXPECT_EQ(largest.error, gfxkit::CodecError::LowMemory);
   EXPECT_EQ(largest.needed, 65535u * 65535u);
   // The real query answers something sensible.
-  EXPECT_GT(gfx::systemFreeMemory(), 1u << 20);
+  EXPECT_GT(gfxkit::systemFreeMemory(), 1u << 20);
 }
 
 int freeMemoryQueries = 0;
 uint64_t countedFreeMemory() { return uint64_t(++freeMemoryQueries) << 20; }
 
 TEST(CommonDataFile, ARunAsksForFreeMemoryOnceForManyPictures) {
-  gfx::RecentFreeMemory recent(countedFreeMemory);
+  gfxkit::RecentFreeMemory recent(countedFreeMemory);
   freeMemoryQueries = 0;
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(recent(), uint64_t(1) << 20);
   EXPECT_EQ(freeMemoryQueries, 1);
@@ -191,51 +191,51 @@ TEST(CommonDataFile, CopyRangeInPieces) {
   std::vector<uint8_t> data;
   for (unsigned i = 0; i < 10; ++i) data.push_back(uint8_t(100 + i));
   testkit::writeFile(f.dir / "src.dat", data);
-  gfx::DataFile src, dst;
-  ASSERT_EQ(gfx::openInput(f.ctx, src, "SRC.DAT", ""), gfx::kOk);
-  ASSERT_EQ(gfx::createOutput(f.ctx, dst, "DST.DAT", ""), gfx::kOk);
-  EXPECT_EQ(gfx::copyRange(src, 0, 0, dst), 0u);
-  EXPECT_EQ(gfx::copyRange(src, 0, 10, dst), 10u);
+  gfxkit::DataFile src, dst;
+  ASSERT_EQ(gfxkit::openInput(f.ctx, src, "SRC.DAT", ""), gfxkit::kOk);
+  ASSERT_EQ(gfxkit::createOutput(f.ctx, dst, "DST.DAT", ""), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::copyRange(src, 0, 0, dst), 0u);
+  EXPECT_EQ(gfxkit::copyRange(src, 0, 10, dst), 10u);
   EXPECT_EQ(dst.close(), 0);
   EXPECT_FALSE(dst.failed());
   EXPECT_EQ(testkit::readFile(f.dir / "dst.dat"), data);
 
   // Asking for more than the source holds copies what is there and says how much.
-  ASSERT_EQ(gfx::createOutput(f.ctx, dst, "TAIL.DAT", ""), gfx::kOk);
-  EXPECT_EQ(gfx::copyRange(src, 6, 100, dst), 4u);
+  ASSERT_EQ(gfxkit::createOutput(f.ctx, dst, "TAIL.DAT", ""), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::copyRange(src, 6, 100, dst), 4u);
   EXPECT_EQ(dst.close(), 0);
   EXPECT_EQ(testkit::readFile(f.dir / "tail.dat"), (std::vector<uint8_t>{106, 107, 108, 109}));
 
   // More than one piece of 1 MiB: the pieces follow one another.
   std::vector<uint8_t> big((size_t(5) << 19) + 3);
   for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7 + i / 4099);
-  gfx::SpanSource bigSource(big);
-  gfx::VectorSink copy;
-  EXPECT_EQ(gfx::copyRange(bigSource, 1, big.size(), copy), big.size() - 1);
+  gfxkit::SpanSource bigSource(big);
+  gfxkit::VectorSink copy;
+  EXPECT_EQ(gfxkit::copyRange(bigSource, 1, big.size(), copy), big.size() - 1);
   EXPECT_TRUE(std::equal(big.begin() + 1, big.end(), copy.bytes().begin(), copy.bytes().end()));
   EXPECT_EQ(f.console(), "");
 }
 
 TEST(CommonDataFile, PositionsAndSizes) {
   Folder f;
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::createOutput(f.ctx, file, "P.DAT", ""), gfx::kOk);
-  gfx::writeChecked(file, "0123456789", 10);
-  EXPECT_EQ(gfx::positionOf(file), 10u);
-  EXPECT_EQ(gfx::sizeOf(file), 10u);
-  gfx::seekTo(file, 2);
-  gfx::writeChecked(file, "ab", 2);
-  EXPECT_EQ(gfx::positionOf(file), 4u);
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::createOutput(f.ctx, file, "P.DAT", ""), gfxkit::kOk);
+  gfxkit::writeChecked(file, "0123456789", 10);
+  EXPECT_EQ(gfxkit::positionOf(file), 10u);
+  EXPECT_EQ(gfxkit::sizeOf(file), 10u);
+  gfxkit::seekTo(file, 2);
+  gfxkit::writeChecked(file, "ab", 2);
+  EXPECT_EQ(gfxkit::positionOf(file), 4u);
   EXPECT_EQ(file.close(), 0);
-  EXPECT_EQ(gfx::takeIoError(file), 0);
+  EXPECT_EQ(gfxkit::takeIoError(file), 0);
   EXPECT_EQ(testkit::readText(f.dir / "p.dat"), "01ab456789");
   uint8_t byte = 0;
   EXPECT_EQ(file.read(0, {&byte, 1}), 0u);  // not open: a pending error
-  EXPECT_NE(gfx::takeIoError(file), 0);
+  EXPECT_NE(gfxkit::takeIoError(file), 0);
 }
 
 TEST(CommonDataFile, TransferBufferPiecesShareTheirFilePositionsPageOffset) {
-  gfx::TransferBuffer buffer(5000);
+  gfxkit::TransferBuffer buffer(5000);
   for (uint64_t position : {0ull, 1ull, 32ull, 4095ull, 4096ull, 123457ull, 0x1'0000'0010ull}) {
     uint8_t* piece = buffer.at(position);
     EXPECT_EQ((reinterpret_cast<uintptr_t>(piece) - position) % 4096, 0u) << position;
@@ -245,7 +245,7 @@ TEST(CommonDataFile, TransferBufferPiecesShareTheirFilePositionsPageOffset) {
 
 TEST(CommonConsole, LinesEndInCrLfAndTextLeavesTheLineOpen) {
   std::ostringstream out;
-  gfx::Console console(out);
+  gfxkit::Console console(out);
   EXPECT_FALSE(console.lineOpen());
   console.text("Converting palette...");
   EXPECT_TRUE(console.lineOpen());
@@ -277,9 +277,9 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
     SCOPED_TRACE("round " + std::to_string(round));
     const bool big = round >= 6;
     const fs::path path = dir / ("f" + std::to_string(round));
-    gfx::DataFile f;
-    const gfx::NativeFile native = gfx::createNative(path);
-    ASSERT_NE(native, gfx::kNoFile);
+    gfxkit::DataFile f;
+    const gfxkit::NativeFile native = gfxkit::createNative(path);
+    ASSERT_NE(native, gfxkit::kNoFile);
     f.attach(native, "F", path);
     std::vector<uint8_t> model;
     uint64_t position = 0;
@@ -345,8 +345,8 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
 
   // The smallest case: a view, a write over what it showed, the view again.
   const fs::path path = dir / "small";
-  gfx::DataFile f;
-  f.attach(gfx::createNative(path), "S", path);
+  gfxkit::DataFile f;
+  f.attach(gfxkit::createNative(path), "S", path);
   f.fill(100, 1);
   EXPECT_EQ(f.view(0, 10)[0], 1);
   f.seek(0);
@@ -365,11 +365,12 @@ TEST(CommonDataFile, BufferedTransfersMatchAPlainModel) {
 TEST(CommonDataFile, LittleRoomAtATimeKeepsEveryByteInPlace) {
   testkit::TempDir dir;
   std::mt19937 rng(7);
-  for (const size_t most : {size_t(300), gfx::kSinkStep / 2, gfx::kSinkStep, gfx::kSinkStep + 5000}) {
+  for (const size_t most :
+       {size_t(300), gfxkit::kSinkStep / 2, gfxkit::kSinkStep, gfxkit::kSinkStep + 5000}) {
     SCOPED_TRACE("asks of up to " + std::to_string(most));
     const fs::path path = dir / ("c" + std::to_string(most));
-    gfx::DataFile f;
-    f.attach(gfx::createNative(path), "C", path);
+    gfxkit::DataFile f;
+    f.attach(gfxkit::createNative(path), "C", path);
     std::vector<uint8_t> model;
     while (model.size() < (size_t(6) << 20)) {
       const size_t n = 1 + rng() % most, used = rng() % 8 == 0 ? n : rng() % (n + 1);
@@ -407,10 +408,10 @@ TEST(CommonDataFile, AFaultOnTheWritingThreadFailsTheOutput) {
   for (const bool flushFirst : {false, true}) {
     SCOPED_TRACE(flushFirst ? "flushed before the close" : "closed");
     testkit::writeFile(target, earlier);
-    gfx::DataFile f;
+    gfxkit::DataFile f;
     fs::path temp;
-    const gfx::NativeFile native = gfx::createNativeTemp(target, temp);
-    ASSERT_NE(native, gfx::kNoFile);
+    const gfxkit::NativeFile native = gfxkit::createNativeTemp(target, temp);
+    ASSERT_NE(native, gfxkit::kNoFile);
     f.attachOutput(native, "BIG.BIN", target, temp, true, nullptr);
     {
       // Writes past 3 MiB fail. Every piece but the last three has been written when the loop

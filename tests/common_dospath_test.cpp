@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/datafile.h"
-#include "common/dospath.h"
+#include "cli/datafile.h"
+#include "cli/dosnames.h"
 #include "support/testkit.h"
 
 namespace {
@@ -28,21 +28,21 @@ TEST(CommonDosPath, FindsFoldersAndFilesWhateverTheirCase) {
   testkit::writeText(dir / "BOTH.BM", "upper");
   testkit::writeText(dir / "bars.bmp", "top");
 
-  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\SUB\\BARS.BMP"), dir / "Art" / "sub" / "Bars.Bmp");
-  EXPECT_EQ(gfx::findExisting(dir.path(), "art\\Sub\\bars.bmp"), dir / "Art" / "sub" / "Bars.Bmp");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\SUB\\BARS.BMP"), dir / "Art" / "sub" / "Bars.Bmp");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "art\\Sub\\bars.bmp"), dir / "Art" / "sub" / "Bars.Bmp");
   // An exact match wins over a case-blind one.
-  EXPECT_EQ(gfx::findExisting(dir.path(), "BOTH.BM"), dir / "BOTH.BM");
-  EXPECT_EQ(gfx::findExisting(dir.path(), "both.bm"), dir / "both.bm");
-  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\..\\BARS.BMP"), dir / "Art" / ".." / "bars.bmp");
-  EXPECT_EQ(gfx::findExisting(dir.path(), ".\\BARS.BMP"), dir / "." / "bars.bmp");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "BOTH.BM"), dir / "BOTH.BM");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "both.bm"), dir / "both.bm");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\..\\BARS.BMP"), dir / "Art" / ".." / "bars.bmp");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), ".\\BARS.BMP"), dir / "." / "bars.bmp");
   // A drive letter names no folder.
-  EXPECT_EQ(gfx::findExisting(dir.path(), "C:BARS.BMP"), dir / "bars.bmp");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "C:BARS.BMP"), dir / "bars.bmp");
   // An absolute name starts at the root.
-  EXPECT_EQ(gfx::findExisting({}, dosForm(dir / "ART" / "SUB" / "BARS.BMP")),
+  EXPECT_EQ(gfxkit::findExisting({}, dosForm(dir / "ART" / "SUB" / "BARS.BMP")),
             dir / "Art" / "sub" / "Bars.Bmp");
-  EXPECT_TRUE(gfx::findExisting(dir.path(), "NOPE\\BARS.BMP").empty());
-  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\NOPE.BMP").empty());
-  EXPECT_TRUE(gfx::findExisting(dir.path(), "").empty());
+  EXPECT_TRUE(gfxkit::findExisting(dir.path(), "NOPE\\BARS.BMP").empty());
+  EXPECT_TRUE(gfxkit::findExisting(dir.path(), "ART\\NOPE.BMP").empty());
+  EXPECT_TRUE(gfxkit::findExisting(dir.path(), "").empty());
 }
 
 TEST(CommonDosPath, NewFilesAreLowerCaseAndExistingFilesKeepTheirName) {
@@ -51,33 +51,33 @@ TEST(CommonDosPath, NewFilesAreLowerCaseAndExistingFilesKeepTheirName) {
   testkit::writeText(dir / "Out" / "OLD.BM", "old contents");
   testkit::writeText(dir / "afile", "");
 
-  EXPECT_EQ(gfx::pathForCreate(dir.path(), "OUT\\NEW.BM"), dir / "Out" / "new.bm");
-  EXPECT_EQ(gfx::pathForCreate(dir.path(), "OUT\\old.bm"), dir / "Out" / "OLD.BM");
-  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "MISSING\\NEW.BM").empty());
-  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "AFILE\\NEW.BM").empty());
-  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "OUT\\").empty());
-  EXPECT_TRUE(gfx::pathForCreate(dir.path(), "").empty());
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "OUT\\NEW.BM"), dir / "Out" / "new.bm");
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "OUT\\old.bm"), dir / "Out" / "OLD.BM");
+  EXPECT_TRUE(gfxkit::pathForCreate(dir.path(), "MISSING\\NEW.BM").empty());
+  EXPECT_TRUE(gfxkit::pathForCreate(dir.path(), "AFILE\\NEW.BM").empty());
+  EXPECT_TRUE(gfxkit::pathForCreate(dir.path(), "OUT\\").empty());
+  EXPECT_TRUE(gfxkit::pathForCreate(dir.path(), "").empty());
 
   // Through createOutput: the old file is truncated under its own name, the new one is lower case.
   std::ostringstream out;
-  gfx::ToolContext ctx(out, dir.path());
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::createOutput(ctx, file, "OUT\\OLD.BM", ".bm"), gfx::kOk);
-  gfx::writeChecked(file, "new", 3);
+  gfxkit::ToolContext ctx(out, dir.path());
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::createOutput(ctx, file, "OUT\\OLD.BM", ".bm"), gfxkit::kOk);
+  gfxkit::writeChecked(file, "new", 3);
   (void)file.close();
-  ASSERT_EQ(gfx::createOutput(ctx, file, "OUT\\FRESH", ".BM"), gfx::kOk);
-  EXPECT_EQ(gfx::fileNameOf(file), "OUT\\FRESH.BM");
+  ASSERT_EQ(gfxkit::createOutput(ctx, file, "OUT\\FRESH", ".BM"), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::fileNameOf(file), "OUT\\FRESH.BM");
   (void)file.close();
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir / "Out")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.BM", "fresh.bm"}));
   EXPECT_EQ(testkit::readText(dir / "Out" / "OLD.BM"), "new");
-  EXPECT_EQ(gfx::createOutput(ctx, file, "OUT", ".BM"), gfx::kOk);  // OUT.BM, not the folder
+  EXPECT_EQ(gfxkit::createOutput(ctx, file, "OUT", ".BM"), gfxkit::kOk);  // OUT.BM, not the folder
   (void)file.close();
   EXPECT_TRUE(fs::is_regular_file(dir / "out.bm"));
   fs::create_directory(dir / "dir.bm");
-  EXPECT_EQ(gfx::createOutput(ctx, file, "DIR.BM", ".BM"), gfx::kFail);
+  EXPECT_EQ(gfxkit::createOutput(ctx, file, "DIR.BM", ".BM"), gfxkit::kFail);
   EXPECT_EQ(out.str(), "Error creating file DIR.BM");
 }
 
@@ -86,31 +86,31 @@ TEST(CommonDosPath, AFolderIndexGivesTheSameAnswersAndReadsEachFolderOnce) {
   fs::create_directories(dir / "Art" / "sub");
   testkit::writeText(dir / "Art" / "sub" / "Bars.Bmp", "x");
   testkit::writeText(dir / "Art" / "Gone.Bm", "x");
-  gfx::FolderIndex index;
+  gfxkit::FolderIndex index;
   for (const char* name :
        {"ART\\SUB\\BARS.BMP", "art\\sub\\bars.bmp", "ART\\GONE.BM", "ART\\NOPE.BM", "NOPE\\X"})
-    EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), gfx::findExisting(dir.path(), name)) << name;
+    EXPECT_EQ(gfxkit::findExisting(dir.path(), name, &index), gfxkit::findExisting(dir.path(), name)) << name;
   // A makefile's worth of new files in one folder: the folder is listed once, not per file.
   const size_t before = index.foldersRead();
   for (int i = 0; i < 300; ++i) {
     const std::string name = "ART\\T" + std::to_string(i) + ".BM";
-    const fs::path target = gfx::pathForCreate(dir.path(), name, &index);
+    const fs::path target = gfxkit::pathForCreate(dir.path(), name, &index);
     ASSERT_EQ(target, dir / "Art" / ("t" + std::to_string(i) + ".bm"));
     testkit::writeText(target, "new");
     index.added(target);  // as an output of the run tells it
-    EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), target);
+    EXPECT_EQ(gfxkit::findExisting(dir.path(), name, &index), target);
   }
   EXPECT_EQ(index.foldersRead(), before);
   EXPECT_LE(before, 3u);
   // A listed file removed since is not found again; another file of that name made meanwhile is.
   fs::remove(dir / "Art" / "Gone.Bm");
-  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\GONE.BM", &index).empty());
-  EXPECT_EQ(gfx::pathForCreate(dir.path(), "ART\\GONE.BM", &index), dir / "Art" / "gone.bm");
+  EXPECT_TRUE(gfxkit::findExisting(dir.path(), "ART\\GONE.BM", &index).empty());
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "ART\\GONE.BM", &index), dir / "Art" / "gone.bm");
   testkit::writeText(dir / "Art" / "Again.bM", "x");
   fs::remove(dir / "Art" / "t0.bm");
   testkit::writeText(dir / "Art" / "T0.Bm", "x");
-  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\T0.BM", &index), dir / "Art" / "T0.Bm");
-  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\AGAIN.BM", &index), dir / "Art" / "Again.bM");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\T0.BM", &index), dir / "Art" / "T0.Bm");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\AGAIN.BM", &index), dir / "Art" / "Again.bM");
 }
 
 // The index answers from what it has read: a name it does not hold costs no call while the
@@ -124,33 +124,33 @@ TEST(CommonDosPath, AFolderIndexAnswersFromItsListing) {
   testkit::writeText(dir / "art" / "Wall.BM", "1");
   testkit::writeText(dir / "art" / "wall.bm", "2");
   testkit::writeText(dir / "art" / "WALL.BM", "3");
-  gfx::FolderIndex index;
+  gfxkit::FolderIndex index;
   for (const auto& [name, file] :
        {std::pair{"ART\\Wall.BM", "Wall.BM"}, std::pair{"ART\\WALL.BM", "WALL.BM"},
         std::pair{"ART\\wall.bm", "wall.bm"}, std::pair{"ART\\wALL.bm", "wall.bm"}}) {
-    EXPECT_EQ(gfx::findExisting(dir.path(), name, &index), dir / "art" / file) << name;
-    EXPECT_EQ(gfx::findExisting(dir.path(), name), dir / "art" / file) << name;
+    EXPECT_EQ(gfxkit::findExisting(dir.path(), name, &index), dir / "art" / file) << name;
+    EXPECT_EQ(gfxkit::findExisting(dir.path(), name), dir / "art" / file) << name;
   }
   const auto time = fs::last_write_time(dir / "art");
   testkit::writeText(dir / "art" / "late.bm", "x");
   fs::last_write_time(dir / "art", time);
-  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\LATE.BM", &index).empty());
-  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\LATE.BM"), dir / "art" / "late.bm");
+  EXPECT_TRUE(gfxkit::findExisting(dir.path(), "ART\\LATE.BM", &index).empty());
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\LATE.BM"), dir / "art" / "late.bm");
   fs::last_write_time(dir / "art", time + std::chrono::seconds(1));
-  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\LATE.BM", &index), dir / "art" / "late.bm");
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\LATE.BM", &index), dir / "art" / "late.bm");
   // A name to be made: not there for the next output of that name, nor for a reader, until made.
   bool exists = true;
-  const fs::path next = gfx::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists);
+  const fs::path next = gfxkit::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists);
   EXPECT_EQ(next, dir / "art" / "next.bm");
   EXPECT_FALSE(exists);
-  EXPECT_EQ(gfx::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists), next);
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists), next);
   EXPECT_FALSE(exists);
-  EXPECT_TRUE(gfx::findExisting(dir.path(), "ART\\NEXT.BM", &index).empty());
+  EXPECT_TRUE(gfxkit::findExisting(dir.path(), "ART\\NEXT.BM", &index).empty());
   testkit::writeText(next, "x");
   index.added(next);
-  EXPECT_EQ(gfx::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists), next);
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists), next);
   EXPECT_TRUE(exists);
-  EXPECT_EQ(gfx::findExisting(dir.path(), "ART\\NEXT.BM", &index), next);
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\NEXT.BM", &index), next);
 }
 
 TEST(CommonDosPath, JoinCommandTail) {
@@ -172,7 +172,7 @@ TEST(CommonDosPath, JoinCommandTail) {
       {{"/x"}, " /x"},
       {{"a\\b", "c"}, " a\\b c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(gfx::joinCommandTail(c.args), c.tail) << c.tail;
+  for (const Case& c : cases) EXPECT_EQ(gfxkit::joinCommandTail(c.args), c.tail) << c.tail;
 }
 
 }  // namespace

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "common/datafile.h"
-#include "common/palette.h"
-#include "common/palette_file.h"
-#include "common/picture.h"
+#include "cli/datafile.h"
+#include "cli/palette_file.h"
+#include "gfxkit/palette.h"
+#include "gfxkit/picture.h"
 #include "support/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using gfx::PaletteLoader;
+using gfxkit::PaletteLoader;
 
 using testkit::Folder;
 
@@ -26,8 +26,8 @@ std::vector<uint8_t> pltFile(unsigned first, unsigned last, uint8_t fill) {
   return b;
 }
 
-gfx::Palette filled(uint8_t v) {
-  gfx::Palette p;
+gfxkit::Palette filled(uint8_t v) {
+  gfxkit::Palette p;
   p.rgb.fill(v);
   return p;
 }
@@ -38,9 +38,9 @@ TEST(CommonPalette, PalFilesAreMultipliedByFour) {
   pal[0] = 63, pal[1] = 0, pal[2] = 31, pal[3] = 64, pal[767] = 255;
   pal.push_back(99);  // anything after 768 bytes is ignored
   testkit::writeFile(f.dir / "secbase.pal", pal);
-  gfx::Palette p;
-  ASSERT_EQ(gfx::loadPalette(f.ctx, "SECBASE", ".pal", p, PaletteLoader::Packer), gfx::kOk);
-  gfx::Palette expected = filled(4);
+  gfxkit::Palette p;
+  ASSERT_EQ(gfxkit::loadPalette(f.ctx, "SECBASE", ".pal", p, PaletteLoader::Packer), gfxkit::kOk);
+  gfxkit::Palette expected = filled(4);
   expected.rgb[0] = 252, expected.rgb[1] = 0, expected.rgb[2] = 124, expected.rgb[3] = 0,
   expected.rgb[767] = 252;
   EXPECT_EQ(p, expected);
@@ -48,40 +48,42 @@ TEST(CommonPalette, PalFilesAreMultipliedByFour) {
 
   // A short PAL fails without a message of its own and leaves no error behind.
   testkit::writeFile(f.dir / "short.pal", std::vector<uint8_t>(767, 1));
-  EXPECT_EQ(gfx::loadPalette(f.ctx, "SHORT", ".pal", p, PaletteLoader::Dumper), gfx::kFail);
+  EXPECT_EQ(gfxkit::loadPalette(f.ctx, "SHORT", ".pal", p, PaletteLoader::Dumper), gfxkit::kFail);
   EXPECT_EQ(f.console(), "");
 
-  EXPECT_EQ(gfx::loadPalette(f.ctx, "NONE", ".pal", p, PaletteLoader::Dumper), gfx::kFail);
+  EXPECT_EQ(gfxkit::loadPalette(f.ctx, "NONE", ".pal", p, PaletteLoader::Dumper), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file NONE.pal");
 }
 
 TEST(CommonPalette, PltFullAndRangeForms) {
-  const gfx::Palette before = filled(7);
+  const gfxkit::Palette before = filled(7);
   struct Case {
     PaletteLoader loader;
     std::vector<uint8_t> file;
-    gfx::Status status;
+    gfxkit::Status status;
     std::string console;
-    gfx::Palette after;
+    gfxkit::Palette after;
   };
-  gfx::Palette range16 = before;
+  gfxkit::Palette range16 = before;
   std::fill(range16.rgb.begin() + 48, range16.rgb.begin() + 96, 200);
   const std::string notFull = "Error: Not full pallette file: P.PLT\n";
   const std::vector<uint8_t> full = pltFile(0, 255, 9);
   const Case cases[] = {
-      {PaletteLoader::Packer, pltFile(0, 255, 200), gfx::kOk, "", filled(200)},
-      {PaletteLoader::SpriteDumper, pltFile(0, 255, 201), gfx::kOk, "", filled(201)},
-      {PaletteLoader::Dumper, pltFile(0, 255, 202), gfx::kOk, "", filled(202)},
-      {PaletteLoader::Packer, pltFile(16, 31, 200), gfx::kFail, notFull, before},
-      {PaletteLoader::SpriteDumper, pltFile(0, 254, 200), gfx::kFail, notFull, before},
-      {PaletteLoader::Packer, {0}, gfx::kFail, notFull, before},
-      {PaletteLoader::Dumper, pltFile(16, 31, 200), gfx::kOk, "Warning: Not a full pallette P.PLT", range16},
-      {PaletteLoader::Dumper, pltFile(31, 16, 200), gfx::kOk, "Warning: Not a full pallette P.PLT", before},
-      {PaletteLoader::Packer, std::vector<uint8_t>(full.begin(), full.begin() + 100), gfx::kFail,
+      {PaletteLoader::Packer, pltFile(0, 255, 200), gfxkit::kOk, "", filled(200)},
+      {PaletteLoader::SpriteDumper, pltFile(0, 255, 201), gfxkit::kOk, "", filled(201)},
+      {PaletteLoader::Dumper, pltFile(0, 255, 202), gfxkit::kOk, "", filled(202)},
+      {PaletteLoader::Packer, pltFile(16, 31, 200), gfxkit::kFail, notFull, before},
+      {PaletteLoader::SpriteDumper, pltFile(0, 254, 200), gfxkit::kFail, notFull, before},
+      {PaletteLoader::Packer, {0}, gfxkit::kFail, notFull, before},
+      {PaletteLoader::Dumper, pltFile(16, 31, 200), gfxkit::kOk, "Warning: Not a full pallette P.PLT",
+       range16},
+      {PaletteLoader::Dumper, pltFile(31, 16, 200), gfxkit::kOk, "Warning: Not a full pallette P.PLT",
+       before},
+      {PaletteLoader::Packer, std::vector<uint8_t>(full.begin(), full.begin() + 100), gfxkit::kFail,
        "Error: Read fault file: P.PLT\n", before},
       {PaletteLoader::Dumper,
        {16, 31, 1, 2},
-       gfx::kFail,
+       gfxkit::kFail,
        "Warning: Not a full pallette P.PLTError: Read fault file: P.PLT\n",
        before},
   };
@@ -89,10 +91,10 @@ TEST(CommonPalette, PltFullAndRangeForms) {
     SCOPED_TRACE(::testing::Message() << int(c.loader) << " size " << c.file.size() << " " << c.console);
     Folder f;
     testkit::writeFile(f.dir / "p.plt", c.file);
-    gfx::Palette p = before;
-    EXPECT_EQ(gfx::loadPalette(f.ctx, "P.PLT", ".pal", p, c.loader), c.status);
+    gfxkit::Palette p = before;
+    EXPECT_EQ(gfxkit::loadPalette(f.ctx, "P.PLT", ".pal", p, c.loader), c.status);
     EXPECT_EQ(f.console(), c.console);
-    if (c.status == gfx::kOk) {
+    if (c.status == gfxkit::kOk) {
       EXPECT_EQ(p, c.after);
     }
   }
@@ -102,8 +104,8 @@ TEST(CommonPalette, FormatChoice) {
   // The same bytes read differently: as PLT the first two bytes are the range 0..255 and the
   // rest is used as stored; as PAL everything is multiplied by 4.
   std::vector<uint8_t> bytes = pltFile(0, 255, 10);
-  gfx::Palette asPlt = filled(10);
-  gfx::Palette asPal = filled(40);
+  gfxkit::Palette asPlt = filled(10);
+  gfxkit::Palette asPal = filled(40);
   asPal.rgb[0] = 0, asPal.rgb[1] = 252;
   struct Case {
     std::string file, name, defaultExt;
@@ -123,8 +125,9 @@ TEST(CommonPalette, FormatChoice) {
   for (const Case& c : cases) {
     Folder f;
     testkit::writeFile(f.dir / c.file, bytes);
-    gfx::Palette p;
-    ASSERT_EQ(gfx::loadPalette(f.ctx, c.name, c.defaultExt, p, c.loader), gfx::kOk) << c.name << c.defaultExt;
+    gfxkit::Palette p;
+    ASSERT_EQ(gfxkit::loadPalette(f.ctx, c.name, c.defaultExt, p, c.loader), gfxkit::kOk)
+        << c.name << c.defaultExt;
     EXPECT_EQ(p, c.plt ? asPlt : asPal) << c.name << ' ' << c.defaultExt;
   }
 }
@@ -141,21 +144,21 @@ TEST(CommonPalette, LoadersOpenThroughTheirDirectories) {
                                                      {PaletteLoader::SpritePacker, 8},
                                                      {PaletteLoader::SpriteDumper, 4}};
   for (const auto& [loader, value] : cases) {
-    gfx::Palette p;
-    ASSERT_EQ(gfx::loadPalette(f.ctx, "GAME", ".pal", p, loader), gfx::kOk) << int(loader);
+    gfxkit::Palette p;
+    ASSERT_EQ(gfxkit::loadPalette(f.ctx, "GAME", ".pal", p, loader), gfxkit::kOk) << int(loader);
     EXPECT_EQ(p, filled(value)) << int(loader);
   }
   // The packers fall back to the input directory when no palette directory is set.
   f.ctx.dirs.palDir.clear();
-  gfx::Palette p;
-  ASSERT_EQ(gfx::loadPalette(f.ctx, "GAME", ".pal", p, PaletteLoader::Packer), gfx::kOk);
+  gfxkit::Palette p;
+  ASSERT_EQ(gfxkit::loadPalette(f.ctx, "GAME", ".pal", p, PaletteLoader::Packer), gfxkit::kOk);
   EXPECT_EQ(p, filled(4));
   EXPECT_EQ(f.console(), "");
 }
 
 TEST(CommonPalette, DefaultPaletteHasTheDescribedShape) {
-  const gfx::Palette& d = gfx::defaultPalette();
-  EXPECT_EQ(&d, &gfx::defaultPalette());
+  const gfxkit::Palette& d = gfxkit::defaultPalette();
+  EXPECT_EQ(&d, &gfxkit::defaultPalette());
   for (unsigned i = 0; i < 768; ++i) EXPECT_EQ(d.rgb[i] % 4, 0) << i;
   struct Entry {
     unsigned index, r, g, b;  // 6-bit values
@@ -202,10 +205,10 @@ TEST(CommonPalette, ConversionCandidatesAndTies) {
       {true, false, true, 32, 33}, {true, true, true, 1, 2},    {false, false, true, 255, 0},
       {false, false, true, 24, 0},
   };
-  const gfx::Palette source = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 0; }).palette;
+  const gfxkit::Palette source = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 0; }).palette;
   for (const Case& c : cases) {
-    const gfx::PaletteConversionSettings s{c.solid, c.allowLight, c.exclude, c.background};
-    const auto map = gfx::conversionMap(source, filled(77), s);
+    const gfxkit::PaletteConversionSettings s{c.solid, c.allowLight, c.exclude, c.background};
+    const auto map = gfxkit::conversionMap(source, filled(77), s);
     for (unsigned i = 0; i < 256; ++i)
       ASSERT_EQ(map[i], c.chosen) << c.solid << c.allowLight << c.exclude << int(c.background) << " colour "
                                   << i;
@@ -215,7 +218,7 @@ TEST(CommonPalette, ConversionCandidatesAndTies) {
 TEST(CommonPalette, ConversionNeverUsesExcludedColours) {
   // The target holds, at every index, a colour of the source: each colour has an exact match
   // somewhere, and a second, farther one at its twin index 128 apart.
-  gfx::Palette source, target;
+  gfxkit::Palette source, target;
   for (unsigned i = 0; i < 256; ++i) {
     // Blue 1 against the target's 0: foreign colours, so that no index is kept for its own sake.
     source.entry(i)[0] = uint8_t(i), source.entry(i)[1] = uint8_t(255 - i), source.entry(i)[2] = 1;
@@ -229,8 +232,8 @@ TEST(CommonPalette, ConversionNeverUsesExcludedColours) {
                         {false, true, false, 0},  {false, false, true, 255}, {false, false, true, 0},
                         {true, true, true, 100}};
   for (const Case& c : cases) {
-    const gfx::PaletteConversionSettings s{c.solid, c.allowLight, c.exclude, c.background};
-    const auto map = gfx::conversionMap(source, target, s);
+    const gfxkit::PaletteConversionSettings s{c.solid, c.allowLight, c.exclude, c.background};
+    const auto map = gfxkit::conversionMap(source, target, s);
     for (unsigned i = 0; i < 256; ++i) {
       const unsigned m = map[i];
       const bool allowed = !(m >= 24 && m <= 31) && !(m >= 1 && m <= 23 && !c.allowLight) &&
@@ -244,20 +247,20 @@ TEST(CommonPalette, ConversionNeverUsesExcludedColours) {
     }
   }
   // White goes to the first index among 0 and 32..255 nearest to it; ties go to the lower index.
-  gfx::Palette t = filled(0);
+  gfxkit::Palette t = filled(0);
   t.entry(5)[0] = t.entry(5)[1] = t.entry(5)[2] = 255;  // exact, but a light colour
   t.entry(40)[0] = 250, t.entry(40)[1] = t.entry(40)[2] = 255;
   t.entry(41)[0] = t.entry(41)[1] = 255, t.entry(41)[2] = 250;  // same distance as 40
-  gfx::Palette white = filled(255);
-  EXPECT_EQ(gfx::conversionMap(white, t, {})[0], 40);
-  EXPECT_EQ(gfx::conversionMap(white, t, {false, true, false, 0})[0], 5);
+  gfxkit::Palette white = filled(255);
+  EXPECT_EQ(gfxkit::conversionMap(white, t, {})[0], 40);
+  EXPECT_EQ(gfxkit::conversionMap(white, t, {false, true, false, 0})[0], 5);
 }
 
 TEST(CommonPalette, ConvertPicture) {
   std::ostringstream out;
-  gfx::ToolContext ctx(out);
-  gfx::Picture p = testkit::makePicture(4, 2, [](unsigned x, unsigned y) { return x + 4 * y; });
-  gfx::Palette target = filled(200);
+  gfxkit::ToolContext ctx(out);
+  gfxkit::Picture p = testkit::makePicture(4, 2, [](unsigned x, unsigned y) { return x + 4 * y; });
+  gfxkit::Palette target = filled(200);
   for (unsigned i = 0; i < 8; ++i) {
     p.palette.entry(i)[0] = uint8_t(i * 30);
     p.palette.entry(i)[1] = p.palette.entry(i)[2] = 0;
@@ -265,7 +268,7 @@ TEST(CommonPalette, ConvertPicture) {
     target.entry(255 - i)[0] = uint8_t(i * 30 + 1);
     target.entry(255 - i)[1] = target.entry(255 - i)[2] = 0;
   }
-  gfx::convertPicture(ctx, p, target, {});
+  gfxkit::convertPicture(ctx, p, target, {});
   EXPECT_EQ(out.str(), "Converting palette...\r\n");
   EXPECT_EQ(p.palette, target);
   std::vector<uint8_t> expected;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/pcx.h"
+#include "gfxkit/pictures/pcx.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -17,7 +17,7 @@ using Row = std::vector<uint8_t>;
 
 Row encode(const Row& row) {
   Row out(2 * row.size() + 1);
-  out.resize(gfx::encodePcxRow(row.data(), row.size(), out.data()));
+  out.resize(gfxkit::encodePcxRow(row.data(), row.size(), out.data()));
   return out;
 }
 
@@ -59,7 +59,7 @@ struct PcxLayout {
   uint8_t marker = 12;
 };
 
-std::vector<uint8_t> pcxFixture(const PcxLayout& s, const Row& data, const gfx::Palette& palette) {
+std::vector<uint8_t> pcxFixture(const PcxLayout& s, const Row& data, const gfxkit::Palette& palette) {
   testkit::Bytes b;
   b.u8(s.manufacturer).u8(s.version).u8(1).u8(s.bits).u16(s.xmin).u16(s.ymin).u16(s.xmax).u16(s.ymax);
   b.zeros(53).u8(s.planes).u16(s.bytesPerLine).zeros(60);
@@ -71,14 +71,14 @@ struct Reader : testkit::Reader {
   Reader() : testkit::Reader("PIC.PCX") {}
 };
 
-gfx::Palette rampPalette() {
-  gfx::Palette p;
+gfxkit::Palette rampPalette() {
+  gfxkit::Palette p;
   for (unsigned i = 0; i < 768; ++i) p.rgb[i] = uint8_t(i * 5 + 1);
   return p;
 }
 
 TEST(CommonPcx, WriterBytes) {
-  gfx::Picture p =
+  gfxkit::Picture p =
       testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return y == 0 ? 0xD0 : 4 + (x > 0); });
   testkit::Bytes expected;
   expected.u8(10).u8(5).u8(1).u8(8).u16(0).u16(0).u16(2).u16(1).u16(320).u16(200).zeros(48);
@@ -91,11 +91,11 @@ TEST(CommonPcx, WriterBytes) {
 
 TEST(CommonPcx, RoundTrip) {
   for (unsigned w : {1u, 2u, 5u, 64u, 127u, 320u}) {
-    const gfx::Picture p = testkit::makePicture(w, 7, [](unsigned x, unsigned y) {
+    const gfxkit::Picture p = testkit::makePicture(w, 7, [](unsigned x, unsigned y) {
       return y % 3 == 0 ? 0xC0 + (x / 9) % 64 : (x / 4 + y * 13) % 256;
     });
     Reader r;
-    ASSERT_EQ(r.read(testkit::pcxBytes(p)), gfx::kOk) << w;
+    ASSERT_EQ(r.read(testkit::pcxBytes(p)), gfxkit::kOk) << w;
     EXPECT_EQ(r.picture.width, p.width);
     EXPECT_EQ(r.picture.height, p.height);
     EXPECT_EQ(r.picture.palette, p.palette);
@@ -106,9 +106,9 @@ TEST(CommonPcx, RoundTrip) {
 
 TEST(CommonPcx, EmptyPicturesRoundTrip) {
   for (const auto& [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
-    const gfx::Picture p = testkit::makePicture(w, h, [](unsigned, unsigned) { return 1; });
+    const gfxkit::Picture p = testkit::makePicture(w, h, [](unsigned, unsigned) { return 1; });
     Reader r;
-    ASSERT_EQ(r.read(testkit::pcxBytes(p)), gfx::kOk) << w << 'x' << h;
+    ASSERT_EQ(r.read(testkit::pcxBytes(p)), gfxkit::kOk) << w << 'x' << h;
     EXPECT_EQ(r.picture.width, w);
     EXPECT_EQ(r.picture.height, h);
     EXPECT_TRUE(r.picture.pixels.empty());
@@ -117,12 +117,12 @@ TEST(CommonPcx, EmptyPicturesRoundTrip) {
 }
 
 TEST(CommonPcx, SixBitPaletteOddWidthAndOrigin) {
-  gfx::Palette six;
+  gfxkit::Palette six;
   six.rgb[0] = 63, six.rgb[1] = 32, six.rgb[2] = 0, six.rgb[3] = 64;
   PcxLayout s{.xmin = 10, .ymin = 20, .xmax = 12, .ymax = 21, .bytesPerLine = 4, .marker = 10};
   // Width 3 with 4 bytes per line: the fourth decoded byte of each row is dropped.
   Reader r;
-  ASSERT_EQ(r.read(pcxFixture(s, {1, 2, 3, 0xC1, 0xEE, 4, 0xC3, 5}, six)), gfx::kOk);
+  ASSERT_EQ(r.read(pcxFixture(s, {1, 2, 3, 0xC1, 0xEE, 4, 0xC3, 5}, six)), gfxkit::kOk);
   EXPECT_EQ(r.console(), "");
   ASSERT_EQ(r.picture.width, 3);
   ASSERT_EQ(r.picture.height, 2);
@@ -137,7 +137,7 @@ TEST(CommonPcx, RunCrossingTheLineEndWarnsOnceAndTheNextLineDecodes) {
   PcxLayout s{.xmax = 3, .ymax = 2, .bytesPerLine = 4};
   Reader r;
   const Row data{1, 2, 0xC3, 7, /* next row */ 8, 0xC3, 9, /* last row */ 0xC4, 6};
-  ASSERT_EQ(r.read(pcxFixture(s, data, rampPalette())), gfx::kOk);
+  ASSERT_EQ(r.read(pcxFixture(s, data, rampPalette())), gfxkit::kOk);
   EXPECT_EQ(r.console(), "Warning, bad data in file PIC.PCX\n");
   EXPECT_EQ(r.picture.pixels, (Row{6, 6, 6, 6, 8, 9, 9, 9, 1, 2, 7, 7}));
   EXPECT_EQ(r.picture.palette, rampPalette());
@@ -147,21 +147,21 @@ TEST(CommonPcx, AFileEndingBeforeItsRowsGivesZeroPixels) {
   // Three rows of 800: the first is coded in full, the second finds only the palette trailer
   // (a marker and 768 bytes below 0xC0, decoded as pixels) and then the end of the file; the
   // third has no data at all.
-  gfx::Palette fives;
+  gfxkit::Palette fives;
   fives.rgb.fill(5);
   PcxLayout s{.xmax = 799, .ymax = 2, .bytesPerLine = 800};
   Row first;
   for (int i = 0; i < 12; ++i) first = first + Row{0xFF, 3};
   first = first + Row{0xC0 + 44, 3};
   Reader r;
-  ASSERT_EQ(r.read(pcxFixture(s, first, fives)), gfx::kOk);
+  ASSERT_EQ(r.read(pcxFixture(s, first, fives)), gfxkit::kOk);
   EXPECT_EQ(r.console(), "");
   const Row expected = repeat(800, 0) + (Row{12} + repeat(768, 5) + repeat(31, 0)) + repeat(800, 3);
   EXPECT_EQ(r.picture.pixels, expected);
 }
 
 TEST(CommonPcx, Errors) {
-  const gfx::Palette pal = rampPalette();
+  const gfxkit::Palette pal = rampPalette();
   const PcxLayout good{.xmax = 1, .ymax = 0, .bytesPerLine = 2};
   auto pcxWith = [&](auto change) {
     PcxLayout s = good;
@@ -189,26 +189,26 @@ TEST(CommonPcx, Errors) {
   };
   for (const Case& c : cases) {
     Reader r;
-    EXPECT_EQ(r.read(c.bytes), gfx::kFail) << c.what;
+    EXPECT_EQ(r.read(c.bytes), gfxkit::kFail) << c.what;
     EXPECT_EQ(r.console(), c.console) << c.what;
   }
 
   Reader low;
   low.ctx.pictureLimit = 63999;
   EXPECT_EQ(low.read(pcxFixture(PcxLayout{.xmax = 319, .ymax = 199, .bytesPerLine = 320}, {}, pal)),
-            gfx::kFail);
+            gfxkit::kFail);
   EXPECT_EQ(low.console(), "Error: Low memory: 62 Kb needed file: PIC.PCX\n");
 }
 
 TEST(CommonPcx, TruncatedAndFlippedFilesNeverCrash) {
-  const gfx::Picture p =
+  const gfxkit::Picture p =
       testkit::makePicture(9, 4, [](unsigned x, unsigned y) { return x < 4 ? 0xC7 : x * y; });
   const std::vector<uint8_t> good = testkit::pcxBytes(p);
   auto check = [](const std::vector<uint8_t>& bytes, size_t at) {
     Reader r;
-    const gfx::Status s = r.read(bytes);
+    const gfxkit::Status s = r.read(bytes);
     const std::string text = r.console();
-    if (s == gfx::kOk) {
+    if (s == gfxkit::kOk) {
       EXPECT_EQ(text.find("Error"), std::string::npos) << at;
       EXPECT_EQ(r.picture.pixels.size(), size_t(r.picture.width) * r.picture.height) << at;
     } else {
@@ -289,9 +289,9 @@ Row shortRunRow(std::mt19937& rng, size_t n) {
 }
 
 // Every coder this machine runs, the one encodePcxRow takes and the others.
-Row encodeWith(gfx::PcxRowCoder coder, const Row& row) {
+Row encodeWith(gfxkit::PcxRowCoder coder, const Row& row) {
   Row out(2 * row.size() + 1);
-  out.resize(gfx::encodePcxRowWith(coder, row.data(), row.size(), out.data()));
+  out.resize(gfxkit::encodePcxRowWith(coder, row.data(), row.size(), out.data()));
   return out;
 }
 
@@ -301,7 +301,7 @@ TEST(CommonPcx, ShortRunRowsCodeAsTheByteRule) {
     const Row row = shortRunRow(rng, n);
     const Row expected = plainEncode(row);
     ASSERT_EQ(encode(row), expected) << "length " << n;
-    for (const gfx::PcxRowCoder coder : gfx::pcxRowCoders())
+    for (const gfxkit::PcxRowCoder coder : gfxkit::pcxRowCoders())
       ASSERT_EQ(encodeWith(coder, row), expected) << "coder " << int(coder) << ", length " << n;
   }
 }
@@ -322,7 +322,7 @@ TEST(CommonPcx, OneRunAnywhereCodesAsTheByteRule) {
           const Row expected = plainEncode(row);
           ASSERT_EQ(encode(row), expected)
               << "value " << int(v) << ", run of " << len << " at " << at << ", " << after << " after";
-          for (const gfx::PcxRowCoder coder : gfx::pcxRowCoders())
+          for (const gfxkit::PcxRowCoder coder : gfxkit::pcxRowCoders())
             ASSERT_EQ(encodeWith(coder, row), expected)
                 << "coder " << int(coder) << ", value " << int(v) << ", run of " << len << " at " << at
                 << ", " << after << " after";
@@ -339,7 +339,7 @@ TEST(CommonPcx, BigPicturesAreWrittenRowAfterRow) {
   const unsigned w = 1601, h = 2000;
   std::vector<Row> rows;  // top row first
   for (unsigned t = 0; t < h; ++t) rows.push_back(randomRow(rng, w));
-  const gfx::Picture p = testkit::makePicture(w, h, [&](unsigned x, unsigned y) { return rows[y][x]; });
+  const gfxkit::Picture p = testkit::makePicture(w, h, [&](unsigned x, unsigned y) { return rows[y][x]; });
   Row expected;
   for (const Row& row : rows) {
     const Row coded = plainEncode(row);
@@ -385,13 +385,13 @@ PlainDecoded plainDecode(const Row& data, size_t width, size_t height, size_t by
   return d;
 }
 
-const char* decoderName(gfx::PcxLineDecoder decoder) {
+const char* decoderName(gfxkit::PcxLineDecoder decoder) {
   switch (decoder) {
-    case gfx::PcxLineDecoder::Portable:
+    case gfxkit::PcxLineDecoder::Portable:
       return "portable";
-    case gfx::PcxLineDecoder::Ssse3:
+    case gfxkit::PcxLineDecoder::Ssse3:
       return "SSSE3";
-    case gfx::PcxLineDecoder::Avx512:
+    case gfxkit::PcxLineDecoder::Avx512:
       return "AVX-512";
     default:
       return "best";
@@ -401,16 +401,16 @@ const char* decoderName(gfx::PcxLineDecoder decoder) {
 // Every line decoder this machine runs (the one decodePcx takes and the others) decodes the file
 // as the byte rule does: the same pixels and the same count of bad lines.
 void expectEveryDecoderAsTheByteRule(const std::vector<uint8_t>& file, size_t width, size_t height,
-                                     size_t bytesPerLine, size_t blockSize = gfx::PcxOptions{}.blockSize) {
+                                     size_t bytesPerLine, size_t blockSize = gfxkit::PcxOptions{}.blockSize) {
   const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), width, height, bytesPerLine);
-  std::vector<gfx::PcxLineDecoder> decoders = gfx::pcxLineDecoders();
-  decoders.push_back(gfx::PcxLineDecoder::Best);
-  for (const gfx::PcxLineDecoder decoder : decoders)
+  std::vector<gfxkit::PcxLineDecoder> decoders = gfxkit::pcxLineDecoders();
+  decoders.push_back(gfxkit::PcxLineDecoder::Best);
+  for (const gfxkit::PcxLineDecoder decoder : decoders)
     for (const int helpers : {0, 3}) {
       SCOPED_TRACE(std::string(decoderName(decoder)) + (helpers ? ", in stretches on helpers" : ""));
-      gfx::SpanSource source(file);
-      gfx::Picture picture;
-      const gfx::CodecResult result = gfx::decodePcx(
+      gfxkit::SpanSource source(file);
+      gfxkit::Picture picture;
+      const gfxkit::CodecResult result = gfxkit::decodePcx(
           source, {}, picture, {.blockSize = blockSize, .decoder = decoder, .helpers = helpers});
       ASSERT_TRUE(result.ok());
       ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
@@ -457,14 +457,14 @@ TEST(CommonPcx, CoderLinesAreDecodedInStretchesOnHelpers) {
       SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + v.what);
       // A palette of dark colours (bytes below 0xC0): after a cut, the decoder reads it as
       // pixels, one a byte, as it goes on with the lines.
-      gfx::Palette dark;
+      gfxkit::Palette dark;
       for (unsigned i = 0; i < 768; ++i) dark.rgb[i] = uint8_t(i % 0xC0);
       const std::vector<uint8_t> file = pcxFixture(s, v.coded, dark);
       const PlainDecoded expected =
           plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
       testkit::WatchedSource source(file);
-      gfx::Picture picture;
-      const gfx::CodecResult result = gfx::decodePcx(source, {}, picture, {.helpers = 3});
+      gfxkit::Picture picture;
+      const gfxkit::CodecResult result = gfxkit::decodePcx(source, {}, picture, {.helpers = 3});
       ASSERT_TRUE(result.ok());
       EXPECT_TRUE(picture.pixels == expected.pixels);
       EXPECT_EQ(result.warnings, expected.warnings);
@@ -509,7 +509,7 @@ TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
     const PlainDecoded expected =
         plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
     Reader r;
-    ASSERT_EQ(r.read(file), gfx::kOk) << c.width;
+    ASSERT_EQ(r.read(file), gfxkit::kOk) << c.width;
     ASSERT_EQ(r.picture.pixels.size(), expected.pixels.size()) << c.width;
     EXPECT_TRUE(r.picture.pixels == expected.pixels) << c.width << " x " << c.height;
     const std::string warning = "Warning, bad data in file PIC.PCX\n";
@@ -546,9 +546,9 @@ TEST(CommonPcx, BlockEdgesAnywhereDecodeAsTheByteRule) {
         plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
     for (size_t blockSize : {1, 2, 3, 63, 64, 65, 127, 129, 1000}) {
       SCOPED_TRACE(std::to_string(c.width) + " wide, blocks of " + std::to_string(blockSize));
-      gfx::SpanSource source(file);
-      gfx::Picture picture;
-      const gfx::CodecResult result = gfx::decodePcx(source, {}, picture, {.blockSize = blockSize});
+      gfxkit::SpanSource source(file);
+      gfxkit::Picture picture;
+      const gfxkit::CodecResult result = gfxkit::decodePcx(source, {}, picture, {.blockSize = blockSize});
       ASSERT_TRUE(result.ok());
       EXPECT_TRUE(picture.pixels == expected.pixels);
       EXPECT_EQ(result.warnings, expected.warnings);
@@ -579,7 +579,7 @@ TEST(CommonPcx, ShortRunLinesDecodeAsTheByteRule) {
     const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
     const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), width, height, width);
     Reader r;
-    ASSERT_EQ(r.read(file), gfx::kOk) << width;
+    ASSERT_EQ(r.read(file), gfxkit::kOk) << width;
     EXPECT_EQ(r.console(), "") << width;
     ASSERT_TRUE(r.picture.pixels == expected.pixels) << width;
     SCOPED_TRACE(std::to_string(width) + " wide");
@@ -664,7 +664,7 @@ TEST(CommonPcx, RandomItemStreamsDecodeAsTheByteRule) {
     const PcxLayout s{
         .xmax = uint16_t(width - 1), .ymax = uint16_t(height - 1), .bytesPerLine = bytesPerLine};
     const std::vector<uint8_t> file = pcxFixture(s, data, rampPalette());
-    const size_t blockSize = round % 4 == 0 ? 130 + rng() % 200 : gfx::PcxOptions{}.blockSize;
+    const size_t blockSize = round % 4 == 0 ? 130 + rng() % 200 : gfxkit::PcxOptions{}.blockSize;
     SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(width) + " x " +
                  std::to_string(height) + ", lines of " + std::to_string(bytesPerLine));
     expectEveryDecoderAsTheByteRule(file, width, height, bytesPerLine, blockSize);
@@ -692,9 +692,9 @@ TEST(CommonPcx, PillowFile) {
   ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && " + python + " make.py").c_str()), 0);
   const std::vector<uint8_t> bytes = testkit::readFile(dir / "pillow.pcx");
   ASSERT_GT(bytes.size(), 128u);
-  EXPECT_EQ(gfx::load16(bytes.data() + 66), 8);  // Pillow rounds the line up to an even length
+  EXPECT_EQ(gfxkit::load16(bytes.data() + 66), 8);  // Pillow rounds the line up to an even length
   Reader r;
-  ASSERT_EQ(r.read(bytes), gfx::kOk);
+  ASSERT_EQ(r.read(bytes), gfxkit::kOk);
   EXPECT_EQ(r.console(), "");
   ASSERT_EQ(r.picture.width, 7);
   ASSERT_EQ(r.picture.height, 5);

@@ -4,24 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "common/picture_io.h"
+#include "cli/picture_io.h"
 #include "support/testkit.h"
 
 namespace {
 
 TEST(CommonPicture, RowsAreStoredBottomFirstAndColumnsComeOutBottomFirst) {
-  const gfx::Picture p = testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return 10 * y + x; });
+  const gfxkit::Picture p = testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return 10 * y + x; });
   // Image row 1 (the bottom one) is memory row 0.
   EXPECT_EQ(p.pixels, (std::vector<uint8_t>{10, 11, 12, 0, 1, 2}));
   uint8_t column[2] = {};
-  gfx::extractColumn(p, 2, column);
+  gfxkit::extractColumn(p, 2, column);
   EXPECT_EQ(column[0], 12);
   EXPECT_EQ(column[1], 2);
 }
 
 TEST(CommonPicture, ReadPictureChoosesByExtensionOrSetting) {
   testkit::TempDir dir;
-  const gfx::Picture p = testkit::makePicture(5, 3, [](unsigned x, unsigned y) { return x * 40 + y; });
+  const gfxkit::Picture p = testkit::makePicture(5, 3, [](unsigned x, unsigned y) { return x * 40 + y; });
   testkit::writeFile(dir / "a.pcx", testkit::pcxBytes(p));
   testkit::writeFile(dir / "b.bmp", testkit::bmpBytes(p));
   testkit::writeFile(dir / "c.dat", testkit::pcxBytes(p));
@@ -40,11 +40,11 @@ TEST(CommonPicture, ReadPictureChoosesByExtensionOrSetting) {
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    gfx::ToolContext ctx(out, dir.path());
-    gfx::DataFile file;
-    ASSERT_EQ(gfx::openInput(ctx, file, c.name, ".bmp"), gfx::kOk);
-    gfx::Picture q;
-    EXPECT_EQ(gfx::readPicture(ctx, file, q, c.forcePcx), c.console.empty() ? gfx::kOk : gfx::kFail)
+    gfxkit::ToolContext ctx(out, dir.path());
+    gfxkit::DataFile file;
+    ASSERT_EQ(gfxkit::openInput(ctx, file, c.name, ".bmp"), gfxkit::kOk);
+    gfxkit::Picture q;
+    EXPECT_EQ(gfxkit::readPicture(ctx, file, q, c.forcePcx), c.console.empty() ? gfxkit::kOk : gfxkit::kFail)
         << c.name;
     EXPECT_EQ(testkit::lf(out.str()), c.console) << c.name;
     if (c.console.empty()) {
@@ -56,14 +56,14 @@ TEST(CommonPicture, ReadPictureChoosesByExtensionOrSetting) {
 TEST(CommonPicture, SavePictureShowsAProgressLineAndWritesTheChosenFormat) {
   testkit::TempDir dir;
   std::ostringstream out;
-  gfx::ToolContext ctx(out, dir.path());
-  const gfx::Picture p = testkit::makePicture(4, 4, [](unsigned x, unsigned y) { return x ^ y; });
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::createOutput(ctx, file, "ZASPIN00", ".bmp"), gfx::kOk);
-  EXPECT_EQ(gfx::savePicture(ctx, file, p, gfx::PictureType::Bmp, true), gfx::kOk);
+  gfxkit::ToolContext ctx(out, dir.path());
+  const gfxkit::Picture p = testkit::makePicture(4, 4, [](unsigned x, unsigned y) { return x ^ y; });
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::createOutput(ctx, file, "ZASPIN00", ".bmp"), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::savePicture(ctx, file, p, gfxkit::PictureType::Bmp, true), gfxkit::kOk);
   (void)file.close();
-  ASSERT_EQ(gfx::createOutput(ctx, file, "CELL000.PCX", ".bmp"), gfx::kOk);
-  EXPECT_EQ(gfx::savePicture(ctx, file, p, gfx::PictureType::Pcx, false), gfx::kOk);
+  ASSERT_EQ(gfxkit::createOutput(ctx, file, "CELL000.PCX", ".bmp"), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::savePicture(ctx, file, p, gfxkit::PictureType::Pcx, false), gfxkit::kOk);
   (void)file.close();
   EXPECT_EQ(out.str(), "Saving ZASPIN00.bmp        \r");
   EXPECT_EQ(testkit::readFile(dir / "zaspin00.bmp"), testkit::bmpBytes(p));
@@ -73,14 +73,14 @@ TEST(CommonPicture, SavePictureShowsAProgressLineAndWritesTheChosenFormat) {
 TEST(CommonPicture, WriteFaultsAreReported) {
   testkit::Folder f;
   // Larger than any write buffer, so the full disk shows during the writes.
-  const gfx::Picture p = testkit::makePicture(200, 200, [](unsigned x, unsigned y) { return x * 3 + y; });
-  for (gfx::PictureType type : {gfx::PictureType::Bmp, gfx::PictureType::Pcx}) {
+  const gfxkit::Picture p = testkit::makePicture(200, 200, [](unsigned x, unsigned y) { return x * 3 + y; });
+  for (gfxkit::PictureType type : {gfxkit::PictureType::Bmp, gfxkit::PictureType::Pcx}) {
     f.out.str("");
-    gfx::DataFile file;
-    ASSERT_EQ(gfx::createOutput(f.ctx, file, "FULL", ""), gfx::kOk);
+    gfxkit::DataFile file;
+    ASSERT_EQ(gfxkit::createOutput(f.ctx, file, "FULL", ""), gfxkit::kOk);
     {
       const testkit::FileSizeLimit full(0);
-      EXPECT_EQ(gfx::savePicture(f.ctx, file, p, type, false), gfx::kFail);
+      EXPECT_EQ(gfxkit::savePicture(f.ctx, file, p, type, false), gfxkit::kFail);
       (void)file.close();
     }
     EXPECT_EQ(f.console(), "Error: Write fault file: FULL\n");

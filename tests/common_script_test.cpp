@@ -3,15 +3,15 @@
 #include <sstream>
 #include <string>
 
-#include "common/script.h"
+#include "cli/script.h"
 #include "support/testkit.h"
 
 namespace {
 
 struct ScriptRun {
   std::ostringstream out;
-  gfx::ToolContext ctx{out};
-  gfx::ScriptReader file;
+  gfxkit::ToolContext ctx{out};
+  gfxkit::ScriptReader file;
   std::string console() const { return testkit::lf(out.str()); }
 };
 
@@ -24,7 +24,7 @@ TEST(CommonScript, ReadScriptLineHandlesBothLineEndsAndALastLineWithoutEnd) {
                                                    {true, ""}};
   uint16_t n = 0;
   for (const auto& [normalise, text] : expected) {
-    gfx::readScriptLine(r.ctx, r.file, line, normalise);
+    gfxkit::readScriptLine(r.ctx, r.file, line, normalise);
     EXPECT_EQ(line, text);
     EXPECT_EQ(r.ctx.lineNumber, ++n);
   }
@@ -35,9 +35,9 @@ TEST(CommonScript, LongLinesAreCutTo255) {
   ScriptRun r;
   r.file.openText(std::string(300, 'x') + "\nnext\n");
   std::string line;
-  gfx::readScriptLine(r.ctx, r.file, line, false);
+  gfxkit::readScriptLine(r.ctx, r.file, line, false);
   EXPECT_EQ(line, std::string(255, 'x'));
-  gfx::readScriptLine(r.ctx, r.file, line, false);
+  gfxkit::readScriptLine(r.ctx, r.file, line, false);
   EXPECT_EQ(line, "next");
   EXPECT_EQ(r.ctx.lineNumber, 2);
 }
@@ -46,14 +46,14 @@ TEST(CommonScript, ScriptReaderOpensCaseBlindAndFailsOnMissingFiles) {
   testkit::TempDir dir;
   testkit::writeText(dir / "Make.Txt", "a\nb");
   std::ostringstream out;
-  gfx::ToolContext ctx(out, dir.path());
-  gfx::ScriptReader file;
+  gfxkit::ToolContext ctx(out, dir.path());
+  gfxkit::ScriptReader file;
   EXPECT_FALSE(file.open(ctx, "NOPE.TXT"));
   ASSERT_TRUE(file.open(ctx, "MAKE.TXT"));
   std::string line;
-  gfx::readScriptLine(ctx, file, line, false);
+  gfxkit::readScriptLine(ctx, file, line, false);
   EXPECT_EQ(line, "a");
-  gfx::readScriptLine(ctx, file, line, false);
+  gfxkit::readScriptLine(ctx, file, line, false);
   EXPECT_EQ(line, "b");
   EXPECT_TRUE(file.atEnd());
   EXPECT_EQ(out.str(), "");
@@ -62,15 +62,15 @@ TEST(CommonScript, ScriptReaderOpensCaseBlindAndFailsOnMissingFiles) {
 TEST(CommonScript, SkipBlockStopsAfterTheFirstEmptyLine) {
   ScriptRun r;
   r.file.openText("pic.bmp\n   \n# only a comment\n\nNEXT\n");
-  gfx::skipBlock(r.ctx, r.file);
+  gfxkit::skipBlock(r.ctx, r.file);
   EXPECT_EQ(r.ctx.lineNumber, 4);
   std::string line;
-  gfx::readScriptLine(r.ctx, r.file, line, false);
+  gfxkit::readScriptLine(r.ctx, r.file, line, false);
   EXPECT_EQ(line, "NEXT");
 
   ScriptRun end;
   end.file.openText("a\nb");
-  gfx::skipBlock(end.ctx, end.file);
+  gfxkit::skipBlock(end.ctx, end.file);
   EXPECT_EQ(end.ctx.lineNumber, 2);
   EXPECT_TRUE(end.file.atEnd());
   EXPECT_EQ(end.console(), "");
@@ -79,32 +79,32 @@ TEST(CommonScript, SkipBlockStopsAfterTheFirstEmptyLine) {
 TEST(CommonScript, RunMessageShowsLinesAsTheyStandUpToTheEmptyLine) {
   ScriptRun r;
   r.file.openText("Hello # not a Comment\r\n  Mixed Case\r\n\r\nSIMPLE X.BMP\r\n");
-  gfx::runMessage(r.ctx, r.file);
+  gfxkit::runMessage(r.ctx, r.file);
   EXPECT_EQ(r.out.str(), "Hello # not a Comment\r\n  Mixed Case\r\n\r\n");
   EXPECT_EQ(r.ctx.lineNumber, 3);
   std::string line;
-  gfx::readScriptLine(r.ctx, r.file, line, false);
+  gfxkit::readScriptLine(r.ctx, r.file, line, false);
   EXPECT_EQ(line, "SIMPLE X.BMP");
 
   ScriptRun atEnd;  // MESSAGE as the last line: one empty line
   atEnd.file.openText("");
-  gfx::runMessage(atEnd.ctx, atEnd.file);
+  gfxkit::runMessage(atEnd.ctx, atEnd.file);
   EXPECT_EQ(atEnd.out.str(), "\r\n");
 
   ScriptRun noEmpty;
   noEmpty.file.openText("a\nb");
-  gfx::runMessage(noEmpty.ctx, noEmpty.file);
+  gfxkit::runMessage(noEmpty.ctx, noEmpty.file);
   EXPECT_EQ(noEmpty.console(), "a\nb\n");
 }
 
 TEST(CommonScript, ReportLines) {
   ScriptRun r;
   r.ctx.lineNumber = 7;
-  gfx::reportSyntax(r.ctx, "Invalid SET statement ");
-  gfx::reportSyntax(r.ctx, "");
+  gfxkit::reportSyntax(r.ctx, "Invalid SET statement ");
+  gfxkit::reportSyntax(r.ctx, "");
   r.ctx.console.text("Error opening file X.BMP");
-  gfx::reportLine(r.ctx);
-  gfx::reportWarning(r.ctx, "Unused cell ");
+  gfxkit::reportLine(r.ctx);
+  gfxkit::reportWarning(r.ctx, "Unused cell ");
   EXPECT_EQ(r.out.str(),
             "Syntax: Invalid SET statement  line: 7\r\n line: 7\r\nError opening file X.BMP line: 7\r\n"
             "Warning: Unused cell  line: 7\r\n");
@@ -116,7 +116,7 @@ TEST(CommonScript, RunSet) {
   const std::string syntax = "Syntax: Invalid SET statement  line: 3\n";
   struct Case {
     std::string line;
-    gfx::DefaultDirs dirs;
+    gfxkit::DefaultDirs dirs;
     std::string console;
   };
   const Case cases[] = {
@@ -134,9 +134,9 @@ TEST(CommonScript, RunSet) {
     r.ctx.lineNumber = 3;
     r.ctx.dirs = {old, old, old};
     std::string line = c.line;
-    gfx::ArgList args;
-    gfx::splitArgs(r.ctx, line, args);
-    gfx::runSet(r.ctx, args);
+    gfxkit::ArgList args;
+    gfxkit::splitArgs(r.ctx, line, args);
+    gfxkit::runSet(r.ctx, args);
     EXPECT_EQ(r.ctx.dirs.inDir, c.dirs.inDir) << c.line;
     EXPECT_EQ(r.ctx.dirs.outDir, c.dirs.outDir) << c.line;
     EXPECT_EQ(r.ctx.dirs.palDir, c.dirs.palDir) << c.line;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/text.h"
+#include "cli/names.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(CommonText, ParseIntValuesAndErrorPositions) {
       {"0x10", 0, 2},
   };
   for (const IntCase& c : cases) {
-    gfx::ParsedInt r = gfx::parseInt(c.text);
+    gfxkit::ParsedInt r = gfxkit::parseInt(c.text);
     EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
     EXPECT_EQ(r.errorPos, c.errorPos) << '"' << c.text << '"';
     EXPECT_EQ(r.ok(), c.errorPos == 0) << '"' << c.text << '"';
@@ -51,13 +51,13 @@ TEST(CommonText, ParseIntValuesAndErrorPositions) {
 }
 
 TEST(CommonText, CaseAndComments) {
-  EXPECT_EQ(gfx::lowerCase("ABC\\Xyz.BM1\xC4"), "abc\\xyz.bm1\xC4");
-  EXPECT_EQ(gfx::upperCase("abc\\Xyz.bm1\xE4"), "ABC\\XYZ.BM1\xE4");
+  EXPECT_EQ(gfxkit::lowerCase("ABC\\Xyz.BM1\xC4"), "abc\\xyz.bm1\xC4");
+  EXPECT_EQ(gfxkit::upperCase("abc\\Xyz.bm1\xE4"), "ABC\\XYZ.BM1\xE4");
   std::string line = "bars.bmp out.bm # a Comment # two";
-  gfx::stripCommentAndUpcase(line);
+  gfxkit::stripCommentAndUpcase(line);
   EXPECT_EQ(line, "BARS.BMP OUT.BM ");
   line = "# only a comment";
-  gfx::stripCommentAndUpcase(line);
+  gfxkit::stripCommentAndUpcase(line);
   EXPECT_EQ(line, "");
 }
 
@@ -85,14 +85,14 @@ TEST(CommonText, NameFunctions) {
       {longName, ".b", std::string(8, 'a'), "", std::string(8, 'a') + ".b", std::string(5, 'a')},
   };
   for (const NameCase& c : cases) {
-    EXPECT_EQ(gfx::extensionOf(c.name), c.extension) << c.name;
-    EXPECT_EQ(gfx::baseNameOf(c.name), c.base) << c.name;
-    EXPECT_EQ(gfx::directoryOf(c.name), c.directory) << c.name;
-    EXPECT_EQ(gfx::shortNameOf(c.name), c.shortName) << c.name;
-    EXPECT_EQ(gfx::cellStem(c.name), c.stem) << c.name;
+    EXPECT_EQ(gfxkit::extensionOf(c.name), c.extension) << c.name;
+    EXPECT_EQ(gfxkit::baseNameOf(c.name), c.base) << c.name;
+    EXPECT_EQ(gfxkit::directoryOf(c.name), c.directory) << c.name;
+    EXPECT_EQ(gfxkit::shortNameOf(c.name), c.shortName) << c.name;
+    EXPECT_EQ(gfxkit::cellStem(c.name), c.stem) << c.name;
   }
   // directoryOf looks at the first 80 characters only.
-  EXPECT_EQ(gfx::directoryOf(std::string(80, 'd') + "\\x"), "");
+  EXPECT_EQ(gfxkit::directoryOf(std::string(80, 'd') + "\\x"), "");
 }
 
 TEST(CommonText, DirectoriesNumbersAndAssignments) {
@@ -100,30 +100,30 @@ TEST(CommonText, DirectoriesNumbersAndAssignments) {
       {"", ""}, {"ART", "ART\\"}, {"ART\\", "ART\\"}, {"C:", "C:"}, {"..\\IN", "..\\IN\\"}};
   for (const auto& [given, expected] : dirs) {
     std::string d = given;
-    gfx::ensureTrailingBackslash(d);
+    gfxkit::ensureTrailingBackslash(d);
     EXPECT_EQ(d, expected) << given;
   }
 
-  EXPECT_EQ(gfx::twoDigits(0), "00");
-  EXPECT_EQ(gfx::twoDigits(7), "07");
-  EXPECT_EQ(gfx::twoDigits(42), "42");
-  EXPECT_EQ(gfx::threeDigits(5), "005");
-  EXPECT_EQ(gfx::threeDigits(42), "042");
-  EXPECT_EQ(gfx::threeDigits(255), "255");
+  EXPECT_EQ(gfxkit::twoDigits(0), "00");
+  EXPECT_EQ(gfxkit::twoDigits(7), "07");
+  EXPECT_EQ(gfxkit::twoDigits(42), "42");
+  EXPECT_EQ(gfxkit::threeDigits(5), "005");
+  EXPECT_EQ(gfxkit::threeDigits(42), "042");
+  EXPECT_EQ(gfxkit::threeDigits(255), "255");
 
-  EXPECT_EQ(gfx::numberedName("C:\\OUT\\cell", 7, ".bmp"), "C:\\OUT\\cell007.bmp");
-  EXPECT_EQ(gfx::numberedName("intro", 2, ".pcxx"), "intro002.pcx");
+  EXPECT_EQ(gfxkit::numberedName("C:\\OUT\\cell", 7, ".bmp"), "C:\\OUT\\cell007.bmp");
+  EXPECT_EQ(gfxkit::numberedName("intro", 2, ".pcxx"), "intro002.pcx");
   const std::string longStem(79, 's');
-  EXPECT_EQ(gfx::numberedName(longStem, 12, ".bmp"), longStem + "0");
+  EXPECT_EQ(gfxkit::numberedName(longStem, 12, ".bmp"), longStem + "0");
 
   std::string left = "keep", right = "keep";
-  EXPECT_FALSE(gfx::splitAssignment("NOEQUALS", left, right));
+  EXPECT_FALSE(gfxkit::splitAssignment("NOEQUALS", left, right));
   EXPECT_EQ(left, "keep");
   EXPECT_EQ(right, "keep");
-  EXPECT_TRUE(gfx::splitAssignment("BMP=A=B.BMP", left, right));
+  EXPECT_TRUE(gfxkit::splitAssignment("BMP=A=B.BMP", left, right));
   EXPECT_EQ(left, "BMP");
   EXPECT_EQ(right, "A=B.BMP");
-  EXPECT_TRUE(gfx::splitAssignment("=", left, right));
+  EXPECT_TRUE(gfxkit::splitAssignment("=", left, right));
   EXPECT_EQ(left, "");
   EXPECT_EQ(right, "");
 }

@@ -1,17 +1,17 @@
-#include "common/contact_sheet.h"
+#include "cli/contact_sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "common/args.h"
+#include "cli/args.h"
 #include "support/testkit.h"
 
 namespace {
 
-using gfx::ContactSheetLayout;
-using gfx::PictureSize;
+using gfxkit::ContactSheetLayout;
+using gfxkit::PictureSize;
 
 struct LayoutCase {
   std::vector<PictureSize> sizes;
@@ -36,7 +36,7 @@ TEST(ContactSheet, ColumnsMakeTheSheetAtLeastAsWideAsItIsHigh) {
     SCOPED_TRACE(testing::Message() << c.sizes.size() << " pictures, the first " << c.sizes[0].width << " x "
                                     << c.sizes[0].height);
     ContactSheetLayout layout;
-    ASSERT_TRUE(gfx::planContactSheet(c.sizes, UINT64_MAX, layout).ok);
+    ASSERT_TRUE(gfxkit::planContactSheet(c.sizes, UINT64_MAX, layout).ok);
     EXPECT_EQ(layout.count, c.sizes.size());
     EXPECT_EQ(layout.columns, c.columns);
     EXPECT_EQ(layout.rows, c.rows);
@@ -51,17 +51,17 @@ uint8_t mark(unsigned picture, unsigned x, unsigned y) { return uint8_t(1 + pict
 
 TEST(ContactSheet, EachPictureSitsInTheTopLeftCornerOfItsBox) {
   // Boxes of 3 x 4 in three columns (two would make the sheet 8 x 10): at x 0, 5 and 10, y 0 and 6.
-  std::vector<gfx::Picture> pictures;
+  std::vector<gfxkit::Picture> pictures;
   const std::pair<unsigned, unsigned> sizes[] = {{3, 2}, {2, 4}, {1, 1}, {3, 4}};
   for (unsigned i = 0; i < 4; ++i)
     pictures.push_back(testkit::makePicture(sizes[i].first, sizes[i].second,
                                             [=](unsigned x, unsigned y) { return mark(i, x, y); }));
   const unsigned originX[] = {0, 5, 10, 0}, originY[] = {0, 0, 0, 6};
-  gfx::Palette palette;
+  gfxkit::Palette palette;
   for (size_t i = 0; i < palette.rgb.size(); ++i) palette.rgb[i] = uint8_t(255 - i % 256);
 
-  gfx::Picture sheet;
-  ASSERT_TRUE(gfx::composeContactSheet(pictures, palette, UINT64_MAX, sheet).ok);
+  gfxkit::Picture sheet;
+  ASSERT_TRUE(gfxkit::composeContactSheet(pictures, palette, UINT64_MAX, sheet).ok);
   ASSERT_EQ(sheet.width, 13);
   ASSERT_EQ(sheet.height, 10);
   EXPECT_EQ(sheet.palette, palette);
@@ -90,19 +90,19 @@ TEST(ContactSheet, TooLargeOrEmptySheetsAreRefusedBeforeAllocating) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     ContactSheetLayout layout;
-    const gfx::ContactSheetResult result = gfx::planContactSheet(c.sizes, c.maxPixels, layout);
+    const gfxkit::ContactSheetResult result = gfxkit::planContactSheet(c.sizes, c.maxPixels, layout);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, c.message);
     EXPECT_EQ(layout.count, 0u) << "the layout is left alone";
   }
   ContactSheetLayout fits;
-  EXPECT_TRUE(gfx::planContactSheet(std::vector<PictureSize>{{10, 10}, {10, 10}}, 22 * 10, fits).ok);
+  EXPECT_TRUE(gfxkit::planContactSheet(std::vector<PictureSize>{{10, 10}, {10, 10}}, 22 * 10, fits).ok);
 
-  const gfx::Picture kept = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 9; });
-  gfx::Picture sheet = kept;
-  const std::vector<gfx::Picture> pictures(
+  const gfxkit::Picture kept = testkit::makePicture(1, 1, [](unsigned, unsigned) { return 9; });
+  gfxkit::Picture sheet = kept;
+  const std::vector<gfxkit::Picture> pictures(
       2, testkit::makePicture(10, 10, [](unsigned, unsigned) { return 1; }));
-  EXPECT_FALSE(gfx::composeContactSheet(pictures, gfx::Palette{}, 100, sheet).ok);
+  EXPECT_FALSE(gfxkit::composeContactSheet(pictures, gfxkit::Palette{}, 100, sheet).ok);
   EXPECT_EQ(sheet.pixels, kept.pixels);
   EXPECT_EQ(sheet.width, 1);
 }
@@ -111,15 +111,15 @@ TEST(ContactSheet, PicturesPlacedOneByOneStayInTheirBoxes) {
   // A flow that decodes one picture at a time places each as it comes; one larger than the box
   // the layout was made for is cut to the box.
   ContactSheetLayout layout;
-  ASSERT_TRUE(gfx::planContactSheet(std::vector<PictureSize>{{2, 2}, {2, 2}}, UINT64_MAX, layout).ok);
-  gfx::Picture sheet;
-  ASSERT_TRUE(gfx::startContactSheet(sheet, layout, gfx::Palette{}));
+  ASSERT_TRUE(gfxkit::planContactSheet(std::vector<PictureSize>{{2, 2}, {2, 2}}, UINT64_MAX, layout).ok);
+  gfxkit::Picture sheet;
+  ASSERT_TRUE(gfxkit::startContactSheet(sheet, layout, gfxkit::Palette{}));
   ASSERT_EQ(sheet.width, 6);
   ASSERT_EQ(sheet.height, 2);
-  gfx::placeOnContactSheet(sheet, layout, 1,
-                           testkit::makePicture(5, 5, [](unsigned x, unsigned y) { return mark(0, x, y); }));
-  gfx::placeOnContactSheet(sheet, layout, 2,
-                           testkit::makePicture(2, 2, [](unsigned, unsigned) { return 99; }));
+  gfxkit::placeOnContactSheet(
+      sheet, layout, 1, testkit::makePicture(5, 5, [](unsigned x, unsigned y) { return mark(0, x, y); }));
+  gfxkit::placeOnContactSheet(sheet, layout, 2,
+                              testkit::makePicture(2, 2, [](unsigned, unsigned) { return 99; }));
   for (unsigned y = 0; y < 2; ++y)
     for (unsigned x = 0; x < 6; ++x)
       EXPECT_EQ(sheet.topRow(y)[x], x >= 4 ? mark(0, x - 4, y) : 0) << x << ", " << y;
@@ -146,9 +146,9 @@ TEST(ContactSheet, NamedByFile2UnlessItIsThePalette) {
       {{"A.BM", "X.PAL", "SECBASE.PAL"}, "X.PAL"},
   };
   for (const Case& c : cases) {
-    gfx::ArgList args;
+    gfxkit::ArgList args;
     for (size_t i = 0; i < c.files.size(); ++i) args.files[i] = c.files[i];
-    EXPECT_EQ(gfx::contactSheetName(args), c.name) << c.files.back();
+    EXPECT_EQ(gfxkit::contactSheetName(args), c.name) << c.files.back();
   }
 }
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "common/png.h"
-#include "gfxdump/dumper.h"
-#include "gfxpack/packer.h"
-#include "sprdump/sprdump.h"
-#include "sprpack/sprpack.h"
+#include "cli/dump/dumper.h"
+#include "cli/pack/packer.h"
+#include "cli/sprite_dump/sprdump.h"
+#include "cli/sprite_pack/sprpack.h"
+#include "gfxkit/pictures/png.h"
 #include "support/testkit.h"
 
 namespace {
@@ -28,29 +28,29 @@ using testkit::TempDir;
 
 std::string packIn(const fs::path& dir, const std::string& commandTail) {
   std::ostringstream out;
-  gfx::PackerContext ctx(out, dir);
-  gfx::runGfxpack(ctx, commandTail);
+  gfxkit::PackerContext ctx(out, dir);
+  gfxkit::runGfxpack(ctx, commandTail);
   return out.str();
 }
 
 std::string dumpIn(const fs::path& dir, const std::string& commandTail) {
   std::ostringstream out;
-  gfx::DumperContext ctx(out, dir);
-  gfx::runGfxdump(ctx, commandTail);
+  gfxkit::DumperContext ctx(out, dir);
+  gfxkit::runGfxdump(ctx, commandTail);
   return out.str();
 }
 
 std::string sprpackIn(const fs::path& dir, const std::string& commandTail) {
   std::ostringstream out;
-  gfx::SpritePackerContext ctx(out, dir);
-  gfx::runSprpack(ctx, commandTail);
+  gfxkit::SpritePackerContext ctx(out, dir);
+  gfxkit::runSprpack(ctx, commandTail);
   return out.str();
 }
 
 std::string sprdumpIn(const fs::path& dir, const std::string& commandTail) {
   std::ostringstream out;
-  gfx::SpriteDumperContext ctx(out, dir);
-  gfx::runSprdump(ctx, commandTail);
+  gfxkit::SpriteDumperContext ctx(out, dir);
+  gfxkit::runSprdump(ctx, commandTail);
   return out.str();
 }
 
@@ -96,9 +96,9 @@ struct Reader {
 const std::map<std::string, std::vector<uint8_t>>& validFiles() {
   static const std::map<std::string, std::vector<uint8_t>> files = [] {
     std::map<std::string, std::vector<uint8_t>> f;
-    gfx::Picture p =
+    gfxkit::Picture p =
         testkit::makePicture(13, 9, [](unsigned x, unsigned y) { return (x * 5 + y * 11) % 40; });
-    gfx::Picture q =
+    gfxkit::Picture q =
         testkit::makePicture(6, 17, [](unsigned x, unsigned y) { return x == y ? 0 : x + y + 1; });
     f["pic.bmp"] = testkit::bmpBytes(p);
     f["pic.pcx"] = testkit::pcxBytes(p);
@@ -135,8 +135,8 @@ const std::map<std::string, std::vector<uint8_t>>& validFiles() {
 
     // The newer picture and palette forms: an indexed PNG of our own, and the seeds of the fuzz
     // targets as Pillow and ImageMagick wrote them.
-    gfx::VectorSink png;
-    if (gfx::pngAvailable() && gfx::encodePng(png, p)) f["pic.png"] = png.take();
+    gfxkit::VectorSink png;
+    if (gfxkit::pngAvailable() && gfxkit::encodePng(png, p)) f["pic.png"] = png.take();
     const fs::path corpus = fs::path(GFXKIT_SOURCE_DIR) / "fuzz" / "corpus";
     const std::pair<const char*, const char*> seeds[] = {
         {"rgba.png", "png/pil_rgba.png"},  {"il.png", "png/im_p8_interlaced.png"},
@@ -270,7 +270,7 @@ TEST_P(DamagedFiles, NoCrashNoHangNoWriteOutside) {
   TempDir root;
   const fs::path work = root / "work";
   const Reader& r = readerTable()[GetParam()];
-  if (r.what.find("PNG") != std::string::npos && !gfx::pngAvailable())
+  if (r.what.find("PNG") != std::string::npos && !gfxkit::pngAvailable())
     GTEST_SKIP() << "built without libspng";
   ASSERT_GT(validFor(r).size(), 16u) << r.what;
   // The undamaged file goes through and writes something: the loop below tests a real run.

@@ -1,13 +1,11 @@
-#include "gfxdump/delt_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
 
-#include "gfxdump/dumper.h"
-#include "gfxpack/delt_writer.h"
-#include "gfxpack/packer.h"
+#include "cli/dump/dumper.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/formats/delt.h"
 #include "support/testkit.h"
 
 namespace {
@@ -16,9 +14,9 @@ using testkit::Bytes;
 using Row = std::vector<uint8_t>;
 
 struct Decoded {
-  gfx::Status status;
+  gfxkit::Status status;
   std::string console;
-  gfx::Picture picture;
+  gfxkit::Picture picture;
   uint64_t positionAfter;  // where the file was left
 };
 
@@ -30,24 +28,24 @@ Decoded decode(const Row& bytes, uint8_t background = 0, int64_t size = -1, cons
   file.insert(file.end(), trailer.begin(), trailer.end());
   testkit::writeFile(dir / "in.dlt", file);
   std::ostringstream out;
-  gfx::DumperContext ctx(out, dir.path());
+  gfxkit::DumperContext ctx(out, dir.path());
   ctx.backgroundIndex = background;
   ctx.pictureLimit = freeMemory;
-  gfx::DataFile f;
-  EXPECT_EQ(gfx::openInput(ctx, f, "IN.DLT", ".dlt"), gfx::kOk);
+  gfxkit::DataFile f;
+  EXPECT_EQ(gfxkit::openInput(ctx, f, "IN.DLT", ".dlt"), gfxkit::kOk);
   Decoded d;
-  d.status = gfx::readDelt(ctx, f, uint32_t(size < 0 ? int64_t(file.size()) : size), d.picture);
-  d.positionAfter = gfx::positionOf(f);
+  d.status = gfxkit::readDelt(ctx, f, uint32_t(size < 0 ? int64_t(file.size()) : size), d.picture);
+  d.positionAfter = gfxkit::positionOf(f);
   d.console = testkit::lf(out.str());
   return d;
 }
 
-uint8_t at(const gfx::Picture& p, unsigned x, unsigned y) { return p.topRow(y)[x]; }
+uint8_t at(const gfxkit::Picture& p, unsigned x, unsigned y) { return p.topRow(y)[x]; }
 
 // The pixel buffer of a w x h picture whose pixel (x, y from the top) is f(x, y).
 template <class F>
 Row pixelsOf(unsigned w, unsigned h, F f) {
-  const gfx::Picture p = testkit::makePicture(w, h, f);
+  const gfxkit::Picture p = testkit::makePicture(w, h, f);
   return Row(p.pixels.begin(), p.pixels.end());
 }
 
@@ -55,7 +53,7 @@ TEST(DeltReader, EmptyDeltIsOnePixelOfTheBackground) {
   Row empty = Bytes().u16(0).u16(0).u16(0).u16(0).u16(0).v;
   for (uint8_t background : {0, 7}) {
     Decoded d = decode(empty, background);
-    ASSERT_EQ(d.status, gfx::kOk);
+    ASSERT_EQ(d.status, gfxkit::kOk);
     EXPECT_EQ(d.picture.width, 1);
     EXPECT_EQ(d.picture.height, 1);
     EXPECT_EQ(d.picture.pixels, Row{background});
@@ -66,7 +64,7 @@ TEST(DeltReader, EmptyDeltIsOnePixelOfTheBackground) {
 TEST(DeltReader, SinglePixelStartsThePictureAtTheOrigin) {
   Row single = Bytes().u16(10).u16(20).u16(10).u16(20).u16(2).u16(10).u16(20).u8(5).u16(0).v;
   Decoded d = decode(single, 7);
-  ASSERT_EQ(d.status, gfx::kOk);
+  ASSERT_EQ(d.status, gfxkit::kOk);
   EXPECT_EQ(d.picture.width, 11);
   EXPECT_EQ(d.picture.height, 21);
   EXPECT_EQ(d.picture.pixels,
@@ -96,7 +94,7 @@ TEST(DeltReader, RawAndCodedRecords) {
                  .u16(0)
                  .v;
   Decoded d = decode(delt);
-  ASSERT_EQ(d.status, gfx::kOk);
+  ASSERT_EQ(d.status, gfxkit::kOk);
   EXPECT_EQ(d.console, "");
   Row expected = pixelsOf(5, 3, [](unsigned x, unsigned y) -> unsigned {
     if (y == 0) return x >= 1 && x <= 3 ? x : 0;
@@ -118,7 +116,7 @@ TEST(DeltReader, RecordsOutsideTheRectangleAreRefused) {
   for (const Case& c : cases) {
     Row delt = Bytes().u16(2).u16(2).u16(6).u16(4).u16(c.sizeAndFlag).u16(c.x).u16(c.y).u8(1).u8(1).u16(0).v;
     Decoded d = decode(delt);
-    EXPECT_EQ(d.status, gfx::kFail) << c.what;
+    EXPECT_EQ(d.status, gfxkit::kFail) << c.what;
     EXPECT_EQ(d.console, error) << c.what;
   }
   // A right of 0xFFFF makes the picture 0 pixels wide: nothing fits into it.
@@ -130,7 +128,7 @@ TEST(DeltReader, PacketsOfNoPixelsAreBadData) {
   for (uint8_t control : {0, 1}) {
     Row delt = Bytes().u16(0).u16(0).u16(9).u16(0).u16(9).u16(0).u16(0).u8(control).u8(5).u16(0).v;
     Decoded d = decode(delt);
-    EXPECT_EQ(d.status, gfx::kFail);
+    EXPECT_EQ(d.status, gfxkit::kFail);
     EXPECT_EQ(d.console, "Error: Bad data file: IN.DLT\n");
   }
 }
@@ -154,7 +152,7 @@ TEST(DeltReader, OverlongPacketIsDroppedAtTheSpanEndAndWarned) {
                      .u16(0)
                      .v;
   Decoded e = decode(overlong);
-  ASSERT_EQ(e.status, gfx::kOk);
+  ASSERT_EQ(e.status, gfxkit::kOk);
   EXPECT_EQ(e.console, "Error: Suspicious data, may lock up file: IN.DLT\n");
   EXPECT_EQ(e.picture.pixels, pixelsOf(10, 2, [](unsigned x, unsigned y) -> unsigned {
               if (y == 0) return x >= 1 && x <= 4 ? 7 : 0;  // the fifth seven is dropped
@@ -163,7 +161,7 @@ TEST(DeltReader, OverlongPacketIsDroppedAtTheSpanEndAndWarned) {
   // A literal that runs past the span: its surplus bytes are skipped, not read as records.
   Row literal = Bytes().u16(0).u16(0).u16(9).u16(0).u16(5).u16(8).u16(0).u8(6).u8(1).u8(2).u8(3).u16(0).v;
   Decoded l = decode(literal);
-  ASSERT_EQ(l.status, gfx::kOk);
+  ASSERT_EQ(l.status, gfxkit::kOk);
   EXPECT_EQ(l.console, "Error: Suspicious data, may lock up file: IN.DLT\n");
   EXPECT_EQ(l.picture.pixels, pixelsOf(10, 1, [](unsigned x, unsigned) {
               return x == 8 ? 1 : x == 9 ? 2 : 0;
@@ -174,18 +172,18 @@ TEST(DeltReader, StopsAtTheDeclaredSize) {
   Row body = Bytes().u16(0).u16(0).u16(3).u16(0).u16(2).u16(3).u16(0).u8(6).v;  // no end word
   // Alone in its file: read to the end and accepted.
   Decoded alone = decode(body);
-  ASSERT_EQ(alone.status, gfx::kOk);
+  ASSERT_EQ(alone.status, gfxkit::kOk);
   EXPECT_EQ(alone.picture.pixels, (Row{0, 0, 0, 6}));
   // Followed by more bytes (the next ANIM member): nothing past the declared size is read.
   Row next = Bytes().u32(10).u16(0).u16(0).u16(0).u16(0).u16(0).v;
   Decoded member = decode(body, 0, int64_t(body.size()), next);
-  ASSERT_EQ(member.status, gfx::kOk);
+  ASSERT_EQ(member.status, gfxkit::kOk);
   EXPECT_EQ(member.console, "");
   EXPECT_EQ(member.picture.pixels, (Row{0, 0, 0, 6}));
   EXPECT_EQ(member.positionAfter, body.size());
   // A record that does not fit into the declared size is a read fault, even with bytes after it.
   Decoded cut = decode(body, 0, int64_t(body.size()) - 1, next);
-  EXPECT_EQ(cut.status, gfx::kFail);
+  EXPECT_EQ(cut.status, gfxkit::kFail);
   EXPECT_EQ(cut.console, "Error: Read fault file: IN.DLT\n");
   EXPECT_EQ(cut.positionAfter, body.size() - 1);
 }
@@ -194,7 +192,7 @@ TEST(DeltReader, ShortFilesAreReadFaults) {
   const Row full = Bytes().u16(0).u16(0).u16(3).u16(0).u16(9).u16(0).u16(0).u8(7).u8(6).u16(0).v;
   for (size_t n : {0, 5, 9, 13, 14}) {
     Decoded d = decode(Row(full.begin(), full.begin() + long(n)), 0, int64_t(full.size()));
-    EXPECT_EQ(d.status, gfx::kFail) << n;
+    EXPECT_EQ(d.status, gfxkit::kFail) << n;
     EXPECT_EQ(d.console, "Error: Read fault file: IN.DLT\n") << n;
   }
 }
@@ -202,7 +200,7 @@ TEST(DeltReader, ShortFilesAreReadFaults) {
 TEST(DeltReader, PictureSizeIsCheckedAgainstFreeMemory) {
   Row big = Bytes().u16(0).u16(0).u16(1023).u16(99).u16(0).v;
   Decoded d = decode(big, 0, -1, {}, 100 * 1024 - 1);
-  EXPECT_EQ(d.status, gfx::kFail);
+  EXPECT_EQ(d.status, gfxkit::kFail);
   EXPECT_EQ(d.console, "Error: Low memory: 100 Kb needed file: IN.DLT\n");
 }
 
@@ -212,20 +210,20 @@ TEST(DeltReader, WriterRoundTripKeepsEveryPixel) {
   for (int round = 0; round < 60; ++round) {
     const unsigned w = 1 + rng() % 400, h = 1 + rng() % 12;
     const uint8_t background = uint8_t(round % 3 == 0 ? 0 : rng());
-    gfx::Picture p = testkit::makePicture(w, h, [&](unsigned, unsigned) -> unsigned {
+    gfxkit::Picture p = testkit::makePicture(w, h, [&](unsigned, unsigned) -> unsigned {
       unsigned r = rng() % 10;
       return r < 4 ? background : r < 7 ? 1 + round % 7 : rng() % 256;
     });
     testkit::TempDir dir;
     std::ostringstream out;
-    gfx::PackerContext pack(out, dir.path());
+    gfxkit::PackerContext pack(out, dir.path());
     pack.conversion.backgroundIndex = background;
-    gfx::DataFile file;
-    ASSERT_EQ(gfx::createOutput(pack, file, "R.DLT", ""), gfx::kOk);
-    ASSERT_EQ(gfx::writeDelt(pack, file, p, file), gfx::kOk);
+    gfxkit::DataFile file;
+    ASSERT_EQ(gfxkit::createOutput(pack, file, "R.DLT", ""), gfxkit::kOk);
+    ASSERT_EQ(gfxkit::writeDelt(pack, file, p, file), gfxkit::kOk);
     (void)file.close();
     Decoded d = decode(testkit::readFile(dir / "r.dlt"), background);
-    ASSERT_EQ(d.status, gfx::kOk) << d.console;
+    ASSERT_EQ(d.status, gfxkit::kOk) << d.console;
     // The decoded picture reaches to the rectangle's lower right corner; beyond it is background.
     for (unsigned y = 0; y < h; ++y)
       for (unsigned x = 0; x < w; ++x) {
@@ -242,10 +240,10 @@ TEST(DeltReader, DamagedInputGivesCleanResults) {
       testkit::makePicture(40, 6, [](unsigned x, unsigned y) { return (x * y) % 5 == 0 ? 0 : x / 3 + y; });
   testkit::TempDir dir;
   std::ostringstream out;
-  gfx::PackerContext pack(out, dir.path());
-  gfx::DataFile file;
-  ASSERT_EQ(gfx::createOutput(pack, file, "V.DLT", ""), gfx::kOk);
-  ASSERT_EQ(gfx::writeDelt(pack, file, p, file), gfx::kOk);
+  gfxkit::PackerContext pack(out, dir.path());
+  gfxkit::DataFile file;
+  ASSERT_EQ(gfxkit::createOutput(pack, file, "V.DLT", ""), gfxkit::kOk);
+  ASSERT_EQ(gfxkit::writeDelt(pack, file, p, file), gfxkit::kOk);
   (void)file.close();
   const Row valid = testkit::readFile(dir / "v.dlt");
   const std::string known[] = {"Error: Read fault file: IN.DLT", "Error: Bad data file: IN.DLT",
@@ -278,12 +276,12 @@ namespace {
 // What the plain decoder makes of a DELT held in memory: the outcome, and on success the
 // picture and the stored colours.
 struct PlainDecoded {
-  bool ok() const { return error == gfx::CodecError::None; }
-  gfx::CodecError error = gfx::CodecError::None;
+  bool ok() const { return error == gfxkit::CodecError::None; }
+  gfxkit::CodecError error = gfxkit::CodecError::None;
   uint32_t warnings = 0;
   uint16_t width = 0, height = 0;
   Row pixels;  // bottom row first
-  gfx::StoredColours colours{};
+  gfxkit::StoredColours colours{};
   bool storesBackground = false;
 };
 
@@ -297,11 +295,11 @@ PlainDecoded plainDecode(const Row& d, uint8_t background) {
     pos += 2;
     return v;
   };
-  auto fail = [&](gfx::CodecError e) {
+  auto fail = [&](gfxkit::CodecError e) {
     r.error = e;
     return r;
   };
-  if (!has(8)) return fail(gfx::CodecError::ReadFault);
+  if (!has(8)) return fail(gfxkit::CodecError::ReadFault);
   const int32_t left = word(), top = word(), right = word(), bottom = word();
   r.width = uint16_t(right + 1);
   r.height = uint16_t(bottom + 1);
@@ -312,33 +310,33 @@ PlainDecoded plainDecode(const Row& d, uint8_t background) {
     if (v == background) r.storesBackground = true;
   };
   while (pos < d.size()) {
-    if (!has(2)) return fail(gfx::CodecError::ReadFault);
+    if (!has(2)) return fail(gfxkit::CodecError::ReadFault);
     const uint16_t sizeAndFlag = word();
     if (sizeAndFlag == 0) break;
-    if (!has(4)) return fail(gfx::CodecError::ReadFault);
+    if (!has(4)) return fail(gfxkit::CodecError::ReadFault);
     const int32_t x = int16_t(word()), y = int16_t(word()), n = sizeAndFlag >> 1;
     if (x < left || x + n - 1 > right || x + n > r.width || y < top || y > bottom || y >= r.height)
-      return fail(gfx::CodecError::OutOfBounds);
+      return fail(gfxkit::CodecError::OutOfBounds);
     const size_t at = size_t(r.height - 1 - y) * r.width + size_t(x);
     if ((sizeAndFlag & 1) == 0) {
-      if (!has(size_t(n))) return fail(gfx::CodecError::ReadFault);
+      if (!has(size_t(n))) return fail(gfxkit::CodecError::ReadFault);
       for (int32_t i = 0; i < n; ++i) store(at + size_t(i), d[pos + size_t(i)]);
       pos += size_t(n);
       continue;
     }
     int32_t done = 0;
     while (done < n) {
-      if (!has(1)) return fail(gfx::CodecError::ReadFault);
+      if (!has(1)) return fail(gfxkit::CodecError::ReadFault);
       const uint8_t control = d[pos++];
       const int32_t k = control >> 1;
-      if (k == 0) return fail(gfx::CodecError::BadData);
+      if (k == 0) return fail(gfxkit::CodecError::BadData);
       const int32_t keep = std::min(k, n - done);
       if (control & 1) {
-        if (!has(1)) return fail(gfx::CodecError::ReadFault);
+        if (!has(1)) return fail(gfxkit::CodecError::ReadFault);
         const uint8_t v = d[pos++];
         for (int32_t i = 0; i < keep; ++i) store(at + size_t(done + i), v);
       } else {
-        if (!has(size_t(k))) return fail(gfx::CodecError::ReadFault);
+        if (!has(size_t(k))) return fail(gfxkit::CodecError::ReadFault);
         for (int32_t i = 0; i < keep; ++i) store(at + size_t(done + i), d[pos + size_t(i)]);
         pos += size_t(k);
       }
@@ -411,19 +409,20 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
     const uint8_t background = uint8_t(round % 3 == 0 ? 0 : rng());
     const Row bytes = randomDelt(rng, background, round % 100 == 99);
     const PlainDecoded want = plainDecode(bytes, background);
-    gfx::SpanSource source(bytes);
+    gfxkit::SpanSource source(bytes);
     // On one thread, and in chunks on helpers (random DELTs are seldom written from the top
     // down: most are decoded once more on one thread, from a chunk that began in the wrong place
     // or stored above the rows of the one before).
     uint64_t oneThreadEnd = 0;
     for (const int helpers : {0, 3}) {
       SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(helpers) + " helpers");
-      gfx::Picture got;
-      gfx::StoredColours colours{};
+      gfxkit::Picture got;
+      gfxkit::StoredColours colours{};
       bool storesBackground = false;
       uint64_t readEnd = 0;
-      const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, got,
-                                                      &readEnd, &colours, &storesBackground, helpers);
+      const gfxkit::CodecResult result =
+          gfxkit::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, got, &readEnd, &colours,
+                             &storesBackground, helpers);
       ASSERT_EQ(int(result.error), int(want.error));
       if (helpers == 0) oneThreadEnd = readEnd;
       ASSERT_EQ(readEnd, oneThreadEnd);
@@ -437,10 +436,10 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
     }
     if (!want.ok()) continue;
     // Asked only whether the background is stored, the reader paints the same picture.
-    gfx::Picture again;
+    gfxkit::Picture again;
     bool onlyBackground = false;
-    ASSERT_TRUE(gfx::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, again, nullptr, nullptr,
-                                &onlyBackground)
+    ASSERT_TRUE(gfxkit::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, again, nullptr, nullptr,
+                                   &onlyBackground)
                     .ok());
     ASSERT_EQ(again.pixels, want.pixels) << "round " << round;
     ASSERT_EQ(onlyBackground, want.storesBackground) << "round " << round;
@@ -464,7 +463,7 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
     const unsigned shape = round % 3;
     unsigned left = 0;
     uint8_t colour = 0;
-    const gfx::Picture picture = testkit::makePicture(w, h, [&](unsigned, unsigned) -> unsigned {
+    const gfxkit::Picture picture = testkit::makePicture(w, h, [&](unsigned, unsigned) -> unsigned {
       if (shape == 0) return rng() % 10 == 0 ? background : rng() % 256;
       if (left == 0) {
         left = 1 + rng() % (rng() % 8 == 0 ? 300 : 6);
@@ -473,8 +472,8 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
       --left;
       return colour;
     });
-    gfx::VectorSink sink;
-    gfx::encodeDelt(sink, picture, background, false, 0);
+    gfxkit::VectorSink sink;
+    gfxkit::encodeDelt(sink, picture, background, false, 0);
     const Row valid(sink.bytes().begin(), sink.bytes().end());
     Row cut(valid.begin(), valid.begin() + long(rng() % valid.size()));
     Row flipped = valid;
@@ -492,20 +491,20 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
       SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(w) + " x " + std::to_string(h) +
                    ", " + c.what);
       const PlainDecoded want = plainDecode(c.bytes, background);
-      gfx::SpanSource plain(c.bytes);
-      gfx::Picture scratch;
+      gfxkit::SpanSource plain(c.bytes);
+      gfxkit::Picture scratch;
       uint64_t oneThreadEnd = 0;
-      ASSERT_EQ(int(gfx::decodeDelt(plain, 0, uint32_t(c.bytes.size()), background, {}, scratch,
-                                    &oneThreadEnd, nullptr, nullptr, 0)
+      ASSERT_EQ(int(gfxkit::decodeDelt(plain, 0, uint32_t(c.bytes.size()), background, {}, scratch,
+                                       &oneThreadEnd, nullptr, nullptr, 0)
                         .error),
                 int(want.error));
       testkit::WatchedSource source(c.bytes, c.shortFrom);
-      gfx::Picture got;
-      gfx::StoredColours colours{};
+      gfxkit::Picture got;
+      gfxkit::StoredColours colours{};
       bool storesBackground = false;
       uint64_t readEnd = 0;
-      const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(c.bytes.size()), background, {},
-                                                      got, &readEnd, &colours, &storesBackground, 3);
+      const gfxkit::CodecResult result = gfxkit::decodeDelt(
+          source, 0, uint32_t(c.bytes.size()), background, {}, got, &readEnd, &colours, &storesBackground, 3);
       ASSERT_EQ(int(result.error), int(want.error));
       ASSERT_EQ(readEnd, oneThreadEnd);
       if (!result.ok()) continue;
@@ -520,7 +519,7 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
         // From a file, through the dump's reader: helpers of their own choosing from a megabyte
         // on, reading the file at the same time.
         const Decoded d = decode(valid, background);
-        ASSERT_EQ(d.status, gfx::kOk) << d.console;
+        ASSERT_EQ(d.status, gfxkit::kOk) << d.console;
         ASSERT_EQ(d.picture.pixels, want.pixels);
         ASSERT_EQ(d.positionAfter, oneThreadEnd);
         if (valid.size() >= (size_t(1) << 20)) ++fromFile;
@@ -578,12 +577,12 @@ TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
     for (const int helpers : {3, 7}) {
       SCOPED_TRACE(std::to_string(helpers) + " helpers");
       testkit::WatchedSource source(b.v);
-      gfx::Picture got;
-      gfx::StoredColours colours{};
+      gfxkit::Picture got;
+      gfxkit::StoredColours colours{};
       bool storesBackground = false;
       uint64_t readEnd = 0;
-      const gfx::CodecResult result = gfx::decodeDelt(source, 0, uint32_t(b.v.size()), 0, {}, got, &readEnd,
-                                                      &colours, &storesBackground, helpers);
+      const gfxkit::CodecResult result = gfxkit::decodeDelt(source, 0, uint32_t(b.v.size()), 0, {}, got,
+                                                            &readEnd, &colours, &storesBackground, helpers);
       ASSERT_TRUE(result.ok());
       EXPECT_EQ(readEnd, b.v.size());
       EXPECT_EQ(result.warnings, want.warnings);
@@ -625,7 +624,7 @@ TEST(DeltReader, StoredBackgroundWarningNamesAColourNoStoredPixelHas) {
                  .u16(0)
                  .v;
   Decoded d = decode(delt);
-  ASSERT_EQ(d.status, gfx::kOk);
+  ASSERT_EQ(d.status, gfxkit::kOk);
   EXPECT_EQ(d.console,
             "Warning: Stored pixels of colour 0 are lost on packing; dump and pack with /0=3 file: IN.DLT\n");
   EXPECT_EQ(d.picture.pixels, (Row{0, 0, 0, 0, 4, 1, 2, 0, 0, 0}));

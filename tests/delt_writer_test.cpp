@@ -1,12 +1,11 @@
-#include "gfxpack/delt_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
 
-#include "common/formats/delt.h"
-#include "gfxpack/packer.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/formats/delt.h"
+#include "lib/formats/delt/layout.h"
 #include "support/testkit.h"
 
 namespace {
@@ -28,7 +27,7 @@ Row noRuns(size_t n) {
 
 Row pack(const Row& span) {
   Row out(span.size() + span.size() / 127 + 1);
-  out.resize(gfx::packDeltSpan(span.data(), unsigned(span.size()), out.data()));
+  out.resize(gfxkit::packDeltSpan(span.data(), unsigned(span.size()), out.data()));
   return out;
 }
 
@@ -64,8 +63,9 @@ struct Encoded {
   uint16_t lastX;
 };
 Encoded encode(const Row& line, uint8_t background = 0, uint16_t y = 3) {
-  Row buffer(gfx::delt::lineCapacity(unsigned(line.size())));
-  gfx::EncodedLine e = gfx::encodeDeltLine(background, line.data(), unsigned(line.size()), y, buffer.data());
+  Row buffer(gfxkit::delt::lineCapacity(unsigned(line.size())));
+  gfxkit::EncodedLine e =
+      gfxkit::encodeDeltLine(background, line.data(), unsigned(line.size()), y, buffer.data());
   buffer.resize(e.bytes);
   return {buffer, e.lastX};
 }
@@ -115,10 +115,10 @@ TEST(DeltWriter, LineBufferHoldsTheWorstCase) {
   Row alternate(320);
   for (size_t i = 0; i < alternate.size(); i += 2) alternate[i] = 1;
   EXPECT_EQ(encode(alternate).bytes.size(), 1120u);
-  EXPECT_GE(gfx::delt::lineCapacity(320), 1121u);
+  EXPECT_GE(gfxkit::delt::lineCapacity(320), 1121u);
 
   // The widest accepted line, in a buffer of exactly the promised size (ASan watches the end).
-  const unsigned w = gfx::delt::kMaxWidth;
+  const unsigned w = gfxkit::delt::kMaxWidth;
   EXPECT_EQ(w, 32511u);
   Row wide(w);
   for (size_t i = 0; i < w; i += 2) wide[i] = uint8_t(1 + i % 3);
@@ -139,25 +139,25 @@ TEST(DeltWriter, LineBufferHoldsTheWorstCase) {
 struct WrittenDelt {
   Row bytes;
   std::string console;
-  gfx::Status status;
+  gfxkit::Status status;
 };
-WrittenDelt writeDelt(const gfx::Picture& p, uint8_t background = 0) {
+WrittenDelt writeDelt(const gfxkit::Picture& p, uint8_t background = 0) {
   testkit::TempDir dir;
   std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
+  gfxkit::PackerContext ctx(out, dir.path());
   ctx.conversion.backgroundIndex = background;
   testkit::writeFile(dir / "pic.bmp", {});
-  gfx::DataFile source, file;
-  EXPECT_EQ(gfx::openInput(ctx, source, "PIC", ".BMP"), gfx::kOk);
-  EXPECT_EQ(gfx::createOutput(ctx, file, "OUT", ".DLT"), gfx::kOk);
-  gfx::Status status = gfx::writeDelt(ctx, file, p, source);
+  gfxkit::DataFile source, file;
+  EXPECT_EQ(gfxkit::openInput(ctx, source, "PIC", ".BMP"), gfxkit::kOk);
+  EXPECT_EQ(gfxkit::createOutput(ctx, file, "OUT", ".DLT"), gfxkit::kOk);
+  gfxkit::Status status = gfxkit::writeDelt(ctx, file, p, source);
   (void)file.close();
   return {testkit::readFile(dir / "out.dlt"), testkit::lf(out.str()), status};
 }
 
 TEST(DeltWriter, EmptyPictureIsTenBytes) {
   WrittenDelt d = writeDelt(testkit::makePicture(320, 200, [](unsigned, unsigned) { return 0; }));
-  EXPECT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.status, gfxkit::kOk);
   EXPECT_EQ(d.bytes, Bytes().u16(0).u16(0).u16(0).u16(0).u16(0).v);
   EXPECT_EQ(d.console, "");
   // No rows at all give the same file.
@@ -167,7 +167,7 @@ TEST(DeltWriter, EmptyPictureIsTenBytes) {
 TEST(DeltWriter, SinglePixelIsSeventeenBytes) {
   auto p = testkit::makePicture(320, 200, [](unsigned x, unsigned y) { return x == 10 && y == 20 ? 5 : 0; });
   WrittenDelt d = writeDelt(p);
-  EXPECT_EQ(d.status, gfx::kOk);
+  EXPECT_EQ(d.status, gfxkit::kOk);
   EXPECT_EQ(d.bytes, Bytes().u16(10).u16(20).u16(10).u16(20).u16(2).u16(10).u16(20).u8(5).u16(0).v);
 }
 
@@ -201,17 +201,17 @@ TEST(DeltWriter, HeaderIsTheBoundingRectangleOverAllLines) {
 }
 
 TEST(DeltWriter, RefusesPicturesWiderThanTheCoderCanExpress) {
-  auto p = testkit::makePicture(gfx::delt::kMaxWidth + 1, 1, [](unsigned, unsigned) { return 1; });
+  auto p = testkit::makePicture(gfxkit::delt::kMaxWidth + 1, 1, [](unsigned, unsigned) { return 1; });
   WrittenDelt d = writeDelt(p);
-  EXPECT_EQ(d.status, gfx::kFail);
+  EXPECT_EQ(d.status, gfxkit::kFail);
   EXPECT_EQ(d.console, "Error: Picture wider than 32511 pixels file: PIC.BMP\n");
   EXPECT_TRUE(d.bytes.empty());
 
   // The widest accepted picture is written, its 32,511 coded pixels in two records, since the
   // game reads at most 16,383 pixels a span: 129 full packets, then 126 and one of 126.
-  auto widest = testkit::makePicture(gfx::delt::kMaxWidth, 1, [](unsigned, unsigned) { return 1; });
+  auto widest = testkit::makePicture(gfxkit::delt::kMaxWidth, 1, [](unsigned, unsigned) { return 1; });
   WrittenDelt ok = writeDelt(widest);
-  ASSERT_EQ(ok.status, gfx::kOk);
+  ASSERT_EQ(ok.status, gfxkit::kOk);
   Bytes expected;
   expected.u16(0).u16(0).u16(32510).u16(0).u16(2 * 16383 + 1).u16(0).u16(0);
   for (int i = 0; i < 129; ++i) expected.u8(255).u8(1);
@@ -223,13 +223,13 @@ TEST(DeltWriter, RefusesPicturesWiderThanTheCoderCanExpress) {
 
 TEST(DeltWriter, RefusesLinesThatReadersCannotReach) {
   // A record's y is read back as a signed word: line 32,768 would be out of bounds.
-  auto tall = testkit::makePicture(1, gfx::delt::kMaxHeight + 1,
+  auto tall = testkit::makePicture(1, gfxkit::delt::kMaxHeight + 1,
                                    [](unsigned, unsigned y) { return y == 32768 ? 1 : 0; });
   WrittenDelt d = writeDelt(tall);
-  EXPECT_EQ(d.status, gfx::kFail);
+  EXPECT_EQ(d.status, gfxkit::kFail);
   EXPECT_EQ(d.console, "Error: Picture taller than 32768 lines file: PIC.BMP\n");
-  auto tallest =
-      testkit::makePicture(1, gfx::delt::kMaxHeight, [](unsigned, unsigned y) { return y == 32767 ? 1 : 0; });
+  auto tallest = testkit::makePicture(1, gfxkit::delt::kMaxHeight,
+                                      [](unsigned, unsigned y) { return y == 32767 ? 1 : 0; });
   EXPECT_EQ(writeDelt(tallest).bytes,
             Bytes().u16(0).u16(32767).u16(0).u16(32767).u16(2).u16(0).u16(32767).u8(1).u16(0).v);
 }
@@ -299,8 +299,8 @@ TEST(DeltWriter, LineSpansMatchThePlainScan) {
     const uint8_t background = uint8_t(rng() % 3);
     Row line(width);
     for (uint8_t& p : line) p = rng() % 3 == 0 ? background : uint8_t(rng() % 4);
-    std::vector<uint8_t> buffer(gfx::delt::lineCapacity(width));
-    const gfx::EncodedLine got = gfx::encodeDeltLine(background, line.data(), width, 7, buffer.data());
+    std::vector<uint8_t> buffer(gfxkit::delt::lineCapacity(width));
+    const gfxkit::EncodedLine got = gfxkit::encodeDeltLine(background, line.data(), width, 7, buffer.data());
     Row want;
     unsigned lastX = 0;
     for (unsigned pos = 0; pos < width;) {
@@ -338,7 +338,7 @@ Row referenceLine(const Row& line, uint8_t background, uint16_t y, unsigned& las
     while (pos < line.size() && line[pos] == background) ++pos;
     if (pos == line.size()) break;
     const size_t x = pos;
-    while (pos < line.size() && line[pos] != background && pos - x < gfx::delt::kMaxSpan) ++pos;
+    while (pos < line.size() && line[pos] != background && pos - x < gfxkit::delt::kMaxSpan) ++pos;
     const Row span(line.begin() + long(x), line.begin() + long(pos));
     const Row coded = referencePack(span);
     const bool useCoded = coded.size() < span.size();
@@ -399,9 +399,9 @@ TEST(DeltWriter, LineCoderMatchesThePlainCoderOnEveryShape) {
     const uint16_t y = uint16_t(rng());
     unsigned lastX = 0;
     const Row want = referenceLine(line, background, y, lastX);
-    Row buffer(gfx::delt::lineCapacity(unsigned(width)));
-    const gfx::EncodedLine got =
-        gfx::encodeDeltLine(background, line.data(), unsigned(width), y, buffer.data());
+    Row buffer(gfxkit::delt::lineCapacity(unsigned(width)));
+    const gfxkit::EncodedLine got =
+        gfxkit::encodeDeltLine(background, line.data(), unsigned(width), y, buffer.data());
     ASSERT_EQ(Row(buffer.begin(), buffer.begin() + long(got.bytes)), want)
         << "round " << round << ", shape " << shape << ", width " << width;
     ASSERT_EQ(got.lastX, lastX) << "round " << round;
@@ -418,7 +418,7 @@ TEST(DeltWriter, BandsCodedOnHelperThreadsGiveTheSameFile) {
     const unsigned height = 1 + unsigned(rng() % 700);
     const uint8_t background = uint8_t(round % 3 == 0 ? 0 : rng());
     const unsigned emptyTop = unsigned(rng() % 40), emptyBottom = unsigned(rng() % 40);
-    gfx::Picture picture = testkit::makePicture(width, height, [](unsigned, unsigned) { return 0; });
+    gfxkit::Picture picture = testkit::makePicture(width, height, [](unsigned, unsigned) { return 0; });
     for (unsigned y = 0; y < height; ++y) {
       const Row line = y < emptyTop || y + emptyBottom >= height
                            ? Row(width, background)
@@ -426,11 +426,11 @@ TEST(DeltWriter, BandsCodedOnHelperThreadsGiveTheSameFile) {
       std::copy(line.begin(), line.end(), picture.topRow(y));
     }
     const bool member = round % 2 == 1;  // an ANIM member, after its size
-    gfx::VectorSink plain;
-    gfx::encodeDelt(plain, picture, background, member, 0);
+    gfxkit::VectorSink plain;
+    gfxkit::encodeDelt(plain, picture, background, member, 0);
     for (const int helpers : {1, 3}) {
-      gfx::VectorSink banded;
-      gfx::encodeDelt(banded, picture, background, member, helpers);
+      gfxkit::VectorSink banded;
+      gfxkit::encodeDelt(banded, picture, background, member, helpers);
       ASSERT_TRUE(std::equal(plain.bytes().begin(), plain.bytes().end(), banded.bytes().begin(),
                              banded.bytes().end()))
           << "round " << round << ", " << width << " x " << height << ", " << helpers << " helpers";

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "common/contact_sheet.h"
-#include "common/palette.h"
-#include "common/text.h"
-#include "gfxdump/dumper.h"
-#include "sprdump/sprdump.h"
+#include "cli/contact_sheet.h"
+#include "cli/dump/dumper.h"
+#include "cli/names.h"
+#include "cli/sprite_dump/sprdump.h"
+#include "gfxkit/palette.h"
 #include "support/gfxdump_fixtures.h"
 #include "support/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using gfx::Key;
+using gfxkit::Key;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using testkit::Bytes;
@@ -52,7 +52,7 @@ struct Shot {
 // Keys arrive at the times the test gives; waiting for one moves the clock to it, a wait with a
 // limit that ends before the next key moves the clock by the limit. Every present is kept with
 // its time, every title with the number of presents before it.
-struct ClockedScreen final : gfx::PreviewScreen {
+struct ClockedScreen final : gfxkit::PreviewScreen {
   microseconds now{0};
   Frame frame = Frame(kW * kH, 0);
   std::deque<TimedKey> keys;
@@ -84,7 +84,7 @@ struct ClockedScreen final : gfx::PreviewScreen {
     now = std::max(now, microseconds(milliseconds(k.atMs)));
     return k.key;
   }
-  gfx::PreviewClock clock() {
+  gfxkit::PreviewClock clock() {
     return [this] { return now; };
   }
   // The shots presented at exactly this time.
@@ -98,7 +98,7 @@ struct ClockedScreen final : gfx::PreviewScreen {
 
 // The screen as it must look with the picture at the top-left corner over colour 0, each pixel
 // through the table when one is given.
-Frame view(const gfx::Picture& p, const uint8_t* table = nullptr, int scrollY = 0) {
+Frame view(const gfxkit::Picture& p, const uint8_t* table = nullptr, int scrollY = 0) {
   Frame f(kW * kH, 0);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
@@ -109,16 +109,16 @@ Frame view(const gfx::Picture& p, const uint8_t* table = nullptr, int scrollY = 
   return f;
 }
 
-gfx::Picture flat(unsigned w, unsigned h, uint8_t colour) {
+gfxkit::Picture flat(unsigned w, unsigned h, uint8_t colour) {
   return testkit::makePicture(w, h, [=](unsigned, unsigned) { return colour; });
 }
 
 // A picture in which every column and row differs, so that a mirror or a shift shows.
-gfx::Picture ramp(unsigned w, unsigned h, uint8_t base) {
+gfxkit::Picture ramp(unsigned w, unsigned h, uint8_t base) {
   return testkit::makePicture(w, h, [=](unsigned x, unsigned y) { return uint8_t(base + x + 3 * y); });
 }
 
-gfx::Picture mirrored(gfx::Picture p) {
+gfxkit::Picture mirrored(gfxkit::Picture p) {
   for (unsigned y = 0; y < p.height; ++y) std::reverse(p.topRow(y), p.topRow(y) + p.width);
   return p;
 }
@@ -126,19 +126,19 @@ gfx::Picture mirrored(gfx::Picture p) {
 // Runs GFXDUMP with the clocked screen.
 std::string dumpWith(const TempDir& dir, const std::string& tail, ClockedScreen& screen) {
   std::ostringstream out;
-  gfx::DumperContext ctx(out, dir.path());
+  gfxkit::DumperContext ctx(out, dir.path());
   ctx.openScreen = [&screen](std::string&) { return std::make_unique<testkit::ScreenProxy>(screen); };
   ctx.previewClock = screen.clock();
-  gfx::runGfxdump(ctx, tail);
+  gfxkit::runGfxdump(ctx, tail);
   return testkit::lf(out.str());
 }
 
 std::string spriteDumpWith(const TempDir& dir, const std::string& tail, ClockedScreen& screen) {
   std::ostringstream out;
-  gfx::SpriteDumperContext ctx(out, dir.path());
+  gfxkit::SpriteDumperContext ctx(out, dir.path());
   ctx.openScreen = [&screen](std::string&) { return std::make_unique<testkit::ScreenProxy>(screen); };
   ctx.previewClock = screen.clock();
-  gfx::runSprdump(ctx, tail);
+  gfxkit::runSprdump(ctx, tail);
   return testkit::lf(out.str());
 }
 
@@ -226,8 +226,8 @@ TEST(DumpPreview, AnimPlaysItsMembersTenASecond) {
   EXPECT_EQ(testkit::gfxdumpIn(dir, " intro.anm"),
             "Saving intro000.bmp        \rSaving intro001.bmp        \r");
   testkit::Reader first("INTRO000.BMP"), second("INTRO001.BMP");
-  ASSERT_EQ(first.read(readFile(dir / "intro000.bmp")), gfx::kOk);
-  ASSERT_EQ(second.read(readFile(dir / "intro001.bmp")), gfx::kOk);
+  ASSERT_EQ(first.read(readFile(dir / "intro000.bmp")), gfxkit::kOk);
+  ASSERT_EQ(second.read(readFile(dir / "intro001.bmp")), gfxkit::kOk);
 
   ClockedScreen screen;
   screen.keys = {{0, kP}, {250, kMinus}, {650, kEnter}};
@@ -236,7 +236,7 @@ TEST(DumpPreview, AnimPlaysItsMembersTenASecond) {
   EXPECT_EQ(screen.titles[0], "GFXDUMP preview - INTRO.ANM - 4 x 2 - 1/2 - no colormap");
   EXPECT_EQ(screen.titles[1], "GFXDUMP preview - INTRO.ANM - 4 x 2 - 1/2 - no colormap - playing 10/s");
   // 100, 200 at 10 a second; then 5 a second from the member shown at 200: 400, 600.
-  const std::vector<std::pair<int, const gfx::Picture*>> expected = {
+  const std::vector<std::pair<int, const gfxkit::Picture*>> expected = {
       {100, &second.picture}, {200, &first.picture}, {400, &second.picture}, {600, &first.picture}};
   for (const auto& [ms, picture] : expected) {
     SCOPED_TRACE(ms);
@@ -253,8 +253,8 @@ TEST(DumpPreview, AnimPlaysItsMembersTenASecond) {
 // A sprite: entry 0 in eight views at FR=4 (view 0 walks cells 0 and 1, view 1 shows cell 2 and
 // cell 2 mirrored, the others cell 3), entry 1 one cell for all directions at FR=0.
 struct Sprite {
-  std::vector<gfx::Picture> cells = {ramp(6, 4, 10), ramp(7, 5, 40), ramp(9, 3, 80), flat(3, 3, 120),
-                                     flat(4, 2, 130)};
+  std::vector<gfxkit::Picture> cells = {ramp(6, 4, 10), ramp(7, 5, 40), ramp(9, 3, 80), flat(3, 3, 120),
+                                        flat(4, 2, 130)};
   explicit Sprite(const TempDir& dir) {
     for (size_t i = 0; i < cells.size(); ++i)
       writeFile(dir / ("c" + std::to_string(i) + ".bmp"), testkit::bmpBytes(cells[i]));
@@ -292,11 +292,11 @@ TEST(DumpPreview, WaxEntryPlaysAtItsFrameRateAndTheArrowsTurnTheView) {
             head + "6 x 4 - cell 1/5, entry 0 view 0 frame 1/2 - no colormap - playing 4/s");
   // 250: frame 2 of view 0 (cell 1); 500: frame 1 (cell 0); 600: view 1 frame 1 (cell 2);
   // 750: its frame 2, cell 2 mirrored; 800: view 0 frame 2 (cell 1); 1000 is the Space.
-  const std::vector<std::pair<int, gfx::Picture>> expected = {{250, sprite.cells[1]},
-                                                              {500, sprite.cells[0]},
-                                                              {600, sprite.cells[2]},
-                                                              {750, mirrored(sprite.cells[2])},
-                                                              {800, sprite.cells[1]}};
+  const std::vector<std::pair<int, gfxkit::Picture>> expected = {{250, sprite.cells[1]},
+                                                                 {500, sprite.cells[0]},
+                                                                 {600, sprite.cells[2]},
+                                                                 {750, mirrored(sprite.cells[2])},
+                                                                 {800, sprite.cells[1]}};
   for (const auto& [ms, picture] : expected) {
     SCOPED_TRACE(ms);
     const auto at = screen.at(ms);
@@ -328,7 +328,7 @@ TEST(DumpPreview, KeysOfTodayKeepTheirMeaningWhenNotPlaying) {
   EXPECT_EQ(screen.polls, 0);
 
   // In GFXDUMP a tall frame of an animated BM scrolls down, and Esc ends the program.
-  const gfx::Picture tall = ramp(4, 230, 0);
+  const gfxkit::Picture tall = ramp(4, 230, 0);
   writeFile(dir / "tall.bm", gfxdumptest::multipleBm({{tall}, {flat(4, 4, 9)}}, 5));
   ClockedScreen gfx;
   gfx.keys = {{0, kDown}, {10, kEsc}};
@@ -348,7 +348,7 @@ std::vector<uint8_t> shiftingColormap(size_t size = 8192) {
 
 TEST(DumpPreview, LightLevelsOfTheColormapBesideThePalette) {
   TempDir dir;
-  const gfx::Picture bars = ramp(6, 3, 50);
+  const gfxkit::Picture bars = ramp(6, 3, 50);
   writeFile(dir / "bars.bm", gfxdumptest::singleBm(bars));
   writeFile(dir / "level.pal", std::vector<uint8_t>(768, 20));
   writeFile(dir / "LEVEL.CMP", shiftingColormap(8192 + 100));  // more after the tables is not read
@@ -379,7 +379,7 @@ TEST(DumpPreview, LightLevelsOfTheColormapBesideThePalette) {
 
 TEST(DumpPreview, NoColormapOrAShortOneLeavesTheLightKeysIdle) {
   TempDir dir;
-  const gfx::Picture bars = ramp(6, 3, 50);
+  const gfxkit::Picture bars = ramp(6, 3, 50);
   writeFile(dir / "bars.bm", gfxdumptest::singleBm(bars));
   writeFile(dir / "plain.pal", std::vector<uint8_t>(768, 20));
   writeFile(dir / "short.pal", std::vector<uint8_t>(768, 20));
@@ -404,11 +404,11 @@ TEST(DumpPreview, NoColormapOrAShortOneLeavesTheLightKeysIdle) {
 
 // Every pixel of the sheet: picture i of pictures in box i at its own size, colour 0 elsewhere;
 // the sheet in the pictures' palette.
-void expectSheet(const gfx::Picture& sheet, const std::vector<gfx::Picture>& pictures) {
-  std::vector<gfx::PictureSize> sizes;
-  for (const gfx::Picture& p : pictures) sizes.push_back({p.width, p.height});
-  gfx::ContactSheetLayout layout;
-  ASSERT_TRUE(gfx::planContactSheet(sizes, UINT64_MAX, layout).ok);
+void expectSheet(const gfxkit::Picture& sheet, const std::vector<gfxkit::Picture>& pictures) {
+  std::vector<gfxkit::PictureSize> sizes;
+  for (const gfxkit::Picture& p : pictures) sizes.push_back({p.width, p.height});
+  gfxkit::ContactSheetLayout layout;
+  ASSERT_TRUE(gfxkit::planContactSheet(sizes, UINT64_MAX, layout).ok);
   ASSERT_EQ(sheet.width, layout.width);
   ASSERT_EQ(sheet.height, layout.height);
   EXPECT_EQ(sheet.palette.rgb, pictures.front().palette.rgb);
@@ -428,9 +428,9 @@ void expectSheet(const gfx::Picture& sheet, const std::vector<gfx::Picture>& pic
   EXPECT_EQ(wrong, 0u) << "pixels that differ";
 }
 
-gfx::Picture readPictureFile(const fs::path& path, const std::string& dosName) {
+gfxkit::Picture readPictureFile(const fs::path& path, const std::string& dosName) {
   testkit::Reader r(dosName);
-  EXPECT_EQ(r.read(readFile(path)), gfx::kOk) << dosName << ": " << r.console();
+  EXPECT_EQ(r.read(readFile(path)), gfxkit::kOk) << dosName << ": " << r.console();
   return r.picture;
 }
 
@@ -488,10 +488,10 @@ TEST(DumpContactSheet, SheetsHoldThePicturesTheDumpWrites) {
     EXPECT_EQ(added, std::vector<std::string>{c.sheet}) << "the sheet only, none of the pictures";
 
     (void)(c.sprites ? testkit::sprdumpIn(dir, c.dump) : testkit::gfxdumpIn(dir, c.dump));
-    std::vector<gfx::Picture> pieces;
+    std::vector<gfxkit::Picture> pieces;
     for (const std::string& name : c.pieces)
-      pieces.push_back(readPictureFile(dir / name, gfx::upperCase(name)));
-    expectSheet(readPictureFile(dir / c.sheet, gfx::upperCase(c.sheet)), pieces);
+      pieces.push_back(readPictureFile(dir / name, gfxkit::upperCase(name)));
+    expectSheet(readPictureFile(dir / c.sheet, gfxkit::upperCase(c.sheet)), pieces);
     for (const std::string& name : c.pieces) fs::remove(dir / name);
     fs::remove(dir / c.sheet);
   }
@@ -532,8 +532,8 @@ TEST(DumpContactSheet, AFaultyFileGivesTheSheetOfThePicturesBeforeTheFault) {
   writeFile(dir / "cut.bm", {bm.begin(), bm.end() - 10});  // the last sub-bitmap cut short
   const std::string console = testkit::gfxdumpIn(dir, " /c cut.bm");
   EXPECT_NE(console.find("Saving cutcs.bmp\n"), std::string::npos) << console;
-  std::vector<gfx::Picture> decoded = {subs[0].picture, subs[1].picture};
-  for (gfx::Picture& p : decoded) p.palette = gfx::defaultPalette();
+  std::vector<gfxkit::Picture> decoded = {subs[0].picture, subs[1].picture};
+  for (gfxkit::Picture& p : decoded) p.palette = gfxkit::defaultPalette();
   expectSheet(readPictureFile(dir / "cutcs.bmp", "CUTCS.BMP"), decoded);
   EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"cut.bm", "cutcs.bmp"}));
 

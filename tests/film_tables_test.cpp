@@ -1,15 +1,15 @@
 // The FILM script words: values, statements and the text forms of records.
-#include "common/film_tables.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gfxkit/formats/film.h"
+
 namespace {
 
-using gfx::filmValue;
+using gfxkit::filmValue;
 
 TEST(FilmValue, NumbersWordsAndSeconds) {
   struct Case {
@@ -97,7 +97,7 @@ TEST(FilmValue, RandomWordsShareOneSequence) {
     ASSERT_TRUE(v);
     EXPECT_GE(*v, -3);
     EXPECT_LE(*v, 3);
-    EXPECT_EQ(gfx::filmRandom(b, 7) - 3, *v);
+    EXPECT_EQ(gfxkit::filmRandom(b, 7) - 3, *v);
   }
 }
 
@@ -116,7 +116,7 @@ TEST(FilmStatements, TableOrderAndLimits) {
       {">ANIM", -3, 0, 0},  {">CUST", -3, 0, 0},   {">PLTT", -4, 0, 0},   {">VOIC", -5, 0, 0},
   };
   for (const Case& c : cases) {
-    const gfx::FilmStatement* s = gfx::lookupFilmStatement(c.word);
+    const gfxkit::FilmStatement* s = gfxkit::lookupFilmStatement(c.word);
     ASSERT_NE(s, nullptr) << c.word;
     EXPECT_EQ(s->keyword, c.word);
     EXPECT_EQ(s->code, c.code) << c.word;
@@ -124,7 +124,7 @@ TEST(FilmStatements, TableOrderAndLimits) {
     EXPECT_EQ(s->maxParams, c.max) << c.word;
   }
   for (const char* word : {"SIZE", "END ", "end", ">FILM", "", "\"12\"", "TIMES"})
-    EXPECT_EQ(gfx::lookupFilmStatement(word), nullptr) << word;
+    EXPECT_EQ(gfxkit::lookupFilmStatement(word), nullptr) << word;
 }
 
 TEST(FilmText, RecordLines) {
@@ -169,7 +169,7 @@ TEST(FilmText, RecordLines) {
       {25, {1, 50, 10}, "SOUND On 50% 10"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(gfx::filmCommandName(c.opcode) + gfx::filmParameterText(c.opcode, c.params), c.line);
+    EXPECT_EQ(gfxkit::filmCommandName(c.opcode) + gfxkit::filmParameterText(c.opcode, c.params), c.line);
 }
 
 TEST(FilmText, EveryParameterOfALongRecord) {
@@ -179,7 +179,7 @@ TEST(FilmText, EveryParameterOfALongRecord) {
     params.push_back(int16_t(i * 1000 - 20000));
     expected += " " + std::to_string(i * 1000 - 20000);
   }
-  EXPECT_EQ(gfx::filmCommandName(12) + gfx::filmParameterText(12, params), expected);
+  EXPECT_EQ(gfxkit::filmCommandName(12) + gfxkit::filmParameterText(12, params), expected);
 }
 
 }  // namespace

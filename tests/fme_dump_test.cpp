@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "gfxdump/dumper.h"
-#include "gfxpack/packer.h"
+#include "cli/dump/dumper.h"
+#include "cli/pack/packer.h"
 #include "support/gfxdump_fixtures.h"
 #include "support/testkit.h"
 
@@ -13,11 +13,11 @@ using testkit::Bytes;
 using Data = std::vector<uint8_t>;
 
 // A 3 x 2 sprite: top row 0 5 0, bottom row 0 6 7; columns bottom first (0 0) (6 5) (7 0).
-gfx::Picture sprite() {
+gfxkit::Picture sprite() {
   const uint8_t top[] = {0, 5, 0}, bottom[] = {0, 6, 7};
-  gfx::Picture p =
+  gfxkit::Picture p =
       testkit::makePicture(3, 2, [&](unsigned x, unsigned y) { return y == 0 ? top[x] : bottom[x]; });
-  p.palette = gfx::defaultPalette();
+  p.palette = gfxkit::defaultPalette();
   return p;
 }
 Bytes header(int32_t xshift, int32_t yshift, uint32_t flip = 0) {
@@ -45,14 +45,14 @@ class GfxdumpFme : public ::testing::Test {
 
   std::string dump(const std::string& tail) {
     out.str("");
-    gfx::DumperContext ctx(out, dir.path());
-    gfx::runGfxdump(ctx, tail);
+    gfxkit::DumperContext ctx(out, dir.path());
+    gfxkit::runGfxdump(ctx, tail);
     return testkit::lf(out.str());
   }
   std::string pack(const std::string& tail) {
     out.str("");
-    gfx::PackerContext ctx(out, dir.path());
-    gfx::runGfxpack(ctx, tail);
+    gfxkit::PackerContext ctx(out, dir.path());
+    gfxkit::runGfxpack(ctx, tail);
     return testkit::lf(out.str());
   }
   Data file(const std::string& name) { return testkit::readFile(dir / name); }
@@ -87,7 +87,7 @@ TEST_F(GfxdumpFme, MakefileBlocks) {
 }
 
 TEST_F(GfxdumpFme, EvenWidthWithDefaultShiftsWritesNoShifts) {
-  gfx::Picture p = testkit::makePicture(4, 6, [](unsigned x, unsigned y) { return x * y; });
+  gfxkit::Picture p = testkit::makePicture(4, 6, [](unsigned x, unsigned y) { return x * y; });
   testkit::writeFile(dir / "p.bmp", testkit::bmpBytes(p));
   ASSERT_EQ(pack(" /f p.bmp sprite.fme"), "Writing SPRITE.FME: Compressed\n");
   EXPECT_EQ(dump(" /f/m sprite.fme out.pcx secbase.pal"),
@@ -102,7 +102,7 @@ TEST_F(GfxdumpFme, LoadedPaletteIsNamedInThePictureLine) {
   testkit::writeFile(dir / "secbase.pal", pal);
   EXPECT_EQ(dump(" /x/m sprite.fme secbase.pal"), "Saving sprite.pcx        \r");
   EXPECT_EQ(text("sprite.txt"), kMakefileHeader + "FRAME sprite.FME -1\nsprite.pcx /u  secbase.PAL\n\n");
-  gfx::Picture expected = sprite();
+  gfxkit::Picture expected = sprite();
   for (size_t i = 0; i < pal.size(); ++i) expected.palette.rgb[i] = uint8_t(pal[i] * 4);
   EXPECT_EQ(file("sprite.pcx"), testkit::pcxBytes(expected));
 }
@@ -147,7 +147,7 @@ TEST_F(GfxdumpFme, DamagedFmesSaveNothing) {
 
 // FME -> gfxdump /m -> gfxpack on the written makefile -> the same bytes.
 TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
-  gfx::Picture odd =
+  gfxkit::Picture odd =
       testkit::makePicture(37, 300, [](unsigned x, unsigned y) { return (x * y) % 7 < 4 ? 0 : x + y; });
   testkit::writeFile(dir / "odd.bmp", testkit::bmpBytes(odd));
   const std::pair<std::string, std::string> makefiles[] = {

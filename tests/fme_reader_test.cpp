@@ -1,10 +1,9 @@
-#include "gfxdump/fme_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "gfxdump/dumper.h"
+#include "cli/dump/dumper.h"
+#include "gfxkit/formats/fme.h"
 #include "support/testkit.h"
 
 namespace {
@@ -37,15 +36,15 @@ class FmeReader : public ::testing::Test {
  protected:
   testkit::TempDir dir;
   std::ostringstream out;
-  gfx::ToolContext ctx{out, dir.path()};
-  gfx::Picture picture;
-  gfx::FmeInfo info;
+  gfxkit::ToolContext ctx{out, dir.path()};
+  gfxkit::Picture picture;
+  gfxkit::FmeInfo info;
 
-  gfx::Status read(const std::vector<uint8_t>& bytes) {
+  gfxkit::Status read(const std::vector<uint8_t>& bytes) {
     testkit::writeFile(dir / "sprite.fme", bytes);
-    gfx::DataFile f;
-    EXPECT_EQ(gfx::openInput(ctx, f, "SPRITE.FME", ""), gfx::kOk);
-    return gfx::readFme(ctx, f, picture, info);
+    gfxkit::DataFile f;
+    EXPECT_EQ(gfxkit::openInput(ctx, f, "SPRITE.FME", ""), gfxkit::kOk);
+    return gfxkit::readFme(ctx, f, picture, info);
   }
 };
 
@@ -68,7 +67,7 @@ TEST_F(FmeReader, ReadsCodedAndPlainCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(read(c.bytes), gfx::kOk);
+    ASSERT_EQ(read(c.bytes), gfxkit::kOk);
     EXPECT_EQ(picture.width, 3);
     EXPECT_EQ(picture.height, 2);
     EXPECT_EQ(picture.pixels, kPixels);
@@ -81,7 +80,7 @@ TEST_F(FmeReader, ReadsCodedAndPlainCells) {
 }
 
 TEST_F(FmeReader, ShiftsAreSigned32Bit) {
-  ASSERT_EQ(read(codedFme(-70000, 123456)), gfx::kOk);
+  ASSERT_EQ(read(codedFme(-70000, 123456)), gfxkit::kOk);
   EXPECT_EQ(info.xshift, -70000);
   EXPECT_EQ(info.yshift, 123456);
 }
@@ -91,7 +90,7 @@ TEST_F(FmeReader, CellMayLieElsewhere) {
   std::vector<uint8_t> fme = codedFme();
   // The column offsets count from the cell start, so the cell moves as it is.
   bytes.insert(bytes.end(), fme.begin() + 32, fme.end());
-  ASSERT_EQ(read(bytes), gfx::kOk);
+  ASSERT_EQ(read(bytes), gfxkit::kOk);
   EXPECT_EQ(picture.pixels, kPixels);
 }
 
@@ -119,7 +118,7 @@ TEST_F(FmeReader, SizesThatDoNotFitTheFileAreAReadFault) {
   for (const auto& [bytes, console] : cases) {
     SCOPED_TRACE(bytes.size());
     out.str("");
-    EXPECT_EQ(read(bytes), gfx::kFail);
+    EXPECT_EQ(read(bytes), gfxkit::kFail);
     EXPECT_EQ(testkit::lf(out.str()), console);
   }
 }
@@ -127,13 +126,13 @@ TEST_F(FmeReader, SizesThatDoNotFitTheFileAreAReadFault) {
 TEST_F(FmeReader, DamagedCellIsRefused) {
   std::vector<uint8_t> bytes = codedFme();
   bytes[32 + 24 + 4] = 50;  // column 1 past dataSize
-  EXPECT_EQ(read(bytes), gfx::kFail);
+  EXPECT_EQ(read(bytes), gfxkit::kFail);
   EXPECT_EQ(testkit::lf(out.str()), "Error: Damaged cell file: SPRITE.FME\n");
 }
 
 TEST_F(FmeReader, MemoryIsCheckedBeforeTheBuffer) {
   ctx.pictureLimit = 5;
-  EXPECT_EQ(read(codedFme()), gfx::kFail);
+  EXPECT_EQ(read(codedFme()), gfxkit::kFail);
   EXPECT_EQ(testkit::lf(out.str()), "Error: Low memory: 0 Kb needed file: SPRITE.FME\n");
   EXPECT_TRUE(picture.pixels.empty());
 }
@@ -142,15 +141,15 @@ TEST_F(FmeReader, MemoryIsCheckedBeforeTheBuffer) {
 TEST_F(FmeReader, DamagedFilesEndCleanly) {
   for (const auto& good : {codedFme(), plainFme()}) {
     for (size_t cut = 0; cut < good.size(); ++cut) {
-      EXPECT_EQ(read(prefix(good, cut)), gfx::kFail) << cut;
+      EXPECT_EQ(read(prefix(good, cut)), gfxkit::kFail) << cut;
     }
     for (size_t i = 0; i < good.size(); ++i) {
       for (uint8_t flip : {0x01, 0x80, 0xFF}) {
         std::vector<uint8_t> bytes = good;
         bytes[i] ^= flip;
         out.str("");
-        gfx::Status s = read(bytes);
-        if (s == gfx::kOk)
+        gfxkit::Status s = read(bytes);
+        if (s == gfxkit::kOk)
           EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * picture.height);
         else
           EXPECT_NE(out.str().find("Error: "), std::string::npos) << i;

@@ -1,11 +1,10 @@
-#include "gfxpack/fme_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <sstream>
 
-#include "gfxpack/packer.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/formats/fme.h"
 #include "support/testkit.h"
 
 namespace {
@@ -14,7 +13,7 @@ using testkit::Bytes;
 using Data = std::vector<uint8_t>;
 
 // A 3 x 2 sprite: top row 0 5 0, bottom row 0 6 7; columns bottom first (0 0) (6 5) (7 0).
-gfx::Picture sprite() {
+gfxkit::Picture sprite() {
   const uint8_t top[] = {0, 5, 0}, bottom[] = {0, 6, 7};
   return testkit::makePicture(3, 2, [&](unsigned x, unsigned y) { return y == 0 ? top[x] : bottom[x]; });
 }
@@ -38,12 +37,12 @@ class FmeWriter : public ::testing::Test {
  protected:
   testkit::TempDir dir;
   std::ostringstream out;
-  gfx::PackerContext ctx{out, dir.path()};
+  gfxkit::PackerContext ctx{out, dir.path()};
 
-  Data write(const gfx::Picture& p, const gfx::FmeParams& params) {
-    gfx::DataFile f;
-    EXPECT_EQ(gfx::createOutput(ctx, f, "SPRITE.FME", ""), gfx::kOk);
-    EXPECT_EQ(gfx::writeFmeFile(ctx, f, p, params), gfx::kOk);
+  Data write(const gfxkit::Picture& p, const gfxkit::FmeParams& params) {
+    gfxkit::DataFile f;
+    EXPECT_EQ(gfxkit::createOutput(ctx, f, "SPRITE.FME", ""), gfxkit::kOk);
+    EXPECT_EQ(gfxkit::writeFmeFile(ctx, f, p, params), gfxkit::kOk);
     EXPECT_EQ(f.close(), 0);
     return testkit::readFile(dir / "sprite.fme");
   }
@@ -62,15 +61,15 @@ TEST_F(FmeWriter, ShortWriteIsAWriteFault) {
   // Buffered: the small file fails only when its bytes leave the buffer.
   for (uint8_t compressed : {0, 1}) {
     out.str("");
-    gfx::DataFile f;
-    const gfx::NativeFile full = gfx::createNative("/dev/full");
-    if (full == gfx::kNoFile) GTEST_SKIP() << "no /dev/full";
+    gfxkit::DataFile f;
+    const gfxkit::NativeFile full = gfxkit::createNative("/dev/full");
+    if (full == gfxkit::kNoFile) GTEST_SKIP() << "no /dev/full";
     f.attach(full, "FULL.FME", "/dev/full");
-    EXPECT_EQ(gfx::writeFmeFile(ctx, f, sprite(), {compressed, 0, 0, 0}), gfx::kFail);
+    EXPECT_EQ(gfxkit::writeFmeFile(ctx, f, sprite(), {compressed, 0, 0, 0}), gfxkit::kFail);
     EXPECT_EQ(testkit::lf(out.str()), std::string("Writing FULL.FME: ") +
                                           (compressed ? "Compressed" : "Uncompressed") +
                                           "\nError: Write fault file: FULL.FME\n");
-    EXPECT_EQ(gfx::takeIoError(f), ENOSPC);  // the file keeps what went wrong
+    EXPECT_EQ(gfxkit::takeIoError(f), ENOSPC);  // the file keeps what went wrong
   }
 }
 
@@ -83,8 +82,8 @@ class GfxpackFme : public ::testing::Test {
   void SetUp() override { testkit::writeFile(dir / "pic.bmp", testkit::bmpBytes(sprite())); }
   std::string run(const std::string& tail) {
     out.str("");
-    gfx::PackerContext ctx(out, dir.path());
-    gfx::runGfxpack(ctx, tail);
+    gfxkit::PackerContext ctx(out, dir.path());
+    gfxkit::runGfxpack(ctx, tail);
     return testkit::lf(out.str());
   }
   Data file(const std::string& name) { return testkit::readFile(dir / name); }
@@ -102,7 +101,7 @@ TEST_F(GfxpackFme, CommandLine) {
 }
 
 TEST_F(GfxpackFme, OddWidthAndTallPictureGetTheirDefaultShifts) {
-  gfx::Picture p = testkit::makePicture(33, 48, [](unsigned x, unsigned y) { return (x + y) % 3; });
+  gfxkit::Picture p = testkit::makePicture(33, 48, [](unsigned x, unsigned y) { return (x + y) % 3; });
   testkit::writeFile(dir / "odd.bmp", testkit::bmpBytes(p));
   EXPECT_EQ(run(" /f odd.bmp"), "Writing odd.fme: Compressed\n");
   Data fme = file("odd.fme");

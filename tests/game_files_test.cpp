@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/formats/delt.h"
-#include "common/palette.h"
-#include "gfxpack/bm_writer.h"
-#include "gfxpack/delt_writer.h"
+#include "gfxkit/formats/bm.h"
+#include "gfxkit/formats/delt.h"
+#include "gfxkit/palette.h"
+#include "lib/core/bytes.h"
+#include "lib/formats/delt/layout.h"
 #include "support/film_fixtures.h"
 #include "support/gfxdump_fixtures.h"
 
@@ -23,7 +23,7 @@ using testkit::readFile;
 using testkit::TempDir;
 using testkit::writeFile;
 
-gfx::Picture picture(unsigned w, unsigned h, unsigned seed) {
+gfxkit::Picture picture(unsigned w, unsigned h, unsigned seed) {
   return testkit::makePicture(w, h,
                               [=](unsigned x, unsigned y) { return (x * 29 + y * 7 + seed * 53) & 0xFF; });
 }
@@ -92,8 +92,8 @@ TEST(GameBmTransparency, MakefileFormsAndWritingLines) {
 
 TEST(GameBmTransparency, CommandLineTakesAValueAndRefusesABadOne) {
   TempDir dir;
-  gfx::Picture p = picture(3, 3, 2);
-  p.palette = gfx::defaultPalette();
+  gfxkit::Picture p = picture(3, 3, 2);
+  p.palette = gfxkit::defaultPalette();
   writeFile(dir / "a.bmp", testkit::bmpBytes(p));
   EXPECT_EQ(testkit::gfxpackIn(dir, " /t=8 a.bmp a.bm"), "Writing A.BM: Transparent\n");
   EXPECT_EQ(readFile(dir / "a.bm").at(12), 0x08);
@@ -115,7 +115,7 @@ namespace {
 TEST(GameBmForms, SingleBmsOnePixelWideAreReadAsSingle) {
   for (unsigned height : {1u, 2u, 64u, 300u}) {
     TempDir dir;
-    const gfx::Picture p = picture(1, height, height);
+    const gfxkit::Picture p = picture(1, height, height);
     const std::vector<uint8_t> bm = singleBm(p, 0x3E);
     writeFile(dir / "thin.bm", bm);
     const std::string console = dumpAndPack(dir, "thin.bm");
@@ -139,10 +139,10 @@ std::vector<uint8_t> codedBm(unsigned w, unsigned h, uint8_t compression, const 
 }
 
 // The picture a dump of name saved, as BMP bytes, beside the expected picture's.
-void expectDumpedPicture(const TempDir& dir, const std::string& name, gfx::Picture expected,
+void expectDumpedPicture(const TempDir& dir, const std::string& name, gfxkit::Picture expected,
                          const std::string& label) {
   const std::string console = runDump(dir, " " + name + " seen.bmp").console;
-  expected.palette = gfx::defaultPalette();
+  expected.palette = gfxkit::defaultPalette();
   EXPECT_EQ(readFile(dir / "seen.bmp"), testkit::bmpBytes(expected)) << label << "\n" << console;
 }
 
@@ -150,7 +150,7 @@ void expectDumpedPicture(const TempDir& dir, const std::string& name, gfx::Pictu
 // until the height is out.
 TEST(GameBmCompressed, OtherCodersFilesDecodeAsTheGameDoesAndRebuildToTheSamePicture) {
   // A 3 x 4 picture, columns bottom pixel first: {1,1,1,1}, {5,0,0,7}, {1,1,1,1}.
-  const gfx::Picture p = testkit::makePicture(3, 4, [](unsigned x, unsigned y) {
+  const gfxkit::Picture p = testkit::makePicture(3, 4, [](unsigned x, unsigned y) {
     const uint8_t columns[3][4] = {{1, 1, 1, 1}, {5, 0, 0, 7}, {1, 1, 1, 1}};
     return columns[x][3 - y];
   });
@@ -189,18 +189,18 @@ TEST(GameBmCompressed, OtherCodersFilesDecodeAsTheGameDoesAndRebuildToTheSamePic
 
 // Files this coder made come back byte for byte: both codings, every transparency form.
 TEST(GameBmCompressed, OwnFilesRebuildByteForByte) {
-  const gfx::Picture shapes[] = {
+  const gfxkit::Picture shapes[] = {
       picture(13, 9, 3),
       testkit::makePicture(40, 300,
                            [](unsigned x, unsigned y) { return (y / 7 + x) % 3 == 0 ? 0 : (x * y) % 5; }),
       testkit::makePicture(2, 1, [](unsigned, unsigned) { return 0; }),
   };
-  for (const gfx::Picture& shape : shapes)
+  for (const gfxkit::Picture& shape : shapes)
     for (const char* coding : {"/c", "/c=1", "/c=2"})
       for (const char* transparency : {"", "/t", "/t=8"}) {
         TempDir dir;
-        gfx::Picture p = shape;
-        p.palette = gfx::defaultPalette();
+        gfxkit::Picture p = shape;
+        p.palette = gfxkit::defaultPalette();
         writeFile(dir / "a.bmp", testkit::bmpBytes(p));
         const std::string label = std::string(coding) + " " + transparency + " " + std::to_string(p.width);
         testkit::gfxpackIn(dir, std::string(" ") + coding + " " + transparency + " a.bmp own.bm");
@@ -230,7 +230,7 @@ TEST(GameBmCompressed, CodedColumnBytes) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> out(2 * c.pixels.size());
-    out.resize(gfx::encodeBmColumn(c.pixels.data(), c.pixels.size(), c.compression, out.data()));
+    out.resize(gfxkit::encodeBmColumn(c.pixels.data(), c.pixels.size(), c.compression, out.data()));
     EXPECT_EQ(out, c.coded);
   }
 }
@@ -275,7 +275,7 @@ std::vector<uint8_t> codedFme(const std::vector<uint8_t>& coded, const std::vect
 // to the same picture.
 TEST(GameCells, SharedAndReorderedColumnsGiveTheSamePicture) {
   // Columns bottom pixel first: {4,4,0,0}, {0,7,8,0}, {4,4,0,0}.
-  const gfx::Picture p = testkit::makePicture(3, 4, [](unsigned x, unsigned y) {
+  const gfxkit::Picture p = testkit::makePicture(3, 4, [](unsigned x, unsigned y) {
     const uint8_t columns[3][4] = {{4, 4, 0, 0}, {0, 7, 8, 0}, {4, 4, 0, 0}};
     return columns[x][3 - y];
   });
@@ -293,15 +293,15 @@ TEST(GameCells, SharedAndReorderedColumnsGiveTheSamePicture) {
     TempDir dir;
     writeFile(dir / "spr.fme", c.fme);
     std::string console = runDump(dir, " spr.fme seen.bmp").console;
-    gfx::Picture expected = p;
-    expected.palette = gfx::defaultPalette();
+    gfxkit::Picture expected = p;
+    expected.palette = gfxkit::defaultPalette();
     EXPECT_EQ(readFile(dir / "seen.bmp"), testkit::bmpBytes(expected)) << c.label << "\n" << console;
     console += dumpAndPack(dir, "spr.fme");
     const std::vector<uint8_t> rebuilt = readFile(dir / "spr.fme");
     ASSERT_EQ(rebuilt.size() > 40, true) << c.label << "\n" << console;
     // The header fields come back as they were: shifts, flip, the cell's compressed value.
     EXPECT_TRUE(std::equal(c.fme.begin(), c.fme.begin() + 32, rebuilt.begin())) << c.label;
-    EXPECT_EQ(gfx::load32(&rebuilt[32 + 8]), gfx::load32(&c.fme[32 + 8])) << c.label;
+    EXPECT_EQ(gfxkit::load32(&rebuilt[32 + 8]), gfxkit::load32(&c.fme[32 + 8])) << c.label;
     fs::remove(dir / "seen.bmp");
     runDump(dir, " spr.fme seen.bmp");
     EXPECT_EQ(readFile(dir / "seen.bmp"), testkit::bmpBytes(expected)) << c.label << " rebuilt";
@@ -331,19 +331,20 @@ TEST(GameDelt, SpansAreSplitAtTheGamesLimit) {
   for (const Case& c : cases) {
     std::vector<uint8_t> line(c.width);
     for (unsigned x = 0; x < c.width; ++x) line[x] = c.coded ? 9 : uint8_t(1 + x % 250);
-    std::vector<uint8_t> buffer(gfx::delt::lineCapacity(c.width));
-    const gfx::EncodedLine encoded = gfx::encodeDeltLine(0, line.data(), c.width, 7, buffer.data());
+    std::vector<uint8_t> buffer(gfxkit::delt::lineCapacity(c.width));
+    const gfxkit::EncodedLine encoded = gfxkit::encodeDeltLine(0, line.data(), c.width, 7, buffer.data());
     size_t at = 0;
     for (const auto& [x, n] : c.spans) {
       ASSERT_LT(at, encoded.bytes) << c.width;
-      const unsigned word = gfx::load16(&buffer[at]);
+      const unsigned word = gfxkit::load16(&buffer[at]);
       EXPECT_EQ(word >> 1, n) << c.width;
       EXPECT_LE(word >> 1, 0x3FFFu) << c.width;
       EXPECT_EQ(word & 1, c.coded ? 1u : 0u) << c.width;
-      EXPECT_EQ(gfx::load16(&buffer[at + 2]), x) << c.width;
-      EXPECT_EQ(gfx::load16(&buffer[at + 4]), 7u) << c.width;
-      at += 6 + (c.coded ? gfx::packDeltSpan(line.data() + x, n, std::vector<uint8_t>(n + n / 127 + 1).data())
-                         : n);
+      EXPECT_EQ(gfxkit::load16(&buffer[at + 2]), x) << c.width;
+      EXPECT_EQ(gfxkit::load16(&buffer[at + 4]), 7u) << c.width;
+      at += 6 + (c.coded
+                     ? gfxkit::packDeltSpan(line.data() + x, n, std::vector<uint8_t>(n + n / 127 + 1).data())
+                     : n);
     }
     EXPECT_EQ(at, encoded.bytes) << c.width;
     EXPECT_EQ(encoded.lastX, c.width - 1) << c.width;
@@ -352,16 +353,16 @@ TEST(GameDelt, SpansAreSplitAtTheGamesLimit) {
 
 TEST(GameDelt, ALongSpanComesBackWhole) {
   TempDir dir;
-  gfx::Picture p =
+  gfxkit::Picture p =
       testkit::makePicture(20000, 2, [](unsigned x, unsigned y) { return y == 0 ? 1 + x % 200 : 0; });
-  p.palette = gfx::defaultPalette();
+  p.palette = gfxkit::defaultPalette();
   writeFile(dir / "wide.bmp", testkit::bmpBytes(p));
   testkit::gfxpackIn(dir, " /d wide.bmp wide.dlt");
   const std::vector<uint8_t> delt = readFile(dir / "wide.dlt");
   ASSERT_EQ(delt.size(), 8u + 6 + 16383 + 6 + 3617 + 2);
   const std::string console = runDump(dir, " wide.dlt back.bmp").console;
-  gfx::Picture top = testkit::makePicture(20000, 1, [](unsigned x, unsigned) { return 1 + x % 200; });
-  top.palette = gfx::defaultPalette();
+  gfxkit::Picture top = testkit::makePicture(20000, 1, [](unsigned x, unsigned) { return 1 + x % 200; });
+  top.palette = gfxkit::defaultPalette();
   EXPECT_EQ(readFile(dir / "back.bmp"), testkit::bmpBytes(top)) << console;
 }
 
@@ -471,8 +472,8 @@ TEST(GameWarnings, FilesTheGameCannotShowAreWrittenWithAWarning) {
     TempDir dir;
     for (const auto& [name, h] :
          {std::pair<const char*, unsigned>{"small", 3}, {"tall", 1025}, {"limit", 1024}}) {
-      gfx::Picture p = picture(2, h, h);
-      p.palette = gfx::defaultPalette();
+      gfxkit::Picture p = picture(2, h, h);
+      p.palette = gfxkit::defaultPalette();
       writeFile(dir / (std::string(name) + ".bmp"), testkit::bmpBytes(p));
     }
     testkit::writeText(dir / "m.txt", c.makefile);
@@ -548,7 +549,7 @@ std::vector<uint8_t> repeatingPlt() {
 }
 
 // Every index 0..255, once or more, in a picture of w x h.
-gfx::Picture everyIndex(unsigned w, unsigned h) {
+gfxkit::Picture everyIndex(unsigned w, unsigned h) {
   return testkit::makePicture(w, h, [w](unsigned x, unsigned y) { return (y * w + x) % 256; });
 }
 
@@ -575,8 +576,8 @@ TEST(GamePalettes, DumpsWithAPaletteRebuildEveryIndex) {
 
 TEST(GamePalettes, SpritesDumpedWithAPaletteRebuildEveryIndex) {
   TempDir dir;
-  gfx::Picture cell = everyIndex(16, 16);
-  cell.palette = gfx::defaultPalette();
+  gfxkit::Picture cell = everyIndex(16, 16);
+  cell.palette = gfxkit::defaultPalette();
   writeFile(dir / "cell.bmp", testkit::bmpBytes(cell));
   testkit::writeText(dir / "orig.txt",
                      "WAX game\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\n"
@@ -594,10 +595,10 @@ TEST(GamePalettes, SpritesDumpedWithAPaletteRebuildEveryIndex) {
 }
 
 TEST(GamePalettes, AColourAtItsOwnIndexKeepsIt) {
-  gfx::Palette palette;
+  gfxkit::Palette palette;
   for (unsigned i = 0; i < 256; ++i) palette.entry(i)[0] = uint8_t(i % 7), palette.entry(i)[1] = 9;
   struct Case {
-    gfx::PaletteConversionSettings settings;
+    gfxkit::PaletteConversionSettings settings;
     unsigned movedFrom;  // the one index that may not keep itself; 256 for none
   };
   const Case cases[] = {
@@ -606,7 +607,7 @@ TEST(GamePalettes, AColourAtItsOwnIndexKeepsIt) {
       {{false, false, true, 40}, 40},   // DELT /S: the transparent colour is kept out
   };
   for (const Case& c : cases) {
-    const auto map = gfx::conversionMap(palette, palette, c.settings);
+    const auto map = gfxkit::conversionMap(palette, palette, c.settings);
     for (unsigned i = 0; i < 256; ++i) {
       if (i == c.movedFrom)
         EXPECT_NE(map[i], i);
@@ -615,9 +616,9 @@ TEST(GamePalettes, AColourAtItsOwnIndexKeepsIt) {
     }
   }
   // A foreign colour still goes to the nearest allowed one: not to 1..31 without L.
-  gfx::Palette foreign = palette;
+  gfxkit::Palette foreign = palette;
   foreign.entry(5)[2] = 1;
-  EXPECT_EQ(gfx::conversionMap(foreign, palette, {})[5], 33u);
+  EXPECT_EQ(gfxkit::conversionMap(foreign, palette, {})[5], 33u);
 }
 
 }  // namespace

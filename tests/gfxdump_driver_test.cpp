@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/palette.h"
+#include "gfxkit/palette.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace gfxdumptest;
-using gfx::DumpMode;
-using gfx::PictureType;
+using gfxkit::DumpMode;
+using gfxkit::PictureType;
 using testkit::readFile;
 using testkit::readText;
 using testkit::TempDir;
@@ -50,12 +50,12 @@ const std::string kHelpText =
     " gfxdump /s/m zaspin.bm\n"
     " gfxdump /m secbase.dlt brf-jan.plt\n";
 
-gfx::Picture bars() {
+gfxkit::Picture bars() {
   return testkit::makePicture(5, 3, [](unsigned x, unsigned y) { return 40 + x + 5 * y; });
 }
-gfx::Picture barsInDefaultColours() {
-  gfx::Picture p = bars();
-  p.palette = gfx::defaultPalette();
+gfxkit::Picture barsInDefaultColours() {
+  gfxkit::Picture p = bars();
+  p.palette = gfxkit::defaultPalette();
   return p;
 }
 
@@ -84,10 +84,10 @@ struct Settings {
 Settings settingsOf(const std::string& tail) {
   TempDir dir;
   std::ostringstream out;
-  gfx::DumperContext ctx(out, dir.path());
+  gfxkit::DumperContext ctx(out, dir.path());
   FakeScreen screen;
   ctx.openScreen = [&screen](std::string&) { return std::make_unique<ScreenProxy>(screen); };
-  gfx::runGfxdump(ctx, tail);
+  gfxkit::runGfxdump(ctx, tail);
   return {ctx.mode,
           ctx.makefileWanted,
           ctx.showPictures,
@@ -202,7 +202,7 @@ TEST(GfxdumpDriver, OutputTypeFollowsTheSwitchOrThePcxName) {
     TempDir dir;
     writeFile(dir / "bars.bm", singleBm(bars()));
     EXPECT_EQ(runDump(dir, c.tail).console, c.console) << c.tail;
-    gfx::Picture p = barsInDefaultColours();
+    gfxkit::Picture p = barsInDefaultColours();
     EXPECT_EQ(readFile(dir / c.file), c.pcx ? testkit::pcxBytes(p) : testkit::bmpBytes(p)) << c.tail;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2) << c.tail;
   }
@@ -275,19 +275,19 @@ TEST(GfxdumpDriver, MakefileWriteFaultIsNotTheInputsFault) {
   testkit::TempDir dir;
   const testkit::FileSizeLimit full(1);  // the input's one byte fits, the makefile's lines do not
   std::ostringstream out;
-  gfx::DumperContext ctx(out, dir.path());
+  gfxkit::DumperContext ctx(out, dir.path());
   ctx.makefileWanted = true;
   testkit::writeFile(dir / "in.bm", {1});
-  ASSERT_EQ(gfx::openInput(ctx, ctx.input, "IN.BM", ""), gfx::kOk);
-  ASSERT_TRUE(gfx::createExact(ctx, ctx.makefile, "FULL.TXT"));
-  gfx::writeMakefileLine(ctx, std::string(70000, 'x'));
+  ASSERT_EQ(gfxkit::openInput(ctx, ctx.input, "IN.BM", ""), gfxkit::kOk);
+  ASSERT_TRUE(gfxkit::createExact(ctx, ctx.makefile, "FULL.TXT"));
+  gfxkit::writeMakefileLine(ctx, std::string(70000, 'x'));
   EXPECT_TRUE(ctx.makefileFailed);
-  EXPECT_EQ(gfx::takeIoError(ctx.input), 0);
+  EXPECT_EQ(gfxkit::takeIoError(ctx.input), 0);
   uint8_t two[2];
-  EXPECT_EQ(gfx::readChecked(ctx.input, two, 2),
+  EXPECT_EQ(gfxkit::readChecked(ctx.input, two, 2),
             1u);  // a short read of the flow, still to be reported, survives the line
-  gfx::writeMakefileLine(ctx, std::string(70000, 'x'));
-  EXPECT_EQ(gfx::takeIoError(ctx.input), 1);
+  gfxkit::writeMakefileLine(ctx, std::string(70000, 'x'));
+  EXPECT_EQ(gfxkit::takeIoError(ctx.input), 1);
   EXPECT_EQ(out.str(), "");
 }
 

@@ -28,7 +28,7 @@ TEST(GfxdumpOutputs, EscInTheDeltPreviewLeavesNoPicture) {
 
 TEST(GfxdumpOutputs, PictureNamedLikeTheMakefileOrTheInputIsRefused) {
   testkit::TempDir dir;
-  const gfx::Picture p = testkit::makePicture(4, 3, [](unsigned x, unsigned y) { return 1 + x + y; });
+  const gfxkit::Picture p = testkit::makePicture(4, 3, [](unsigned x, unsigned y) { return 1 + x + y; });
   testkit::writeFile(dir / "e.bm", singleBm(p));
   testkit::writeFile(dir / "d.dlt", pixelDelt());
   struct Case {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "common/picture.h"
-#include "gfxpack/packer.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/picture.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
@@ -17,7 +17,7 @@ using testkit::writeFile;
 
 // Pixels over the whole byte range, or (for pictures converted to a named palette) only the
 // colours the conversion may pick: 0 and 32 to 255.
-gfx::Picture picture(unsigned w, unsigned h, unsigned seed, bool candidatesOnly = false) {
+gfxkit::Picture picture(unsigned w, unsigned h, unsigned seed, bool candidatesOnly = false) {
   return testkit::makePicture(w, h, [=](unsigned x, unsigned y) {
     unsigned v = (x * 29 + y * 7 + seed * 53) & 0xFF;
     return candidatesOnly && v >= 1 && v < 32 ? v + 32 : v;
@@ -77,8 +77,8 @@ TEST(GfxdumpRoundTrip, PackingTheWrittenMakefileGivesTheSameBytes) {
 // Both ways round: what GFXPACK writes from pictures, GFXDUMP reads back with the same pixels.
 TEST(GfxdumpRoundTrip, PackedPicturesComeBackUnchanged) {
   TempDir dir;
-  gfx::Picture a = picture(7, 5, 1), b = picture(2, 9, 2);
-  a.palette = b.palette = gfx::defaultPalette();
+  gfxkit::Picture a = picture(7, 5, 1), b = picture(2, 9, 2);
+  a.palette = b.palette = gfxkit::defaultPalette();
   writeFile(dir / "a.bmp", testkit::bmpBytes(a));
   writeFile(dir / "b.pcx", testkit::pcxBytes(b));
   testkit::writeText(dir / "make.txt", "ANIMATED zz.bm 2 5\r\na.bmp\r\n/t b.pcx\r\n\r\n");
@@ -95,9 +95,9 @@ TEST(GfxdumpRoundTrip, PackedPicturesComeBackUnchanged) {
 // short, land in their places in the BM and come back from it.
 TEST(GfxdumpRoundTrip, PicturesWiderThanOneStripComeBackUnchanged) {
   TempDir dir;
-  gfx::Picture p = picture(1100, 1000, 3);
-  p.palette = gfx::defaultPalette();
-  ASSERT_LT(gfx::stripColumns(p.width, p.height), 1100u);
+  gfxkit::Picture p = picture(1100, 1000, 3);
+  p.palette = gfxkit::defaultPalette();
+  ASSERT_LT(gfxkit::stripColumns(p.width, p.height), 1100u);
   writeFile(dir / "a.bmp", testkit::bmpBytes(p));
   testkit::gfxpackIn(dir, " a.bmp a.bm");
   const std::vector<uint8_t> bm = readFile(dir / "a.bm");

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "gfxdump/dumper.h"
-#include "gfxpack/bm_writer.h"
-#include "gfxpack/packer.h"
+#include "cli/dump/dumper.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/formats/bm.h"
 #include "support/testkit.h"
 
 namespace {
@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 unsigned pattern(unsigned x, unsigned y) { return (x * 7 + y * 3 + 1) & 0xFF; }
 
 // The pixel data of a BM written independently of the writer: column by column, bottom first.
-void columns(Bytes& b, const gfx::Picture& p) {
+void columns(Bytes& b, const gfxkit::Picture& p) {
   for (unsigned x = 0; x < p.width; ++x)
     for (unsigned y = p.height; y-- > 0;) b.u8(p.topRow(y)[x]);
 }
 
-std::vector<uint8_t> singleBm(const gfx::Picture& p, bool transparent, unsigned log2h) {
+std::vector<uint8_t> singleBm(const gfxkit::Picture& p, bool transparent, unsigned log2h) {
   Bytes b;
   b.u8(0x42).u8(0x4D).u8(0x20).u8(0x1E);
   b.u16(p.width).u16(p.height).u16(p.width).u16(p.height);
@@ -33,7 +33,7 @@ std::vector<uint8_t> singleBm(const gfx::Picture& p, bool transparent, unsigned 
 }
 
 struct Sub {
-  gfx::Picture picture;
+  gfxkit::Picture picture;
   bool transparent;
   unsigned log2h;
 };
@@ -44,7 +44,7 @@ std::vector<uint8_t> multipleBm(unsigned rate, uint16_t count, const std::vector
   const uint32_t tableEnd = 4 * uint32_t(subs.size());
   for (const Sub& s : subs) {
     offsets.push_back(tableEnd + uint32_t(body.v.size()));
-    const gfx::Picture& p = s.picture;
+    const gfxkit::Picture& p = s.picture;
     body.u16(p.width).u16(p.height).u16(p.width).u16(p.height).u32(uint32_t(p.width) * p.height);
     body.u8(s.log2h).zeros(3).u8(0x74).u8(0x31).u8(0x44).zeros(5).u8(s.transparent ? 0x3E : 0x36).zeros(3);
     columns(body, p);
@@ -62,12 +62,12 @@ std::vector<uint8_t> multipleBm(unsigned rate, uint16_t count, const std::vector
 TEST(BmWriter, Log2Floor) {
   const std::pair<uint16_t, uint8_t> cases[] = {{0, 0xFF}, {1, 0},   {2, 1},      {3, 1},
                                                 {64, 6},   {100, 6}, {32768, 15}, {65535, 15}};
-  for (auto [value, expected] : cases) EXPECT_EQ(gfx::log2Floor(value), expected) << value;
+  for (auto [value, expected] : cases) EXPECT_EQ(gfxkit::log2Floor(value), expected) << value;
 }
 
 TEST(BmWriter, SingleFormHeaderAndColumnOrder) {
   testkit::TempDir dir;
-  gfx::Picture p = testkit::makePicture(64, 64, pattern);
+  gfxkit::Picture p = testkit::makePicture(64, 64, pattern);
   testkit::writeFile(dir / "wall.bmp", testkit::bmpBytes(p));
   EXPECT_EQ(testkit::gfxpackIn(dir, " wall.bmp"), "Writing wall.bm: Simple\n");
   std::vector<uint8_t> bm = testkit::readFile(dir / "wall.bm");
@@ -99,7 +99,7 @@ TEST(BmWriter, TransparentNonSquareAndTallPictures) {
   const struct { unsigned w, h, log2h; } sizes[] = {{5, 3, 1}, {3, 100, 6}, {1, 1, 0}, {2, 7000, 12}};
   for (auto s : sizes) {
     testkit::TempDir dir;
-    gfx::Picture p = testkit::makePicture(s.w, s.h, pattern);
+    gfxkit::Picture p = testkit::makePicture(s.w, s.h, pattern);
     testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(p));
     EXPECT_EQ(testkit::gfxpackIn(dir, " /t bars.bmp bars.bm"), "Writing BARS.BM: Transparent\n");
     EXPECT_EQ(testkit::readFile(dir / "bars.bm"), singleBm(p, true, s.log2h)) << s.w << "x" << s.h;
@@ -109,7 +109,7 @@ TEST(BmWriter, TransparentNonSquareAndTallPictures) {
 TEST(BmWriter, PaletteConversionOnTheCommandLine) {
   testkit::TempDir dir;
   // Colours 40 (red) and 41 (blue) of the picture find entries 100 and 200 of the game palette.
-  gfx::Picture p =
+  gfxkit::Picture p =
       testkit::makePicture(3, 2, [](unsigned x, unsigned y) { return x == 0 ? 0 : 39 + x + y % 1; });
   p.palette.rgb.fill(0);
   p.palette.rgb[40 * 3] = 200;
@@ -122,7 +122,7 @@ TEST(BmWriter, PaletteConversionOnTheCommandLine) {
   testkit::writeFile(dir / "secbase.pal", pal);
   EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp SECBASE.PAL"),
             "Converting palette...\nWriting bars.bm: Simple\n");
-  gfx::Picture converted = testkit::makePicture(3, 2, [](unsigned x, unsigned) {
+  gfxkit::Picture converted = testkit::makePicture(3, 2, [](unsigned x, unsigned) {
     return x == 0 ? 0 : x == 1 ? 100 : 200;
   });
   EXPECT_EQ(testkit::readFile(dir / "bars.bm"), singleBm(converted, false, 1));
@@ -133,9 +133,9 @@ TEST(BmWriter, FailuresBeforeTheOutputLeaveNothing) {
   testkit::writeFile(dir / "bars.bmp", testkit::bmpBytes(testkit::makePicture(320, 200, pattern)));
   testkit::writeFile(dir / "short.pal", std::vector<uint8_t>(100, 1));
   std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
+  gfxkit::PackerContext ctx(out, dir.path());
   ctx.freeMemory = [] { return uint64_t(64000 - 1); };
-  gfx::runGfxpack(ctx, " bars.bmp out.bm");
+  gfxkit::runGfxpack(ctx, " bars.bmp out.bm");
   EXPECT_EQ(testkit::lf(out.str()), "Error: Low memory: 62 Kb needed file: BARS.BMP\n");
   // The opening messages leave their line open; nothing follows in a single-file run.
   EXPECT_EQ(testkit::gfxpackIn(dir, " nothere.bmp out.bm"), "Error opening file NOTHERE.BMP");
@@ -171,7 +171,7 @@ class MultipleBm : public ::testing::Test {
     testkit::writeFile(dir / "b.pcx", testkit::pcxBytes(b));
   }
   testkit::TempDir dir;
-  gfx::Picture a, b;
+  gfxkit::Picture a, b;
 };
 
 TEST_F(MultipleBm, SwitchWithoutCount) {
@@ -245,7 +245,7 @@ TEST_F(MultipleBm, SixtyFourKilobyteLimit) {
   EXPECT_EQ(r.bm.size(), 65536u);
   EXPECT_EQ(r.bm[6] | (r.bm[7] << 8), 65536 - 32);
 
-  gfx::Picture big = testkit::makePicture(256, 256, pattern);
+  gfxkit::Picture big = testkit::makePicture(256, 256, pattern);
   testkit::writeFile(dir / "big.bmp", testkit::bmpBytes(big));
   r = runBlock(dir, "SWITCH out.bm 2\nbig\na\n");
   EXPECT_EQ(r.console, "Writing OUT.BM: Switch\nWarning! Multiple BM >64Kb - probably won't work\n");
@@ -275,8 +275,8 @@ TEST_F(MultipleBm, RoundTripThroughTheDumper) {
     const std::vector<uint8_t> original = testkit::readFile(dir / (name + ".bm"));
     testkit::writeFile(again / (name + ".bm"), original);
     std::ostringstream dumped;
-    gfx::DumperContext dumper(dumped, again.path());
-    gfx::runGfxdump(dumper, " /m " + name + ".bm");
+    gfxkit::DumperContext dumper(dumped, again.path());
+    gfxkit::runGfxdump(dumper, " /m " + name + ".bm");
     fs::remove(again / (name + ".bm"));
     testkit::gfxpackIn(again, " " + name + ".txt");
     EXPECT_EQ(testkit::readFile(again / (name + ".bm")), original) << name << "\n" << dumped.str();

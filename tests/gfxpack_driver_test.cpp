@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "common/dospath.h"
-#include "gfxpack/packer.h"
+#include "cli/dosnames.h"
+#include "cli/pack/packer.h"
 #include "support/testkit.h"
 
 namespace {
@@ -65,7 +65,7 @@ class Driver : public ::testing::Test {
     transparentBm[12] = 0x3E;
   }
   testkit::TempDir dir;
-  gfx::Picture picture;
+  gfxkit::Picture picture;
   std::vector<uint8_t> simpleBm, transparentBm;
 };
 
@@ -73,8 +73,8 @@ TEST_F(Driver, HelpWhenNoFileIsNamed) {
   EXPECT_EQ(testkit::gfxpackIn(dir, ""), kHelp);
   EXPECT_EQ(testkit::gfxpackIn(dir, " /t -s/m # bars.bmp"), kHelp);
   std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, " ");
+  gfxkit::PackerContext ctx(out, dir.path());
+  gfxkit::runGfxpack(ctx, " ");
   EXPECT_EQ(out.str().substr(0, 69),
             "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces\r\n");
 }
@@ -156,10 +156,10 @@ TEST_F(Driver, NamesFoundCaseBlindAndCreatedLowerCase) {
   fs::rename(dir / "bars.bmp", dir / "Art" / "Bars.BMP");
   testkit::writeText(dir / "Art" / "OLD.BM", "old");
   // Arguments as a POSIX shell delivers them.
-  const std::string tail = gfx::joinCommandTail({"-t", "art/bars.bmp", "art/OUT.BM"});
+  const std::string tail = gfxkit::joinCommandTail({"-t", "art/bars.bmp", "art/OUT.BM"});
   EXPECT_EQ(tail, " -t art\\bars.bmp art\\OUT.BM");
   EXPECT_EQ(testkit::gfxpackIn(dir, tail), "Writing ART\\OUT.BM: Transparent\n");
-  EXPECT_EQ(testkit::gfxpackIn(dir, gfx::joinCommandTail({"ART/BARS.BMP", "Art/old.bm"})),
+  EXPECT_EQ(testkit::gfxpackIn(dir, gfxkit::joinCommandTail({"ART/BARS.BMP", "Art/old.bm"})),
             "Writing ART\\OLD.BM: Simple\n");
   EXPECT_EQ(listing(dir.path()),
             (std::vector<std::string>{"Art", "Art/Bars.BMP", "Art/OLD.BM", "Art/out.bm"}));
@@ -167,7 +167,8 @@ TEST_F(Driver, NamesFoundCaseBlindAndCreatedLowerCase) {
   EXPECT_EQ(testkit::readFile(dir / "Art" / "OLD.BM"), simpleBm);
   // An absolute path whose folder exists is a path, not a run of switches.
   const std::string absolute = (dir.path() / "Art" / "Bars.BMP").string();
-  EXPECT_EQ(testkit::gfxpackIn(dir, gfx::joinCommandTail({absolute, "abs.bm"})), "Writing ABS.BM: Simple\n");
+  EXPECT_EQ(testkit::gfxpackIn(dir, gfxkit::joinCommandTail({absolute, "abs.bm"})),
+            "Writing ABS.BM: Simple\n");
   EXPECT_EQ(testkit::readFile(dir / "abs.bm"), simpleBm);
 }
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "gfxpack/packer.h"
+#include "cli/pack/packer.h"
 #include "support/testkit.h"
 
 namespace {
@@ -21,8 +21,8 @@ class Makefile : public ::testing::Test {
   std::string run(const std::string& text) {
     testkit::writeText(dir / "make.txt", text);
     std::ostringstream out;
-    gfx::PackerContext ctx(out, dir.path());
-    gfx::runGfxpack(ctx, " make.txt");
+    gfxkit::PackerContext ctx(out, dir.path());
+    gfxkit::runGfxpack(ctx, " make.txt");
     return testkit::lf(out.str());
   }
   std::vector<std::string> files() {
@@ -35,7 +35,7 @@ class Makefile : public ::testing::Test {
   std::vector<uint8_t> bm(const std::string& name) { return testkit::readFile(dir / name); }
 
   testkit::TempDir dir;
-  gfx::Picture picture;
+  gfxkit::Picture picture;
 };
 
 TEST_F(Makefile, NothingToDo) {
@@ -48,8 +48,8 @@ TEST_F(Makefile, NothingToDo) {
 
 TEST_F(Makefile, CannotOpen) {
   std::ostringstream out;
-  gfx::PackerContext ctx(out, dir.path());
-  gfx::runGfxpack(ctx, " /m nothere.mak");
+  gfxkit::PackerContext ctx(out, dir.path());
+  gfxkit::runGfxpack(ctx, " /m nothere.mak");
   EXPECT_EQ(testkit::lf(out.str()), "Can't open makefile NOTHERE.MAK\n");
 }
 

@@ -1,6 +1,8 @@
 // GOB archives: listed, split into their members with the makefile whose GOB block rebuilds
 // them, byte for byte when laid out as the game's are; damaged ones refused before any member
 // is written.
+#include "gfxkit/formats/gob.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/byteio.h"
-#include "common/bytes.h"
-#include "gfxdump/gob_reader.h"
+#include "gfxkit/byteio.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::vector<uint8_t> gameGob(const std::vector<Member>& members) {
         .u32(uint32_t(members[i].data.size()))
         .str(members[i].name)
         .zeros(13 - members[i].name.size());
-  gfx::store32(&b.v[4], directory);
+  gfxkit::store32(&b.v[4], directory);
   return b.v;
 }
 
@@ -75,11 +76,11 @@ std::vector<uint8_t> otherGob(const std::vector<Member>& members) {
 
 // The members of a GOB as read back, in directory order.
 std::vector<Member> membersOf(const std::vector<uint8_t>& bytes) {
-  gfx::SpanSource source(bytes);
-  gfx::GobDirectory gob;
-  EXPECT_TRUE(gfx::decodeGob(source, gob).ok());
+  gfxkit::SpanSource source(bytes);
+  gfxkit::GobDirectory gob;
+  EXPECT_TRUE(gfxkit::decodeGob(source, gob).ok());
   std::vector<Member> out;
-  for (const gfx::GobMember& m : gob.members)
+  for (const gfxkit::GobMember& m : gob.members)
     out.push_back({m.name, {bytes.begin() + m.offset, bytes.begin() + m.offset + m.size}});
   return out;
 }
@@ -213,10 +214,10 @@ TEST(Gob, DamagedGobsLeaveNoMember) {
   const std::vector<uint8_t> good = gameGob(kLevel);
   auto with = [&](size_t at, uint32_t value) {
     std::vector<uint8_t> v = good;
-    gfx::store32(&v[at], value);
+    gfxkit::store32(&v[at], value);
     return v;
   };
-  const uint32_t directory = gfx::load32(&good[4]);
+  const uint32_t directory = gfxkit::load32(&good[4]);
   const std::string damaged = "Error: Damaged GOB file: BAD.GOB\n";
   struct Case {
     std::string label;
@@ -237,7 +238,7 @@ TEST(Gob, DamagedGobsLeaveNoMember) {
       {"offset and size wrapping 32 bits",
        [&] {
          std::vector<uint8_t> v = with(directory + 4 + 21, 0xFFFFFF00u);
-         gfx::store32(&v[directory + 4 + 21 + 4], 0x200);
+         gfxkit::store32(&v[directory + 4 + 21 + 4], 0x200);
          return v;
        }(),
        damaged},

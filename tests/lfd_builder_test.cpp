@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gfxpack/packer.h"
+#include "cli/pack/packer.h"
 #include "support/testkit.h"
 
 namespace {

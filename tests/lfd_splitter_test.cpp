@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gfxdump/dumper.h"
-#include "gfxpack/packer.h"
+#include "cli/dump/dumper.h"
+#include "cli/pack/packer.h"
 #include "support/testkit.h"
 
 namespace {

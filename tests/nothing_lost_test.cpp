@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/datafile.h"
-#include "common/dospath.h"
-#include "gfxdump/dumper.h"
+#include "cli/datafile.h"
+#include "cli/dosnames.h"
+#include "cli/dump/dumper.h"
 #include "support/testkit.h"
 
 namespace {
@@ -119,10 +119,10 @@ TEST(NothingLost, TheDumpsMakefileNeverReplacesAnother) {
                                           4, 3, [](unsigned x, unsigned y) { return 1 + x + 4 * y; })));
   ASSERT_EQ(testkit::gfxpackIn(dir, " pic.bmp w.bm"), "Writing W.BM: Simple\n");
   std::ostringstream out;
-  gfx::DumperContext ctx(out, dir.path());
+  gfxkit::DumperContext ctx(out, dir.path());
   ctx.makefileName = "W.TXT";
-  ASSERT_TRUE(gfx::createExact(ctx, ctx.makefile, "W.TXT", false));
-  gfx::writeTextLine(ctx.makefile, "second");
+  ASSERT_TRUE(gfxkit::createExact(ctx, ctx.makefile, "W.TXT", false));
+  gfxkit::writeTextLine(ctx.makefile, "second");
   testkit::writeText(dir / "w.txt", "first");  // the other run finished first
   EXPECT_EQ(ctx.makefile.close(), EEXIST);
   EXPECT_EQ(testkit::readText(dir / "w.txt"), "first");
@@ -152,13 +152,13 @@ TEST(NothingLost, ReplacedOutputsAreLetGoOfAndNoHandleStays) {
   testkit::writeFile(dir / "pic.bmp", picture(1));
   (void)testkit::gfxpackIn(dir, " mk.txt");
   const std::vector<uint8_t> first = testkit::readFile(dir / "t0.bm");
-  ASSERT_GE(first.size(), gfx::kReleasedFileSize);
-  gfx::settleReplacedFiles();
+  ASSERT_GE(first.size(), gfxkit::kReleasedFileSize);
+  gfxkit::settleReplacedFiles();
   const size_t before = openHandles();
 
   testkit::writeFile(dir / "pic.bmp", picture(100));
   (void)testkit::gfxpackIn(dir, " mk.txt");
-  gfx::settleReplacedFiles();
+  gfxkit::settleReplacedFiles();
   EXPECT_EQ(openHandles(), before);
   const std::vector<uint8_t> second = testkit::readFile(dir / "t0.bm");
   EXPECT_NE(second, first);

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "common/palette.h"
-#include "common/palette_file.h"
+#include "cli/palette_file.h"
+#include "gfxkit/palette.h"
 #include "support/testkit.h"
 
 namespace {
 
-using gfx::PaletteLoader;
+using gfxkit::PaletteLoader;
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 // Entries i: (i, 255 - i, i * 3 mod 256) for the first n, black after.
-gfx::Palette expected(unsigned n) {
-  gfx::Palette p;
+gfxkit::Palette expected(unsigned n) {
+  gfxkit::Palette p;
   for (unsigned i = 0; i < n; ++i) {
     p.rgb[3 * i] = uint8_t(i);
     p.rgb[3 * i + 1] = uint8_t(255 - i);
@@ -42,7 +42,7 @@ std::string gimp(unsigned n) {
 }
 
 std::vector<uint8_t> act(unsigned n, bool counted) {
-  const gfx::Palette p = expected(256);
+  const gfxkit::Palette p = expected(256);
   std::vector<uint8_t> b(p.rgb.begin(), p.rgb.end());
   if (counted) {
     b.push_back(uint8_t(n >> 8));
@@ -58,12 +58,12 @@ TEST(PaletteForms, EachFormIsReadByItsContent) {
     const char* what;
     std::string name;
     std::vector<uint8_t> bytes;
-    gfx::Palette palette;
+    gfxkit::Palette palette;
   };
-  gfx::Palette pal;  // a PAL of 6-bit values: multiplied by 4
+  gfxkit::Palette pal;  // a PAL of 6-bit values: multiplied by 4
   std::vector<uint8_t> palBytes(768);
   for (unsigned i = 0; i < 768; ++i) palBytes[i] = uint8_t(i % 64), pal.rgb[i] = uint8_t(i % 64 * 4);
-  gfx::Palette counted = expected(16);
+  gfxkit::Palette counted = expected(16);
   const Case cases[] = {
       {"JASC-PAL, CR LF", "x.pal", bytesOf(jasc(256, "\r\n")), expected(256)},
       {"JASC-PAL, LF, 16 colours", "x.pal", bytesOf(jasc(16, "\n")), expected(16)},
@@ -79,8 +79,8 @@ TEST(PaletteForms, EachFormIsReadByItsContent) {
       SCOPED_TRACE(::testing::Message() << c.what << " loader " << int(loader));
       testkit::Folder f;
       testkit::writeFile(f.dir / c.name, c.bytes);
-      gfx::Palette p = expected(256);  // overwritten completely
-      ASSERT_EQ(gfx::loadPalette(f.ctx, c.name, ".pal", p, loader), gfx::kOk);
+      gfxkit::Palette p = expected(256);  // overwritten completely
+      ASSERT_EQ(gfxkit::loadPalette(f.ctx, c.name, ".pal", p, loader), gfxkit::kOk);
       EXPECT_EQ(p, c.palette);
       EXPECT_EQ(f.console(), "");
     }
@@ -109,39 +109,39 @@ TEST(PaletteForms, WhatIsNoneOfThemIsRefusedWithWhatWasExpected) {
     SCOPED_TRACE(c.what);
     testkit::Folder f;
     testkit::writeText(f.dir / "x.pal", c.text);
-    gfx::Palette p = expected(256);
-    EXPECT_EQ(gfx::loadPalette(f.ctx, "X.PAL", ".pal", p, PaletteLoader::Packer), gfx::kFail);
+    gfxkit::Palette p = expected(256);
+    EXPECT_EQ(gfxkit::loadPalette(f.ctx, "X.PAL", ".pal", p, PaletteLoader::Packer), gfxkit::kFail);
     EXPECT_EQ(f.console(), expectedText);
     EXPECT_EQ(p, expected(256));  // left as it was
   }
   // A 768-byte file of 6-bit values is a PAL, one with a value above 63 an ACT; 769 bytes with
   // such values stay a PAL as ever (values wrap).
   std::vector<uint8_t> b(768, 63);
-  EXPECT_EQ(gfx::paletteFormOf(b, false), gfx::PaletteForm::Pal);
+  EXPECT_EQ(gfxkit::paletteFormOf(b, false), gfxkit::PaletteForm::Pal);
   b[700] = 64;
-  EXPECT_EQ(gfx::paletteFormOf(b, false), gfx::PaletteForm::Act);
-  EXPECT_EQ(gfx::paletteFormOf(b, true), gfx::PaletteForm::Plt);
+  EXPECT_EQ(gfxkit::paletteFormOf(b, false), gfxkit::PaletteForm::Act);
+  EXPECT_EQ(gfxkit::paletteFormOf(b, true), gfxkit::PaletteForm::Plt);
   b.push_back(0);
-  EXPECT_EQ(gfx::paletteFormOf(b, false), gfx::PaletteForm::Pal);
+  EXPECT_EQ(gfxkit::paletteFormOf(b, false), gfxkit::PaletteForm::Pal);
 }
 
 TEST(PaletteForms, TextFormsWrittenAreReadBack) {
-  const gfx::Palette p = expected(256);
-  using Encoder = void (*)(gfx::ByteSink&, const gfx::Palette&);
-  using Decoder = bool (*)(std::span<const uint8_t>, gfx::Palette&);
-  const std::pair<Encoder, Decoder> forms[] = {{gfx::encodeJascPal, gfx::decodeJascPal},
-                                               {gfx::encodeGimpPalette, gfx::decodeGimpPalette}};
+  const gfxkit::Palette p = expected(256);
+  using Encoder = void (*)(gfxkit::ByteSink&, const gfxkit::Palette&);
+  using Decoder = bool (*)(std::span<const uint8_t>, gfxkit::Palette&);
+  const std::pair<Encoder, Decoder> forms[] = {{gfxkit::encodeJascPal, gfxkit::decodeJascPal},
+                                               {gfxkit::encodeGimpPalette, gfxkit::decodeGimpPalette}};
   for (const auto& [encode, decode] : forms) {
-    gfx::VectorSink sink;
+    gfxkit::VectorSink sink;
     encode(sink, p);
-    gfx::Palette back;
+    gfxkit::Palette back;
     ASSERT_TRUE(decode(sink.bytes(), back));
     EXPECT_EQ(back, p);
   }
-  gfx::VectorSink sink;
-  gfx::encodeAct(sink, p);
-  gfx::Palette back;
-  ASSERT_TRUE(gfx::decodeAct(sink.bytes(), back).ok());
+  gfxkit::VectorSink sink;
+  gfxkit::encodeAct(sink, p);
+  gfxkit::Palette back;
+  ASSERT_TRUE(gfxkit::decodeAct(sink.bytes(), back).ok());
   EXPECT_EQ(back, p);
 }
 

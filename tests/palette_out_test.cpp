@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/png.h"
-#include "common/text.h"
+#include "cli/names.h"
+#include "gfxkit/pictures/png.h"
 #include "support/testkit.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(PaletteOut, PalToPltAndBackGivesTheSameBytes) {
     const std::string again =
         std::string("again") + (std::string(form).ends_with(".gpl") ? "1" : "2") + ".pal";
     EXPECT_EQ(testkit::gfxdumpIn(dir, std::string(" ") + form + " " + again),
-              "Writing " + gfx::upperCase(again) + "\n");
+              "Writing " + gfxkit::upperCase(again) + "\n");
     EXPECT_EQ(testkit::readFile(dir / again), pal);
   }
   EXPECT_FALSE(fs::exists(dir / "level.txt"));
@@ -53,7 +53,7 @@ TEST(PaletteOut, SwatchPictureInEachFormat) {
                              {" /x level.pal", "level.pcx"},
                              {" level.pal sw.pcx", "sw.pcx"},
                              {" level.pal sw.bmp", "sw.bmp"}};
-  if (gfx::pngAvailable()) {
+  if (gfxkit::pngAvailable()) {
     cases.push_back({" /p level.pal", "level.png"});
     cases.push_back({" level.pal sw.png", "sw.png"});
   }
@@ -61,8 +61,8 @@ TEST(PaletteOut, SwatchPictureInEachFormat) {
     SCOPED_TRACE(c.tail);
     (void)testkit::gfxdumpIn(dir, c.tail);
     ASSERT_TRUE(fs::exists(dir / c.file));
-    testkit::Reader r(gfx::upperCase(c.file));
-    ASSERT_EQ(r.read(testkit::readFile(dir / c.file)), gfx::kOk);
+    testkit::Reader r(gfxkit::upperCase(c.file));
+    ASSERT_EQ(r.read(testkit::readFile(dir / c.file)), gfxkit::kOk);
     ASSERT_EQ(r.picture.width, 128);
     ASSERT_EQ(r.picture.height, 128);
     for (unsigned i = 0; i < 768; ++i) EXPECT_EQ(r.picture.palette.rgb[i], uint8_t(pal[i] * 4)) << i;

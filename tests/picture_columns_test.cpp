@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/picture.h"
+#include "gfxkit/picture.h"
 #include "support/testkit.h"
 
 namespace {
@@ -17,22 +17,22 @@ TEST(PictureColumns, TiledCopiesMatchColumnAtATime) {
                         {130, 67, 0, 130}, {130, 67, 65, 65},  {200, 129, 7, 64},
                         {5, 300, 4, 1},    {300, 5, 100, 150}, {70, 0, 0, 70}};
   for (const Case& c : cases) {
-    const gfx::Picture p = testkit::makePicture(
+    const gfxkit::Picture p = testkit::makePicture(
         c.width, c.height, [](unsigned x, unsigned y) { return (x * 7 + y * 13 + (x ^ y)) & 0xFF; });
     std::vector<uint8_t> expected(size_t(c.count) * c.height);
     for (unsigned k = 0; k < c.count; ++k)
-      gfx::extractColumn(p, c.x0 + k, expected.data() + size_t(k) * c.height);
+      gfxkit::extractColumn(p, c.x0 + k, expected.data() + size_t(k) * c.height);
     std::vector<uint8_t> columns(expected.size(), 0xEE);
-    gfx::extractColumns(p, c.x0, c.count, columns.data());
+    gfxkit::extractColumns(p, c.x0, c.count, columns.data());
     EXPECT_EQ(columns, expected) << c.width << " x " << c.height << " from " << c.x0;
 
     // Storing the columns into a blank picture of the same size gives those columns back and
     // leaves every other pixel alone.
-    gfx::Picture back;
+    gfxkit::Picture back;
     back.width = p.width;
     back.height = p.height;
     back.pixels.assign(p.pixels.size(), 0x5A);
-    gfx::storeColumns(back, c.x0, c.count, columns.data());
+    gfxkit::storeColumns(back, c.x0, c.count, columns.data());
     for (unsigned y = 0; y < c.height; ++y)
       for (unsigned x = 0; x < c.width; ++x) {
         const bool inside = x >= c.x0 && x < c.x0 + c.count;

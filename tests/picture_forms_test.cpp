@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/png.h"
+#include "gfxkit/pictures/png.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -102,12 +102,12 @@ struct Form {
 std::array<unsigned, 3> formOf(const std::vector<uint8_t>& b, bool png) {
   if (b.size() < 34) return {};
   if (png) return {b[24], b[25], b[28]};
-  const unsigned info = gfx::load32(b.data() + 14);
-  if (info == 12) return {info, gfx::load16(b.data() + 24), 0};
-  return {info, gfx::load16(b.data() + 28), gfx::load32(b.data() + 30)};
+  const unsigned info = gfxkit::load32(b.data() + 14);
+  if (info == 12) return {info, gfxkit::load16(b.data() + 24), 0};
+  return {info, gfxkit::load16(b.data() + 28), gfxkit::load32(b.data() + 30)};
 }
 
-void checkPicture(const gfx::Picture& p, const Form& f) {
+void checkPicture(const gfxkit::Picture& p, const Form& f) {
   ASSERT_EQ(p.width, kW);
   ASSERT_EQ(p.height, kH);
   const bool indexed = f.expect == Expect::Indices || f.expect == Expect::Colours;
@@ -168,7 +168,7 @@ void checkPicture(const gfx::Picture& p, const Form& f) {
 }
 
 TEST(PictureForms, PaintProgramFilesReadToTheirIndicesAndColours) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
+  if (!gfxkit::pngAvailable()) GTEST_SKIP() << "built without libspng";
   const std::string python = pythonWithPil();
   if (python.empty() || !haveConvert()) GTEST_SKIP() << "needs python3 with PIL and ImageMagick's convert";
   testkit::TempDir dir;
@@ -213,7 +213,7 @@ TEST(PictureForms, PaintProgramFilesReadToTheirIndicesAndColours) {
     const std::vector<uint8_t> bytes = testkit::readFile(dir / f.file);
     EXPECT_EQ(formOf(bytes, std::string(f.file).ends_with(".png")), f.form);
     testkit::Reader r("PICTURE.BMP");
-    ASSERT_EQ(r.read(bytes), gfx::kOk);
+    ASSERT_EQ(r.read(bytes), gfxkit::kOk);
     EXPECT_EQ(r.console(), "");
     checkPicture(r.picture, f);
   }
@@ -253,13 +253,13 @@ std::vector<uint8_t> greyTable(unsigned n, unsigned entrySize = 4) {
   return t;
 }
 
-std::vector<uint8_t> rowsTop(const gfx::Picture& p) {
+std::vector<uint8_t> rowsTop(const gfxkit::Picture& p) {
   std::vector<uint8_t> v;
   for (unsigned y = 0; y < p.height; ++y) v.insert(v.end(), p.topRow(y), p.topRow(y) + p.width);
   return v;
 }
 
-std::vector<uint8_t> rgbaTop(const gfx::Picture& p) {
+std::vector<uint8_t> rgbaTop(const gfxkit::Picture& p) {
   std::vector<uint8_t> v;
   for (unsigned y = 0; y < p.height; ++y) {
     const uint8_t* row = p.rgba.data() + size_t(p.height - 1 - y) * p.width * 4;
@@ -310,7 +310,7 @@ TEST(PictureForms, BmpFormsBuiltByHand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::Reader r;
-    ASSERT_EQ(r.read(c.bytes), gfx::kOk);
+    ASSERT_EQ(r.read(c.bytes), gfxkit::kOk);
     EXPECT_EQ(r.console(), "");
     EXPECT_EQ(r.picture.trueColour, c.indices.empty());
     if (c.indices.empty()) {
@@ -318,14 +318,15 @@ TEST(PictureForms, BmpFormsBuiltByHand) {
     } else {
       EXPECT_EQ(rowsTop(r.picture), c.indices);
       // The table was found: entry 1 is grey 16, or white in the two-colour table.
-      const uint32_t info = gfx::load32(c.bytes.data() + 14), entrySize = info == 12 ? 3 : 4;
+      const uint32_t info = gfxkit::load32(c.bytes.data() + 14), entrySize = info == 12 ? 3 : 4;
       EXPECT_EQ(r.picture.palette.entry(1)[0], c.bytes[14 + info + entrySize + 2]);
     }
   }
 }
 
-gfx::Picture patternPicture(unsigned w, unsigned h) {
-  gfx::Picture p = testkit::makePicture(w, h, [](unsigned x, unsigned y) { return (x * 7 + y * 13) % 256; });
+gfxkit::Picture patternPicture(unsigned w, unsigned h) {
+  gfxkit::Picture p =
+      testkit::makePicture(w, h, [](unsigned x, unsigned y) { return (x * 7 + y * 13) % 256; });
   for (unsigned i = 0; i < 256; ++i) {
     p.palette.rgb[3 * i] = uint8_t(i);
     p.palette.rgb[3 * i + 1] = uint8_t(255 - i);
@@ -342,41 +343,41 @@ TEST(PictureForms, PngWithoutTheLibraryIsRefusedWithAReason) {
       0,    0,    10,   'I',  'D',  'A',  'T',  0x78, 0x9C, 0x63, 0x60, 0,   0,    0,    2,    0,    1,
       0x73, 0x75, 0x01, 0x18, 0,    0,    0,    0,    'I',  'E',  'N',  'D', 0xAE, 0x42, 0x60, 0x82};
   testkit::Reader r("PIC.BMP");
-  if (gfx::pngAvailable()) {
-    ASSERT_EQ(r.read(png), gfx::kOk);
+  if (gfxkit::pngAvailable()) {
+    ASSERT_EQ(r.read(png), gfxkit::kOk);
     EXPECT_TRUE(r.picture.trueColour);
     EXPECT_EQ(r.picture.rgba, (std::vector<uint8_t>{0, 0, 0, 255}));
   } else {
-    EXPECT_EQ(r.read(png), gfx::kFail);
+    EXPECT_EQ(r.read(png), gfxkit::kFail);
     EXPECT_EQ(r.console(), "Error: PNG not supported by this build (no libspng) file: PIC.BMP\n");
   }
 }
 
 TEST(PictureForms, PngRoundTripsAndErrors) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
+  if (!gfxkit::pngAvailable()) GTEST_SKIP() << "built without libspng";
   for (unsigned w : {1u, 5u, 320u}) {
-    const gfx::Picture p = patternPicture(w, 7);
-    gfx::VectorSink sink;
-    ASSERT_TRUE(gfx::encodePng(sink, p));
+    const gfxkit::Picture p = patternPicture(w, 7);
+    gfxkit::VectorSink sink;
+    ASSERT_TRUE(gfxkit::encodePng(sink, p));
     const std::vector<uint8_t> png = sink.take();
     // An indexed 8-bit PNG with the 256 colours in its PLTE.
     ASSERT_GT(png.size(), 33u + 12 + 768);
     EXPECT_EQ(png[24], 8);
     EXPECT_EQ(png[25], 3);
-    EXPECT_EQ(gfx::load32(png.data() + 33), 0x00030000u);  // a PLTE of 768 bytes, big-endian length
+    EXPECT_EQ(gfxkit::load32(png.data() + 33), 0x00030000u);  // a PLTE of 768 bytes, big-endian length
     testkit::Reader r("PIC.PNG");
-    ASSERT_EQ(r.read(png), gfx::kOk) << w;
+    ASSERT_EQ(r.read(png), gfxkit::kOk) << w;
     EXPECT_FALSE(r.picture.trueColour);
     EXPECT_EQ(r.picture.width, p.width);
     EXPECT_EQ(r.picture.height, p.height);
     EXPECT_EQ(r.picture.pixels, p.pixels);
     EXPECT_EQ(r.picture.palette, p.palette);
   }
-  gfx::VectorSink none;
-  EXPECT_FALSE(gfx::encodePng(none, patternPicture(0, 3)));
+  gfxkit::VectorSink none;
+  EXPECT_FALSE(gfxkit::encodePng(none, patternPicture(0, 3)));
 
-  gfx::VectorSink sink;
-  ASSERT_TRUE(gfx::encodePng(sink, patternPicture(64, 64)));
+  gfxkit::VectorSink sink;
+  ASSERT_TRUE(gfxkit::encodePng(sink, patternPicture(64, 64)));
   const std::vector<uint8_t> good = sink.take();
   std::vector<uint8_t> badCrc = good;
   badCrc[29] ^= 1;  // the IHDR checksum
@@ -415,18 +416,18 @@ TEST(PictureForms, PngRoundTripsAndErrors) {
   };
   for (const Case& c : cases) {
     testkit::Reader r(c.name);
-    EXPECT_EQ(r.read(c.bytes), gfx::kFail) << c.what;
+    EXPECT_EQ(r.read(c.bytes), gfxkit::kFail) << c.what;
     EXPECT_EQ(r.console(), c.console) << c.what;
   }
   // A PNG is a PNG under any name; a BMP or PCX named .png is read as what it is; otherwise BMP
   // and PCX go by their names as ever.
   for (const char* name : {"PIC.PNG", "PIC.PCX", "PIC.BMP"}) {
     testkit::Reader bmp(name), pcx(name), png(name);
-    const gfx::Picture p = patternPicture(5, 3);
+    const gfxkit::Picture p = patternPicture(5, 3);
     const std::string n = name;
-    EXPECT_EQ(bmp.read(testkit::bmpBytes(p)), n == "PIC.PCX" ? gfx::kFail : gfx::kOk) << name;
-    EXPECT_EQ(pcx.read(testkit::pcxBytes(p)), n == "PIC.BMP" ? gfx::kFail : gfx::kOk) << name;
-    EXPECT_EQ(png.read(good), gfx::kOk) << name;
+    EXPECT_EQ(bmp.read(testkit::bmpBytes(p)), n == "PIC.PCX" ? gfxkit::kFail : gfxkit::kOk) << name;
+    EXPECT_EQ(pcx.read(testkit::pcxBytes(p)), n == "PIC.BMP" ? gfxkit::kFail : gfxkit::kOk) << name;
+    EXPECT_EQ(png.read(good), gfxkit::kOk) << name;
     if (n != "PIC.PCX") {
       EXPECT_EQ(bmp.picture.pixels, p.pixels) << name;
     }
@@ -435,7 +436,7 @@ TEST(PictureForms, PngRoundTripsAndErrors) {
 
   testkit::Reader low("PIC.PNG");
   low.ctx.pictureLimit = 4095;
-  EXPECT_EQ(low.read(good), gfx::kFail);
+  EXPECT_EQ(low.read(good), gfxkit::kFail);
   EXPECT_EQ(low.console(), "Error: Low memory: 4 Kb needed file: PIC.PNG\n");
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/dospath.h"
+#include "cli/dosnames.h"
 #include "support/testkit.h"
 
 namespace {
@@ -71,10 +71,10 @@ TEST(PictureLimits, TheLimitComesFromTheEnvironment) {
       {"1000", 1000}, {"4294836225", 4294836225u}, {"4294836226", 77}, {"0", 77}, {"12x", 77}, {"", 77}};
   for (const Case& c : cases) {
     setenv("GFXKIT_MAX_PIXELS", c.value, 1);
-    EXPECT_EQ(gfx::maxPixelsFromEnvironment(77), c.limit) << c.value;
+    EXPECT_EQ(gfxkit::maxPixelsFromEnvironment(77), c.limit) << c.value;
   }
   unsetenv("GFXKIT_MAX_PIXELS");
-  EXPECT_EQ(gfx::maxPixelsFromEnvironment(77), 77u);
+  EXPECT_EQ(gfxkit::maxPixelsFromEnvironment(77), 77u);
   if (before) setenv("GFXKIT_MAX_PIXELS", saved.c_str(), 1);
 }
 
@@ -89,8 +89,8 @@ TEST(PictureLimits, TallCodedCellsReadBackWhole) {
             "Writing TALL.FME: Compressed\nWarning: Coded column taller than 1024 pixels file: TALL.FME\n");
   EXPECT_EQ(testkit::gfxdumpIn(dir, " tall.fme tall2.bmp"), "Saving TALL2.BMP        \r");
   testkit::Reader original, dumped;
-  ASSERT_EQ(original.read(testkit::readFile(dir / "tall.bmp")), gfx::kOk);
-  ASSERT_EQ(dumped.read(testkit::readFile(dir / "tall2.bmp")), gfx::kOk);
+  ASSERT_EQ(original.read(testkit::readFile(dir / "tall.bmp")), gfxkit::kOk);
+  ASSERT_EQ(dumped.read(testkit::readFile(dir / "tall2.bmp")), gfxkit::kOk);
   EXPECT_TRUE(dumped.picture.pixels == original.picture.pixels);
 }
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/byteio.h"
-#include "common/bytes.h"
-#include "common/png.h"
+#include "gfxkit/byteio.h"
+#include "gfxkit/pictures/png.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -60,7 +60,7 @@ struct Chunks {
 }
 
 // The filtered rows the picture should give: filter byte 0, then the row, top row first.
-std::vector<uint8_t> filteredRows(const gfx::Picture& p) {
+std::vector<uint8_t> filteredRows(const gfxkit::Picture& p) {
   std::vector<uint8_t> rows;
   for (unsigned y = 0; y < p.height; ++y) {
     rows.push_back(0);
@@ -69,8 +69,8 @@ std::vector<uint8_t> filteredRows(const gfx::Picture& p) {
   return rows;
 }
 
-gfx::Picture randomPicture(unsigned w, unsigned h, unsigned kind, std::mt19937& rng) {
-  gfx::Picture p;
+gfxkit::Picture randomPicture(unsigned w, unsigned h, unsigned kind, std::mt19937& rng) {
+  gfxkit::Picture p;
   p.width = uint16_t(w);
   p.height = uint16_t(h);
   EXPECT_TRUE(p.allocate());
@@ -97,10 +97,10 @@ gfx::Picture randomPicture(unsigned w, unsigned h, unsigned kind, std::mt19937& 
   return p;
 }
 
-gfx::Picture decoded(const std::vector<uint8_t>& png) {
-  gfx::SpanSource source(png);
-  gfx::Picture p;
-  const gfx::CodecResult result = gfx::decodePng(source, gfx::DecodeLimits{}, p);
+gfxkit::Picture decoded(const std::vector<uint8_t>& png) {
+  gfxkit::SpanSource source(png);
+  gfxkit::Picture p;
+  const gfxkit::CodecResult result = gfxkit::decodePng(source, gfxkit::DecodeLimits{}, p);
   EXPECT_TRUE(result.ok());
   return p;
 }
@@ -120,19 +120,19 @@ TEST(PngCoders, BandedAndPlainCodersWriteTheSamePicture) {
   const unsigned threadCounts[] = {1, 2, 5};
   for (const Size& s : sizes) {
     for (unsigned kind = 0; kind < 4; ++kind) {
-      const gfx::Picture p = randomPicture(s.w, s.h, kind, rng);
+      const gfxkit::Picture p = randomPicture(s.w, s.h, kind, rng);
       SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + ", kind " + std::to_string(kind));
-      gfx::VectorSink plainSink;
-      ASSERT_TRUE(gfx::encodePngPlain(plainSink, p));
-      const gfx::Picture plain = decoded(plainSink.take());
+      gfxkit::VectorSink plainSink;
+      ASSERT_TRUE(gfxkit::encodePngPlain(plainSink, p));
+      const gfxkit::Picture plain = decoded(plainSink.take());
       ASSERT_EQ(plain.pixels, p.pixels);
       ASSERT_EQ(plain.palette, p.palette);
       const std::vector<uint8_t> rows = filteredRows(p);
       for (unsigned bands : bandCounts) {
         for (unsigned threads : threadCounts) {
           SCOPED_TRACE(std::to_string(bands) + " bands on " + std::to_string(threads) + " threads");
-          gfx::VectorSink sink;
-          ASSERT_TRUE(gfx::encodePngBanded(sink, p, bands, threads));
+          gfxkit::VectorSink sink;
+          ASSERT_TRUE(gfxkit::encodePngBanded(sink, p, bands, threads));
           const std::vector<uint8_t> png = sink.take();
           Chunks chunks;
           ASSERT_TRUE(parseChunks(png, chunks));
@@ -150,7 +150,7 @@ TEST(PngCoders, BandedAndPlainCodersWriteTheSamePicture) {
                     Z_OK);
           inflated.resize(length);
           EXPECT_EQ(inflated, rows);
-          const gfx::Picture banded = decoded(png);
+          const gfxkit::Picture banded = decoded(png);
           EXPECT_EQ(banded.width, plain.width);
           EXPECT_EQ(banded.height, plain.height);
           EXPECT_EQ(banded.pixels, plain.pixels);
@@ -165,14 +165,14 @@ TEST(PngCoders, BandedAndPlainCodersWriteTheSamePicture) {
 // whole, barely larger than the plain coder's.
 TEST(PngCoders, BigPicturesAreWrittenInBandsOfTheSameSize) {
   std::mt19937 rng(7);
-  const gfx::Picture p = randomPicture(1500, 700, 3, rng);
-  gfx::VectorSink sink, plainSink;
-  ASSERT_TRUE(gfx::encodePng(sink, p));
-  ASSERT_TRUE(gfx::encodePngPlain(plainSink, p));
+  const gfxkit::Picture p = randomPicture(1500, 700, 3, rng);
+  gfxkit::VectorSink sink, plainSink;
+  ASSERT_TRUE(gfxkit::encodePng(sink, p));
+  ASSERT_TRUE(gfxkit::encodePngPlain(plainSink, p));
   const std::vector<uint8_t> png = sink.take(), plain = plainSink.take();
   EXPECT_NE(png, plain);  // not the libspng coder's bytes
   EXPECT_LT(png.size(), plain.size() + plain.size() / 100);
-  const gfx::Picture back = decoded(png);
+  const gfxkit::Picture back = decoded(png);
   EXPECT_EQ(back.pixels, p.pixels);
   EXPECT_EQ(back.palette, p.palette);
 }
@@ -267,21 +267,21 @@ TrueColourFile trueColourFile(unsigned w, unsigned h, unsigned channels, std::mt
 }
 
 struct Decoded {
-  gfx::CodecResult result;
-  gfx::Picture picture;
+  gfxkit::CodecResult result;
+  gfxkit::Picture picture;
 };
 
-Decoded decodeWith(bool plain, const std::vector<uint8_t>& bytes, const gfx::DecodeLimits& limits = {}) {
-  gfx::SpanSource source(bytes);
+Decoded decodeWith(bool plain, const std::vector<uint8_t>& bytes, const gfxkit::DecodeLimits& limits = {}) {
+  gfxkit::SpanSource source(bytes);
   Decoded d;
-  d.result =
-      plain ? gfx::decodePngPlain(source, limits, d.picture) : gfx::decodePng(source, limits, d.picture);
+  d.result = plain ? gfxkit::decodePngPlain(source, limits, d.picture)
+                   : gfxkit::decodePng(source, limits, d.picture);
   return d;
 }
 
 // Limits that leave no room besides the picture: the rows are then read a row at a time rather
 // than all at once.
-gfx::DecodeLimits tightLimits(const std::vector<uint8_t>& bytes) {
+gfxkit::DecodeLimits tightLimits(const std::vector<uint8_t>& bytes) {
   const Decoded d = decodeWith(true, bytes);
   return {d.picture.pixels.size() + d.picture.rgba.size(), UINT64_MAX};
 }
@@ -289,7 +289,7 @@ gfx::DecodeLimits tightLimits(const std::vector<uint8_t>& bytes) {
 // The decoders agree: the same outcome, and the same picture when the file reads; with room for
 // the rows at once and without.
 void expectSameDecoding(const std::vector<uint8_t>& bytes, const std::string& what) {
-  for (const gfx::DecodeLimits& limits : {gfx::DecodeLimits{}, tightLimits(bytes)}) {
+  for (const gfxkit::DecodeLimits& limits : {gfxkit::DecodeLimits{}, tightLimits(bytes)}) {
     const Decoded fast = decodeWith(false, bytes, limits), plain = decodeWith(true, bytes, limits);
     const std::string how = what + (limits.maxPictureBytes == UINT64_MAX ? "" : ", a row at a time");
     EXPECT_EQ(fast.result.error, plain.result.error) << how;
@@ -334,7 +334,7 @@ TEST(PngReaders, EightBitRowsReadAsLibspngReadsThem) {
       const std::string what =
           std::to_string(s.w) + " x " + std::to_string(s.h) + " x " + std::to_string(channels);
       const TrueColourFile f = trueColourFile(s.w, s.h, channels, rng);
-      for (const gfx::DecodeLimits& limits : {gfx::DecodeLimits{}, tightLimits(f.bytes)}) {
+      for (const gfxkit::DecodeLimits& limits : {gfxkit::DecodeLimits{}, tightLimits(f.bytes)}) {
         const Decoded fast = decodeWith(false, f.bytes, limits);
         ASSERT_TRUE(fast.result.ok()) << what;
         EXPECT_EQ(fast.picture.trueColour, channels != 1) << what;

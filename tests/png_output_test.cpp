@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/png.h"
+#include "gfxkit/pictures/png.h"
 #include "support/gfxdump_fixtures.h"
 
 namespace {
@@ -20,7 +20,7 @@ using testkit::TempDir;
 using testkit::writeFile;
 
 // Only the colours a conversion to a palette of distinct colours keeps: 0 and 32 to 255.
-gfx::Picture picture(unsigned w, unsigned h, unsigned seed) {
+gfxkit::Picture picture(unsigned w, unsigned h, unsigned seed) {
   return testkit::makePicture(w, h, [=](unsigned x, unsigned y) {
     const unsigned v = (x * 29 + y * 7 + seed * 53) & 0xFF;
     return v >= 1 && v < 32 ? v + 32 : v;
@@ -76,7 +76,7 @@ void makeGameFiles(const TempDir& dir) {
 }
 
 TEST(PngOutput, GfxdumpMakefilesOfPngPicturesPackToTheSameBytes) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
+  if (!gfxkit::pngAvailable()) GTEST_SKIP() << "built without libspng";
   const GameCase cases[] = {
       {"BM single, /p", "single.bm", "/p single.bm game.pal", ".png"},
       {"BM single, named .png", "single.bm", "single.bm pic.png game.pal", ".png"},
@@ -107,7 +107,7 @@ TEST(PngOutput, GfxdumpMakefilesOfPngPicturesPackToTheSameBytes) {
 }
 
 TEST(PngOutput, SprdumpMakefileOfPngCellsRebuildsTheSameWax) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
+  if (!gfxkit::pngAvailable()) GTEST_SKIP() << "built without libspng";
   TempDir dir;
   writeFile(dir / "a.bmp", testkit::bmpBytes(picture(35, 60, 1)));
   writeFile(dir / "b.bmp", testkit::bmpBytes(picture(8, 13, 2)));
@@ -163,7 +163,7 @@ sys.exit(1 if bad else 0)
 )PY";
 
 TEST(PngOutput, PillowAndImageMagickReadThePngsToTheSameIndices) {
-  if (!gfx::pngAvailable()) GTEST_SKIP() << "built without libspng";
+  if (!gfxkit::pngAvailable()) GTEST_SKIP() << "built without libspng";
   const std::string python = pythonWithPil();
   if (python.empty() || std::system("convert -version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs python3 with PIL and ImageMagick's convert";

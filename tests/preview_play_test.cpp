@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "common/colormap.h"
-#include "common/preview.h"
+#include "cli/preview.h"
+#include "gfxkit/colormap.h"
 #include "support/testkit.h"
 
 namespace {
 
-using gfx::Key;
-using gfx::Preview;
-using gfx::PreviewResult;
-using gfx::PreviewStyle;
-using gfx::ShownPicture;
+using gfxkit::Key;
+using gfxkit::Preview;
+using gfxkit::PreviewResult;
+using gfxkit::PreviewStyle;
+using gfxkit::ShownPicture;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
@@ -43,7 +43,7 @@ struct Shot {
 // Keys arrive at the times the test gives; waiting for one moves the clock to it, and a wait
 // with a limit that ends before the next key moves the clock by the limit. Every present is kept
 // with its time.
-struct ClockedScreen final : gfx::PreviewScreen {
+struct ClockedScreen final : gfxkit::PreviewScreen {
   microseconds now{0};
   Frame frame = Frame(kW * kH, 0);
   bool graphics = false;
@@ -93,16 +93,16 @@ struct ClockedScreen final : gfx::PreviewScreen {
     now = std::max(now, microseconds(milliseconds(k.atMs)));
     return k.key;
   }
-  gfx::PreviewClock clock() {
+  gfxkit::PreviewClock clock() {
     return [this] { return now; };
   }
 };
 
-gfx::Picture flat(unsigned w, unsigned h, uint8_t colour) {
+gfxkit::Picture flat(unsigned w, unsigned h, uint8_t colour) {
   return testkit::makePicture(w, h, [=](unsigned, unsigned) { return colour; });
 }
 
-gfx::Picture noise(unsigned w, unsigned h, unsigned seed) {
+gfxkit::Picture noise(unsigned w, unsigned h, unsigned seed) {
   return testkit::makePicture(w, h, [=](unsigned x, unsigned y) {
     uint32_t v = (x + 1) * 73856093u ^ (y + 1) * 19349663u ^ seed * 83492791u;
     v ^= v >> 13;
@@ -112,7 +112,7 @@ gfx::Picture noise(unsigned w, unsigned h, unsigned seed) {
 
 // The screen as it must look with the picture at this scroll position over colour 0, each pixel
 // through the light table when one is given.
-Frame view(const gfx::Picture& p, int scrollX = 0, int scrollY = 0, const uint8_t* table = nullptr) {
+Frame view(const gfxkit::Picture& p, int scrollX = 0, int scrollY = 0, const uint8_t* table = nullptr) {
   Frame f(kW * kH, 0);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
@@ -124,15 +124,15 @@ Frame view(const gfx::Picture& p, int scrollX = 0, int scrollY = 0, const uint8_
 }
 
 // An animation with views; frame i of view v is views[v][i]. A frame in `missing` cannot be had.
-struct TestAnimation final : gfx::AnimationSource {
-  std::vector<std::vector<gfx::Picture>> views;
+struct TestAnimation final : gfxkit::AnimationSource {
+  std::vector<std::vector<gfxkit::Picture>> views;
   double fps = 5;
   size_t current = 0;
   size_t missing = size_t(-1);
 
   double rate() const override { return fps; }
   size_t frameCount() const override { return views[current].size(); }
-  const gfx::Picture* frame(size_t i) override { return i == missing ? nullptr : &views[current][i]; }
+  const gfxkit::Picture* frame(size_t i) override { return i == missing ? nullptr : &views[current][i]; }
   std::string place(size_t i) const override {
     return "view " + std::to_string(current) + " frame " + std::to_string(i + 1) + "/" +
            std::to_string(frameCount());
@@ -310,14 +310,14 @@ TEST(PreviewPlay, EndKeysWhilePlayingKeepTheirMeaning) {
 
 TEST(PreviewPlay, NothingPlaysWithoutAnAnimationOrWithASwitch) {
   TestAnimation switchStates = flatAnimation(2, 0);
-  for (gfx::AnimationSource* animation :
-       {static_cast<gfx::AnimationSource*>(nullptr), static_cast<gfx::AnimationSource*>(&switchStates)}) {
+  for (gfxkit::AnimationSource* animation : {static_cast<gfxkit::AnimationSource*>(nullptr),
+                                             static_cast<gfxkit::AnimationSource*>(&switchStates)}) {
     SCOPED_TRACE(animation ? "a switch" : "no animation");
     ClockedScreen screen;
     Preview preview(screen, PreviewStyle::Dumper, screen.clock());
     screen.keys = {{0, kP},        {10, kPlus},   {20, kMinus},  {30, kLightDown},
                    {40, kLightUp}, {50, kShiftP}, {5000, kSpace}};
-    const gfx::Picture p = flat(30, 20, 1);
+    const gfxkit::Picture p = flat(30, 20, 1);
     ASSERT_EQ(preview.show(ShownPicture(p, "SW.BM", "1/2", animation, 0)), PreviewResult::Next);
     EXPECT_EQ(screen.shots.size(), 1u);
     EXPECT_EQ(screen.titles,
@@ -366,7 +366,7 @@ TEST(PreviewPlay, AFrameThatCannotBeHadStopsThePlaying) {
 TEST(PreviewTitle, SaysWhatIsShown) {
   ClockedScreen screen;
   Preview preview(screen, PreviewStyle::SpriteDumper, screen.clock());
-  const gfx::Picture p = flat(64, 48, 3);
+  const gfxkit::Picture p = flat(64, 48, 3);
   screen.keys = {{0, kSpace}, {0, kSpace}, {0, kSpace}};
   ASSERT_EQ(preview.show(ShownPicture(p, "SPRITE.WAX", "entry 2 view 5 frame 3/8")), PreviewResult::Next);
   ASSERT_EQ(preview.show(ShownPicture(p)), PreviewResult::Next);
@@ -379,19 +379,19 @@ TEST(PreviewTitle, SaysWhatIsShown) {
 }
 
 // Level l maps index i to a colour no other level maps it to.
-gfx::Colormap testColormap() {
-  gfx::Colormap c;
+gfxkit::Colormap testColormap() {
+  gfxkit::Colormap c;
   for (unsigned level = 0; level < 32; ++level)
     for (unsigned i = 0; i < 256; ++i) c.tables[level][i] = uint8_t(i * 5 + level * 3 + 1);
   return c;
 }
 
 TEST(PreviewLight, TheKeysStepThroughTheLightTables) {
-  const gfx::Colormap colormap = testColormap();
+  const gfxkit::Colormap colormap = testColormap();
   ClockedScreen screen;
   Preview preview(screen, PreviewStyle::Dumper, screen.clock());
   preview.setColormap(&colormap);
-  const gfx::Picture p = noise(64, 48, 7);
+  const gfxkit::Picture p = noise(64, 48, 7);
   screen.keys = {{0, kLightDown}, {0, kLightUp}, {0, kLightUp}};
   for (int i = 0; i < 33; ++i) screen.keys.push_back({0, kLightDown});
   screen.keys.push_back({0, kLightUp});

@@ -1,4 +1,4 @@
-#include "common/preview.h"
+#include "cli/preview.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 namespace {
 
-using gfx::Key;
-using gfx::Preview;
-using gfx::PreviewResult;
-using gfx::PreviewStyle;
+using gfxkit::Key;
+using gfxkit::Preview;
+using gfxkit::PreviewResult;
+using gfxkit::PreviewStyle;
 
 constexpr int kW = 320, kH = 200;
 constexpr uint8_t kScribble = 0xAB;  // what the test paints to see which pixels a step touched
@@ -28,7 +28,7 @@ using Frame = std::vector<uint8_t>;
 
 // A screen in memory with a scripted key source. Before each key is handed out, onKey sees the
 // frame as the preview left it.
-struct FakeScreen final : gfx::PreviewScreen {
+struct FakeScreen final : gfxkit::PreviewScreen {
   Frame frame = Frame(kW * kH, 0x5C);  // not 0: entering graphics mode must clear it
   std::array<uint8_t, 768> palette{};
   bool graphics = false;
@@ -69,13 +69,13 @@ uint8_t noise(unsigned x, unsigned y) {
   return uint8_t(v ^ (v >> 15));
 }
 
-gfx::Picture noisePicture(unsigned w, unsigned h) { return testkit::makePicture(w, h, noise); }
-gfx::Picture flatPicture(unsigned w, unsigned h, uint8_t colour) {
+gfxkit::Picture noisePicture(unsigned w, unsigned h) { return testkit::makePicture(w, h, noise); }
+gfxkit::Picture flatPicture(unsigned w, unsigned h, uint8_t colour) {
   return testkit::makePicture(w, h, [=](unsigned, unsigned) { return colour; });
 }
 
 // The screen as it must look with the picture at this scroll position over the background.
-Frame view(const gfx::Picture& p, int scrollX, int scrollY, uint8_t background) {
+Frame view(const gfxkit::Picture& p, int scrollX, int scrollY, uint8_t background) {
   Frame f(kW * kH, background);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
@@ -91,7 +91,7 @@ struct Step {
 
 // Shows the picture with these keys, then Space. Between keys the whole screen is scribbled
 // over, so each check also proves that a scroll key redraws the picture and clears nothing.
-void expectScrolling(const gfx::Picture& p, const std::vector<Step>& steps) {
+void expectScrolling(const gfxkit::Picture& p, const std::vector<Step>& steps) {
   FakeScreen screen;
   Preview preview(screen, PreviewStyle::Dumper);
   for (const Step& s : steps) screen.keys.push_back(s.key);
@@ -154,17 +154,17 @@ TEST(Preview, LargePictureScrollsWithinItsEdges) {
 
 TEST(Preview, DrawPictureCopiesOnlyTheVisiblePart) {
   FakeScreen screen;
-  const gfx::Picture p = noisePicture(400, 250);
+  const gfxkit::Picture p = noisePicture(400, 250);
   screen.scribble();
-  gfx::drawPicture(screen, p, 350, 100);  // 50 columns, 150 rows
+  gfxkit::drawPicture(screen, p, 350, 100);  // 50 columns, 150 rows
   EXPECT_EQ(screen.frame, view(p, 350, 100, kScribble));
 
   screen.scribble();
-  gfx::drawPicture(screen, p, 0, 250);  // no rows left
-  gfx::drawPicture(screen, gfx::Picture{}, 0, 0);
+  gfxkit::drawPicture(screen, p, 0, 250);  // no rows left
+  gfxkit::drawPicture(screen, gfxkit::Picture{}, 0, 0);
   EXPECT_EQ(screen.frame, Frame(kW * kH, kScribble));
 
-  gfx::clearArea(screen, 300, 190, 100, 100);  // cut to the 20 x 10 corner
+  gfxkit::clearArea(screen, 300, 190, 100, 100);  // cut to the 20 x 10 corner
   Frame expected(kW * kH, kScribble);
   for (int y = 190; y < kH; ++y)
     for (int x = 300; x < kW; ++x) expected[size_t(y) * kW + x] = 0;
@@ -174,7 +174,7 @@ TEST(Preview, DrawPictureCopiesOnlyTheVisiblePart) {
 TEST(Preview, PaletteIsShownWithSixBitComponents) {
   FakeScreen screen;
   Preview preview(screen, PreviewStyle::Dumper);
-  gfx::Picture p = noisePicture(8, 8);
+  gfxkit::Picture p = noisePicture(8, 8);
   p.palette.entry(7)[0] = 252;
   p.palette.entry(7)[1] = 128;
   p.palette.entry(7)[2] = 3;
@@ -247,7 +247,7 @@ TEST(Preview, DumperClearsTheWholeScreenBetweenPictures) {
   screen.keys = {kSpace};
   ASSERT_EQ(preview.showPicture(flatPicture(100, 80, 9)), PreviewResult::Next);
   screen.scribble();
-  const gfx::Picture second = flatPicture(40, 30, 5);
+  const gfxkit::Picture second = flatPicture(40, 30, 5);
   screen.keys = {kSpace};
   screen.onKey = [&](int) { EXPECT_EQ(screen.frame, view(second, 0, 0, 0)); };
   ASSERT_EQ(preview.showPicture(second), PreviewResult::Next);
@@ -295,13 +295,13 @@ TEST(Preview, SpriteDumperClearsOnlyWhatTheLastPictureLeft) {
 TEST(Preview, NoWindowWithoutADisplay) {
   std::string why;
 #ifndef GFXKIT_HAVE_SDL
-  EXPECT_EQ(gfx::openPreviewWindow(PreviewStyle::Dumper, why), nullptr);
+  EXPECT_EQ(gfxkit::openPreviewWindow(PreviewStyle::Dumper, why), nullptr);
   EXPECT_EQ(why, "this build has no SDL2");
 #else
   if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER") ||
       std::filesystem::exists("/dev/dri"))
     GTEST_SKIP() << "a display may be there";
-  EXPECT_EQ(gfx::openPreviewWindow(PreviewStyle::Dumper, why), nullptr);
+  EXPECT_EQ(gfxkit::openPreviewWindow(PreviewStyle::Dumper, why), nullptr);
   EXPECT_EQ(why, "no display (DISPLAY is not set)");
 #endif
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "common/preview.h"
+#include "cli/preview.h"
 
 #ifdef GFXKIT_HAVE_SDL
 #include <dlfcn.h>
@@ -72,7 +72,7 @@ TEST(PreviewWindow, NoDisplayLoadsNoWindowLibrary) {
     SCOPED_TRACE(c.why);
     environment.set(c.display, c.wayland, c.driver);
     std::string why;
-    EXPECT_EQ(gfx::openPreviewWindow(gfx::PreviewStyle::Dumper, why), nullptr);
+    EXPECT_EQ(gfxkit::openPreviewWindow(gfxkit::PreviewStyle::Dumper, why), nullptr);
     EXPECT_EQ(why, c.why);
     EXPECT_FALSE(sdlLoaded());
   }
@@ -85,7 +85,7 @@ TEST(PreviewWindow, NoDisplayLoadsNoWindowLibrary) {
     if (sdlLoaded()) GTEST_SKIP() << kSdl << " stays loaded once opened here";
     environment.set(":65000", nullptr, nullptr);
     std::string why;
-    EXPECT_EQ(gfx::openPreviewWindow(gfx::PreviewStyle::Dumper, why), nullptr);
+    EXPECT_EQ(gfxkit::openPreviewWindow(gfxkit::PreviewStyle::Dumper, why), nullptr);
     EXPECT_NE(why, "");
     EXPECT_TRUE(sdlLoaded());
   }

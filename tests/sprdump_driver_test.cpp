@@ -5,10 +5,10 @@
 #include <deque>
 #include <sstream>
 
-#include "common/bytes.h"
-#include "common/cell.h"
-#include "common/palette.h"
-#include "sprdump/sprdump.h"
+#include "cli/sprite_dump/sprdump.h"
+#include "gfxkit/formats/cell.h"
+#include "gfxkit/palette.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 // The preview's screen in memory: each presented frame is kept, keys come from a queue (Enter
 // when it runs dry).
-class FakeScreen : public gfx::PreviewScreen {
+class FakeScreen : public gfxkit::PreviewScreen {
  public:
-  std::deque<gfx::Key> keys;
+  std::deque<gfxkit::Key> keys;
   std::vector<std::string> events;
   std::vector<std::vector<uint8_t>> frames;
 
@@ -31,13 +31,13 @@ class FakeScreen : public gfx::PreviewScreen {
   void setPalette(const std::array<uint8_t, 768>&) override {}
   uint8_t* pixels() override { return frame_.data(); }
   void present() override { frames.push_back(frame_); }
-  gfx::Key readKey() override {
+  gfxkit::Key readKey() override {
     if (keys.empty()) return kEnter;
-    gfx::Key k = keys.front();
+    gfxkit::Key k = keys.front();
     keys.pop_front();
     return k;
   }
-  static constexpr gfx::Key kEsc{1, 27}, kEnter{28, 13}, kCtrlC{46, 3};
+  static constexpr gfxkit::Key kEsc{1, 27}, kEnter{28, 13}, kCtrlC{46, 3};
 
  private:
   std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);
@@ -46,10 +46,10 @@ class FakeScreen : public gfx::PreviewScreen {
 using testkit::ScreenProxy;
 
 std::string spriteDump(const testkit::TempDir& dir, const std::string& tail, FakeScreen* screen = nullptr,
-                       const std::function<void(gfx::SpriteDumperContext&)>& setup = {}) {
+                       const std::function<void(gfxkit::SpriteDumperContext&)>& setup = {}) {
   std::ostringstream out;
-  gfx::SpriteDumperContext ctx(out, dir.path());
-  ctx.openScreen = [screen](std::string& whyNot) -> std::unique_ptr<gfx::PreviewScreen> {
+  gfxkit::SpriteDumperContext ctx(out, dir.path());
+  ctx.openScreen = [screen](std::string& whyNot) -> std::unique_ptr<gfxkit::PreviewScreen> {
     if (!screen) {
       whyNot = "no display in this test";
       return nullptr;
@@ -57,24 +57,24 @@ std::string spriteDump(const testkit::TempDir& dir, const std::string& tail, Fak
     return std::make_unique<ScreenProxy>(*screen);
   };
   if (setup) setup(ctx);
-  gfx::runSprdump(ctx, tail);
+  gfxkit::runSprdump(ctx, tail);
   return testkit::lf(out.str());
 }
 
 void put32(std::vector<uint8_t>& f, size_t pos, uint32_t v) {
   if (f.size() < pos + 4) f.resize(pos + 4);
-  gfx::store32(&f[pos], v);
+  gfxkit::store32(&f[pos], v);
 }
 
-gfx::Picture cellPicture(unsigned w, unsigned h, unsigned seed) {
-  gfx::Picture p = testkit::makePicture(w, h, [seed](unsigned x, unsigned y) {
+gfxkit::Picture cellPicture(unsigned w, unsigned h, unsigned seed) {
+  gfxkit::Picture p = testkit::makePicture(w, h, [seed](unsigned x, unsigned y) {
     return (x + y + seed) % 4 == 0 ? 0 : 32 + (x * 7 + y * 3 + seed) % 200;
   });
-  p.palette = gfx::defaultPalette();
+  p.palette = gfxkit::defaultPalette();
   return p;
 }
 
-void putPlainCell(std::vector<uint8_t>& f, size_t pos, const gfx::Picture& p, uint32_t compressed = 0) {
+void putPlainCell(std::vector<uint8_t>& f, size_t pos, const gfxkit::Picture& p, uint32_t compressed = 0) {
   put32(f, pos, p.width);
   put32(f, pos + 4, p.height);
   put32(f, pos + 8, compressed);
@@ -94,7 +94,7 @@ void putPlainCell(std::vector<uint8_t>& f, size_t pos, const gfx::Picture& p, ui
 //  F2 824  C1 with its default offsets      F3 856  no cell, x -17, y -60
 //  C0 888  35 x 60 plain                    C1 after it: 3 x 2 coded, with the compression flag 7
 struct Fixture {
-  gfx::Picture c0 = cellPicture(35, 60, 1), c1 = cellPicture(3, 2, 2);
+  gfxkit::Picture c0 = cellPicture(35, 60, 1), c1 = cellPicture(3, 2, 2);
   std::vector<uint8_t> bytes;
   Fixture() {
     auto& f = bytes;
@@ -128,8 +128,8 @@ struct Fixture {
     frame(856, -17, -60, 0, 0);
     putPlainCell(f, C0, c0);
     // A coded cell: the game decodes coded columns for any flag that is not 0.
-    gfx::VectorSink coded;
-    gfx::encodeCell(coded, c1, 7);
+    gfxkit::VectorSink coded;
+    gfxkit::encodeCell(coded, c1, 7);
     f.resize(C1);
     f.insert(f.end(), coded.bytes().begin(), coded.bytes().end());
   }
@@ -208,7 +208,7 @@ TEST_F(SprdumpRun, NamesKindsAndSwitches) {
     for (const std::string& name : c.files) {
       if (name.ends_with(".txt")) continue;
       const bool pcx = c.pcx;
-      const gfx::Picture& p = name.find("000") != std::string::npos ? fixture.c0 : fixture.c1;
+      const gfxkit::Picture& p = name.find("000") != std::string::npos ? fixture.c0 : fixture.c1;
       EXPECT_EQ(testkit::readFile(dir / name), pcx ? testkit::pcxBytes(p) : testkit::bmpBytes(p)) << name;
       fs::remove(dir / name);
     }
@@ -237,7 +237,7 @@ TEST_F(SprdumpRun, OutputsNeverLandOnTheWaxBeingRead) {
 TEST_F(SprdumpRun, CompressionFlagIsKeptWholeAndCellNamesDropTheTemplatesFolder) {
   // The second cell's flag 7 becomes 257: the whole value is written, so that it comes back.
   std::vector<uint8_t> wax = fixture.bytes;
-  gfx::store32(&wax[888 + 24 + 35 * 60 + 8], 257);
+  gfxkit::store32(&wax[888 + 24 + 35 * 60 + 8], 257);
   testkit::writeFile(dir / "stormfin.wax", wax);
   fs::create_directory(dir / "o.d");
   EXPECT_EQ(spriteDump(dir, " /m /* stormfin.wax o.d\\mohc"), "");
@@ -272,7 +272,7 @@ TEST_F(SprdumpRun, PaletteGivenOrUnreadable) {
   for (size_t i = 0; i < 768; ++i) pal[i] = uint8_t((i * 5 + 1) % 64);
   testkit::writeFile(dir / "arc.pal", pal);
   EXPECT_EQ(spriteDump(dir, " /m/x stormfin.wax mohc arc.pal"), "");
-  gfx::Picture c0 = fixture.c0;
+  gfxkit::Picture c0 = fixture.c0;
   for (size_t i = 0; i < 768; ++i) c0.palette.rgb[i] = uint8_t(pal[i] * 4);
   EXPECT_EQ(testkit::readFile(dir / "mohc000.pcx"), testkit::pcxBytes(c0));
   std::string mk = testkit::lf(testkit::readText(dir / "stormfin.txt"));
@@ -321,7 +321,7 @@ TEST_F(SprdumpRun, PreviewShowsEachCellEscMovesOnCtrlCTerminates) {
 }
 
 TEST_F(SprdumpRun, ACellThatDoesNotFitInMemoryIsSkipped) {
-  std::string console = spriteDump(dir, " /m stormfin.wax", nullptr, [](gfx::SpriteDumperContext& ctx) {
+  std::string console = spriteDump(dir, " /m stormfin.wax", nullptr, [](gfxkit::SpriteDumperContext& ctx) {
     ctx.freeMemory = [] { return uint64_t(1000); };
   });
   EXPECT_EQ(console, "Error: Low memory: 2 Kb needed file: STORMFIN.WAX\n");
@@ -361,9 +361,9 @@ TEST_F(SprdumpRun, DamagedBytesGiveACleanErrorOrAResult) {
       damaged[pos] = value;
       fs::remove(dir / "stormfin.txt");
       testkit::writeFile(dir / "stormfin.wax", damaged);
-      std::string console = spriteDump(dir, " /m stormfin.wax", nullptr, [](gfx::SpriteDumperContext& ctx) {
-        ctx.freeMemory = [] { return uint64_t(1) << 24; };
-      });
+      std::string console = spriteDump(
+          dir, " /m stormfin.wax", nullptr,
+          [](gfxkit::SpriteDumperContext& ctx) { ctx.freeMemory = [] { return uint64_t(1) << 24; }; });
       std::istringstream lines(console);
       bool fault = false;
       for (std::string line; std::getline(lines, line);) {
@@ -395,8 +395,8 @@ TEST(SprdumpCells, EmptyCells) {
     put32(f, 548 + 20, 0);
     testkit::writeFile(dir / "empty.wax", f);
     EXPECT_EQ(spriteDump(dir, " /m empty.wax"), "");
-    gfx::Picture none;
-    none.palette = gfx::defaultPalette();
+    gfxkit::Picture none;
+    none.palette = gfxkit::defaultPalette();
     none.width = 3;
     EXPECT_EQ(testkit::readFile(dir / "empty000.bmp"), testkit::bmpBytes(none));
     none.width = 0;

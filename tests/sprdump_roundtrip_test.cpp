@@ -2,9 +2,9 @@
 // makefile give back the same bytes.
 #include <gtest/gtest.h>
 
-#include "common/palette.h"
-#include "sprdump/sprdump.h"
-#include "sprpack/sprpack.h"
+#include "cli/sprite_dump/sprdump.h"
+#include "cli/sprite_pack/sprpack.h"
+#include "gfxkit/palette.h"
 #include "support/testkit.h"
 
 namespace {
@@ -15,7 +15,7 @@ std::string pack(const testkit::TempDir& dir, const std::string& makefile) {
   return testkit::sprpackIn(dir, " " + makefile);
 }
 
-gfx::Picture sample(unsigned w, unsigned h, unsigned seed) {
+gfxkit::Picture sample(unsigned w, unsigned h, unsigned seed) {
   return testkit::makePicture(w, h, [=](unsigned x, unsigned y) {
     unsigned v = (x * 13 + y * 7 + seed * 31) % 97;
     return v < 30 ? 0 : 32 + (v * 5 + seed) % 224;  // runs of 0, colours 32 and up

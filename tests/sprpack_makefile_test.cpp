@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "sprpack/sprpack.h"
+#include "cli/sprite_pack/sprpack.h"
 #include "support/testkit.h"
 
 using testkit::lf;
@@ -204,16 +204,16 @@ TEST(SprpackDriver, HelpMissingMakefileAndExactName) {
       " SPRPACK reeyees.txt\n";
   for (const char* tail : {"", " /x", " -q"}) {
     std::ostringstream out;
-    gfx::SpritePackerContext ctx(out, dir.path());
-    gfx::runSprpack(ctx, tail);
+    gfxkit::SpritePackerContext ctx(out, dir.path());
+    gfxkit::runSprpack(ctx, tail);
     EXPECT_EQ(lf(out.str()), help);
   }
   testkit::writeText(dir / "sprites.txt", "MESSAGE\nwrong file\n");
   testkit::writeText(dir / "sprites", "MESSAGE\nright file\n");
   std::ostringstream out;
-  gfx::SpritePackerContext ctx(out, dir.path());
-  gfx::runSprpack(ctx, " sprites");
-  gfx::runSprpack(ctx, " missing");
+  gfxkit::SpritePackerContext ctx(out, dir.path());
+  gfxkit::runSprpack(ctx, " sprites");
+  gfxkit::runSprpack(ctx, " missing");
   EXPECT_EQ(lf(out.str()), "right file\nCan't open makefile MISSING\n");
 }
 

@@ -1,8 +1,8 @@
 // SPRPACK's WAX layout: record positions, tag resolution, the eight-view form, sharing.
 #include <gtest/gtest.h>
 
-#include "common/bytes.h"
-#include "sprpack/sprpack.h"
+#include "cli/sprite_pack/sprpack.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -12,12 +12,12 @@ std::string runPack(const testkit::TempDir& dir, const std::string& makefile) {
   return testkit::sprpackIn(dir, " SPRITE.TXT");
 }
 
-gfx::Picture pattern(unsigned w, unsigned h) {
+gfxkit::Picture pattern(unsigned w, unsigned h) {
   return testkit::makePicture(w, h, [](unsigned x, unsigned y) { return (x + y) % 3 ? 32 + x * 5 + y : 0; });
 }
 
 // A plain cell as the format stores it: header, then columns left to right, bottom pixel first.
-std::vector<uint8_t> plainCell(const gfx::Picture& p, uint32_t compressed = 0) {
+std::vector<uint8_t> plainCell(const gfxkit::Picture& p, uint32_t compressed = 0) {
   testkit::Bytes b;
   b.u32(p.width).u32(p.height).u32(compressed).u32(uint32_t(p.width) * p.height).zeros(8);
   for (unsigned x = 0; x < p.width; ++x)
@@ -26,12 +26,12 @@ std::vector<uint8_t> plainCell(const gfx::Picture& p, uint32_t compressed = 0) {
 }
 
 uint32_t at(const std::vector<uint8_t>& f, size_t pos) {
-  return pos + 4 <= f.size() ? gfx::load32(&f[pos]) : 0xDEADBEEF;
+  return pos + 4 <= f.size() ? gfxkit::load32(&f[pos]) : 0xDEADBEEF;
 }
 
 TEST(SprpackWax, OneOfEachAtTheFixedPositions) {
   testkit::TempDir dir;
-  gfx::Picture a = pattern(3, 2);
+  gfxkit::Picture a = pattern(3, 2);
   testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(a));
   EXPECT_EQ(runPack(dir,
                     "WAX one\nWAXES 1\n0: SEQ8=0,0,0,0,0,0,0,0\nSEQS 1\n0: FRAMES=0\n"
@@ -49,7 +49,7 @@ TEST(SprpackWax, OneOfEachAtTheFixedPositions) {
 
 TEST(SprpackWax, TagsResolveAcrossSectionsInAnyOrder) {
   testkit::TempDir dir;
-  gfx::Picture a = pattern(35, 60), b = pattern(6, 4);
+  gfxkit::Picture a = pattern(35, 60), b = pattern(6, 4);
   testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(a));
   testkit::writeFile(dir / "b.pcx", testkit::pcxBytes(b));
   // Cells and frames named before they are defined; sequences listed in the order 5, 3.

@@ -7,27 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/palette.h"
-#include "common/picture.h"
-#include "common/png.h"
-#include "gfxdump/delt_reader.h"
+#include "gfxkit/formats/delt.h"
+#include "gfxkit/palette.h"
+#include "gfxkit/picture.h"
+#include "gfxkit/pictures/png.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-gfx::Palette randomPalette(unsigned seed) {
+gfxkit::Palette randomPalette(unsigned seed) {
   std::mt19937 rng(seed);
-  gfx::Palette p;
+  gfxkit::Palette p;
   for (uint8_t& v : p.rgb) v = uint8_t(rng());
   return p;
 }
 
 // Few distinct colours, many equal entries and entries at equal distances: ties everywhere.
-gfx::Palette tiedPalette() {
-  gfx::Palette p;
+gfxkit::Palette tiedPalette() {
+  gfxkit::Palette p;
   for (unsigned i = 0; i < 256; ++i) {
     p.rgb[3 * i] = uint8_t((i % 4) * 85);
     p.rgb[3 * i + 1] = uint8_t((i / 4 % 4) * 85);
@@ -37,21 +37,22 @@ gfx::Palette tiedPalette() {
 }
 
 TEST(TrueColour, ColourTableGivesTheFullSearchsAnswers) {
-  const gfx::Palette palettes[] = {gfx::defaultPalette(), randomPalette(1), randomPalette(2), tiedPalette()};
-  std::vector<gfx::PaletteConversionSettings> settings;
+  const gfxkit::Palette palettes[] = {gfxkit::defaultPalette(), randomPalette(1), randomPalette(2),
+                                      tiedPalette()};
+  std::vector<gfxkit::PaletteConversionSettings> settings;
   for (int k = 0; k < 8; ++k)
     settings.push_back({.solid = (k & 1) != 0,
                         .allowLight = (k & 2) != 0,
                         .excludeTransparent = (k & 4) != 0,
                         .backgroundIndex = uint8_t(k * 37)});
   std::mt19937 rng(7);
-  for (const gfx::Palette& palette : palettes)
-    for (const gfx::PaletteConversionSettings& s : settings) {
-      const std::array<bool, 256> candidates = gfx::conversionCandidates(s);
-      gfx::NearestColour nearest(palette, candidates);
+  for (const gfxkit::Palette& palette : palettes)
+    for (const gfxkit::PaletteConversionSettings& s : settings) {
+      const std::array<bool, 256> candidates = gfxkit::conversionCandidates(s);
+      gfxkit::NearestColour nearest(palette, candidates);
       unsigned mismatches = 0;
       auto check = [&](uint8_t r, uint8_t g, uint8_t b) {
-        const uint8_t want = gfx::nearestCandidate(palette, candidates, r, g, b);
+        const uint8_t want = gfxkit::nearestCandidate(palette, candidates, r, g, b);
         const uint8_t got = nearest(r, g, b);
         if (got != want && ++mismatches < 5)
           ADD_FAILURE() << int(r) << ',' << int(g) << ',' << int(b) << ": " << int(got) << " not "
@@ -65,13 +66,13 @@ TEST(TrueColour, ColourTableGivesTheFullSearchsAnswers) {
       EXPECT_EQ(mismatches, 0u);
     }
   // The candidates are those of the 8-bit conversion: its map agrees colour by colour.
-  const gfx::Palette source = randomPalette(9);
-  for (const gfx::PaletteConversionSettings& s : settings) {
-    const std::array<uint8_t, 256> map = gfx::conversionMap(source, gfx::defaultPalette(), s);
+  const gfxkit::Palette source = randomPalette(9);
+  for (const gfxkit::PaletteConversionSettings& s : settings) {
+    const std::array<uint8_t, 256> map = gfxkit::conversionMap(source, gfxkit::defaultPalette(), s);
     for (unsigned c = 0; c < 256; ++c) {
       const uint8_t* rgb = source.entry(c);
-      EXPECT_EQ(map[c], gfx::nearestCandidate(gfx::defaultPalette(), gfx::conversionCandidates(s), rgb[0],
-                                              rgb[1], rgb[2]));
+      EXPECT_EQ(map[c], gfxkit::nearestCandidate(gfxkit::defaultPalette(), gfxkit::conversionCandidates(s),
+                                                 rgb[0], rgb[1], rgb[2]));
     }
   }
 }
@@ -82,8 +83,8 @@ TEST(TrueColour, MappedPicturesGiveTheFullSearchsAnswersPixelByPixel) {
   std::mt19937 rng(11);
   std::vector<std::array<uint8_t, 3>> few(300);
   for (auto& c : few) c = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
-  gfx::Picture p;
-  ASSERT_TRUE(gfx::sizeTrueColourPicture(p, 512, 256, {}).ok());
+  gfxkit::Picture p;
+  ASSERT_TRUE(gfxkit::sizeTrueColourPicture(p, 512, 256, {}).ok());
   for (size_t i = 0; i < p.pixels.size(); ++i) {
     std::array<uint8_t, 3> c = few[rng() % few.size()];
     if (rng() % 3 == 0) c = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
@@ -91,18 +92,18 @@ TEST(TrueColour, MappedPicturesGiveTheFullSearchsAnswersPixelByPixel) {
     std::copy(c.begin(), c.end(), p.rgba.begin() + long(4 * i));
     p.rgba[4 * i + 3] = uint8_t(rng() % 5 == 0 ? rng() % 128 : 128 + rng() % 128);
   }
-  const gfx::Picture source = p;
-  const gfx::Palette target = randomPalette(5);
-  const gfx::PaletteConversionSettings settings{.allowLight = true};
-  gfx::mapTrueColour(p, target, settings, 7);
-  gfx::PaletteConversionSettings opaque = settings;
+  const gfxkit::Picture source = p;
+  const gfxkit::Palette target = randomPalette(5);
+  const gfxkit::PaletteConversionSettings settings{.allowLight = true};
+  gfxkit::mapTrueColour(p, target, settings, 7);
+  gfxkit::PaletteConversionSettings opaque = settings;
   opaque.excludeTransparent = true;
   opaque.backgroundIndex = 7;
-  const std::array<bool, 256> candidates = gfx::conversionCandidates(opaque);
+  const std::array<bool, 256> candidates = gfxkit::conversionCandidates(opaque);
   unsigned wrong = 0;
   for (size_t i = 0; i < p.pixels.size(); ++i) {
     const uint8_t* c = source.rgba.data() + 4 * i;
-    const uint8_t want = c[3] < 128 ? 7 : gfx::nearestCandidate(target, candidates, c[0], c[1], c[2]);
+    const uint8_t want = c[3] < 128 ? 7 : gfxkit::nearestCandidate(target, candidates, c[0], c[1], c[2]);
     if (p.pixels[i] != want) ++wrong;
   }
   EXPECT_EQ(wrong, 0u);
@@ -113,16 +114,16 @@ TEST(TrueColour, MappedPicturesGiveTheFullSearchsAnswersPixelByPixel) {
 // equal entries, and candidates that hold only a few colours.
 struct PaletteCase {
   const char* name;
-  gfx::Palette palette;
+  gfxkit::Palette palette;
 };
 
 std::vector<PaletteCase> hardPalettes() {
-  gfx::Palette greys, few = gfx::defaultPalette();
+  gfxkit::Palette greys, few = gfxkit::defaultPalette();
   for (unsigned i = 0; i < 256; ++i)
     greys.rgb[3 * i] = greys.rgb[3 * i + 1] = greys.rgb[3 * i + 2] = uint8_t(i);
   const uint8_t five[5][3] = {{0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}};
   for (unsigned i = 32; i < 256; ++i) std::copy_n(five[i % 5], 3, few.entry(i));
-  return {{"game", gfx::defaultPalette()},
+  return {{"game", gfxkit::defaultPalette()},
           {"random", randomPalette(3)},
           {"greys", greys},
           {"equal", tiedPalette()},
@@ -133,9 +134,9 @@ std::vector<PaletteCase> hardPalettes() {
 // bands, smooth gradients and flat runs of a few colours.
 enum class Pattern { Noise, Product, Gradient, Runs };
 
-gfx::Picture patternPicture(Pattern pattern, uint16_t w, uint16_t h) {
-  gfx::Picture p;
-  if (!gfx::sizeTrueColourPicture(p, w, h, {}).ok()) std::abort();
+gfxkit::Picture patternPicture(Pattern pattern, uint16_t w, uint16_t h) {
+  gfxkit::Picture p;
+  if (!gfxkit::sizeTrueColourPicture(p, w, h, {}).ok()) std::abort();
   std::mt19937 rng(unsigned(pattern) + 21);
   uint8_t run[4] = {};
   for (unsigned y = 0; y < h; ++y)
@@ -170,7 +171,7 @@ gfx::Picture patternPicture(Pattern pattern, uint16_t w, uint16_t h) {
 
 TEST(TrueColour, MappingGivesTheFullSearchsAnswersForEveryPaletteAndPicture) {
   struct Rules {
-    gfx::PaletteConversionSettings settings;
+    gfxkit::PaletteConversionSettings settings;
     uint8_t transparent;
   };
   const Rules rules[] = {
@@ -181,18 +182,18 @@ TEST(TrueColour, MappingGivesTheFullSearchsAnswersForEveryPaletteAndPicture) {
     for (Pattern pattern : patterns) {
       const Rules& r = rules[round++ % std::size(rules)];
       SCOPED_TRACE(std::string(pc.name) + " palette, picture " + std::to_string(int(pattern)));
-      gfx::Picture p = patternPicture(pattern, 384, 256);
-      const gfx::Picture source = p;
-      gfx::mapTrueColour(p, pc.palette, r.settings, r.transparent);
-      gfx::PaletteConversionSettings opaque = r.settings;
+      gfxkit::Picture p = patternPicture(pattern, 384, 256);
+      const gfxkit::Picture source = p;
+      gfxkit::mapTrueColour(p, pc.palette, r.settings, r.transparent);
+      gfxkit::PaletteConversionSettings opaque = r.settings;
       opaque.excludeTransparent = true;
       opaque.backgroundIndex = r.transparent;
-      const std::array<bool, 256> candidates = gfx::conversionCandidates(opaque);
+      const std::array<bool, 256> candidates = gfxkit::conversionCandidates(opaque);
       unsigned wrong = 0;
       for (size_t i = 0; i < p.pixels.size(); ++i) {
         const uint8_t* c = source.rgba.data() + 4 * i;
         const uint8_t want =
-            c[3] < 128 ? r.transparent : gfx::nearestCandidate(pc.palette, candidates, c[0], c[1], c[2]);
+            c[3] < 128 ? r.transparent : gfxkit::nearestCandidate(pc.palette, candidates, c[0], c[1], c[2]);
         if (p.pixels[i] != want && ++wrong < 5)
           ADD_FAILURE() << "pixel " << i << " (" << int(c[0]) << ',' << int(c[1]) << ',' << int(c[2]) << ','
                         << int(c[3]) << "): " << int(p.pixels[i]) << " not " << int(want);
@@ -214,11 +215,11 @@ TEST(TrueColour, ColourTableGivesTheFullSearchsAnswersForAnyCandidates) {
     for (const std::array<bool, 256>& candidates : sets) {
       SCOPED_TRACE(std::string(pc.name) + " palette, " +
                    std::to_string(std::count(candidates.begin(), candidates.end(), true)) + " candidates");
-      gfx::NearestColour nearest(pc.palette, candidates);
+      gfxkit::NearestColour nearest(pc.palette, candidates);
       unsigned mismatches = 0;
       auto check = [&](unsigned r, unsigned g, unsigned b) {
         const uint8_t want =
-            gfx::nearestCandidate(pc.palette, candidates, uint8_t(r), uint8_t(g), uint8_t(b));
+            gfxkit::nearestCandidate(pc.palette, candidates, uint8_t(r), uint8_t(g), uint8_t(b));
         const uint8_t got = nearest(uint8_t(r), uint8_t(g), uint8_t(b));
         if (got != want && ++mismatches < 5)
           ADD_FAILURE() << r << ',' << g << ',' << b << ": " << int(got) << " not " << int(want);
@@ -234,22 +235,22 @@ TEST(TrueColour, ColourTableGivesTheFullSearchsAnswersForAnyCandidates) {
 }
 
 // A true-colour picture of these colours, one row, left to right.
-gfx::Picture rgbaRow(const std::vector<std::array<uint8_t, 4>>& colours) {
-  gfx::Picture p;
-  if (!gfx::sizeTrueColourPicture(p, uint16_t(colours.size()), 1, {}).ok()) std::abort();
+gfxkit::Picture rgbaRow(const std::vector<std::array<uint8_t, 4>>& colours) {
+  gfxkit::Picture p;
+  if (!gfxkit::sizeTrueColourPicture(p, uint16_t(colours.size()), 1, {}).ok()) std::abort();
   for (size_t i = 0; i < colours.size(); ++i)
     std::copy(colours[i].begin(), colours[i].end(), p.rgba.begin() + long(4 * i));
   return p;
 }
 
 TEST(TrueColour, AlphaAndTheTransparentColour) {
-  const gfx::Palette& target = gfx::defaultPalette();
+  const gfxkit::Palette& target = gfxkit::defaultPalette();
   // Black, white, magenta (only 24..31 hold it), a light blue (2..5), transparent ones.
   const std::vector<std::array<uint8_t, 4>> colours = {
       {0, 0, 0, 255},       {252, 252, 252, 255}, {252, 0, 252, 200}, {208, 236, 252, 128},
       {252, 252, 252, 127}, {0, 0, 0, 0},         {10, 200, 30, 1}};
   struct Case {
-    gfx::PaletteConversionSettings settings;
+    gfxkit::PaletteConversionSettings settings;
     uint8_t transparent;
   };
   const Case cases[] = {
@@ -261,16 +262,16 @@ TEST(TrueColour, AlphaAndTheTransparentColour) {
       {{.allowLight = true, .excludeTransparent = true, .backgroundIndex = 40}, 40},
   };
   for (const Case& c : cases) {
-    gfx::Picture p = rgbaRow(colours);
-    gfx::mapTrueColour(p, target, c.settings, c.transparent);
+    gfxkit::Picture p = rgbaRow(colours);
+    gfxkit::mapTrueColour(p, target, c.settings, c.transparent);
     EXPECT_FALSE(p.trueColour);
     EXPECT_TRUE(p.rgba.empty());
     EXPECT_EQ(p.palette, target);
     ASSERT_EQ(p.pixels.size(), colours.size());
-    gfx::PaletteConversionSettings opaque = c.settings;
+    gfxkit::PaletteConversionSettings opaque = c.settings;
     opaque.excludeTransparent = true;
     opaque.backgroundIndex = c.transparent;
-    const std::array<bool, 256> candidates = gfx::conversionCandidates(opaque);
+    const std::array<bool, 256> candidates = gfxkit::conversionCandidates(opaque);
     for (size_t i = 0; i < colours.size(); ++i) {
       SCOPED_TRACE(i);
       const uint8_t got = p.pixels[i];
@@ -284,35 +285,36 @@ TEST(TrueColour, AlphaAndTheTransparentColour) {
       if (!c.settings.allowLight) {
         EXPECT_FALSE(got >= 1 && got <= 31);
       }
-      EXPECT_EQ(got, gfx::nearestCandidate(target, candidates, colours[i][0], colours[i][1], colours[i][2]));
+      EXPECT_EQ(got,
+                gfxkit::nearestCandidate(target, candidates, colours[i][0], colours[i][1], colours[i][2]));
     }
   }
   // With light colours allowed the light blue finds its own entry; without, it may not.
-  gfx::Picture light = rgbaRow({{208, 236, 252, 255}});
-  gfx::mapTrueColour(light, target, {.allowLight = true}, 0);
+  gfxkit::Picture light = rgbaRow({{208, 236, 252, 255}});
+  gfxkit::mapTrueColour(light, target, {.allowLight = true}, 0);
   EXPECT_EQ(light.pixels[0], 2);
-  gfx::Picture dark = rgbaRow({{208, 236, 252, 255}});
-  gfx::mapTrueColour(dark, target, {}, 0);
+  gfxkit::Picture dark = rgbaRow({{208, 236, 252, 255}});
+  gfxkit::mapTrueColour(dark, target, {}, 0);
   EXPECT_GE(dark.pixels[0], 32);
 }
 
 // The pixels of a single uncompressed BM, top row first.
 std::vector<uint8_t> bmPixels(const std::vector<uint8_t>& bm, unsigned& w, unsigned& h) {
-  w = gfx::load16(bm.data() + 4);
-  h = gfx::load16(bm.data() + 6);
+  w = gfxkit::load16(bm.data() + 4);
+  h = gfxkit::load16(bm.data() + 6);
   std::vector<uint8_t> top(size_t(w) * h);
   for (unsigned x = 0; x < w; ++x)
     for (unsigned k = 0; k < h; ++k) top[size_t(h - 1 - k) * w + x] = bm[32 + size_t(x) * h + k];
   return top;
 }
 
-std::vector<uint8_t> palBytes(const gfx::Palette& p) {
+std::vector<uint8_t> palBytes(const gfxkit::Palette& p) {
   std::vector<uint8_t> b(768);
   for (size_t i = 0; i < 768; ++i) b[i] = uint8_t(p.rgb[i] >> 2);
   return b;
 }
 
-std::vector<uint8_t> pltBytes(const gfx::Palette& p) {
+std::vector<uint8_t> pltBytes(const gfxkit::Palette& p) {
   std::vector<uint8_t> b(2 + p.rgb.size());
   b[1] = 255;  // entries 0 to 255
   std::copy(p.rgb.begin(), p.rgb.end(), b.begin() + 2);
@@ -333,7 +335,7 @@ std::vector<uint8_t> argbBmp(const std::vector<std::array<uint8_t, 4>>& colours)
 
 TEST(TrueColour, PackersMapToTheNamedPaletteWithTheirOutputsRules) {
   testkit::TempDir dir;
-  const gfx::Palette pal = gfx::defaultPalette();
+  const gfxkit::Palette pal = gfxkit::defaultPalette();
   testkit::writeFile(dir / "level.pal", palBytes(pal));
   testkit::writeFile(dir / "brf.plt", pltBytes(pal));
   const std::vector<std::array<uint8_t, 4>> colours = {
@@ -362,9 +364,9 @@ TEST(TrueColour, PackersMapToTheNamedPaletteWithTheirOutputsRules) {
             "Converting palette...\nWriting WALL.DLT\n");
   {
     const std::vector<uint8_t> delt = testkit::readFile(dir / "wall.dlt");
-    gfx::SpanSource in(delt);
-    gfx::Picture back;
-    ASSERT_TRUE(gfx::decodeDelt(in, 0, uint32_t(delt.size()), 255, {}, back).ok());
+    gfxkit::SpanSource in(delt);
+    gfxkit::Picture back;
+    ASSERT_TRUE(gfxkit::decodeDelt(in, 0, uint32_t(delt.size()), 255, {}, back).ok());
     ASSERT_EQ(back.width, 5);
     const uint8_t* row = back.topRow(0);
     EXPECT_EQ(row[2], 255);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfxdump/dumper.h"
+#include "cli/dump/dumper.h"
 #include "support/testkit.h"
 
 namespace gfxdumptest {
@@ -19,14 +19,14 @@ inline uint8_t log2Floor(unsigned v) {
 }
 
 // The pixels column by column, each column bottom pixel first.
-inline std::vector<uint8_t> bmColumns(const gfx::Picture& p) {
+inline std::vector<uint8_t> bmColumns(const gfxkit::Picture& p) {
   std::vector<uint8_t> out;
   for (unsigned x = 0; x < p.width; ++x)
     for (unsigned k = 0; k < p.height; ++k) out.push_back(p.row(k)[x]);
   return out;
 }
 
-inline std::vector<uint8_t> singleBm(const gfx::Picture& p, uint8_t transparency = 0x36,
+inline std::vector<uint8_t> singleBm(const gfxkit::Picture& p, uint8_t transparency = 0x36,
                                      uint16_t compression = 0) {
   testkit::Bytes b;
   b.u8(0x42).u8(0x4D).u8(0x20).u8(0x1E);
@@ -37,12 +37,12 @@ inline std::vector<uint8_t> singleBm(const gfx::Picture& p, uint8_t transparency
 }
 
 struct SubBitmap {
-  gfx::Picture picture;
+  gfxkit::Picture picture;
   uint8_t transparency = 0x36;
 };
 
 inline std::vector<uint8_t> subBitmapBytes(const SubBitmap& s) {
-  const gfx::Picture& p = s.picture;
+  const gfxkit::Picture& p = s.picture;
   testkit::Bytes b;
   b.u16(p.width).u16(p.height).u16(p.width).u16(p.height).u32(uint32_t(p.width) * p.height);
   b.u8(log2Floor(p.height)).zeros(3).u8(0x74).u8(0x31).u8(0x44).zeros(5);
@@ -72,9 +72,9 @@ inline std::vector<uint8_t> multipleBm(const std::vector<SubBitmap>& subs, uint8
 }
 
 // A screen that remembers what it was asked to do; keys come from a list (Enter when empty).
-class FakeScreen : public gfx::PreviewScreen {
+class FakeScreen : public gfxkit::PreviewScreen {
  public:
-  std::deque<gfx::Key> keys;
+  std::deque<gfxkit::Key> keys;
   std::vector<std::string> events;  // "enter", "leave", "present"
   std::vector<std::vector<uint8_t>> frames;
   std::array<uint8_t, 768> palette{};
@@ -95,9 +95,9 @@ class FakeScreen : public gfx::PreviewScreen {
     events.push_back("present");
     frames.push_back(frame_);
   }
-  gfx::Key readKey() override {
+  gfxkit::Key readKey() override {
     if (keys.empty()) return {28, 13};
-    gfx::Key k = keys.front();
+    gfxkit::Key k = keys.front();
     keys.pop_front();
     return k;
   }
@@ -106,8 +106,8 @@ class FakeScreen : public gfx::PreviewScreen {
   std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);
 };
 
-inline constexpr gfx::Key kEsc{1, 27};
-inline constexpr gfx::Key kEnter{28, 13};
+inline constexpr gfxkit::Key kEsc{1, 27};
+inline constexpr gfxkit::Key kEnter{28, 13};
 
 using testkit::ScreenProxy;
 
@@ -119,11 +119,11 @@ struct DumpRun {
 // Runs GFXDUMP on the folder with the command tail; screen is the preview's screen, none
 // meaning that no window can be opened.
 inline DumpRun runDump(const testkit::TempDir& dir, const std::string& tail, FakeScreen* screen = nullptr,
-                       const std::function<void(gfx::DumperContext&)>& setup = {}) {
+                       const std::function<void(gfxkit::DumperContext&)>& setup = {}) {
   std::ostringstream out;
-  gfx::DumperContext ctx(out, dir.path());
+  gfxkit::DumperContext ctx(out, dir.path());
   if (screen) screen->console = &out;
-  ctx.openScreen = [screen](std::string& whyNot) -> std::unique_ptr<gfx::PreviewScreen> {
+  ctx.openScreen = [screen](std::string& whyNot) -> std::unique_ptr<gfxkit::PreviewScreen> {
     if (!screen) {
       whyNot = "no display in this test";
       return nullptr;
@@ -131,7 +131,7 @@ inline DumpRun runDump(const testkit::TempDir& dir, const std::string& tail, Fak
     return std::make_unique<ScreenProxy>(*screen);
   };
   if (setup) setup(ctx);
-  gfx::runGfxdump(ctx, tail);
+  gfxkit::runGfxdump(ctx, tail);
   if (screen) screen->console = nullptr;
   return {testkit::lf(out.str()), out.str()};
 }

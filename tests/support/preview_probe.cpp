@@ -15,36 +15,37 @@
 #include <utility>
 #include <vector>
 
-#include "common/colormap.h"
-#include "common/datafile.h"
-#include "common/picture_io.h"
-#include "common/preview.h"
+#include "cli/datafile.h"
+#include "cli/picture_io.h"
+#include "cli/preview.h"
+#include "gfxkit/colormap.h"
 
 namespace {
 
-bool readPicture(const std::string& name, gfx::Picture& picture) {
-  gfx::ToolContext ctx(std::cout);
-  gfx::DataFile file;
-  if (gfx::openInput(ctx, file, name, ".BMP") != gfx::kOk ||
-      gfx::readPicture(ctx, file, picture, false) != gfx::kOk)
+bool readPicture(const std::string& name, gfxkit::Picture& picture) {
+  gfxkit::ToolContext ctx(std::cout);
+  gfxkit::DataFile file;
+  if (gfxkit::openInput(ctx, file, name, ".BMP") != gfxkit::kOk ||
+      gfxkit::readPicture(ctx, file, picture, false) != gfxkit::kOk)
     return false;
   (void)file.close();
   return true;
 }
 
-class Pictures final : public gfx::AnimationSource {
+class Pictures final : public gfxkit::AnimationSource {
  public:
-  Pictures(std::vector<gfx::Picture> pictures, double rate) : pictures_(std::move(pictures)), rate_(rate) {}
+  Pictures(std::vector<gfxkit::Picture> pictures, double rate)
+      : pictures_(std::move(pictures)), rate_(rate) {}
   double rate() const override { return rate_; }
   size_t frameCount() const override { return pictures_.size(); }
-  const gfx::Picture* frame(size_t i) override { return &pictures_[i]; }
+  const gfxkit::Picture* frame(size_t i) override { return &pictures_[i]; }
   std::string place(size_t i) const override {
     return std::to_string(i + 1) + "/" + std::to_string(pictures_.size());
   }
-  const gfx::Picture& first() const { return pictures_[0]; }
+  const gfxkit::Picture& first() const { return pictures_[0]; }
 
  private:
-  std::vector<gfx::Picture> pictures_;
+  std::vector<gfxkit::Picture> pictures_;
   double rate_;
 };
 
@@ -59,9 +60,9 @@ int usage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   size_t arg = 0;
-  gfx::PreviewStyle style = gfx::PreviewStyle::Dumper;
+  gfxkit::PreviewStyle style = gfxkit::PreviewStyle::Dumper;
   if (arg < args.size() && args[arg] == "/s") {
-    style = gfx::PreviewStyle::SpriteDumper;
+    style = gfxkit::PreviewStyle::SpriteDumper;
     ++arg;
   }
   double rate = 0;
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   }
   if (arg >= args.size()) return usage();
 
-  std::vector<gfx::Picture> pictures;
+  std::vector<gfxkit::Picture> pictures;
   std::string firstName = args[arg];
   int times = 1;
   if (animated) {
@@ -91,12 +92,12 @@ int main(int argc, char** argv) {
     if (arg < args.size()) times = std::atoi(args[arg].c_str());
   }
 
-  std::optional<gfx::Colormap> colormap;
+  std::optional<gfxkit::Colormap> colormap;
   if (!colormapName.empty()) {
     std::ifstream in(colormapName, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     colormap.emplace();
-    const gfx::ColormapResult result = gfx::decodeColormap(bytes, *colormap);
+    const gfxkit::ColormapResult result = gfxkit::decodeColormap(bytes, *colormap);
     if (!result.ok) {
       std::cout << result.message << std::endl;
       colormap.reset();
@@ -104,21 +105,21 @@ int main(int argc, char** argv) {
   }
 
   std::string whyNot;
-  auto screen = gfx::openPreviewWindow(style, whyNot);
+  auto screen = gfxkit::openPreviewWindow(style, whyNot);
   if (!screen) {
     std::cout << "No preview: " << whyNot << std::endl;
     return 3;
   }
-  gfx::Preview preview(*screen, style);
+  gfxkit::Preview preview(*screen, style);
   if (colormap) preview.setColormap(&*colormap);
   Pictures animation(std::move(pictures), rate);
   for (int i = 0; i < times; ++i) {
-    const gfx::PreviewResult result =
-        animated
-            ? preview.show(gfx::ShownPicture(animation.first(), firstName, animation.place(0), &animation, 0))
-            : preview.showPicture(animation.first());
-    std::cout << (result == gfx::PreviewResult::Next ? "Next" : "EndProgram") << std::endl;
-    if (result == gfx::PreviewResult::EndProgram) break;
+    const gfxkit::PreviewResult result =
+        animated ? preview.show(
+                       gfxkit::ShownPicture(animation.first(), firstName, animation.place(0), &animation, 0))
+                 : preview.showPicture(animation.first());
+    std::cout << (result == gfxkit::PreviewResult::Next ? "Next" : "EndProgram") << std::endl;
+    if (result == gfxkit::PreviewResult::EndProgram) break;
   }
   preview.leaveGraphicsMode();
   std::cout << "Done" << std::endl;

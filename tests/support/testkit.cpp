@@ -10,13 +10,13 @@
 #include <random>
 #include <sstream>
 
-#include "common/datafile.h"
-#include "common/picture_io.h"
-#include "common/text.h"
-#include "gfxdump/dumper.h"
-#include "gfxpack/packer.h"
-#include "sprdump/sprdump.h"
-#include "sprpack/sprpack.h"
+#include "cli/datafile.h"
+#include "cli/dump/dumper.h"
+#include "cli/names.h"
+#include "cli/pack/packer.h"
+#include "cli/picture_io.h"
+#include "cli/sprite_dump/sprdump.h"
+#include "cli/sprite_pack/sprpack.h"
 
 namespace testkit {
 
@@ -79,23 +79,23 @@ void writeText(const fs::path& p, const std::string& text) {
   out << text;
 }
 
-gfx::Status Reader::read(const std::vector<uint8_t>& bytes) {
-  writeFile(dir / gfx::lowerCase(name), bytes);
-  gfx::DataFile file;
-  if (gfx::openInput(ctx, file, name, "") != gfx::kOk) return gfx::kFail;
-  return gfx::readPicture(ctx, file, picture, gfx::pictureFormatFor(name));
+gfxkit::Status Reader::read(const std::vector<uint8_t>& bytes) {
+  writeFile(dir / gfxkit::lowerCase(name), bytes);
+  gfxkit::DataFile file;
+  if (gfxkit::openInput(ctx, file, name, "") != gfxkit::kOk) return gfxkit::kFail;
+  return gfxkit::readPicture(ctx, file, picture, gfxkit::pictureFormatFor(name));
 }
 
 namespace {
-std::vector<uint8_t> encoded(const gfx::Picture& p, gfx::PictureType type) {
-  gfx::VectorSink sink;
-  gfx::pictureFormat(type).encode(sink, p);
+std::vector<uint8_t> encoded(const gfxkit::Picture& p, gfxkit::PictureType type) {
+  gfxkit::VectorSink sink;
+  gfxkit::pictureFormat(type).encode(sink, p);
   return sink.take();
 }
 }  // namespace
 
-std::vector<uint8_t> bmpBytes(const gfx::Picture& p) { return encoded(p, gfx::PictureType::Bmp); }
-std::vector<uint8_t> pcxBytes(const gfx::Picture& p) { return encoded(p, gfx::PictureType::Pcx); }
+std::vector<uint8_t> bmpBytes(const gfxkit::Picture& p) { return encoded(p, gfxkit::PictureType::Bmp); }
+std::vector<uint8_t> pcxBytes(const gfxkit::Picture& p) { return encoded(p, gfxkit::PictureType::Pcx); }
 
 std::vector<uint8_t> greyPlt() {
   Bytes b;
@@ -134,16 +134,16 @@ std::string runIn(const TempDir& dir, const std::string& tail, Run run) {
 }  // namespace
 
 std::string gfxpackIn(const TempDir& dir, const std::string& tail) {
-  return runIn<gfx::PackerContext>(dir, tail, gfx::runGfxpack);
+  return runIn<gfxkit::PackerContext>(dir, tail, gfxkit::runGfxpack);
 }
 std::string gfxdumpIn(const TempDir& dir, const std::string& tail) {
-  return runIn<gfx::DumperContext>(dir, tail, gfx::runGfxdump);
+  return runIn<gfxkit::DumperContext>(dir, tail, gfxkit::runGfxdump);
 }
 std::string sprpackIn(const TempDir& dir, const std::string& tail) {
-  return runIn<gfx::SpritePackerContext>(dir, tail, gfx::runSprpack);
+  return runIn<gfxkit::SpritePackerContext>(dir, tail, gfxkit::runSprpack);
 }
 std::string sprdumpIn(const TempDir& dir, const std::string& tail) {
-  return runIn<gfx::SpriteDumperContext>(dir, tail, gfx::runSprdump);
+  return runIn<gfxkit::SpriteDumperContext>(dir, tail, gfxkit::runSprdump);
 }
 
 }  // namespace testkit

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "common/byteio.h"
-#include "common/context.h"
-#include "common/picture.h"
-#include "common/picture_format.h"
-#include "common/preview.h"
-#include "common/status.h"
+#include "cli/context.h"
+#include "cli/preview.h"
+#include "cli/status.h"
+#include "gfxkit/byteio.h"
+#include "gfxkit/picture.h"
+#include "gfxkit/pictures/format.h"
 
 namespace testkit {
 
@@ -54,7 +54,7 @@ std::string lf(const std::string& crlf);
 struct Folder {
   TempDir dir;
   std::ostringstream out;
-  gfx::ToolContext ctx{out, dir.path()};
+  gfxkit::ToolContext ctx{out, dir.path()};
   std::string console() const { return lf(out.str()); }
 };
 
@@ -63,8 +63,8 @@ struct Folder {
 struct Reader : Folder {
   explicit Reader(std::string name = "PIC.BMP") : name(std::move(name)) {}
   std::string name;  // the DOS name the bytes are written and read under; its extension picks the format
-  gfx::Picture picture;
-  gfx::Status read(const std::vector<uint8_t>& bytes);
+  gfxkit::Picture picture;
+  gfxkit::Status read(const std::vector<uint8_t>& bytes);
 };
 
 std::vector<uint8_t> readFile(const std::filesystem::path& p);
@@ -103,8 +103,8 @@ struct Bytes {
 
 // A picture whose pixel (x, y from the top) is f(x, y), with a simple grey-ramp palette.
 template <class F>
-gfx::Picture makePicture(unsigned w, unsigned h, F f) {
-  gfx::Picture p;
+gfxkit::Picture makePicture(unsigned w, unsigned h, F f) {
+  gfxkit::Picture p;
   p.width = uint16_t(w);
   p.height = uint16_t(h);
   for (unsigned i = 0; i < 256; ++i) {
@@ -119,28 +119,30 @@ gfx::Picture makePicture(unsigned w, unsigned h, F f) {
 }
 
 // The bytes of a BMP or PCX as the suite writes them.
-std::vector<uint8_t> bmpBytes(const gfx::Picture& p);
-std::vector<uint8_t> pcxBytes(const gfx::Picture& p);
+std::vector<uint8_t> bmpBytes(const gfxkit::Picture& p);
+std::vector<uint8_t> pcxBytes(const gfxkit::Picture& p);
 
 // A full PLT palette: entry 0 black, entry 32 near black, every other entry light grey.
 std::vector<uint8_t> greyPlt();
 
 // What a run gets from its openScreen: passes everything on to the test's own screen, which
 // outlives the run and keeps what it was asked to do.
-class ScreenProxy : public gfx::PreviewScreen {
+class ScreenProxy : public gfxkit::PreviewScreen {
  public:
-  explicit ScreenProxy(gfx::PreviewScreen& s) : s_(s) {}
+  explicit ScreenProxy(gfxkit::PreviewScreen& s) : s_(s) {}
   void enterGraphics() override { s_.enterGraphics(); }
   void leaveGraphics() override { s_.leaveGraphics(); }
   void setPalette(const std::array<uint8_t, 768>& p) override { s_.setPalette(p); }
   uint8_t* pixels() override { return s_.pixels(); }
   void present() override { s_.present(); }
-  gfx::Key readKey() override { return s_.readKey(); }
-  std::optional<gfx::Key> pollKey(std::chrono::milliseconds timeout) override { return s_.pollKey(timeout); }
+  gfxkit::Key readKey() override { return s_.readKey(); }
+  std::optional<gfxkit::Key> pollKey(std::chrono::milliseconds timeout) override {
+    return s_.pollKey(timeout);
+  }
   void setTitle(const std::string& title) override { s_.setTitle(title); }
 
  private:
-  gfx::PreviewScreen& s_;
+  gfxkit::PreviewScreen& s_;
 };
 
 // Text with LF lines turned into CR LF ones, as the programs' makefiles are written.
@@ -155,7 +157,7 @@ std::string sprdumpIn(const TempDir& dir, const std::string& tail);
 
 // Bytes in memory for a reader that may share its reads out among threads: counts the bytes it
 // views on its own thread, and its shared reads come back short from shortFrom on.
-class WatchedSource final : public gfx::ByteSource {
+class WatchedSource final : public gfxkit::ByteSource {
  public:
   explicit WatchedSource(std::span<const uint8_t> bytes, uint64_t shortFrom = UINT64_MAX)
       : inner_(bytes), shortFrom_(shortFrom) {}
@@ -174,7 +176,7 @@ class WatchedSource final : public gfx::ByteSource {
   uint64_t viewed = 0;
 
  private:
-  gfx::SpanSource inner_;
+  gfxkit::SpanSource inner_;
   uint64_t shortFrom_;
 };
 

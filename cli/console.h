@@ -1,0 +1,50 @@
+#pragma once
+// The console sink. As the DOS programs had it: every line ends with CR LF, a message may leave
+// its line open for the next piece of text (" line: " and the number in makefile runs), and a
+// progress line ends with a bare CR that the next line overwrites; everything goes to one stream.
+// In the POSIX form, for scripts: lines end with LF, every line is ended (a progress line too,
+// its padding cut), errors and warnings go to the error stream and the rest to the output, and
+// the error lines are counted for the exit status.
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace gfxkit {
+
+// What a console line is, told by the message forms of the suite.
+enum class LineKind { Output, Warning, Error };
+LineKind kindOfLine(std::string_view line);
+
+class Console {
+ public:
+  explicit Console(std::ostream& out) : out_(out) {}
+  // Switches to the POSIX form, errors and warnings to err.
+  void usePosix(std::ostream& err);
+  bool posix() const { return err_ != nullptr; }
+
+  void text(std::string_view s);            // no line end
+  void line(std::string_view s = {});       // s, then the line end
+  void endLine();                           // the line end
+  void returnToLineStart() { text("\r"); }  // the next output overwrites the line (POSIX: a new line)
+  // Ends a line left open (POSIX form) and hands everything over.
+  void finish();
+  void flush();
+  bool lineOpen() const { return open_; }
+  // Error lines printed so far (counted in the POSIX form).
+  size_t errorLines() const { return errorLines_; }
+
+ private:
+  void put(std::string_view s);  // text as it is to be shown
+  void emitPending();
+
+  std::ostream& out_;
+  std::ostream* err_ = nullptr;
+  bool open_ = false;
+  std::string pending_;       // POSIX form: the line being built
+  bool endedByText_ = false;  // the last text ended its line with a CR or LF
+  LineKind lastKind_ = LineKind::Output;
+  size_t errorLines_ = 0;
+};
+
+}  // namespace gfxkit

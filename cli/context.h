@@ -1,0 +1,93 @@
+#pragma once
+// The process-wide state that every program of the suite shares, held in one object per run
+// (no mutable globals), so a test can run a whole program in-process many times.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/console.h"
+#include "cli/dosnames.h"
+#include "gfxkit/result.h"
+#include "platform/files.h"
+#include "platform/host.h"
+
+namespace gfxkit {
+
+struct DefaultDirs {
+  std::string inDir, outDir, palDir;  // set only by SET statements; end in '\' or ':' when not empty
+};
+
+// systemFreeMemory, asked again only when its last answer is more than a second old: a batch
+// of small pictures would otherwise read the system's memory figures once for each of them, a
+// tenth of the batch's time.
+class RecentFreeMemory {
+ public:
+  explicit RecentFreeMemory(uint64_t (*source)() = systemFreeMemory) : source_(source) {}
+  uint64_t operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!read_ || now - taken_ > std::chrono::seconds(1)) {
+      bytes_ = source_();
+      taken_ = now;
+      read_ = true;
+    }
+    return bytes_;
+  }
+
+ private:
+  uint64_t (*source_)();
+  uint64_t bytes_ = 0;
+  std::chrono::steady_clock::time_point taken_{};
+  bool read_ = false;
+};
+
+struct ToolContext {
+  explicit ToolContext(std::ostream& out, std::filesystem::path workDir = {})
+      : console(out), workDir(std::move(workDir)) {}
+  ToolContext(const ToolContext&) = delete;
+  ToolContext& operator=(const ToolContext&) = delete;
+  virtual ~ToolContext() = default;
+
+  // The files this job has read and the existing files that the run's open outputs are to
+  // replace: no job replaces or deletes what it reads. Declared first, so that they outlive the
+  // files of derived contexts that leave them when they close.
+  std::vector<FileId> jobInputs;
+  std::vector<FileId> openOutputs;
+  Console console;
+  // Relative DOS names are resolved against this folder; empty means the current directory.
+  std::filesystem::path workDir;
+  DefaultDirs dirs;
+  // The folders read for case-blind lookups so far (a cache: it changes no result).
+  mutable FolderIndex folders;
+  uint16_t lineNumber = 0;   // lines read by readScriptLine, never reset
+  bool dashIsSwitch = true;  // a word starting with '-' is a switch word
+  std::function<uint64_t()> freeMemory = RecentFreeMemory{};
+  // The memory, in bytes, this run gives one picture whatever is free: beyond it a picture is
+  // "Low memory" (tests and fuzzers set it low).
+  uint64_t pictureLimit = UINT64_MAX;
+  // The most pixels (width x height) a picture may have in this run: a file claiming more is
+  // refused before anything is allocated or created. The programs take it from GFXKIT_MAX_PIXELS.
+  static constexpr uint64_t kDefaultMaxPixels = uint64_t(16384) * 16384;
+  uint64_t maxPixels = kDefaultMaxPixels;
+  // The program that runs ("GFXPACK"), for the hints that name another one.
+  std::string_view program;
+  // The file names of the command line as they were typed, for lookups in that case first.
+  std::vector<std::string> typedNames;
+  // The command line was not one the program takes (too many file names, an unknown option).
+  bool usageError = false;
+  // Called before the standard error line is written (GFXDUMP leaves the preview first).
+  std::function<void()> beforeErrorLine;
+};
+
+// What a decoder of this run may allocate for one picture now.
+inline DecodeLimits decodeLimits(ToolContext& ctx) {
+  const uint64_t room = ctx.freeMemory ? ctx.freeMemory() : UINT64_MAX;
+  return DecodeLimits{std::min(room, ctx.pictureLimit), ctx.maxPixels};
+}
+
+}  // namespace gfxkit

@@ -1,0 +1,126 @@
+// BM files back into pictures: one for a single BM, one per sub-bitmap for a multiple BM, and
+// the SIMPLE, ANIMATED or SWITCH block that rebuilds the BM.
+#include <string>
+
+#include "cli/dump/dumper.h"
+#include "cli/dump/frame_sources.h"
+#include "cli/names.h"
+#include "cli/report.h"
+#include "gfxkit/formats/bm.h"
+#include "lib/core/bytes.h"
+#include "lib/formats/bm/layout.h"
+
+namespace gfxkit {
+
+namespace {
+
+// The switch that rebuilds a transparency byte: "/t" for 0x3E, none for 0x36, "/t=$##" for any
+// other value.
+std::string transparencySwitch(uint8_t byte) {
+  if (byte == bm::kOpaque) return {};
+  if (byte == bm::kTransparent) return "/t";
+  static const char kHex[] = "0123456789ABCDEF";
+  return std::string("/t=$") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
+FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
+  if (reportResult(ctx, decodeSingleBm(ctx.input, header, decodeLimits(ctx), ctx.picture), ctx.input) != kOk)
+    return FlowEnd::Done;
+  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  // With /V nothing is created; the makefile names the file the picture would have gone to.
+  std::string pictureName = outputPictureName(ctx);
+  if (ctx.convertPictures) {
+    if (createPictureOutput(ctx, ctx.outputName) != kOk) return FlowEnd::Done;
+    pictureName = fileNameOf(ctx.output);
+  }
+  if (ctx.makefileWanted) {
+    writeMakefileHeader(ctx, "", true);
+    writeMakefileLine(ctx, "SIMPLE " + shortNameOf(ctx.command.file(1)));
+    std::string line = shortNameOf(pictureName);
+    if (header[bm::kTransparency] != bm::kOpaque) line += transparencySwitch(header[bm::kTransparency]) + " ";
+    // A coded BM is rebuilt coded the same way.
+    if (header[bm::kCompression] != bm::kPlain)
+      line += "/c=" + std::to_string(header[bm::kCompression]) + " ";
+    line += " " + shortNameOf(ctx.paletteName);
+    writeMakefileLine(ctx, line);
+    writeMakefileLine(ctx, "");
+  }
+  if (ctx.convertPictures) (void)saveOpenedPicture(ctx);
+  return FlowEnd::Done;
+}
+
+FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
+  uint8_t frameRate = 0;
+  if (reportResult(ctx, decodeBmFrameRate(ctx.input, frameRate), ctx.input) != kOk) return FlowEnd::Done;
+  const uint16_t frames = load16(header + bm::kHeightAgain);
+
+  if (ctx.makefileWanted) {
+    writeMakefileHeader(ctx, "", true);
+    std::string line = frameRate != 0 ? "Animated" : "Switch";
+    line += " " + shortNameOf(ctx.command.file(1));
+    if (frameRate != 0) {
+      line += " " + std::to_string(frames) + " " + std::to_string(frameRate);
+    } else if (frames != bm::kSwitchDefaultCount) {
+      // GFXPACK rebuilds a switch without a count with two states; say how many there are.
+      line += " " + std::to_string(frames);
+    }
+    writeMakefileLine(ctx, line);
+  }
+
+  const int count = int16_t(frames);
+  BmFrames animation(ctx, count > 0 ? unsigned(count) : 0, frameRate);
+  SubBitmapNamer namer(ctx.outputName, ctx.outputExt);
+  for (int i = 0; i < count; ++i) {
+    uint8_t sub[bm::kSubHeaderSize] = {};
+    uint64_t pixelsAt = 0;
+    if (reportResult(ctx, decodeBmSubHeader(ctx.input, unsigned(i), sub, pixelsAt), ctx.input) != kOk)
+      return FlowEnd::Done;
+    const std::string name = namer.next();
+    if (reportResult(ctx, decodeSubBitmap(ctx.input, sub, pixelsAt, decodeLimits(ctx), ctx.picture),
+                     ctx.input) != kOk)
+      return FlowEnd::Done;
+    if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
+      return FlowEnd::EndProgram;
+    if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
+    std::string line = shortNameOf(name);
+    if (sub[bm::kSubTransparency] != bm::kOpaque)
+      line += " " + transparencySwitch(sub[bm::kSubTransparency]) + " ";
+    line += " " + shortNameOf(ctx.paletteName);
+    writeMakefileLine(ctx, line);
+  }
+  return FlowEnd::Done;
+}
+
+}  // namespace
+
+SubBitmapNamer::SubBitmapNamer(std::string_view outputName, std::string_view ext)
+    : dir_(directoryOf(outputName)), base_(baseNameOf(outputName)), ext_(ext.substr(0, 4)) {}
+
+std::string SubBitmapNamer::next() {
+  std::string stem;
+  if (index_ < 100) {
+    stem = base_.substr(0, 6) + twoDigits(index_);
+  } else {
+    // A six-character base ending in a digit, or a stem cut shorter, can spell a name given
+    // already: take the next number that spells a new one.
+    for (;;) {
+      const std::string digits = std::to_string(number_++);
+      stem = base_.substr(0, digits.size() < 8 ? 8 - digits.size() : 0) + digits;
+      if (!used_.count(stem)) break;
+    }
+  }
+  ++index_;
+  used_.insert(stem);
+  return dir_ + stem + ext_;
+}
+
+FlowEnd unpackBm(DumperContext& ctx) {
+  if (openInput(ctx, ctx.input, ctx.command.file(1), ".bm") != kOk) return FlowEnd::Done;
+  loadPictureOutputPalette(ctx, ".pal");
+  uint8_t header[bm::kHeaderSize] = {};
+  if (reportResult(ctx, decodeBmHeader(ctx.input, header), ctx.input) != kOk) return FlowEnd::Done;
+  if (isMultipleBm(header)) return unpackMultipleBm(ctx, header);
+  return unpackSingleBm(ctx, header);
+}
+
+}  // namespace gfxkit

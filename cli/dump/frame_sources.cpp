@@ -1,0 +1,40 @@
+#include "cli/dump/frame_sources.h"
+
+#include <algorithm>
+
+#include "gfxkit/formats/anim.h"
+#include "gfxkit/formats/bm.h"
+
+namespace gfxkit {
+
+const Picture* BmFrames::frame(size_t i) {
+  uint8_t sub[bm::kSubHeaderSize] = {};
+  uint64_t pixelsAt = 0;
+  picture_.palette = ctx_.picture.palette;
+  if (i >= count_ || !decodeBmSubHeader(ctx_.input, unsigned(i), sub, pixelsAt).ok() ||
+      !decodeSubBitmap(ctx_.input, sub, pixelsAt, decodeLimits(ctx_), picture_).ok())
+    return nullptr;
+  return &picture_;
+}
+
+AnimMembers::AnimMembers(DumperContext& ctx, unsigned count) : ctx_(ctx), count_(count) {
+  starts_.push_back(firstAnimMember());
+}
+
+const Picture* AnimMembers::frame(size_t i) {
+  if (i >= count_) return nullptr;
+  picture_.palette = ctx_.picture.palette;
+  for (size_t k = std::min(i, starts_.size() - 1);; ++k) {
+    uint32_t size = 0;
+    uint64_t next = 0;
+    if (!decodeAnimMemberSize(ctx_.input, starts_[k], size).ok() ||
+        !decodeAnimMember(ctx_.input, starts_[k], size, ctx_.backgroundIndex, decodeLimits(ctx_), picture_,
+                          next)
+             .ok())
+      return nullptr;
+    if (k + 1 == starts_.size()) starts_.push_back(next);
+    if (k == i) return &picture_;
+  }
+}
+
+}  // namespace gfxkit

@@ -1,0 +1,78 @@
+// GOB input: every member is copied to a file of its own (or listed with /V), and the makefile's
+// GOB block rebuilds the archive from those files.
+#include <cctype>
+#include <string>
+
+#include "cli/datafile.h"
+#include "cli/dump/dumper.h"
+#include "cli/dump/member_names.h"
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "cli/report.h"
+#include "gfxkit/formats/gob.h"
+#include "lib/formats/gob/layout.h"
+
+namespace gfxkit {
+
+namespace {
+
+// The stored name as GFXPACK derives it from a member line without one: the file's name part,
+// upper-cased.
+std::string derivedName(const std::string& fileName) {
+  std::string name = fileName;
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// A stored name the member line can carry as a word of its own.
+bool survivesTheLine(const std::string& name) {
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '\t' || c == '#' || u < 0x20 || u == 0x7F) return false;
+  }
+  return !name.empty() && name[0] != '/';
+}
+
+}  // namespace
+
+FlowEnd unpackGob(DumperContext& ctx) {
+  if (openInput(ctx, ctx.input, ctx.command.file(1), ".gob") != kOk) return FlowEnd::Done;
+  std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
+  ensureTrailingBackslash(dir);
+
+  // Every entry is checked against the file first: a damaged GOB leaves no member behind.
+  GobDirectory gob;
+  if (reportResult(ctx, decodeGob(ctx.input, gob), ctx.input) != kOk) return FlowEnd::Done;
+
+  if (ctx.makefileWanted) {
+    writeMakefileHeader(ctx, dir, true);
+    writeMakefileLine(ctx,
+                      "GOB " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(gob.members.size()));
+  }
+  MemberNames names(dir);
+  for (const GobMember& member : gob.members) {
+    const size_t dot = member.name.rfind('.');
+    const std::string stem = dot == std::string::npos ? member.name : member.name.substr(0, dot);
+    const std::string ext =
+        dot == std::string::npos ? std::string() : "." + plainText(member.name.substr(dot + 1));
+    std::string fileName, outName;
+    if (!names.next(plainMemberName(stem), ext, fileName, outName)) {
+      ctx.console.text(std::string(msg::kErrorCreating) + outName);
+      return FlowEnd::Done;
+    }
+    if (!startMemberFile(ctx, outName, member.offset, member.size, true)) return FlowEnd::Done;
+    ctx.console.endLine();
+    if (ctx.makefileWanted) {
+      std::string memberLine = fileName;
+      // The name as stored, when the packer would not derive it from the file's name.
+      if ((derivedName(fileName) != member.name || !gob::isEightDotThree(member.name)) &&
+          survivesTheLine(member.name))
+        memberLine += " " + member.name;
+      writeMakefileLine(ctx, memberLine);
+    }
+    if (ctx.convertPictures && closeOutput(ctx, ctx.output) != kOk) return FlowEnd::Done;
+  }
+  return FlowEnd::Done;
+}
+
+}  // namespace gfxkit

@@ -1,0 +1,53 @@
+#pragma once
+// What a program's main() does around the DOS command line: the long options of the suite
+// (--posix, --help and -h, --version), the console form, and the exit status.
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/context.h"
+#include "cli/dosnames.h"
+
+namespace gfxkit {
+
+struct LongOptions {
+  bool posix = false;
+  bool help = false;
+  bool version = false;
+  std::string unknown;  // the first other word that starts with "--"
+};
+
+// Takes the long options out of args; a lone "--" ends them (it goes too, the words after it
+// stay as they are). posixByDefault: the environment asks for the POSIX form.
+LongOptions takeLongOptions(std::vector<std::string>& args, bool posixByDefault);
+
+// The exit status of a run: 0 as on DOS; in the POSIX form 2 after a usage error, 1 when an
+// error line was printed, else 0.
+int exitStatus(const ToolContext& ctx);
+
+// The version line: "GFXPACK 1.0".
+std::string versionLine(std::string_view program);
+
+// The whole of a program's main(): options, then run(ctx, command tail) with the help text for
+// --help (an empty command line prints it), then the exit status.
+template <class Context, class Run>
+int runMain(Context& ctx, int argc, char** argv, std::string_view program, Run run) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const LongOptions options = takeLongOptions(args, posixFromEnvironment());
+  if (options.posix) ctx.console.usePosix(std::cerr);
+  ctx.maxPixels = maxPixelsFromEnvironment(ctx.maxPixels);
+  if (!options.unknown.empty()) {
+    ctx.console.line("Error: Unknown option " + options.unknown);
+    ctx.usageError = true;
+  } else if (options.version) {
+    ctx.console.line(versionLine(program));
+  } else {
+    run(ctx, options.help ? std::string() : joinCommandTail(args));
+  }
+  ctx.console.finish();
+  return exitStatus(ctx);
+}
+
+}  // namespace gfxkit

@@ -1,0 +1,98 @@
+// FME sprite frames from the command line and the FRAME block.
+#include <optional>
+#include <string>
+
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "cli/pack/packer.h"
+#include "cli/report.h"
+#include "gfxkit/formats/cell.h"
+#include "gfxkit/formats/fme.h"
+#include "lib/formats/cell/layout.h"
+
+namespace gfxkit {
+
+namespace {
+
+// A shift word of the FRAME line: absent leaves the default, a bad one is reported and
+// leaves the default too.
+bool readShift(PackerContext& ctx, const std::string& word, const char* what, int32_t& shift) {
+  if (word.empty()) return false;
+  ParsedInt n = parseInt(word);
+  if (!n.ok()) {
+    reportSyntax(ctx, std::string(what) + word);
+    return false;
+  }
+  shift = n.value;
+  return true;
+}
+
+// A switch value: "/F" alone is 1, "/F=#" the number.
+bool numberValue(const std::string& text, int32_t& value) {
+  if (text.empty()) {
+    value = 1;
+    return true;
+  }
+  const ParsedInt n = parseInt(text);
+  if (!n.ok()) return false;
+  value = n.value;
+  return true;
+}
+
+}  // namespace
+
+Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, const FmeParams& params) {
+  ctx.console.text(std::string(msg::kWriting) + fileNameOf(file) + ":");
+  ctx.console.line(params.compressed != 0 ? " Compressed" : " Uncompressed");
+  warnCellForm(ctx, params.compressed, picture.height, fileNameOf(file));
+  encodeFme(file, picture, params);
+  return checkWrite(ctx, file);
+}
+
+void packFme(PackerContext& ctx) {
+  const ArgList& args = ctx.command;
+  FmeParams params;
+  params.compressed = args.has('U') ? 0 : 1;
+  if (readInputPicture(ctx, args.file(1), true) != kOk) return;
+  if (!args.file(3).empty()) ctx.conversion.excludeTransparent = false;
+  if (convertToPalette(ctx, args.file(3), ".pal") != kOk) return;
+  params.xshift = cell::defaultX(ctx.picture.width);
+  params.yshift = cell::defaultY(ctx.picture.height);
+  if (createOutput(ctx, ctx.output, args.file(2), ".fme") != kOk) return;
+  if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return deleteOutput(ctx, ctx.output);
+  (void)closeOutput(ctx, ctx.output);
+}
+
+Status runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+  FmeParams params;
+  bool haveX = readShift(ctx, args.file(3), "Bad xshift value: ", params.xshift);
+  bool haveY = readShift(ctx, args.file(4), "Bad yshift value: ", params.yshift);
+  // "/F=#" on the FRAME line: the header's flip field (not 0 mirrors the frame in the game).
+  if (const std::optional<std::string> flip = switchValue(args, ctx.statementLine, 'F')) {
+    if (!numberValue(*flip, params.flip)) {
+      reportSyntax(ctx, "Bad flip value: " + *flip);
+      return kFail;
+    }
+  }
+  if (createBlockOutput(ctx, args.file(2), ".fme") != kOk) return failLine(ctx);
+
+  ArgList picture;
+  if (readPictureLine(ctx, makefile, picture) != kOk) return failLine(ctx);
+  params.compressed = picture.has('U') ? 0 : 1;
+  // "/C=#": the coded cell's compressed field as it is to be stored.
+  if (const std::optional<std::string> c = switchValue(picture, ctx.pictureLine, 'C');
+      c && !picture.has('U')) {
+    int32_t value = 1;
+    if (!numberValue(*c, value)) {
+      reportSyntax(ctx, "Bad compression value: " + *c);
+      return kFail;
+    }
+    params.compressed = uint32_t(value);
+  }
+  if (!haveX) params.xshift = cell::defaultX(ctx.picture.width);
+  if (!haveY) params.yshift = cell::defaultY(ctx.picture.height);
+  if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return failLine(ctx);
+  return kOk;
+}
+
+}  // namespace gfxkit

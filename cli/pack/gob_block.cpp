@@ -1,0 +1,81 @@
+// The GOB block: builds an archive from member files, copied byte for byte, in the game's layout.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/formats/gob.h"
+#include "lib/formats/gob/layout.h"
+
+namespace gfxkit {
+
+namespace {
+
+// The words of a member line, comment cut but case kept: the second word is the member's name
+// as it is to be stored. Switch words ("/x") are left out, as on an LFD member line.
+std::vector<std::string> memberWords(std::string line) {
+  if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start && line[start] != '/') words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// Reads the next member line and copies the member's bytes.
+Status addMember(PackerContext& ctx, ScriptReader& makefile, GobWriter& writer) {
+  std::string line;
+  readScriptLine(ctx, makefile, line, false);
+  const std::vector<std::string> words = memberWords(line);
+  std::string memberFile = words.empty() ? std::string() : upperCase(words[0]).substr(0, ArgList::kMaxWord);
+  // Without a name of its own the member is stored under its file's name part, upper-cased.
+  std::string name = memberFile.substr(directoryOf(memberFile).size());
+  bool fits = gob::isEightDotThree(name);
+  if (words.size() >= 2) {
+    name = words[1];
+    fits = name.size() < gob::kNameSize;
+  }
+  if (!memberFile.empty() && !fits) {
+    ctx.console.text("Error: Name longer than 8.3 file: " + name);
+    return failLine(ctx);
+  }
+  if (openInput(ctx, ctx.input, memberFile, "") != kOk) return failLine(ctx);
+  const uint64_t length = sizeOf(ctx.input);
+  // Offsets and sizes are 32 bits wide: the whole archive must stay below 4 GiB.
+  if (ctx.output.position() + length + gob::kCountSize > UINT32_MAX) {
+    ctx.console.text("Error: GOB larger than 4 GB file: " + fileNameOf(ctx.input));
+    return failLine(ctx);
+  }
+  writer.add(name, uint32_t(length));
+  ctx.console.text("Adding " + fileNameOf(ctx.input));
+  (void)copyRange(ctx.input, 0, length, ctx.output);
+  ctx.console.endLine();
+  (void)ctx.input.close();
+  return kOk;
+}
+
+}  // namespace
+
+Status runGobBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+  const std::string& countWord = args.file(3);
+  const ParsedInt parsed = parseInt(countWord);
+  if (!parsed.ok() || parsed.value < 0) {
+    reportSyntax(ctx, "Invalid number: " + countWord);
+    return kFail;
+  }
+  if (createBlockOutput(ctx, args.file(2), ".gob") != kOk) return failLine(ctx);
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
+  GobWriter writer(ctx.output);
+  for (int32_t i = 0; i < parsed.value; ++i)
+    if (addMember(ctx, makefile, writer) != kOk) return kFail;
+  writer.finish();
+  return finishBlockOutput(ctx);
+}
+
+}  // namespace gfxkit

@@ -1,0 +1,77 @@
+// The LFD block: builds an archive from member files, copied byte for byte.
+#include <string>
+
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "cli/pack/packer.h"
+#include "gfxkit/formats/lfd.h"
+#include "lib/formats/lfd/layout.h"
+
+namespace gfxkit {
+
+namespace {
+
+std::string typeForExtension(std::string_view ext) {
+  for (const lfd::TypeExtension& t : lfd::kTypeByExtension)
+    if (t.extension == ext) return std::string(t.type);
+  return {};
+}
+
+// Reads the next member line, copies the member after its entry.
+Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer) {
+  std::string line;
+  readScriptLine(ctx, makefile, line, true);
+  ArgList member;
+  splitArgs(ctx, line, member);
+  const std::string& memberFile = member.file(1);
+  const std::string& tag = member.file(2);
+  if (tag.size() > lfd::kTypeSize) {
+    reportSyntax(ctx, "Invalid LFD tag:" + tag);
+    return kFail;
+  }
+  std::string type = tag;
+  if (type.empty()) {
+    std::string ext = extensionOf(memberFile);
+    type = typeForExtension(ext);
+    if (type.empty()) {
+      reportSyntax(ctx, "Unrecognized extension: " + ext + " you must supply a tag");
+      return kFail;
+    }
+  }
+  if (type.size() != lfd::kTypeSize) {
+    reportSyntax(ctx, "Invalid tag:" + type);
+    return kFail;
+  }
+  if (openInput(ctx, ctx.input, memberFile, "") != kOk) return failLine(ctx);
+  // The size field is 32 bits wide; a larger file is stored with its first 4 GiB less one.
+  const uint64_t length = sizeOf(ctx.input);
+  const uint32_t size = length > UINT32_MAX ? UINT32_MAX : uint32_t(length);
+  writer.addEntry(type, baseNameOf(memberFile), size);
+  ctx.console.text("Adding " + fileNameOf(ctx.input));
+  (void)copyRange(ctx.input, 0, size, ctx.output);
+  ctx.console.endLine();
+  (void)ctx.input.close();
+  return kOk;
+}
+
+}  // namespace
+
+Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+  const std::string& countWord = args.file(3);
+  ParsedInt parsed = parseInt(countWord);
+  if (!parsed.ok()) {
+    reportSyntax(ctx, "Invalid number: " + countWord);
+    return kFail;
+  }
+  const int16_t count = int16_t(uint16_t(uint32_t(parsed.value)));
+  if (createBlockOutput(ctx, args.file(2), ".lfd") != kOk) return failLine(ctx);
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
+
+  LfdWriter writer(ctx.output, count);
+  for (int i = 0; i < count; ++i)
+    if (addMember(ctx, makefile, writer) != kOk) return kFail;
+  writer.finish();
+  return finishBlockOutput(ctx);
+}
+
+}  // namespace gfxkit

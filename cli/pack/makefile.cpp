@@ -1,0 +1,80 @@
+// The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE and
+// the refused WAX statement.
+#include <string>
+
+#include "cli/pack/packer.h"
+
+namespace gfxkit {
+
+namespace {
+
+struct BlockKeyword {
+  std::string_view keyword;
+  BlockHandler handler;
+};
+
+constexpr BlockKeyword kBlocks[] = {
+    {"SIMPLE", runSimpleBlock}, {"FRAME", runFrameBlock}, {"ANIMATED", runAnimatedBlock},
+    {"SWITCH", runSwitchBlock}, {"DELT", runDeltBlock},   {"ANIM", runAnimBlock},
+    {"FILM", runFilmBlock},     {"LFD", runLfdBlock},     {"GOB", runGobBlock},
+};
+
+// Each block leaves behind either its complete output or nothing, and never an open file or a
+// pending I/O error that the next block would report.
+void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHandler handler) {
+  // Each block is a job: what it read (beyond the makefile) it may not replace itself.
+  const size_t runInputs = ctx.jobInputs.size();
+  ctx.outputCreated = false;
+  const Status status = handler(ctx, makefile, args);
+  (void)ctx.input.close();
+  if (ctx.outputCreated) {
+    if (status == kOk)
+      (void)closeOutput(ctx, ctx.output);
+    else
+      deleteOutput(ctx, ctx.output);
+  }
+  ctx.outputCreated = false;
+  ctx.jobInputs.resize(runInputs);
+  skipBlock(ctx, makefile);
+}
+
+}  // namespace
+
+void runPackerMakefile(PackerContext& ctx, std::string_view name) {
+  ScriptReader makefile;
+  if (!makefile.open(ctx, name)) {
+    ctx.console.line("Can't open makefile " + std::string(name));
+    return;
+  }
+  if (notAMakefile(ctx, makefile, name)) return;
+  std::string line;
+  ArgList& args = ctx.command;
+  while (!makefile.atEnd()) {
+    readScriptLine(ctx, makefile, line, true);
+    // Negative numbers on a statement line are arguments, not switches.
+    ctx.dashIsSwitch = false;
+    splitArgs(ctx, line, args);
+    ctx.dashIsSwitch = true;
+    ctx.statementLine = line;
+    const std::string& keyword = args.files[0];
+    if (keyword.empty()) continue;
+
+    BlockHandler handler = nullptr;
+    for (const BlockKeyword& block : kBlocks)
+      if (keyword == block.keyword) handler = block.handler;
+    if (handler) {
+      runBlock(ctx, makefile, args, handler);
+    } else if (keyword == "MESSAGE") {
+      runMessage(ctx, makefile);
+    } else if (keyword == "SET") {
+      runSet(ctx, args);
+    } else if (keyword == "WAX") {
+      reportSyntax(ctx, "For making WAX files, use SPRPACK");
+      skipBlock(ctx, makefile);
+    } else {
+      ctx.console.line("Unrecongnized keyword: " + keyword);
+    }
+  }
+}
+
+}  // namespace gfxkit

@@ -1,0 +1,57 @@
+#pragma once
+// SPRDUMP: the context of one run, the WAX reader and the sprite makefile output.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/context.h"
+#include "cli/datafile.h"
+#include "cli/picture_io.h"
+#include "cli/preview.h"
+#include "cli/status.h"
+#include "gfxkit/formats/wax.h"
+#include "gfxkit/picture.h"
+
+namespace gfxkit {
+
+// How the cell loop ended.
+enum class DumpEnd { Done, ReadFault, Terminated };
+
+struct SpriteDumperContext : ToolContext {
+  using ToolContext::ToolContext;
+
+  bool makefileWanted = false;
+  bool show = false;
+  bool save = true;
+  PictureType pictureType = PictureType::Bmp;
+  std::string pictureExt = std::string(pictureFormat(PictureType::Bmp).extension);
+  std::string stem;         // the name template: directory + at most 5 characters
+  std::string waxName;      // file1 as typed
+  std::string paletteName;  // as typed, empty when none (or when it could not be read)
+
+  DataFile wax;
+  WaxObjects objects;
+  Picture picture;
+
+  // The preview screen: supplied by main (the SDL window) or a test (a fake screen).
+  std::function<std::unique_ptr<PreviewScreen>(std::string& whyNot)> openScreen;
+  std::unique_ptr<PreviewScreen> screen;
+  std::unique_ptr<Preview> preview;
+  PreviewClock previewClock;  // the time the preview plays by; empty: the steady clock
+
+  // /C: the cells go onto one contact sheet instead of files of their own.
+  bool contactSheet = false;
+  std::string contactSheetName;
+};
+
+void runSprdump(SpriteDumperContext& ctx, std::string commandTail);
+
+DumpEnd dumpCells(SpriteDumperContext& ctx);
+[[nodiscard]] Status writeSpriteMakefile(SpriteDumperContext& ctx, const std::string& name);
+// Whether creating this (composed) name would truncate the WAX file being read.
+bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName);
+
+}  // namespace gfxkit

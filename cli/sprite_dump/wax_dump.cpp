@@ -1,0 +1,119 @@
+// The cell loop: every distinct cell is shown and saved as a picture of its own.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/contact_sheet.h"
+#include "cli/dosnames.h"
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "cli/picture_io.h"
+#include "cli/report.h"
+#include "cli/sprite_dump/sprdump.h"
+#include "cli/sprite_dump/wax_preview.h"
+
+namespace gfxkit {
+
+namespace {
+
+enum class CellRead { Ok, Skipped, Fault };
+
+CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
+  const CodecResult result = decodeWaxCell(ctx.wax, offset, decodeLimits(ctx), ctx.picture);
+  if (reportResult(ctx, result, ctx.wax) == kOk) return CellRead::Ok;
+  // A cell too big for the memory there is is left out; the others still come.
+  return result.error == CodecError::LowMemory ? CellRead::Skipped : CellRead::Fault;
+}
+
+// Creates the picture file name (the picture extension by default) as out; a name that would
+// land on the WAX being read is refused with the creating error.
+bool createCellPicture(SpriteDumperContext& ctx, DataFile& out, const std::string& name) {
+  if (landsOnWax(ctx, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
+    ctx.console.line(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
+    return false;
+  }
+  if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
+    ctx.console.endLine();
+    return false;
+  }
+  return true;
+}
+
+void saveCell(SpriteDumperContext& ctx, size_t number) {
+  DataFile out;
+  if (!createCellPicture(ctx, out, numberedName(ctx.stem, unsigned(number), ctx.pictureExt))) return;
+  (void)savePictureFile(ctx, out, ctx.picture, ctx.pictureType, false);
+}
+
+// What the title says of cell i: its number, and where it is first shown.
+std::string cellPlace(const SpriteDumperContext& ctx, const WaxPlayback& playback, size_t i) {
+  std::string text = "cell " + std::to_string(i + 1) + "/" + std::to_string(ctx.objects.cells.size());
+  if (i < playback.cellUses.size() && playback.cellUses[i].used) {
+    const WaxCellUse& use = playback.cellUses[i];
+    text += ", entry " + std::to_string(use.entry) + " view " + std::to_string(use.view) + " frame " +
+            std::to_string(use.frame + 1) + "/" +
+            std::to_string(playback.entries[use.entry].views[use.view].size());
+  }
+  return text;
+}
+
+// Shows cell i with the entry it is first used in; false when the user ended the program.
+bool showCell(SpriteDumperContext& ctx, const WaxPlayback& playback, size_t i) {
+  std::unique_ptr<WaxEntryAnimation> animation;
+  size_t frame = 0;
+  if (i < playback.cellUses.size() && playback.cellUses[i].used) {
+    const WaxCellUse& use = playback.cellUses[i];
+    animation = std::make_unique<WaxEntryAnimation>(ctx, ctx.wax, playback.entries[use.entry], use.entry,
+                                                    ctx.picture.palette);
+    animation->setView(use.view);
+    frame = use.frame;
+  }
+  const ShownPicture shown(ctx.picture, ctx.waxName, cellPlace(ctx, playback, i), animation.get(), frame);
+  return ctx.preview->show(shown) != PreviewResult::EndProgram;
+}
+
+// The sheet of every cell read, in file order.
+void saveSheet(SpriteDumperContext& ctx, std::vector<Picture>& cells) {
+  Picture sheet;
+  const ContactSheetResult made = composeContactSheet(cells, ctx.picture.palette, ctx.maxPixels, sheet);
+  cells.clear();
+  if (!made.ok) {
+    ctx.console.line(made.message);
+    return;
+  }
+  DataFile out;
+  if (!createCellPicture(ctx, out, ctx.contactSheetName)) return;
+  ctx.console.line("Saving " + fileNameOf(out));
+  (void)savePictureFile(ctx, out, sheet, ctx.pictureType, false);
+}
+
+}  // namespace
+
+bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName) {
+  return wouldReplace(ctx, composedName, ctx.wax);
+}
+
+DumpEnd dumpCells(SpriteDumperContext& ctx) {
+  if (!ctx.show && !ctx.save && !ctx.contactSheet) return DumpEnd::Done;
+  const OffsetList& cells = ctx.objects.cells;
+  // The entries are only read again for the preview; without them a cell is shown still.
+  WaxPlayback playback;
+  if (ctx.show && ctx.preview && !readWaxPlayback(ctx.wax, ctx.objects, playback)) playback = WaxPlayback{};
+  std::vector<Picture> sheetCells;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    CellRead read = readWaxCell(ctx, cells[i]);
+    if (read == CellRead::Fault) {
+      // As the cells saved before the fault stay, the sheet holds the cells read before it.
+      if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, sheetCells);
+      return DumpEnd::ReadFault;
+    }
+    if (read == CellRead::Skipped) continue;
+    if (ctx.contactSheet) sheetCells.push_back(ctx.picture);
+    if (ctx.show && ctx.preview && !showCell(ctx, playback, i)) return DumpEnd::Terminated;
+    if (ctx.save) saveCell(ctx, i);
+  }
+  if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, sheetCells);
+  return DumpEnd::Done;
+}
+
+}  // namespace gfxkit

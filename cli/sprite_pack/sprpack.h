@@ -1,0 +1,50 @@
+#pragma once
+// SPRPACK: the context of one run, the sprite makefile tables and the WAX writer.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/context.h"
+#include "cli/datafile.h"
+#include "cli/script.h"
+#include "cli/status.h"
+#include "gfxkit/formats/wax.h"
+#include "gfxkit/palette.h"
+#include "gfxkit/picture.h"
+#include "gfxkit/pictures/format.h"
+
+namespace gfxkit {
+
+struct SpritePackerContext : ToolContext {
+  using ToolContext::ToolContext;
+
+  ScriptReader makefile;
+  DataFile output;  // the WAX file of the block being built
+  WaxBlock block;
+  Picture picture;
+};
+
+void runSprpack(SpritePackerContext& ctx, std::string commandTail);
+void runSpriteMakefile(SpritePackerContext& ctx);
+[[nodiscard]] Status buildWax(SpritePackerContext& ctx, std::string_view outputName);
+
+enum class TagListOutcome { Complete, TooFew, Extra, BadNumber, TagTooBig };
+TagListOutcome parseTagList(std::string_view value, size_t wanted, uint8_t* slots);
+
+// A cell entry of the CELLS section.
+struct CellSource {
+  std::string fileName;                   // as written in the makefile entry
+  const PictureFormat* format = nullptr;  // the field that named it: BMP= or PCX=
+  int32_t compressed = 1;                 // C=, stored as a 32-bit value
+  bool convert = false;
+  PaletteConversionSettings settings;
+};
+// Reads the cell's picture, converts it when asked, and writes it as cell index at the output's
+// position.
+[[nodiscard]] Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t index);
+// "Creating references...", then the records in front of the cells.
+[[nodiscard]] Status writeWaxRecords(SpritePackerContext& ctx);
+
+}  // namespace gfxkit

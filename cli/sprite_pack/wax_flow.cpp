@@ -1,0 +1,86 @@
+// The WAX block's output: cells while the CELLS section is read, the records in front of them
+// after it.
+#include <string>
+#include <vector>
+
+#include "cli/messages.h"
+#include "cli/palette_file.h"
+#include "cli/picture_io.h"
+#include "cli/report.h"
+#include "cli/script.h"
+#include "cli/sprite_pack/sprpack.h"
+#include "gfxkit/formats/cell.h"
+
+namespace gfxkit {
+
+Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t index) {
+  const PictureFormat& format = source.format ? *source.format : pictureFormat(PictureType::Bmp);
+  DataFile in;
+  if (openInput(ctx, in, source.fileName, format.extension) != kOk) {
+    reportLine(ctx);
+    return kFail;
+  }
+  const Status read = readPicture(ctx, in, ctx.picture, format);
+  (void)in.close();
+  if (read != kOk) {
+    reportLine(ctx);
+    return kFail;
+  }
+  // A true-colour cell is mapped like any converted cell (PAL=), to the block's palette; with
+  // no PAL= there is nothing to map it to.
+  if (ctx.picture.trueColour && !source.convert) {
+    reportTrueColourWithoutPalette(ctx, in);
+    reportLine(ctx);
+    return kFail;
+  }
+  CellDef& cell = ctx.block.cells[index];
+  cell.width = ctx.picture.width;
+  cell.height = ctx.picture.height;
+  cell.compressed = uint32_t(source.compressed);
+  cell.offset = uint32_t(positionOf(ctx.output));
+  if (source.convert) convertPicture(ctx, ctx.picture, ctx.block.target, source.settings);
+  warnCellForm(ctx, uint32_t(source.compressed), ctx.picture.height, fileNameOf(in));
+  ctx.console.text(std::string(msg::kWriting) + source.fileName + "       ");
+  ctx.console.returnToLineStart();
+  encodeCell(ctx.output, ctx.picture, uint32_t(source.compressed));
+  if (checkWrite(ctx, ctx.output) != kOk) {
+    reportLine(ctx);
+    return kFail;
+  }
+  return kOk;
+}
+
+Status writeWaxRecords(SpritePackerContext& ctx) {
+  ctx.console.line("Creating references...");
+  std::vector<uint8_t> records;
+  const WaxReference reference = encodeWaxRecords(ctx.block, records);
+  switch (reference.kind) {
+    case WaxReference::Resolved:
+      break;
+    case WaxReference::NoSeq:
+      ctx.console.line("No SEQ with tag " + std::to_string(reference.tag));
+      return kFail;
+    case WaxReference::NoFrame:
+      ctx.console.line("No FRAME with tag " + std::to_string(reference.tag));
+      return kFail;
+    case WaxReference::NoCell:
+      ctx.console.line("No Cell with tag " + std::to_string(reference.tag));
+      return kFail;
+  }
+  // Sprites the game cannot show as meant; the file is written all the same.
+  const WaxBlock& b = ctx.block;
+  const std::string name = fileNameOf(ctx.output);
+  if (b.entries.empty()) reportFileWarning(ctx, "WAXES 0: the game finds no sprite", name);
+  bool zero = false, differ = false;
+  for (const WaxesEntryDef& e : b.entries) {
+    zero = zero || e.ww == 0 || e.wh == 0;
+    differ = differ || e.ww != b.entries[0].ww || e.wh != b.entries[0].wh;
+  }
+  if (zero) reportFileWarning(ctx, "WW=0 or WH=0: the game divides by them", name);
+  if (differ)
+    reportFileWarning(ctx, "WW and WH differ between entries: the game takes entry 0's for all", name);
+  ctx.output.patch(0, records);
+  return checkWrite(ctx, ctx.output);
+}
+
+}  // namespace gfxkit

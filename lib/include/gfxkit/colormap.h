@@ -1,0 +1,30 @@
+#pragma once
+// The light tables of a level (a .cmp file beside the level's .pal): 32 tables of 256 bytes,
+// each mapping a colour index to the index the game shows at that light level, level 31 the
+// brightest. The game may store more after the 32 tables; that is kept unread.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace gfxkit {
+
+struct Colormap {
+  static constexpr unsigned kLevels = 32;
+  static constexpr unsigned kBrightest = kLevels - 1;
+  static constexpr size_t kTableSize = 256;
+  static constexpr size_t kBytes = kLevels * kTableSize;  // 8192
+
+  std::array<std::array<uint8_t, kTableSize>, kLevels> tables{};  // tables[level][index]
+};
+
+struct ColormapResult {
+  bool ok = false;
+  std::string message;  // why the bytes are no colormap; empty when ok
+};
+
+// Takes the 32 tables from the start of bytes.
+[[nodiscard]] ColormapResult decodeColormap(std::span<const uint8_t> bytes, Colormap& colormap);
+
+}  // namespace gfxkit

@@ -1,0 +1,67 @@
+#pragma once
+// What every codec returns: nothing printed, only what went wrong and the detail its message
+// needs. The programs turn a result into console lines in one place (common/report.h).
+#include <cstdint>
+
+namespace gfxkit {
+
+enum class CodecError : uint8_t {
+  None,
+  ReadFault,      // the bytes end before the data they announce, or a transfer failed
+  LowMemory,      // the picture needs more bytes than the limits allow (`needed`)
+  NotBmp,         // BMP: no "BM" signature
+  NotBmp256,      // BMP: not 8 bits in one plane
+  BmpCompressed,  // BMP: a compressed form
+  PcxVersion,     // PCX: not version 5
+  PcxNot256,      // PCX: not 8 bits in one plane
+  PcxNoPalette,   // PCX: no palette marker at the end
+  PltNotFull,     // PLT: not the whole range 0..255
+  NotBm,          // BM: no BM signature
+  BmCompressed,   // BM: compressed columns
+  DamagedCell,    // cell: a column table entry outside the cell or the file
+  OutOfBounds,    // DELT: a line record outside the picture's rectangle
+  BadData,        // DELT: a packet of no pixels
+  TooWide,        // DELT: a picture wider than a line record can hold
+  TooTall,        // DELT: a picture taller than a record's line number can reach
+  TooLarge,       // a picture of more pixels than the run accepts (`needed`: its pixels)
+  UnexpectedEof,  // FILM: the records end early
+  NotGob,         // GOB: no GOB signature
+  DamagedGob,     // GOB: a directory, count or member outside the file
+  NotPng,         // PNG: no PNG signature
+  DamagedPng,     // PNG: a chunk, its checksum or its compressed rows are damaged
+  NoPng,          // PNG: this build has no PNG library
+  PictureTooBig,  // PNG: wider or taller than a picture can be (65535 pixels)
+};
+
+// A warning a codec met while it went on decoding; each time is one console line.
+enum class CodecWarning : uint8_t {
+  None,
+  PcxBadLine,      // a PCX line that did not decode to its length
+  ColumnLength,    // a coded column that did not decode to the cell's height
+  SuspiciousSpan,  // a DELT span whose packets did not add up to its length
+  PartialPalette,  // a PLT that holds only part of the range (read all the same)
+  FilmVersion,     // a FILM of another version than 4
+};
+
+struct [[nodiscard]] CodecResult {
+  CodecError error = CodecError::None;
+  uint32_t needed = 0;  // LowMemory: the bytes of the picture (width x height)
+  CodecWarning warning = CodecWarning::None;
+  uint32_t warnings = 0;  // how many times the warning was met
+
+  bool ok() const { return error == CodecError::None; }
+  static CodecResult fail(CodecError e) { return CodecResult{e}; }
+  void warn(CodecWarning w) {
+    warning = w;
+    ++warnings;
+  }
+};
+
+// What a decoder may allocate for one picture.
+struct DecodeLimits {
+  uint64_t maxPictureBytes = UINT64_MAX;
+  // The most pixels (width x height) a picture of this run may have, whatever memory is free.
+  uint64_t maxPixels = UINT64_MAX;
+};
+
+}  // namespace gfxkit

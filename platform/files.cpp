@@ -1,0 +1,254 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/signals.h"
+#include "platform/threads.h"
+
+namespace gfxkit {
+namespace fs = std::filesystem;
+
+NativeFile openNativeForReading(const fs::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+NativeFile createNative(const fs::path& path) {
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+namespace {
+
+// The permissions a new file gets from the process's umask, read once (the call that reads it
+// also sets it, so it is put back at once, before any thread of the suite is started).
+mode_t newFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Temporary outputs still open, removed when a signal ends the program (Ctrl-C, a kill): a signal
+// handler can reach only static storage, so this is the one process-wide table of the suite. A
+// slot holds a path, or an empty string.
+constexpr size_t kTempSlots = 64;
+constexpr size_t kTempPathBytes = 4096;
+char tempSlots[kTempSlots][kTempPathBytes];
+volatile sig_atomic_t tempHandlerInstalled = 0;
+
+extern "C" void removeTempsAndDie(int sig) {
+  for (auto& slot : tempSlots)
+    if (slot[0] != '\0') ::unlink(slot);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void rememberTemp(const fs::path& temp) {
+  const std::string& path = temp.native();
+  if (path.size() >= kTempPathBytes) return;
+  if (!tempHandlerInstalled) {
+    tempHandlerInstalled = 1;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction action {};
+      action.sa_handler = removeTempsAndDie;
+      sigemptyset(&action.sa_mask);
+      struct sigaction previous {};
+      // A signal the caller chose to ignore stays ignored.
+      if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+      ::sigaction(sig, &action, nullptr);
+    }
+  }
+  for (auto& slot : tempSlots)
+    if (slot[0] == '\0') {
+      std::memcpy(slot, path.c_str(), path.size() + 1);
+      return;
+    }
+}
+
+void forgetTemp(const fs::path& temp) {
+  for (auto& slot : tempSlots)
+    if (slot[0] != '\0' && temp.native() == slot) {
+      slot[0] = '\0';
+      return;
+    }
+}
+
+// A file that a rename replaces leaves the file system when its last handle goes: its pages are
+// dropped and its blocks freed, and on a file system mounted with discard the freeing waits for
+// the disk (some milliseconds for a replaced picture of a few MiB on ext4, whatever its size).
+// For a file that big, a handle taken on the old file before the rename is closed in the
+// background, while the program goes on to its next output; the program waits for what is left
+// when it ends. Small files go at once: their blocks free quickly, and a batch of them asks the
+// pool for nothing.
+class Releaser {
+ public:
+  ~Releaser() { settle(); }
+
+  // Closes the handle in the background when there is room (and a thread), else at once.
+  void release(int fd) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (pending_.size() < kPending) {
+        pending_.push_back(fd);
+        if (draining_) return;
+        draining_ = true;
+        lock.unlock();
+        if (runInBackground([this] { drain(); })) return;
+        lock.lock();
+        draining_ = false;
+        pending_.pop_back();
+      }
+    }
+    ::close(fd);
+  }
+
+  // Returns once every handle given so far is closed.
+  void settle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait(lock, [&] { return !draining_; });
+  }
+
+ private:
+  // Handles waiting at most: a batch that replaces files faster than the disk frees them closes
+  // the rest itself rather than hold more and more of them open.
+  static constexpr size_t kPending = 8;
+
+  // Closes the handles given until none is left.
+  void drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!pending_.empty()) {
+      const int fd = pending_.front();
+      pending_.pop_front();
+      lock.unlock();
+      ::close(fd);
+      lock.lock();
+    }
+    draining_ = false;
+    settled_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable settled_;
+  std::deque<int> pending_;
+  bool draining_ = false;  // a task closes the pending handles
+};
+
+Releaser& releaser() {
+  static Releaser instance;
+  return instance;
+}
+
+}  // namespace
+
+void settleReplacedFiles() { releaser().settle(); }
+
+NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
+  const std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const SignalsHeld held;
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return kNoFile;
+  (void)::fchmod(fd, newFileMode());
+  temp = fs::path(name.data());
+  rememberTemp(temp);
+  return fd;
+}
+
+int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace, bool releaseOld) {
+  const SignalsHeld held;
+  int e = 0;
+  if (replace) {
+    // The old file, held for the releaser (the link itself when the name is a link, as the
+    // rename replaces the link).
+    int old = -1;
+#ifdef O_PATH
+    if (releaseOld) old = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
+    if (::rename(temp.c_str(), target.c_str()) != 0) e = errno;
+    if (old >= 0) {
+      if (e == 0)
+        releaser().release(old);
+      else
+        ::close(old);
+    }
+  } else if (::link(temp.c_str(), target.c_str()) != 0) {
+    e = errno;  // a hard link fails when the name exists
+  } else {
+    ::unlink(temp.c_str());
+  }
+  if (e == 0) forgetTemp(temp);
+  return e;
+}
+
+void removeNative(const fs::path& path) {
+  const SignalsHeld held;
+  ::unlink(path.c_str());
+  forgetTemp(path);
+}
+
+bool fileIdOf(NativeFile file, FileId& id) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return false;
+  id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
+}
+
+bool fileIdAt(const fs::path& path, FileId& id, uint64_t* size) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  if (size) *size = uint64_t(st.st_size);
+  return true;
+}
+
+size_t readNative(NativeFile file, uint64_t offset, void* buffer, size_t count, int& error) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(file, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno ? errno : EIO;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+size_t writeNative(NativeFile file, uint64_t offset, const void* buffer, size_t count, int& error) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        ::pwrite(file, static_cast<const uint8_t*>(buffer) + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 && errno ? errno : EIO;
+      break;
+    }
+    done += size_t(n);
+  }
+  return done;
+}
+
+uint64_t nativeSize(NativeFile file) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return uint64_t(st.st_size);
+}
+
+int closeNative(NativeFile file) {
+  if (::close(file) == 0) return 0;
+  return errno == EINTR ? 0 : (errno ? errno : EIO);
+}
+
+}  // namespace gfxkit

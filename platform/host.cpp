@@ -1,0 +1,66 @@
+#include "platform/host.h"
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace gfxkit {
+
+uint64_t systemFreeMemory() {
+  uint64_t avail = UINT64_MAX;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t value = 0;
+  std::string unit;
+  while (meminfo >> key >> value) {
+    std::getline(meminfo, unit);
+    if (key == "MemAvailable:") {
+      avail = value * 1024;
+      break;
+    }
+  }
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+    uint64_t mappedPages = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> mappedPages;
+    const long page = sysconf(_SC_PAGESIZE);
+    const uint64_t mapped = mappedPages * uint64_t(page > 0 ? page : 4096);
+    avail = std::min<uint64_t>(avail, mapped < lim.rlim_cur ? lim.rlim_cur - mapped : 0);
+  }
+  return avail;
+}
+
+void adviseLargeBuffer(void* data, size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kBigPage = size_t(2) << 20;
+  if (size < kBigPage) return;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const uintptr_t page = uintptr_t(pageSize);
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  // Only the whole pages inside the buffer; a refusal changes nothing but the speed.
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+void* openSharedLibrary(const char* fileName) { return dlopen(fileName, RTLD_NOW | RTLD_LOCAL); }
+
+void* sharedLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
+
+std::optional<std::string> environmentValue(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text) return std::nullopt;
+  return std::string(text);
+}
+
+}  // namespace gfxkit
