@@ -190,6 +190,7 @@ CodecResult sizeWith(Picture& picture, uint16_t width, uint16_t height, const De
   if (uint64_t(width) * height > limits.maxPixels) {
     r.error = CodecError::TooLarge;
     r.needed = uint32_t(width) * height;
+    r.limit = limits.maxPixels;
     return r;
   }
   picture.width = width;

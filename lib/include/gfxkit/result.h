@@ -1,7 +1,11 @@
 #pragma once
 // What every codec returns: nothing printed, only what went wrong and the detail its message
-// needs. The programs turn a result into console lines in one place (common/report.h).
+// needs, and the texts of those messages as the programs print them (the programs add the
+// file's name and their console's form).
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace gfxkit {
 
@@ -45,7 +49,8 @@ enum class CodecWarning : uint8_t {
 
 struct [[nodiscard]] CodecResult {
   CodecError error = CodecError::None;
-  uint32_t needed = 0;  // LowMemory: the bytes of the picture (width x height)
+  uint32_t needed = 0;  // LowMemory: the bytes of the picture (width x height); TooLarge: its pixels
+  uint64_t limit = 0;   // TooLarge: the most pixels the limits allowed
   CodecWarning warning = CodecWarning::None;
   uint32_t warnings = 0;  // how many times the warning was met
 
@@ -63,5 +68,26 @@ struct DecodeLimits {
   // The most pixels (width x height) a picture of this run may have, whatever memory is free.
   uint64_t maxPixels = UINT64_MAX;
 };
+
+// A decoded value and how its decoding ended: value is complete only when ok(); after a fault it
+// holds what was decoded before it (as the function that made it says).
+template <class T>
+struct [[nodiscard]] Decoded {
+  T value{};
+  CodecResult result;
+
+  bool ok() const { return result.ok(); }
+  explicit operator bool() const { return ok(); }
+  T* operator->() { return &value; }
+  const T* operator->() const { return &value; }
+  T& operator*() { return value; }
+  const T& operator*() const { return value; }
+};
+
+// The text of an error as the programs print it: "Not a BM file", "Low memory: 16 Kb needed",
+// "Picture of 70000 pixels, more than 65536". Empty for None.
+std::string errorMessage(const CodecResult& result);
+// The text of a warning as the programs print it: "bad data", "collumn length mismatch".
+std::string_view warningMessage(CodecWarning warning);
 
 }  // namespace gfxkit
