@@ -63,18 +63,18 @@ void parseTransparentSwitch(ToolContext& ctx, const ArgList& args, std::string_v
   size_t next = 0;
   std::string word = nextWord(line, args.switchPos[k], next);
   if (word.size() < 4 || word[2] != '=') {
-    ctx.console.line("Invalid /0=# switch");
+    ctx.console.error("Invalid /0=# switch");
     return;
   }
   std::string rest = word.substr(3);
   ParsedInt v = parseInt(rest);
   if (!v.ok()) {
-    ctx.console.line("Invalid # of transparent color: " + rest);
+    ctx.console.error("Invalid # of transparent color: " + rest);
     return;
   }
   uint16_t low = uint16_t(uint32_t(v.value));
   if (low > 255) {
-    ctx.console.line("# of transparent color must be <=255");
+    ctx.console.error("# of transparent color must be <=255");
     return;
   }
   backgroundIndex = uint8_t(low);
@@ -103,7 +103,7 @@ ArgumentRoles resolvePaletteArgument(const ArgList& args) {
 void warnCutOutputName(ToolContext& ctx, const ArgList& args, const ArgumentRoles& roles) {
   const std::string& input = args.files[0];
   if (roles.output != baseNameOf(input) || !baseNameIsCut(input)) return;
-  ctx.console.line("Warning: name cut to 8 characters: " + input + " gives " + upperCase(roles.output));
+  ctx.console.warning("Warning: name cut to 8 characters: " + input + " gives " + upperCase(roles.output));
 }
 
 void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine) {
@@ -117,8 +117,9 @@ bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most) {
   std::string beyond;
   for (size_t i = most; i < ArgList::kMaxFiles && i < args.fileWords; ++i) beyond += " " + args.files[i];
   if (!args.extraFiles.empty()) beyond += " " + args.extraFiles;
-  ctx.console.line("Error: Too many file names:" + beyond +
-                   " (a wildcard, or a name with blanks that is not in quotes, gives more names than meant)");
+  ctx.console.error(
+      "Error: Too many file names:" + beyond +
+      " (a wildcard, or a name with blanks that is not in quotes, gives more names than meant)");
   ctx.usageError = true;
   return true;
 }

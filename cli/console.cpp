@@ -10,18 +10,6 @@ namespace gfxkit {
 
 namespace {
 
-// The beginnings of the suite's error and warning lines.
-// clang-format off
-constexpr std::array<std::string_view, 13> kErrorStarts = {
-    "Error", "Syntax:", "Can't ", "Invalid ", "# of transparent", "No SEQ with", "No FRAME with",
-    "No Cell with", "Unrecognized keyword", "Unrecongnized keyword", "Use GFXPACK", "Use SPRPACK",
-    "Compressed BMP not supported",
-};
-constexpr std::array<std::string_view, 3> kWarningStarts = {"Warning", "Preview not available", "Colormap shorter"};
-// clang-format on
-
-bool startsWith(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
-
 // The length of the UTF-8 sequence at s[i], or 0 when it is not a valid one.
 size_t utf8Length(std::string_view s, size_t i) {
   const auto byte = [&](size_t k) { return uint8_t(s[k]); };
@@ -74,18 +62,25 @@ std::string shownText(std::string_view s) {
 
 }  // namespace
 
-LineKind kindOfLine(std::string_view line) {
-  for (std::string_view start : kErrorStarts)
-    if (startsWith(line, start)) return LineKind::Error;
-  for (std::string_view start : kWarningStarts)
-    if (startsWith(line, start)) return LineKind::Warning;
-  return LineKind::Output;
-}
-
 void Console::usePosix(std::ostream& err) { err_ = &err; }
 
 void Console::text(std::string_view s) {
   if (s.empty()) return;
+  if (posix() && pending_.empty()) pendingSeverity_ = Severity::Info;
+  show(s);
+}
+
+void Console::text(Severity severity, std::string_view s) {
+  if (s.empty()) return;
+  if (posix()) {
+    // A message starts a line of its own; a detail goes on with the open line.
+    if (severity != Severity::Detail && !pending_.empty()) emitPending();
+    if (pending_.empty()) pendingSeverity_ = severity;
+  }
+  show(s);
+}
+
+void Console::show(std::string_view s) {
   if (plainText(s)) return put(s);
   const std::string shown = shownText(s);
   put(shown);
@@ -97,8 +92,6 @@ void Console::put(std::string_view s) {
     open_ = s.back() != '\n';
     return;
   }
-  // A message that starts while a line is open starts a line of its own.
-  if (!pending_.empty() && kindOfLine(s) != LineKind::Output) emitPending();
   for (char c : s) {
     if (c == '\r' || c == '\n') {
       emitPending();
@@ -116,11 +109,19 @@ void Console::line(std::string_view s) {
   endLine();
 }
 
+void Console::line(Severity severity, std::string_view s) {
+  text(severity, s);
+  endLine();
+}
+
 void Console::endLine() {
   if (posix()) {
     // An empty line of a help text is a line too; the end of a progress line that is ended
     // already is not another one.
-    if (pending_.empty() && !endedByText_) pending_ = " ";
+    if (pending_.empty() && !endedByText_) {
+      pending_ = " ";
+      pendingSeverity_ = Severity::Info;
+    }
     emitPending();
     endedByText_ = false;
   } else {
@@ -134,16 +135,13 @@ void Console::emitPending() {
   // Progress lines are padded with blanks for the line that overwrote them on DOS.
   const size_t end = pending_.find_last_not_of(' ');
   std::string_view text(pending_.data(), end == std::string::npos ? 0 : end + 1);
-  // A line that goes on with the makefile line number, or gives a hint about it, belongs to the
-  // message before it.
-  const bool continuation = startsWith(text, " line:") || startsWith(text, "Hint:");
-  const LineKind kind = continuation ? lastKind_ : kindOfLine(text);
-  if (kind == LineKind::Error && !continuation) ++errorLines_;
-  std::ostream& to = kind == LineKind::Output ? out_ : *err_;
-  if (kind != LineKind::Output) out_.flush();  // the two streams keep their order on a terminal
+  const Severity severity = pendingSeverity_ == Severity::Detail ? lastSeverity_ : pendingSeverity_;
+  if (pendingSeverity_ == Severity::Error) ++errorLines_;
+  std::ostream& to = severity == Severity::Info ? out_ : *err_;
+  if (severity != Severity::Info) out_.flush();  // the two streams keep their order on a terminal
   to.write(text.data(), std::streamsize(text.size()));
   to.put('\n');
-  lastKind_ = kind;
+  lastSeverity_ = severity;
   pending_.clear();
   open_ = false;
 }

@@ -467,7 +467,7 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
                 std::string_view defaultExt, bool create) {
   (void)file.close();
   if (name.empty()) {
-    ctx.console.text(msg::kEmptyName);
+    ctx.console.text(Severity::Error, msg::kEmptyName);
     return kFail;
   }
   std::string composed = composeName(dir, name, defaultExt);
@@ -479,13 +479,14 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
                                : FileKind::Unknown;
     if ((writing == FileKind::Picture && there == FileKind::GameFile) ||
         (writing == FileKind::GameFile && there == FileKind::Picture)) {
-      ctx.console.text("Error: Not replacing the " + std::string(kindName(there)) + " " + shown(composed));
+      ctx.console.text(Severity::Error,
+                       "Error: Not replacing the " + std::string(kindName(there)) + " " + shown(composed));
       return kFail;
     }
   }
   bool ok = create ? createExact(ctx, file, composed) : openExact(ctx, file, composed);
   if (!ok) {
-    ctx.console.text(create ? msg::kErrorCreating : msg::kErrorOpening);
+    ctx.console.text(Severity::Error, create ? msg::kErrorCreating : msg::kErrorOpening);
     ctx.console.text(shown(composed));
     return kFail;
   }
@@ -586,7 +587,7 @@ void writeTextLine(DataFile& file, std::string_view text) {
 
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file) {
   if (ctx.beforeErrorLine) ctx.beforeErrorLine();
-  ctx.console.text("Error: ");
+  ctx.console.text(Severity::Error, "Error: ");
   ctx.console.text(what);
   ctx.console.text(" file: ");
   ctx.console.line(file.name());
@@ -604,8 +605,8 @@ void hintAboutInput(ToolContext& ctx, const DataFile& file) {
   const std::optional<FileHandler> handler = handlerOf({head, got}, extensionOf(file.name()));
   if (!handler || handler->program == ctx.program) return;
   if (ctx.console.lineOpen()) ctx.console.endLine();
-  ctx.console.line("Hint: " + file.name() + " is " + std::string(handler->what) + ", which " +
-                   std::string(handler->program) + " reads");
+  ctx.console.line(Severity::Detail, "Hint: " + file.name() + " is " + std::string(handler->what) +
+                                         ", which " + std::string(handler->program) + " reads");
 }
 
 void reportReadFault(ToolContext& ctx, const DataFile& file) {

@@ -39,7 +39,7 @@ int runMain(Context& ctx, int argc, char** argv, std::string_view program, Run r
   if (options.posix) ctx.console.usePosix(std::cerr);
   ctx.maxPixels = maxPixelsFromEnvironment(ctx.maxPixels);
   if (!options.unknown.empty()) {
-    ctx.console.line("Error: Unknown option " + options.unknown);
+    ctx.console.error("Error: Unknown option " + options.unknown);
     ctx.usageError = true;
   } else if (options.version) {
     ctx.console.line(versionLine(program));

@@ -37,7 +37,7 @@ Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, Pic
 
 bool canSavePictures(ToolContext& ctx, PictureType type) {
   if (type != PictureType::Png || pngAvailable()) return true;
-  ctx.console.line("Error: PNG not supported by this build (no libspng)");
+  ctx.console.error("Error: PNG not supported by this build (no libspng)");
   return false;
 }
 

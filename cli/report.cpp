@@ -14,16 +14,16 @@ void reportWarning(ToolContext& ctx, CodecWarning warning, const DataFile& file)
     case CodecWarning::None:
       return;
     case CodecWarning::PcxBadLine:
-      return ctx.console.line("Warning, bad data in file " + file.name());
+      return ctx.console.warning("Warning, bad data in file " + file.name());
     case CodecWarning::ColumnLength:
-      return ctx.console.line("Warning: collumn length mismatch " + file.name());
+      return ctx.console.warning("Warning: collumn length mismatch " + file.name());
     case CodecWarning::SuspiciousSpan:
       return reportFileError(ctx, "Suspicious data, may lock up", file);
     // The line stays open: the run goes on with the palette as far as it goes.
     case CodecWarning::PartialPalette:
-      return ctx.console.text("Warning: Not a full pallette " + file.name());
+      return ctx.console.text(Severity::Warning, "Warning: Not a full pallette " + file.name());
     case CodecWarning::FilmVersion:
-      return ctx.console.line("Warning: Possibly corrupted FILM " + file.name());
+      return ctx.console.warning("Warning: Possibly corrupted FILM " + file.name());
   }
 }
 
@@ -39,7 +39,7 @@ Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile&
     case CodecError::None:
       return kOk;
     case CodecError::BmpCompressed:  // a line of its own, as the original had it
-      ctx.console.text(errorMessage(result));
+      ctx.console.text(Severity::Error, errorMessage(result));
       break;
     case CodecError::TooLarge:
       reportFileError(ctx, errorMessage(result) + " (GFXKIT_MAX_PIXELS)", file);
@@ -53,7 +53,7 @@ Status reportResult(ToolContext& ctx, const CodecResult& result, const DataFile&
 }
 
 void reportFileWarning(ToolContext& ctx, std::string_view what, std::string_view name) {
-  ctx.console.line("Warning: " + std::string(what) + " file: " + std::string(name));
+  ctx.console.warning("Warning: " + std::string(what) + " file: " + std::string(name));
 }
 
 void warnCellForm(ToolContext& ctx, uint32_t compressed, unsigned height, std::string_view name) {

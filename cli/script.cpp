@@ -54,13 +54,13 @@ void skipBlock(ToolContext& ctx, ScriptReader& file) {
 }
 
 void reportLine(ToolContext& ctx) {
-  ctx.console.text(" line: ");
+  ctx.console.text(Severity::Detail, " line: ");
   ctx.console.line(std::to_string(ctx.lineNumber));
 }
 
 void reportSyntax(ToolContext& ctx, std::string_view text) {
   if (!text.empty()) {
-    ctx.console.text("Syntax: ");
+    ctx.console.text(Severity::Error, "Syntax: ");
     ctx.console.text(text);
   }
   reportLine(ctx);
@@ -68,7 +68,7 @@ void reportSyntax(ToolContext& ctx, std::string_view text) {
 
 void reportWarning(ToolContext& ctx, std::string_view text) {
   if (!text.empty()) {
-    ctx.console.text("Warning: ");
+    ctx.console.text(Severity::Warning, "Warning: ");
     ctx.console.text(text);
   }
   reportLine(ctx);
@@ -107,9 +107,9 @@ bool notAMakefile(ToolContext& ctx, const ScriptReader& file, std::string_view n
   if (text) return false;
   const std::optional<FileHandler> handler = handlerOf(head, extensionOf(name));
   if (!handler) return false;
-  ctx.console.line("Error: Not a makefile: " + std::string(name));
-  ctx.console.line("Hint: " + std::string(name) + " is " + std::string(handler->what) + ", which " +
-                   std::string(handler->program) + " reads");
+  ctx.console.error("Error: Not a makefile: " + std::string(name));
+  ctx.console.line(Severity::Detail, "Hint: " + std::string(name) + " is " + std::string(handler->what) +
+                                         ", which " + std::string(handler->program) + " reads");
   return true;
 }
 

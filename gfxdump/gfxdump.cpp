@@ -127,12 +127,12 @@ bool createMakefile(DumperContext& ctx) {
   }
   DataFile existing;
   if (openExact(ctx, existing, ctx.makefileName)) {
-    ctx.console.line("Error: File " + ctx.makefileName + " exists!");
+    ctx.console.error("Error: File " + ctx.makefileName + " exists!");
     return false;
   }
   // The makefile takes its name only if no other run has given the name a file meanwhile.
   if (!createExact(ctx, ctx.makefile, ctx.makefileName, false)) {
-    ctx.console.line("Can't create makefile" + ctx.makefileName);
+    ctx.console.error("Can't create makefile" + ctx.makefileName);
     ctx.makefileWanted = false;
   }
   return true;
@@ -146,7 +146,7 @@ void openPreview(DumperContext& ctx) {
   std::string whyNot = "no screen to show it on";
   if (ctx.openScreen) ctx.screen = ctx.openScreen(whyNot);
   if (!ctx.screen) {
-    ctx.console.line("Preview not available: " + whyNot);
+    ctx.console.warning("Preview not available: " + whyNot);
     ctx.showPictures = false;
     return;
   }
@@ -164,7 +164,7 @@ void saveContactSheet(DumperContext& ctx) {
       composeContactSheet(pictures, pictures.front().palette, ctx.maxPixels, sheet);
   pictures.clear();
   if (!made.ok) {
-    ctx.console.line(made.message);
+    ctx.console.error(made.message);
     return;
   }
   if (createPictureOutput(ctx, ctx.contactSheetName) != kOk) {
@@ -206,7 +206,7 @@ void finish(DumperContext& ctx) {
       // with "exists!".
       ctx.makefile.discard();
     } else if (ctx.makefile.close() == EEXIST && !ctx.makefileFailed) {
-      ctx.console.line("Error: File " + ctx.makefileName + " exists!");
+      ctx.console.error("Error: File " + ctx.makefileName + " exists!");
     } else if (ctx.makefile.failed()) {
       ctx.makefileFailed = true;
     }

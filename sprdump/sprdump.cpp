@@ -49,7 +49,7 @@ void openPreview(SpriteDumperContext& ctx) {
   std::string whyNot = "no screen";
   if (ctx.openScreen) ctx.screen = ctx.openScreen(whyNot);
   if (!ctx.screen) {
-    ctx.console.line("Preview not available: " + whyNot);
+    ctx.console.warning("Preview not available: " + whyNot);
     ctx.show = false;
     return;
   }

@@ -31,7 +31,7 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
   rememberTypedNames(ctx, args);
   // The makefile is opened under exactly the name given.
   if (!ctx.makefile.open(ctx, name)) {
-    ctx.console.line("Can't open makefile " + name);
+    ctx.console.error("Can't open makefile " + name);
     return;
   }
   if (notAMakefile(ctx, ctx.makefile, name)) return;

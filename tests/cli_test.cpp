@@ -45,46 +45,26 @@ TEST(LongOptions, AreTakenOutOfTheArguments) {
   EXPECT_EQ(gfxkit::versionLine("sprdump"), "SPRDUMP 1.0");
 }
 
-TEST(LineKinds, FollowTheMessageForms) {
-  struct Case {
-    const char* line;
-    gfxkit::LineKind kind;
-  };
-  const Case cases[] = {
-      {"Error: Write fault file: OUT.BM", gfxkit::LineKind::Error},
-      {"Error opening file NOSUCH.BM", gfxkit::LineKind::Error},
-      {"Syntax: Duplicate tag: 4 line: 7", gfxkit::LineKind::Error},
-      {"Can't open makefile X", gfxkit::LineKind::Error},
-      {"Unrecongnized keyword: X", gfxkit::LineKind::Error},
-      {"No SEQ with tag 3", gfxkit::LineKind::Error},
-      {"Warning, bad data in file PIC.PCX", gfxkit::LineKind::Warning},
-      {"Warning: collumn length mismatch A.FME", gfxkit::LineKind::Warning},
-      {"Writing OUT.BM: Simple", gfxkit::LineKind::Output},
-      {"Deleting OUT.BM", gfxkit::LineKind::Output},
-      {"Saving x.bmp", gfxkit::LineKind::Output},
-  };
-  for (const Case& c : cases) EXPECT_EQ(gfxkit::kindOfLine(c.line), c.kind) << c.line;
-}
-
 // The DOS form stays byte for byte; the POSIX form ends every line with LF, cuts progress padding,
 // sends errors and warnings (with their line numbers) to the error stream and counts the errors.
 TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
+  using gfxkit::Severity;
   auto play = [](gfxkit::Console& c) {
     c.text("Saving a.bmp        ");
     c.returnToLineStart();
     c.line("Writing OUT.BM: Simple");
-    c.text("Error opening file X.BMP");
-    c.text(" line: ");
+    c.text(Severity::Error, "Error opening file X.BMP");
+    c.text(Severity::Detail, " line: ");
     c.line("2");
     c.line("Deleting OUT.BM");
     c.text("Converting palette...");
-    c.text("Warning: Not a full pallette P.PLT");
-    c.text("Error: Write fault file: W.WAX");
+    c.text(Severity::Warning, "Warning: Not a full pallette P.PLT");
+    c.text(Severity::Error, "Error: Write fault file: W.WAX");
     c.endLine();
-    c.text(" line: ");
+    c.text(Severity::Detail, " line: ");
     c.line("9");
     c.line();
-    c.text("Error creating file LAST.FME");
+    c.text(Severity::Error, "Error creating file LAST.FME");
     c.finish();
   };
   std::ostringstream dos;
@@ -110,15 +90,15 @@ TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
 TEST(ExitStatus, CountsOnlyInThePosixForm) {
   std::ostringstream out, err;
   gfxkit::ToolContext dos(out);
-  dos.console.line("Error: Read fault file: A.BM");
+  dos.console.error("Error: Read fault file: A.BM");
   dos.usageError = true;
   EXPECT_EQ(gfxkit::exitStatus(dos), 0);
   gfxkit::ToolContext posix(out);
   posix.console.usePosix(err);
   EXPECT_EQ(gfxkit::exitStatus(posix), 0);
-  posix.console.line("Warning, bad data in file A.PCX");
+  posix.console.warning("Warning, bad data in file A.PCX");
   EXPECT_EQ(gfxkit::exitStatus(posix), 0);
-  posix.console.line("Error: Read fault file: A.BM");
+  posix.console.error("Error: Read fault file: A.BM");
   EXPECT_EQ(gfxkit::exitStatus(posix), 1);
   posix.usageError = true;
   EXPECT_EQ(gfxkit::exitStatus(posix), 2);

@@ -82,7 +82,7 @@ bool startMemberFile(DumperContext& ctx, const std::string& outName, uint64_t of
   // A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD with
   // /m) would truncate a file that is still being read or written.
   if (wouldOverwriteOpenFile(ctx, composeName(ctx.dirs.outDir, outName, ""))) {
-    ctx.console.text(std::string(msg::kErrorCreating) + outName);
+    ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
     return false;
   }
   if (createOutput(ctx, ctx.output, outName, "") != kOk) return false;
@@ -100,7 +100,7 @@ bool startMemberFile(DumperContext& ctx, const std::string& outName, uint64_t of
 Status createPictureOutput(DumperContext& ctx, std::string_view name) {
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
   if (wouldOverwriteOpenFile(ctx, composed)) {
-    ctx.console.text(std::string(msg::kErrorCreating) + composed.substr(0, msg::kMaxName));
+    ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + composed.substr(0, msg::kMaxName));
     return kFail;
   }
   return createOutput(ctx, ctx.output, name, ctx.outputExt);

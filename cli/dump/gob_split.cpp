@@ -57,7 +57,7 @@ FlowEnd unpackGob(DumperContext& ctx) {
         dot == std::string::npos ? std::string() : "." + plainText(member.name.substr(dot + 1));
     std::string fileName, outName;
     if (!names.next(plainMemberName(stem), ext, fileName, outName)) {
-      ctx.console.text(std::string(msg::kErrorCreating) + outName);
+      ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
       return FlowEnd::Done;
     }
     if (!startMemberFile(ctx, outName, member.offset, member.size, true)) return FlowEnd::Done;

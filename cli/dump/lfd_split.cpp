@@ -60,7 +60,7 @@ FlowEnd unpackLfd(DumperContext& ctx) {
     const std::string base = plainMemberName(fieldText(entry + lfd::kNameOffset, lfd::kNameSize));
     std::string fileName, outName;
     if (!names.next(base, ext, fileName, outName)) {
-      ctx.console.text(std::string(msg::kErrorCreating) + outName);
+      ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
       return FlowEnd::Done;
     }
 
@@ -81,8 +81,8 @@ FlowEnd unpackLfd(DumperContext& ctx) {
     position = member.dataOffset + member.size;
   }
   if (unlisted != 0)
-    ctx.console.line("Warning: " + std::to_string(unlisted) + " member" + (unlisted == 1 ? "" : "s") +
-                     " not listed in the directory left out " + fileNameOf(ctx.input));
+    ctx.console.warning("Warning: " + std::to_string(unlisted) + " member" + (unlisted == 1 ? "" : "s") +
+                        " not listed in the directory left out " + fileNameOf(ctx.input));
   return FlowEnd::Done;
 }
 

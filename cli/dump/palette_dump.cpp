@@ -57,7 +57,7 @@ FlowEnd unpackPalette(DumperContext& ctx) {
   }
   ctx.picture = paletteSwatch(palette);
   if (ctx.picture.pixels.empty()) {
-    ctx.console.line("Low memory");
+    ctx.console.error("Low memory");
     return FlowEnd::Done;
   }
   if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;

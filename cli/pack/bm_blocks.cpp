@@ -74,11 +74,11 @@ void packBm(PackerContext& ctx) {
   BmWriteFlags flags;
   std::string value;
   if (!transparencyOf(args, ctx.commandTail, flags.transparency, value)) {
-    ctx.console.line("Error: Bad transparency value: " + value);
+    ctx.console.error("Error: Bad transparency value: " + value);
     return;
   }
   if (!compressionOf(args, ctx.commandTail, flags.compression, value)) {
-    ctx.console.line("Error: Bad compression value: " + value);
+    ctx.console.error("Error: Bad compression value: " + value);
     return;
   }
   ctx.conversion.excludeTransparent = false;
@@ -133,7 +133,7 @@ Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& arg
     if (checkWrite(ctx, out) != kOk) return kFail;
   }
   const uint64_t length = writer.finish();
-  if (length > bm::kMultipleLimit) ctx.console.line("Warning! Multiple BM >64Kb - probably won't work");
+  if (length > bm::kMultipleLimit) ctx.console.warning("Warning! Multiple BM >64Kb - probably won't work");
   return checkWrite(ctx, out);
 }
 

@@ -42,14 +42,14 @@ Status addMember(PackerContext& ctx, ScriptReader& makefile, GobWriter& writer) 
     fits = name.size() < gob::kNameSize;
   }
   if (!memberFile.empty() && !fits) {
-    ctx.console.text("Error: Name longer than 8.3 file: " + name);
+    ctx.console.text(Severity::Error, "Error: Name longer than 8.3 file: " + name);
     return failLine(ctx);
   }
   if (openInput(ctx, ctx.input, memberFile, "") != kOk) return failLine(ctx);
   const uint64_t length = sizeOf(ctx.input);
   // Offsets and sizes are 32 bits wide: the whole archive must stay below 4 GiB.
   if (ctx.output.position() + length + gob::kCountSize > UINT32_MAX) {
-    ctx.console.text("Error: GOB larger than 4 GB file: " + fileNameOf(ctx.input));
+    ctx.console.text(Severity::Error, "Error: GOB larger than 4 GB file: " + fileNameOf(ctx.input));
     return failLine(ctx);
   }
   writer.add(name, uint32_t(length));

@@ -43,7 +43,7 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHa
 void runPackerMakefile(PackerContext& ctx, std::string_view name) {
   ScriptReader makefile;
   if (!makefile.open(ctx, name)) {
-    ctx.console.line("Can't open makefile " + std::string(name));
+    ctx.console.error("Can't open makefile " + std::string(name));
     return;
   }
   if (notAMakefile(ctx, makefile, name)) return;
@@ -72,7 +72,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
       reportSyntax(ctx, "For making WAX files, use SPRPACK");
       skipBlock(ctx, makefile);
     } else {
-      ctx.console.line("Unrecongnized keyword: " + keyword);
+      ctx.console.error("Unrecongnized keyword: " + keyword);
     }
   }
 }

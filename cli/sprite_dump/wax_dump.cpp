@@ -29,7 +29,7 @@ CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
 // land on the WAX being read is refused with the creating error.
 bool createCellPicture(SpriteDumperContext& ctx, DataFile& out, const std::string& name) {
   if (landsOnWax(ctx, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
-    ctx.console.line(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
+    ctx.console.error(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
     return false;
   }
   if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
@@ -78,7 +78,7 @@ void saveSheet(SpriteDumperContext& ctx, std::vector<Picture>& cells) {
   const ContactSheetResult made = composeContactSheet(cells, ctx.picture.palette, ctx.maxPixels, sheet);
   cells.clear();
   if (!made.ok) {
-    ctx.console.line(made.message);
+    ctx.console.error(made.message);
     return;
   }
   DataFile out;

@@ -535,11 +535,11 @@ void runSpriteMakefile(SpritePackerContext& ctx) {
       ctx.jobInputs.resize(runInputs);
       skipBlock(ctx, ctx.makefile);
     } else if (isGfxpackSequence(k)) {
-      ctx.console.text("Use GFXPACK to process " + keyword + " sequence.");
+      ctx.console.text(Severity::Error, "Use GFXPACK to process " + keyword + " sequence.");
       reportLine(ctx);
       skipBlock(ctx, ctx.makefile);
     } else {
-      ctx.console.line("Unrecognized keyword " + keyword);
+      ctx.console.error("Unrecognized keyword " + keyword);
       reportLine(ctx);
       skipBlock(ctx, ctx.makefile);
     }

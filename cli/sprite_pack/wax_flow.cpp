@@ -58,13 +58,13 @@ Status writeWaxRecords(SpritePackerContext& ctx) {
     case WaxReference::Resolved:
       break;
     case WaxReference::NoSeq:
-      ctx.console.line("No SEQ with tag " + std::to_string(reference.tag));
+      ctx.console.error("No SEQ with tag " + std::to_string(reference.tag));
       return kFail;
     case WaxReference::NoFrame:
-      ctx.console.line("No FRAME with tag " + std::to_string(reference.tag));
+      ctx.console.error("No FRAME with tag " + std::to_string(reference.tag));
       return kFail;
     case WaxReference::NoCell:
-      ctx.console.line("No Cell with tag " + std::to_string(reference.tag));
+      ctx.console.error("No Cell with tag " + std::to_string(reference.tag));
       return kFail;
   }
   // Sprites the game cannot show as meant; the file is written all the same.

@@ -41,7 +41,8 @@ std::string errorMessage(const CodecResult& result) {
     case CodecError::TooTall:
       return "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines";
     case CodecError::TooLarge:
-      return "Picture of " + std::to_string(result.needed) + " pixels, more than " + std::to_string(result.limit);
+      return "Picture of " + std::to_string(result.needed) + " pixels, more than " +
+             std::to_string(result.limit);
     case CodecError::UnexpectedEof:
       return "Unexpected EOF";
     case CodecError::NotGob:

@@ -77,4 +77,20 @@ for f in pic.bmp bad.bmp b.bmp; do
   made+=("$f")
 done
 [ "${made[*]}" = "pic.bmp" ] || fail "the batch went on past the failure: ${made[*]}"
+# Errors that are not read or write faults are errors too: a contact sheet larger than the run
+# allows (its pictures are not), a makefile's keyword it does not know. Warnings go to standard
+# error and leave the status 0.
+printf 'ANIMATED spin.bm 2 5\r\npic\r\npic\r\n\r\n' >spin.txt
+run gfxpack --posix spin.txt
+expect 0 "Writing SPIN.BM: Animated, 2 frames, framerate=5" ""
+GFXKIT_MAX_PIXELS=20 run gfxdump --posix /c spin.bm
+expect 1 "" "Contact sheet too large: 10 x 3 pixels"
+[ -e spincs.bmp ] && fail "a refused contact sheet was saved"
+printf 'SIMPLE q.bm\r\npic\r\n\r\nANIMATE r.bm 2 5\r\n' >bad.txt
+run gfxpack --posix bad.txt
+expect 1 "Writing Q.BM: Simple" "Unrecongnized keyword: ANIMATE"
+cp pic.bmp longer-name-here.bmp
+run gfxpack --posix longer-name-here.bmp
+expect 0 "Writing longer-n.bm: Simple" "Warning: name cut to 8 characters: LONGER-NAME-HERE.BMP gives LONGER-N"
+
 echo "posix console: streams, line ends and exit statuses as scripts need them"
