@@ -93,13 +93,13 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
       runPackerMakefile(ctx, args.files[0]);
       break;
     case Mode::Fme:
-      packFme(ctx);
+      packFme(ctx, args);
       break;
     case Mode::Delt:
-      packDelt(ctx);
+      packDelt(ctx, args);
       break;
     case Mode::Bm:
-      packBm(ctx);
+      packBm(ctx, args, ctx.commandTail);
       break;
   }
   ctx.console.flush();

@@ -217,10 +217,9 @@ TEST(DeltReader, WriterRoundTripKeepsEveryPixel) {
     testkit::TempDir dir;
     std::ostringstream out;
     gfxkit::PackerContext pack(out, dir.path());
-    pack.conversion.backgroundIndex = background;
     gfxkit::DataFile file;
     ASSERT_EQ(gfxkit::createOutput(pack, file, "R.DLT", ""), gfxkit::kOk);
-    ASSERT_EQ(gfxkit::writeDelt(pack, file, p, file), gfxkit::kOk);
+    ASSERT_EQ(gfxkit::writeDelt(pack, file, p, file, background), gfxkit::kOk);
     (void)file.close();
     Decoded d = decode(testkit::readFile(dir / "r.dlt"), background);
     ASSERT_EQ(d.status, gfxkit::kOk) << d.console;
@@ -243,7 +242,7 @@ TEST(DeltReader, DamagedInputGivesCleanResults) {
   gfxkit::PackerContext pack(out, dir.path());
   gfxkit::DataFile file;
   ASSERT_EQ(gfxkit::createOutput(pack, file, "V.DLT", ""), gfxkit::kOk);
-  ASSERT_EQ(gfxkit::writeDelt(pack, file, p, file), gfxkit::kOk);
+  ASSERT_EQ(gfxkit::writeDelt(pack, file, p, file, 0), gfxkit::kOk);
   (void)file.close();
   const Row valid = testkit::readFile(dir / "v.dlt");
   const std::string known[] = {"Error: Read fault file: IN.DLT", "Error: Bad data file: IN.DLT",

@@ -145,12 +145,11 @@ WrittenDelt writeDelt(const gfxkit::Picture& p, uint8_t background = 0) {
   testkit::TempDir dir;
   std::ostringstream out;
   gfxkit::PackerContext ctx(out, dir.path());
-  ctx.conversion.backgroundIndex = background;
   testkit::writeFile(dir / "pic.bmp", {});
   gfxkit::DataFile source, file;
   EXPECT_EQ(gfxkit::openInput(ctx, source, "PIC", ".BMP"), gfxkit::kOk);
   EXPECT_EQ(gfxkit::createOutput(ctx, file, "OUT", ".DLT"), gfxkit::kOk);
-  gfxkit::Status status = gfxkit::writeDelt(ctx, file, p, source);
+  gfxkit::Status status = gfxkit::writeDelt(ctx, file, p, source, background);
   (void)file.close();
   return {testkit::readFile(dir / "out.dlt"), testkit::lf(out.str()), status};
 }

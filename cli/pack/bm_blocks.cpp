@@ -40,18 +40,18 @@ bool compressionOf(const ArgList& args, std::string_view line, uint8_t& compress
   return true;
 }
 
-// Reads the next picture line of a block into ctx.picture, with the flags it gives the BM (the
+// Reads the next picture line of a block into picture, with the flags it gives the BM (the
 // coding only for a single BM: the game reads no coded sub-bitmaps).
-[[nodiscard]] Status readBmPictureLine(PackerContext& ctx, ScriptReader& makefile, BmWriteFlags& flags,
-                                       bool single) {
-  ArgList line;
-  if (readPictureLine(ctx, makefile, line) != kOk) return failLine(ctx);
+[[nodiscard]] Status readBmPictureLine(PackerContext& ctx, ScriptReader& makefile, Picture& picture,
+                                       BmWriteFlags& flags, bool single) {
+  PictureLine line;
+  if (readPictureLine(ctx, makefile, line, picture) != kOk) return failLine(ctx);
   std::string value;
-  if (!transparencyOf(line, ctx.pictureLine, flags.transparency, value)) {
+  if (!transparencyOf(line.args, line.text, flags.transparency, value)) {
     reportSyntax(ctx, "Bad transparency value: " + value);
     return kFail;
   }
-  if (single && !compressionOf(line, ctx.pictureLine, flags.compression, value)) {
+  if (single && !compressionOf(line.args, line.text, flags.compression, value)) {
     reportSyntax(ctx, "Bad compression value: " + value);
     return kFail;
   }
@@ -59,7 +59,7 @@ bool compressionOf(const ArgList& args, std::string_view line, uint8_t& compress
 }
 
 // One complete single-form BM into the freshly created file, with its "Writing " line.
-[[nodiscard]] Status writeBmFile(PackerContext& ctx, DataFile& file, const Picture& picture,
+[[nodiscard]] Status writeBmFile(ToolContext& ctx, DataFile& file, const Picture& picture,
                                  const BmWriteFlags& flags) {
   ctx.console.text(std::string(msg::kWriting) + fileNameOf(file) + ":");
   ctx.console.line((flags.transparency & bm::kTransparentBit) != 0 ? " Transparent" : " Simple");
@@ -69,36 +69,42 @@ bool compressionOf(const ArgList& args, std::string_view line, uint8_t& compress
 
 }  // namespace
 
-void packBm(PackerContext& ctx) {
-  const ArgList& args = ctx.command;
+void packBm(PackerContext& ctx, const ArgList& args, std::string_view line) {
   BmWriteFlags flags;
   std::string value;
-  if (!transparencyOf(args, ctx.commandTail, flags.transparency, value)) {
+  if (!transparencyOf(args, line, flags.transparency, value)) {
     ctx.console.error("Error: Bad transparency value: " + value);
     return;
   }
-  if (!compressionOf(args, ctx.commandTail, flags.compression, value)) {
+  if (!compressionOf(args, line, flags.compression, value)) {
     ctx.console.error("Error: Bad compression value: " + value);
     return;
   }
-  ctx.conversion.excludeTransparent = false;
-  if (readInputPicture(ctx, args.files[0], true) != kOk) return;
-  if (convertToPalette(ctx, args.files[2], ".pal") != kOk) return;
-  if (createOutput(ctx, ctx.output, args.files[1], ".bm") != kOk) return;
-  if (writeBmFile(ctx, ctx.output, ctx.picture, flags) != kOk) return deleteOutput(ctx, ctx.output);
-  (void)closeOutput(ctx, ctx.output);
+  PaletteConversionSettings settings = ctx.conversion;
+  settings.excludeTransparent = false;
+  Picture picture;
+  DataFile input;
+  if (readInputPicture(ctx, args.files[0], input, picture) != kOk) return;
+  (void)input.close();
+  if (convertToPalette(ctx, picture, input, args.files[2], ".pal", settings) != kOk) return;
+  DataFile output;
+  if (createOutput(ctx, output, args.files[1], ".bm") != kOk) return;
+  if (writeBmFile(ctx, output, picture, flags) != kOk) return deleteOutput(ctx, output);
+  (void)closeOutput(ctx, output);
 }
 
-Status runSimpleBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  if (createBlockOutput(ctx, args.files[1], ".bm") != kOk) return failLine(ctx);
+Status runSimpleBlock(PackerContext& ctx, Block& block) {
+  if (createBlockOutput(ctx, block, block.args.files[1], ".bm") != kOk) return failLine(ctx);
   BmWriteFlags flags;
-  if (readBmPictureLine(ctx, makefile, flags, true) != kOk) return kFail;
+  Picture picture;
+  if (readBmPictureLine(ctx, block.makefile, picture, flags, true) != kOk) return kFail;
   // Like every failing step of the block, a write fault is followed by the line reference.
-  if (writeBmFile(ctx, ctx.output, ctx.picture, flags) != kOk) return failLine(ctx);
+  if (writeBmFile(ctx, block.output, picture, flags) != kOk) return failLine(ctx);
   return kOk;
 }
 
-Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+Status runAnimatedBlock(PackerContext& ctx, Block& block) {
+  const ArgList& args = block.args;
   const std::string& countText = args.files[2];
   if (countText.empty()) {
     reportSyntax(ctx, "Empty number of frames ");
@@ -113,8 +119,8 @@ Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& arg
   const int16_t rate = args.files[3].empty() ? int16_t(5) : int16_t(parseInt(args.files[3]).value);
   const int16_t frames = int16_t(count.value);
 
-  if (createBlockOutput(ctx, args.files[1], ".bm") != kOk) return failLine(ctx);
-  DataFile& out = ctx.output;
+  if (createBlockOutput(ctx, block, args.files[1], ".bm") != kOk) return failLine(ctx);
+  DataFile& out = block.output;
   ctx.console.text(std::string(msg::kWriting) + fileNameOf(out) + ":");
   if (rate != 0)
     ctx.console.line(" Animated, " + std::to_string(frames) + " frames, framerate=" + std::to_string(rate));
@@ -126,10 +132,11 @@ Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& arg
   MultipleBmWriter writer(out, frames, uint8_t(rate));
   // A write fault is reported at once and ends the block: the file is lost anyway.
   if (checkWrite(ctx, out) != kOk) return kFail;
+  Picture picture;
   for (int i = 0; i < frames; ++i) {
     BmWriteFlags flags;
-    if (readBmPictureLine(ctx, makefile, flags, false) != kOk) return kFail;
-    writer.add(ctx.picture, flags);
+    if (readBmPictureLine(ctx, block.makefile, picture, flags, false) != kOk) return kFail;
+    writer.add(picture, flags);
     if (checkWrite(ctx, out) != kOk) return kFail;
   }
   const uint64_t length = writer.finish();
@@ -137,10 +144,10 @@ Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& arg
   return checkWrite(ctx, out);
 }
 
-Status runSwitchBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  if (args.files[2].empty()) args.files[2] = "2";
-  args.files[3] = "0";
-  return runAnimatedBlock(ctx, makefile, args);
+Status runSwitchBlock(PackerContext& ctx, Block& block) {
+  if (block.args.files[2].empty()) block.args.files[2] = "2";
+  block.args.files[3] = "0";
+  return runAnimatedBlock(ctx, block);
 }
 
 }  // namespace gfxkit

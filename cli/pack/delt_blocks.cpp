@@ -13,73 +13,80 @@ namespace gfxkit {
 
 namespace {
 
-// The next picture line of a DELT or ANIM block: its S switch, its picture into ctx.picture
-// (ctx.input stays open) and its palette. Announces the picture with "Adding " when adding.
-[[nodiscard]] Status readDeltPictureLine(PackerContext& ctx, ScriptReader& makefile, bool adding) {
+// The next picture line of a DELT or ANIM block: its picture, read from input (left open),
+// converted with the line's S switch to its palette. Announces the picture with "Adding " when
+// adding.
+[[nodiscard]] Status readDeltPictureLine(PackerContext& ctx, ScriptReader& makefile, bool adding,
+                                         DataFile& input, Picture& picture) {
   std::string line;
   readScriptLine(ctx, makefile, line, true);
   ArgList pictureLine;
   splitArgs(ctx, line, pictureLine);
-  setLfdPaletteSettings(ctx, pictureLine.has('S'));
+  const PaletteConversionSettings settings = lfdConversion(ctx.conversion, pictureLine.has('S'));
   if (adding) {
-    if (openInput(ctx, ctx.input, pictureLine.file(1), pictureFormat(PictureType::Bmp).extension) != kOk)
+    if (openInput(ctx, input, pictureLine.file(1), pictureFormat(PictureType::Bmp).extension) != kOk)
       return kFail;
-    ctx.console.text("Adding " + fileNameOf(ctx.input));
-    if (readPicture(ctx, ctx.input, ctx.picture, pictureFormatFor(fileNameOf(ctx.input), ctx.inputFormat)) !=
-        kOk)
+    ctx.console.text("Adding " + fileNameOf(input));
+    if (readPicture(ctx, input, picture, pictureFormatFor(fileNameOf(input), ctx.inputFormat)) != kOk)
       return kFail;
-    (void)ctx.input.close();
+    (void)input.close();
     ctx.console.endLine();
-  } else if (readInputPicture(ctx, pictureLine.file(1), false) != kOk) {
+  } else if (readInputPicture(ctx, pictureLine.file(1), input, picture) != kOk) {
     return kFail;
   }
-  if (convertToPalette(ctx, pictureLine.file(2), ".plt", ctx.conversion.backgroundIndex) != kOk) return kFail;
-  return kOk;
+  return convertToPalette(ctx, picture, input, pictureLine.file(2), ".plt", settings, settings.backgroundIndex);
 }
 
 }  // namespace
 
-Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
-                 bool sizePrefix) {
+Status writeDelt(ToolContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
+                 uint8_t background, bool sizePrefix) {
   if (reportResult(ctx, checkDeltPicture(picture), source) != kOk) return kFail;
   if (sizePrefix)
-    encodeAnimMember(file, picture, ctx.conversion.backgroundIndex);
+    encodeAnimMember(file, picture, background);
   else
-    encodeDelt(file, picture, ctx.conversion.backgroundIndex);
+    encodeDelt(file, picture, background);
   return checkWrite(ctx, file);
 }
 
-void setLfdPaletteSettings(PackerContext& ctx, bool solidSwitch) {
-  ctx.conversion.allowLight = true;
-  ctx.conversion.solid = false;
-  ctx.conversion.excludeTransparent = solidSwitch;
+PaletteConversionSettings lfdConversion(const PaletteConversionSettings& run, bool solidSwitch) {
+  PaletteConversionSettings settings = run;
+  settings.allowLight = true;
+  settings.solid = false;
+  settings.excludeTransparent = solidSwitch;
+  return settings;
 }
 
-void packDelt(PackerContext& ctx) {
-  const ArgList& args = ctx.command;
-  setLfdPaletteSettings(ctx, args.has('S'));
-  if (readInputPicture(ctx, args.file(1), false) != kOk) return;
-  if (convertToPalette(ctx, args.file(3), ".plt", ctx.conversion.backgroundIndex) != kOk) return;
+void packDelt(PackerContext& ctx, const ArgList& args) {
+  const PaletteConversionSettings settings = lfdConversion(ctx.conversion, args.has('S'));
+  const uint8_t background = settings.backgroundIndex;
+  Picture picture;
+  DataFile input;
+  if (readInputPicture(ctx, args.file(1), input, picture) != kOk) return;
+  if (convertToPalette(ctx, picture, input, args.file(3), ".plt", settings, background) != kOk) return;
   // The picture's limits before the output is there at all.
-  if (reportResult(ctx, checkDeltPicture(ctx.picture), ctx.input) != kOk) return;
-  if (createOutput(ctx, ctx.output, args.file(2), ".dlt") != kOk) return;
-  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
-  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk)
-    deleteOutput(ctx, ctx.output);
+  if (reportResult(ctx, checkDeltPicture(picture), input) != kOk) return;
+  DataFile output;
+  if (createOutput(ctx, output, args.file(2), ".dlt") != kOk) return;
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(output));
+  if (writeDelt(ctx, output, picture, input, background) != kOk)
+    deleteOutput(ctx, output);
   else
-    (void)closeOutput(ctx, ctx.output);
-  (void)ctx.input.close();
+    (void)closeOutput(ctx, output);
 }
 
-Status runDeltBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  if (createBlockOutput(ctx, args.file(2), ".dlt") != kOk) return failLine(ctx);
-  if (readDeltPictureLine(ctx, makefile, false) != kOk) return failLine(ctx);
-  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
-  if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input) != kOk) return failLine(ctx);
+Status runDeltBlock(PackerContext& ctx, Block& block) {
+  if (createBlockOutput(ctx, block, block.args.file(2), ".dlt") != kOk) return failLine(ctx);
+  Picture picture;
+  DataFile input;
+  if (readDeltPictureLine(ctx, block.makefile, false, input, picture) != kOk) return failLine(ctx);
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
+  if (writeDelt(ctx, block.output, picture, input, ctx.conversion.backgroundIndex) != kOk) return failLine(ctx);
   return kOk;
 }
 
-Status runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+Status runAnimBlock(PackerContext& ctx, Block& block) {
+  const ArgList& args = block.args;
   const ParsedInt parsed = parseInt(args.file(3));
   if (!parsed.ok()) {
     reportSyntax(ctx, "Invalid number: " + args.file(3));
@@ -87,16 +94,19 @@ Status runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
   }
   const int16_t count = int16_t(uint16_t(uint32_t(parsed.value)));
 
-  if (createBlockOutput(ctx, args.file(2), ".anm") != kOk) return failLine(ctx);
-  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
-  encodeAnimCount(ctx.output, count);
+  if (createBlockOutput(ctx, block, args.file(2), ".anm") != kOk) return failLine(ctx);
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
+  encodeAnimCount(block.output, count);
 
   // Each member: the DELT after its size field.
+  Picture picture;
+  DataFile input;
   for (int i = 0; i < count; ++i) {
-    if (readDeltPictureLine(ctx, makefile, true) != kOk) return failLine(ctx);
-    if (writeDelt(ctx, ctx.output, ctx.picture, ctx.input, true) != kOk) return failLine(ctx);
+    if (readDeltPictureLine(ctx, block.makefile, true, input, picture) != kOk) return failLine(ctx);
+    if (writeDelt(ctx, block.output, picture, input, ctx.conversion.backgroundIndex, true) != kOk)
+      return failLine(ctx);
   }
-  return checkWrite(ctx, ctx.output);
+  return checkWrite(ctx, block.output);
 }
 
 }  // namespace gfxkit

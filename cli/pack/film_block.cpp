@@ -145,10 +145,11 @@ class FilmCompiler {
 
 }  // namespace
 
-Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  if (createBlockOutput(ctx, args.file(2), ".flm") != kOk) return failLine(ctx);
-  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
-  FilmCompiler compiler(ctx, makefile);
+Status runFilmBlock(PackerContext& ctx, Block& block) {
+  if (createBlockOutput(ctx, block, block.args.file(2), ".flm") != kOk) return failLine(ctx);
+  DataFile& output = block.output;
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(output));
+  FilmCompiler compiler(ctx, block.makefile);
   if (compiler.compile() != kOk) return kFail;
   // The game runs a block from its *TIME* command on.
   for (const FilmBlock& block : compiler.script().blocks)
@@ -156,12 +157,12 @@ Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
       reportFileWarning(
           ctx,
           "Block " + block.type + " " + block.name + " does not start with *TIME*: the game never runs it",
-          fileNameOf(ctx.output));
-  encodeFilm(ctx.output, compiler.script());
+          fileNameOf(output));
+  encodeFilm(output, compiler.script());
   // Closed here so that a write the system could not take counts as well; a write error
   // leaves the block failed, without a message, and the frame deletes the output.
-  (void)ctx.output.close();
-  return ctx.output.failed() ? kFail : kOk;
+  (void)output.close();
+  return output.failed() ? kFail : kOk;
 }
 
 }  // namespace gfxkit

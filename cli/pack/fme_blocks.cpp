@@ -49,39 +49,44 @@ Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, co
   return checkWrite(ctx, file);
 }
 
-void packFme(PackerContext& ctx) {
-  const ArgList& args = ctx.command;
+void packFme(PackerContext& ctx, const ArgList& args) {
   FmeParams params;
   params.compressed = args.has('U') ? 0 : 1;
-  if (readInputPicture(ctx, args.file(1), true) != kOk) return;
-  if (!args.file(3).empty()) ctx.conversion.excludeTransparent = false;
-  if (convertToPalette(ctx, args.file(3), ".pal") != kOk) return;
-  params.xshift = cell::defaultX(ctx.picture.width);
-  params.yshift = cell::defaultY(ctx.picture.height);
-  if (createOutput(ctx, ctx.output, args.file(2), ".fme") != kOk) return;
-  if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return deleteOutput(ctx, ctx.output);
-  (void)closeOutput(ctx, ctx.output);
+  Picture picture;
+  DataFile input;
+  if (readInputPicture(ctx, args.file(1), input, picture) != kOk) return;
+  (void)input.close();
+  PaletteConversionSettings settings = ctx.conversion;
+  settings.excludeTransparent = false;
+  if (convertToPalette(ctx, picture, input, args.file(3), ".pal", settings) != kOk) return;
+  params.xshift = cell::defaultX(picture.width);
+  params.yshift = cell::defaultY(picture.height);
+  DataFile output;
+  if (createOutput(ctx, output, args.file(2), ".fme") != kOk) return;
+  if (writeFmeFile(ctx, output, picture, params) != kOk) return deleteOutput(ctx, output);
+  (void)closeOutput(ctx, output);
 }
 
-Status runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
+Status runFrameBlock(PackerContext& ctx, Block& block) {
+  const ArgList& args = block.args;
   FmeParams params;
   bool haveX = readShift(ctx, args.file(3), "Bad xshift value: ", params.xshift);
   bool haveY = readShift(ctx, args.file(4), "Bad yshift value: ", params.yshift);
   // "/F=#" on the FRAME line: the header's flip field (not 0 mirrors the frame in the game).
-  if (const std::optional<std::string> flip = switchValue(args, ctx.statementLine, 'F')) {
+  if (const std::optional<std::string> flip = switchValue(args, block.line, 'F')) {
     if (!numberValue(*flip, params.flip)) {
       reportSyntax(ctx, "Bad flip value: " + *flip);
       return kFail;
     }
   }
-  if (createBlockOutput(ctx, args.file(2), ".fme") != kOk) return failLine(ctx);
+  if (createBlockOutput(ctx, block, args.file(2), ".fme") != kOk) return failLine(ctx);
 
-  ArgList picture;
-  if (readPictureLine(ctx, makefile, picture) != kOk) return failLine(ctx);
-  params.compressed = picture.has('U') ? 0 : 1;
+  PictureLine line;
+  Picture picture;
+  if (readPictureLine(ctx, block.makefile, line, picture) != kOk) return failLine(ctx);
+  params.compressed = line.args.has('U') ? 0 : 1;
   // "/C=#": the coded cell's compressed field as it is to be stored.
-  if (const std::optional<std::string> c = switchValue(picture, ctx.pictureLine, 'C');
-      c && !picture.has('U')) {
+  if (const std::optional<std::string> c = switchValue(line.args, line.text, 'C'); c && !line.args.has('U')) {
     int32_t value = 1;
     if (!numberValue(*c, value)) {
       reportSyntax(ctx, "Bad compression value: " + *c);
@@ -89,9 +94,9 @@ Status runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) 
     }
     params.compressed = uint32_t(value);
   }
-  if (!haveX) params.xshift = cell::defaultX(ctx.picture.width);
-  if (!haveY) params.yshift = cell::defaultY(ctx.picture.height);
-  if (writeFmeFile(ctx, ctx.output, ctx.picture, params) != kOk) return failLine(ctx);
+  if (!haveX) params.xshift = cell::defaultX(picture.width);
+  if (!haveY) params.yshift = cell::defaultY(picture.height);
+  if (writeFmeFile(ctx, block.output, picture, params) != kOk) return failLine(ctx);
   return kOk;
 }
 

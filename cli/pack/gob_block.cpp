@@ -29,7 +29,7 @@ std::vector<std::string> memberWords(std::string line) {
 }
 
 // Reads the next member line and copies the member's bytes.
-Status addMember(PackerContext& ctx, ScriptReader& makefile, GobWriter& writer) {
+Status addMember(PackerContext& ctx, ScriptReader& makefile, GobWriter& writer, DataFile& output) {
   std::string line;
   readScriptLine(ctx, makefile, line, false);
   const std::vector<std::string> words = memberWords(line);
@@ -45,37 +45,37 @@ Status addMember(PackerContext& ctx, ScriptReader& makefile, GobWriter& writer) 
     ctx.console.text(Severity::Error, "Error: Name longer than 8.3 file: " + name);
     return failLine(ctx);
   }
-  if (openInput(ctx, ctx.input, memberFile, "") != kOk) return failLine(ctx);
-  const uint64_t length = sizeOf(ctx.input);
+  DataFile input;
+  if (openInput(ctx, input, memberFile, "") != kOk) return failLine(ctx);
+  const uint64_t length = sizeOf(input);
   // Offsets and sizes are 32 bits wide: the whole archive must stay below 4 GiB.
-  if (ctx.output.position() + length + gob::kCountSize > UINT32_MAX) {
-    ctx.console.text(Severity::Error, "Error: GOB larger than 4 GB file: " + fileNameOf(ctx.input));
+  if (output.position() + length + gob::kCountSize > UINT32_MAX) {
+    ctx.console.text(Severity::Error, "Error: GOB larger than 4 GB file: " + fileNameOf(input));
     return failLine(ctx);
   }
   writer.add(name, uint32_t(length));
-  ctx.console.text("Adding " + fileNameOf(ctx.input));
-  (void)copyRange(ctx.input, 0, length, ctx.output);
+  ctx.console.text("Adding " + fileNameOf(input));
+  (void)copyRange(input, 0, length, output);
   ctx.console.endLine();
-  (void)ctx.input.close();
   return kOk;
 }
 
 }  // namespace
 
-Status runGobBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  const std::string& countWord = args.file(3);
+Status runGobBlock(PackerContext& ctx, Block& block) {
+  const std::string& countWord = block.args.file(3);
   const ParsedInt parsed = parseInt(countWord);
   if (!parsed.ok() || parsed.value < 0) {
     reportSyntax(ctx, "Invalid number: " + countWord);
     return kFail;
   }
-  if (createBlockOutput(ctx, args.file(2), ".gob") != kOk) return failLine(ctx);
-  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
-  GobWriter writer(ctx.output);
+  if (createBlockOutput(ctx, block, block.args.file(2), ".gob") != kOk) return failLine(ctx);
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
+  GobWriter writer(block.output);
   for (int32_t i = 0; i < parsed.value; ++i)
-    if (addMember(ctx, makefile, writer) != kOk) return kFail;
+    if (addMember(ctx, block.makefile, writer, block.output) != kOk) return kFail;
   writer.finish();
-  return finishBlockOutput(ctx);
+  return finishBlockOutput(ctx, block);
 }
 
 }  // namespace gfxkit

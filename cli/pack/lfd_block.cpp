@@ -18,7 +18,7 @@ std::string typeForExtension(std::string_view ext) {
 }
 
 // Reads the next member line, copies the member after its entry.
-Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer) {
+Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer, DataFile& output) {
   std::string line;
   readScriptLine(ctx, makefile, line, true);
   ArgList member;
@@ -42,36 +42,36 @@ Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer) 
     reportSyntax(ctx, "Invalid tag:" + type);
     return kFail;
   }
-  if (openInput(ctx, ctx.input, memberFile, "") != kOk) return failLine(ctx);
+  DataFile input;
+  if (openInput(ctx, input, memberFile, "") != kOk) return failLine(ctx);
   // The size field is 32 bits wide; a larger file is stored with its first 4 GiB less one.
-  const uint64_t length = sizeOf(ctx.input);
+  const uint64_t length = sizeOf(input);
   const uint32_t size = length > UINT32_MAX ? UINT32_MAX : uint32_t(length);
   writer.addEntry(type, baseNameOf(memberFile), size);
-  ctx.console.text("Adding " + fileNameOf(ctx.input));
-  (void)copyRange(ctx.input, 0, size, ctx.output);
+  ctx.console.text("Adding " + fileNameOf(input));
+  (void)copyRange(input, 0, size, output);
   ctx.console.endLine();
-  (void)ctx.input.close();
   return kOk;
 }
 
 }  // namespace
 
-Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args) {
-  const std::string& countWord = args.file(3);
+Status runLfdBlock(PackerContext& ctx, Block& block) {
+  const std::string& countWord = block.args.file(3);
   ParsedInt parsed = parseInt(countWord);
   if (!parsed.ok()) {
     reportSyntax(ctx, "Invalid number: " + countWord);
     return kFail;
   }
   const int16_t count = int16_t(uint16_t(uint32_t(parsed.value)));
-  if (createBlockOutput(ctx, args.file(2), ".lfd") != kOk) return failLine(ctx);
-  ctx.console.line(std::string(msg::kWriting) + fileNameOf(ctx.output));
+  if (createBlockOutput(ctx, block, block.args.file(2), ".lfd") != kOk) return failLine(ctx);
+  ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
 
-  LfdWriter writer(ctx.output, count);
+  LfdWriter writer(block.output, count);
   for (int i = 0; i < count; ++i)
-    if (addMember(ctx, makefile, writer) != kOk) return kFail;
+    if (addMember(ctx, block.makefile, writer, block.output) != kOk) return kFail;
   writer.finish();
-  return finishBlockOutput(ctx);
+  return finishBlockOutput(ctx, block);
 }
 
 }  // namespace gfxkit

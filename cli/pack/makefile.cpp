@@ -21,19 +21,18 @@ constexpr BlockKeyword kBlocks[] = {
 
 // Each block leaves behind either its complete output or nothing, and never an open file or a
 // pending I/O error that the next block would report.
-void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, BlockHandler handler) {
+void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const std::string& line,
+              BlockHandler handler) {
   // Each block is a job: what it read (beyond the makefile) it may not replace itself.
   const size_t runInputs = ctx.jobInputs.size();
-  ctx.outputCreated = false;
-  const Status status = handler(ctx, makefile, args);
-  (void)ctx.input.close();
-  if (ctx.outputCreated) {
+  Block block(makefile, args, line);
+  const Status status = handler(ctx, block);
+  if (block.outputCreated) {
     if (status == kOk)
-      (void)closeOutput(ctx, ctx.output);
+      (void)closeOutput(ctx, block.output);
     else
-      deleteOutput(ctx, ctx.output);
+      deleteOutput(ctx, block.output);
   }
-  ctx.outputCreated = false;
   ctx.jobInputs.resize(runInputs);
   skipBlock(ctx, makefile);
 }
@@ -55,7 +54,6 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     ctx.dashIsSwitch = false;
     splitArgs(ctx, line, args);
     ctx.dashIsSwitch = true;
-    ctx.statementLine = line;
     const std::string& keyword = args.files[0];
     if (keyword.empty()) continue;
 
@@ -63,7 +61,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     for (const BlockKeyword& block : kBlocks)
       if (keyword == block.keyword) handler = block.handler;
     if (handler) {
-      runBlock(ctx, makefile, args, handler);
+      runBlock(ctx, makefile, args, line, handler);
     } else if (keyword == "MESSAGE") {
       runMessage(ctx, makefile);
     } else if (keyword == "SET") {

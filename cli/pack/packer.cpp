@@ -10,49 +10,49 @@
 
 namespace gfxkit {
 
-Status finishBlockOutput(PackerContext& ctx) {
-  (void)ctx.output.close();
-  if (!ctx.output.failed()) return kOk;
-  reportFileError(ctx, msg::kWriteFault, ctx.output);
+Status createBlockOutput(PackerContext& ctx, Block& block, std::string_view name, std::string_view defaultExt) {
+  if (createOutput(ctx, block.output, name, defaultExt) != kOk) return kFail;
+  block.outputCreated = true;
+  return kOk;
+}
+
+Status finishBlockOutput(PackerContext& ctx, Block& block) {
+  (void)block.output.close();
+  if (!block.output.failed()) return kOk;
+  reportFileError(ctx, msg::kWriteFault, block.output);
   return kFail;
 }
 
-Status createBlockOutput(PackerContext& ctx, std::string_view name, std::string_view defaultExt) {
-  if (createOutput(ctx, ctx.output, name, defaultExt) != kOk) return kFail;
-  ctx.outputCreated = true;
-  return kOk;
+Status readInputPicture(PackerContext& ctx, std::string_view name, DataFile& input, Picture& picture) {
+  if (openInput(ctx, input, name, pictureFormat(PictureType::Bmp).extension) != kOk) return kFail;
+  return readPicture(ctx, input, picture, pictureFormatFor(fileNameOf(input), ctx.inputFormat));
 }
 
-Status readInputPicture(PackerContext& ctx, std::string_view name, bool close) {
-  if (openInput(ctx, ctx.input, name, pictureFormat(PictureType::Bmp).extension) != kOk) return kFail;
-  Status status =
-      readPicture(ctx, ctx.input, ctx.picture, pictureFormatFor(fileNameOf(ctx.input), ctx.inputFormat));
-  if (close) (void)ctx.input.close();
-  return status;
-}
-
-Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt,
+Status convertToPalette(PackerContext& ctx, Picture& picture, const DataFile& input, std::string_view name,
+                        std::string_view defaultExt, const PaletteConversionSettings& settings,
                         uint8_t transparent) {
   if (name.empty()) {
-    if (!ctx.picture.trueColour) return kOk;
-    reportTrueColourWithoutPalette(ctx, ctx.input);
+    if (!picture.trueColour) return kOk;
+    reportTrueColourWithoutPalette(ctx, input);
     return kFail;
   }
-  if (loadPalette(ctx, name, defaultExt, ctx.target, PaletteLoader::Packer) != kOk) return kFail;
-  convertPicture(ctx, ctx.picture, ctx.target, ctx.conversion, transparent);
+  Palette target;
+  if (loadPalette(ctx, name, defaultExt, target, PaletteLoader::Packer) != kOk) return kFail;
+  convertPicture(ctx, picture, target, settings, transparent);
   return kOk;
 }
 
-Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, ArgList& line) {
-  std::string& text = ctx.pictureLine;
-  readScriptLine(ctx, makefile, text, true);
-  splitArgs(ctx, text, line);
-  ctx.conversion.allowLight = line.has('L');
-  ctx.conversion.solid = line.has('S');
-  ctx.conversion.excludeTransparent = false;
-  if (readInputPicture(ctx, line.file(1), true) != kOk) return kFail;
-  if (convertToPalette(ctx, line.file(2), ".pal") != kOk) return kFail;
-  return kOk;
+Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, PictureLine& line, Picture& picture) {
+  readScriptLine(ctx, makefile, line.text, true);
+  splitArgs(ctx, line.text, line.args);
+  PaletteConversionSettings settings = ctx.conversion;
+  settings.allowLight = line.args.has('L');
+  settings.solid = line.args.has('S');
+  settings.excludeTransparent = false;
+  DataFile input;
+  if (readInputPicture(ctx, line.args.file(1), input, picture) != kOk) return kFail;
+  (void)input.close();
+  return convertToPalette(ctx, picture, input, line.args.file(2), ".pal", settings);
 }
 
 }  // namespace gfxkit

@@ -1,6 +1,7 @@
 #pragma once
 // GFXPACK: the context of one run and the flows and makefile blocks of its formats.
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,21 +21,11 @@ struct PackerContext : ToolContext {
 
   std::string commandTail;  // normalised by splitArgs; "/0=#" is read back from it
   ArgList command;
-  PaletteConversionSettings conversion;  // backgroundIndex lives here
+  // The command line's conversion switches (L, S and the background colour of /0=#), as the
+  // driver set them; every flow and picture line takes its own settings from these.
+  PaletteConversionSettings conversion;
   // The format every picture is read as (the X switch); null: chosen by each picture's name.
   const PictureFormat* inputFormat = nullptr;
-  Palette target;   // the conversion target palette
-  Picture picture;  // the one picture of the run
-
-  // The shared files of the flows and blocks; the block frame closes them after every block.
-  DataFile input;
-  DataFile output;
-  bool outputCreated = false;  // this block created `output`
-
-  // The last statement line and picture line, normalised, for the values of switch words
-  // ("/T=$08").
-  std::string statementLine;
-  std::string pictureLine;
 
   uint32_t randomSeed = 0;  // FILM random words; never reseeded
 };
@@ -45,24 +36,46 @@ void runGfxpack(PackerContext& ctx, std::string commandTail);
 // Prints message (when not empty) and the help text.
 void printPackerHelp(PackerContext& ctx, std::string_view message);
 
-// Creates the block's output through ctx.output and remembers that this block created it.
+// A makefile block: its statement and its one output. The frame around every block closes the
+// output of a block that succeeded (a failed close is a write fault) and deletes the output of
+// one that failed, when the block created it.
+struct Block {
+  Block(ScriptReader& makefile, ArgList& args, std::string line)
+      : makefile(makefile), args(args), line(std::move(line)) {}
+  ScriptReader& makefile;
+  ArgList& args;     // the statement line, split: File1 the keyword
+  std::string line;  // the statement line, normalised, for the values of switch words ("/F=1")
+  DataFile output;
+  bool outputCreated = false;
+};
+
+// Creates the block's output and remembers that the block created it.
+[[nodiscard]] Status createBlockOutput(PackerContext& ctx, Block& block, std::string_view name,
+                                       std::string_view defaultExt);
 // Closes the block's output now, so that a write the system could not take counts as well:
 // "Write fault" and kFail then (the block's frame says "Deleting").
-[[nodiscard]] Status finishBlockOutput(PackerContext& ctx);
-[[nodiscard]] Status createBlockOutput(PackerContext& ctx, std::string_view name,
-                                       std::string_view defaultExt);
-// Opens and reads a picture into ctx.picture (closing ctx.input afterwards when close is set).
-[[nodiscard]] Status readInputPicture(PackerContext& ctx, std::string_view name, bool close);
-// Loads a conversion palette into ctx.target and converts ctx.picture with ctx.conversion
-// (the calling flow sets ctx.conversion.excludeTransparent first); a true-colour picture is
+[[nodiscard]] Status finishBlockOutput(PackerContext& ctx, Block& block);
+
+// Opens the picture file name as input and reads it into picture; input stays open.
+[[nodiscard]] Status readInputPicture(PackerContext& ctx, std::string_view name, DataFile& input,
+                                      Picture& picture);
+// Loads the palette name and converts picture to it with settings; a true-colour picture is
 // mapped, its transparent pixels to transparent. With no name nothing is converted, and a
-// true-colour picture is refused (it names ctx.input).
-[[nodiscard]] Status convertToPalette(PackerContext& ctx, std::string_view name, std::string_view defaultExt,
-                                      uint8_t transparent = 0);
-// Reads the next line of a BM or FRAME block into line: its L and S switches set
-// ctx.conversion (transparent colour not excluded), and its picture, converted to the line's
-// .PAL palette when it names one, comes into ctx.picture.
-[[nodiscard]] Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, ArgList& line);
+// true-colour picture is refused (it names input, the file it came from).
+[[nodiscard]] Status convertToPalette(PackerContext& ctx, Picture& picture, const DataFile& input,
+                                      std::string_view name, std::string_view defaultExt,
+                                      const PaletteConversionSettings& settings, uint8_t transparent = 0);
+
+// A picture line of a BM or FRAME block: its words and its text (normalised).
+struct PictureLine {
+  ArgList args;
+  std::string text;
+};
+// Reads the next picture line of a BM or FRAME block into line and its picture into picture:
+// converted with the line's L and S switches (transparent colour not excluded) to the line's
+// .PAL palette when it names one.
+[[nodiscard]] Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, PictureLine& line,
+                                     Picture& picture);
 
 void runPackerMakefile(PackerContext& ctx, std::string_view name);
 
@@ -72,33 +85,34 @@ struct FmeParams;
 [[nodiscard]] Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture,
                                   const FmeParams& params);
 
-// One complete DELT of picture at the file's position, after its 32-bit size when sizePrefix
-// (an ANIM member); source is the file the picture came from, named when the picture is refused.
-[[nodiscard]] Status writeDelt(PackerContext& ctx, DataFile& file, const Picture& picture,
-                               const DataFile& source, bool sizePrefix = false);
-// Every DELT and ANIM picture is converted with light colours allowed and colour 0 usable; with
-// the S switch no opaque pixel may turn into the transparent colour.
-void setLfdPaletteSettings(PackerContext& ctx, bool solidSwitch);
+// One complete DELT of picture at the file's position, background its transparent colour,
+// after its 32-bit size when sizePrefix (an ANIM member); source is the file the picture came
+// from, named when the picture is refused.
+[[nodiscard]] Status writeDelt(ToolContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
+                               uint8_t background, bool sizePrefix = false);
+// The settings every DELT and ANIM picture is converted with: light colours allowed and colour 0
+// usable; with the S switch no opaque pixel may turn into the transparent colour.
+PaletteConversionSettings lfdConversion(const PaletteConversionSettings& run, bool solidSwitch);
 
-// Command-line flows (argument roles settled: File2 output, File3 palette).
-void packBm(PackerContext& ctx);
-void packFme(PackerContext& ctx);
-void packDelt(PackerContext& ctx);
+// Command-line flows (argument roles settled: File2 output, File3 palette); line is the
+// normalised command tail, for the values of switch words.
+void packBm(PackerContext& ctx, const ArgList& args, std::string_view line);
+void packFme(PackerContext& ctx, const ArgList& args);
+void packDelt(PackerContext& ctx, const ArgList& args);
 
-// Makefile blocks. Each gets the makefile and its split statement line (File1 the keyword), and
-// returns kOk when its output is complete; it ends each message that leaves its line open with
-// reportLine. The frame then closes ctx.input and ctx.output (a failed close is a write fault),
-// deletes the output of a failed block that created one, and skips to the empty line.
-using BlockHandler = Status (*)(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runSimpleBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runAnimatedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runSwitchBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runFrameBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runDeltBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runAnimBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runFilmBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runLfdBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
-[[nodiscard]] Status runGobBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args);
+// Makefile blocks. Each reads its lines from block.makefile and returns kOk when its output is
+// complete; it ends each message that leaves its line open with reportLine. The frame then
+// closes or deletes the output and skips to the empty line.
+using BlockHandler = Status (*)(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runSimpleBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runAnimatedBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runSwitchBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runFrameBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runDeltBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runAnimBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runFilmBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runLfdBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runGobBlock(PackerContext& ctx, Block& block);
 
 // A failed step of a block: ends the open line with the makefile line number.
 inline Status failLine(PackerContext& ctx) {
