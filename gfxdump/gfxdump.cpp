@@ -155,7 +155,7 @@ void openPreview(DumperContext& ctx) {
 }
 
 // The sheet of every picture the flow decoded.
-void saveContactSheet(DumperContext& ctx) {
+void saveContactSheet(DumperContext& ctx, const DataFile& input) {
   std::vector<Picture> pictures = std::move(ctx.sheetPictures);
   ctx.sheetPictures.clear();
   if (pictures.empty()) return;
@@ -167,34 +167,35 @@ void saveContactSheet(DumperContext& ctx) {
     ctx.console.error(made.message);
     return;
   }
-  if (createPictureOutput(ctx, ctx.contactSheetName) != kOk) {
+  DataFile output;
+  if (createPictureOutput(ctx, input, output, ctx.contactSheetName) != kOk) {
     ctx.console.endLine();
     return;
   }
-  ctx.console.line("Saving " + fileNameOf(ctx.output));
-  (void)savePictureFile(ctx, ctx.output, sheet, ctx.pictureOutputType, false);
+  ctx.console.line("Saving " + fileNameOf(output));
+  (void)savePictureFile(ctx, output, sheet, ctx.pictureOutputType, false);
 }
 
-FlowEnd dispatch(DumperContext& ctx) {
+FlowEnd dispatch(DumperContext& ctx, DataFile& input) {
   switch (ctx.mode) {
     case DumpMode::Lfd:
-      return unpackLfd(ctx);
+      return unpackLfd(ctx, input);
     case DumpMode::Gob:
-      return unpackGob(ctx);
+      return unpackGob(ctx, input);
     case DumpMode::Fme:
-      return unpackFme(ctx);
+      return unpackFme(ctx, input);
     case DumpMode::Delt:
-      return unpackDelt(ctx);
+      return unpackDelt(ctx, input);
     case DumpMode::Anim:
-      return unpackAnim(ctx);
+      return unpackAnim(ctx, input);
     case DumpMode::Film:
-      return unpackFilm(ctx);
+      return unpackFilm(ctx, input);
     case DumpMode::Palette:
-      return unpackPalette(ctx);
+      return unpackPalette(ctx, input);
     case DumpMode::Bm:
       break;
   }
-  return unpackBm(ctx);
+  return unpackBm(ctx, input);
 }
 
 void finish(DumperContext& ctx) {
@@ -212,8 +213,6 @@ void finish(DumperContext& ctx) {
     }
   }
   if (ctx.makefileFailed) reportFileError(ctx, msg::kWriteFault, ctx.makefile);
-  (void)ctx.input.close();
-  (void)ctx.output.close();
   ctx.preview.reset();
   ctx.screen.reset();
 }
@@ -253,7 +252,9 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
   // Ended normally, after a failure, or by the user: the same ending. As the pictures saved
   // before a failure stay, the sheet holds the pictures decoded before it; ending the program
   // from the preview saves nothing more.
-  if (dispatch(ctx) == FlowEnd::Done && ctx.contactSheet) saveContactSheet(ctx);
+  DataFile input;
+  if (dispatch(ctx, input) == FlowEnd::Done && ctx.contactSheet) saveContactSheet(ctx, input);
+  (void)input.close();
   finish(ctx);
 }
 

@@ -278,16 +278,17 @@ TEST(GfxdumpDriver, MakefileWriteFaultIsNotTheInputsFault) {
   gfxkit::DumperContext ctx(out, dir.path());
   ctx.makefileWanted = true;
   testkit::writeFile(dir / "in.bm", {1});
-  ASSERT_EQ(gfxkit::openInput(ctx, ctx.input, "IN.BM", ""), gfxkit::kOk);
+  gfxkit::DataFile input;
+  ASSERT_EQ(gfxkit::openInput(ctx, input, "IN.BM", ""), gfxkit::kOk);
   ASSERT_TRUE(gfxkit::createExact(ctx, ctx.makefile, "FULL.TXT"));
   gfxkit::writeMakefileLine(ctx, std::string(70000, 'x'));
   EXPECT_TRUE(ctx.makefileFailed);
-  EXPECT_EQ(gfxkit::takeIoError(ctx.input), 0);
+  EXPECT_EQ(gfxkit::takeIoError(input), 0);
   uint8_t two[2];
-  EXPECT_EQ(gfxkit::readChecked(ctx.input, two, 2),
+  EXPECT_EQ(gfxkit::readChecked(input, two, 2),
             1u);  // a short read of the flow, still to be reported, survives the line
   gfxkit::writeMakefileLine(ctx, std::string(70000, 'x'));
-  EXPECT_EQ(gfxkit::takeIoError(ctx.input), 1);
+  EXPECT_EQ(gfxkit::takeIoError(input), 1);
   EXPECT_EQ(out.str(), "");
 }
 

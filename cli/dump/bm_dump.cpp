@@ -23,15 +23,16 @@ std::string transparencySwitch(uint8_t byte) {
   return std::string("/t=$") + kHex[byte >> 4] + kHex[byte & 15];
 }
 
-FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
-  if (reportResult(ctx, decodeSingleBm(ctx.input, header, decodeLimits(ctx), ctx.picture), ctx.input) != kOk)
+FlowEnd unpackSingleBm(DumperContext& ctx, DataFile& input, const uint8_t* header, Picture& picture) {
+  if (reportResult(ctx, decodeSingleBm(input, header, decodeLimits(ctx), picture), input) != kOk)
     return FlowEnd::Done;
-  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  if (showIfWanted(ctx, picture) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   // With /V nothing is created; the makefile names the file the picture would have gone to.
   std::string pictureName = outputPictureName(ctx);
+  DataFile output;
   if (ctx.convertPictures) {
-    if (createPictureOutput(ctx, ctx.outputName) != kOk) return FlowEnd::Done;
-    pictureName = fileNameOf(ctx.output);
+    if (createPictureOutput(ctx, input, output, ctx.outputName) != kOk) return FlowEnd::Done;
+    pictureName = fileNameOf(output);
   }
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
@@ -45,13 +46,13 @@ FlowEnd unpackSingleBm(DumperContext& ctx, const uint8_t* header) {
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");
   }
-  if (ctx.convertPictures) (void)saveOpenedPicture(ctx);
+  if (ctx.convertPictures) (void)saveOpenedPicture(ctx, output, picture);
   return FlowEnd::Done;
 }
 
-FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
+FlowEnd unpackMultipleBm(DumperContext& ctx, DataFile& input, const uint8_t* header, Picture& picture) {
   uint8_t frameRate = 0;
-  if (reportResult(ctx, decodeBmFrameRate(ctx.input, frameRate), ctx.input) != kOk) return FlowEnd::Done;
+  if (reportResult(ctx, decodeBmFrameRate(input, frameRate), input) != kOk) return FlowEnd::Done;
   const uint16_t frames = load16(header + bm::kHeightAgain);
 
   if (ctx.makefileWanted) {
@@ -68,20 +69,20 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, const uint8_t* header) {
   }
 
   const int count = int16_t(frames);
-  BmFrames animation(ctx, count > 0 ? unsigned(count) : 0, frameRate);
+  BmFrames animation(ctx, input, picture.palette, count > 0 ? unsigned(count) : 0, frameRate);
   SubBitmapNamer namer(ctx.outputName, ctx.outputExt);
   for (int i = 0; i < count; ++i) {
     uint8_t sub[bm::kSubHeaderSize] = {};
     uint64_t pixelsAt = 0;
-    if (reportResult(ctx, decodeBmSubHeader(ctx.input, unsigned(i), sub, pixelsAt), ctx.input) != kOk)
+    if (reportResult(ctx, decodeBmSubHeader(input, unsigned(i), sub, pixelsAt), input) != kOk)
       return FlowEnd::Done;
     const std::string name = namer.next();
-    if (reportResult(ctx, decodeSubBitmap(ctx.input, sub, pixelsAt, decodeLimits(ctx), ctx.picture),
-                     ctx.input) != kOk)
+    if (reportResult(ctx, decodeSubBitmap(input, sub, pixelsAt, decodeLimits(ctx), picture), input) != kOk)
       return FlowEnd::Done;
-    if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
+    if (showIfWanted(ctx, picture, placeText(size_t(i), size_t(count)), &animation, size_t(i)) ==
+        FlowEnd::EndProgram)
       return FlowEnd::EndProgram;
-    if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && savePictureAs(ctx, input, name, picture) != kOk) return FlowEnd::Done;
     std::string line = shortNameOf(name);
     if (sub[bm::kSubTransparency] != bm::kOpaque)
       line += " " + transparencySwitch(sub[bm::kSubTransparency]) + " ";
@@ -114,13 +115,14 @@ std::string SubBitmapNamer::next() {
   return dir_ + stem + ext_;
 }
 
-FlowEnd unpackBm(DumperContext& ctx) {
-  if (openInput(ctx, ctx.input, ctx.command.file(1), ".bm") != kOk) return FlowEnd::Done;
-  loadPictureOutputPalette(ctx, ".pal");
+FlowEnd unpackBm(DumperContext& ctx, DataFile& input) {
+  if (openInput(ctx, input, ctx.command.file(1), ".bm") != kOk) return FlowEnd::Done;
+  Picture picture;
+  picture.palette = loadPictureOutputPalette(ctx, ".pal");
   uint8_t header[bm::kHeaderSize] = {};
-  if (reportResult(ctx, decodeBmHeader(ctx.input, header), ctx.input) != kOk) return FlowEnd::Done;
-  if (isMultipleBm(header)) return unpackMultipleBm(ctx, header);
-  return unpackSingleBm(ctx, header);
+  if (reportResult(ctx, decodeBmHeader(input, header), input) != kOk) return FlowEnd::Done;
+  if (isMultipleBm(header)) return unpackMultipleBm(ctx, input, header, picture);
+  return unpackSingleBm(ctx, input, header, picture);
 }
 
 }  // namespace gfxkit

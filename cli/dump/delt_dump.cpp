@@ -63,16 +63,15 @@ void warnStoredBackground(DumperContext& ctx, const StoredColours& stored, const
   reportFileWarning(ctx, what, fileNameOf(file));
 }
 
-// The colours the stored pixels of all count members have, decoded once more into the picture
-// (the members have all been read without a fault; the last one is left in it, as before).
-StoredColours storedColours(DumperContext& ctx, int16_t count) {
+// The colours the stored pixels of all count members have, decoded once more into member (the
+// members have all been read without a fault).
+StoredColours storedColours(DumperContext& ctx, DataFile& input, int16_t count, Picture& member) {
   StoredColours stored{};
-  Picture& member = ctx.picture;
   uint64_t position = firstAnimMember();
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
-    if (!decodeAnimMemberSize(ctx.input, position, size).ok()) break;
-    (void)decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex, decodeLimits(ctx), member,
+    if (!decodeAnimMemberSize(input, position, size).ok()) break;
+    (void)decodeAnimMember(input, position, size, ctx.backgroundIndex, decodeLimits(ctx), member,
                            position, &stored);
   }
   return stored;
@@ -99,17 +98,18 @@ Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& pict
   return status;
 }
 
-FlowEnd unpackDelt(DumperContext& ctx) {
-  if (openInput(ctx, ctx.input, ctx.command.file(1), ".dlt") != kOk) return FlowEnd::Done;
-  const uint64_t size = sizeOf(ctx.input);
-  if (readDelt(ctx, ctx.input, size > UINT32_MAX ? UINT32_MAX : uint32_t(size), ctx.picture) != kOk)
+FlowEnd unpackDelt(DumperContext& ctx, DataFile& input) {
+  if (openInput(ctx, input, ctx.command.file(1), ".dlt") != kOk) return FlowEnd::Done;
+  const uint64_t size = sizeOf(input);
+  Picture picture;
+  if (readDelt(ctx, input, size > UINT32_MAX ? UINT32_MAX : uint32_t(size), picture) != kOk)
     return FlowEnd::Done;
-  loadPictureOutputPalette(ctx, ".plt");
+  picture.palette = loadPictureOutputPalette(ctx, ".plt");
   // Shown before the picture file is created, so that ending the program from the preview
   // leaves no empty picture behind.
-  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  if (showIfWanted(ctx, picture) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   std::string pictureName;
-  if (saveFlowPicture(ctx, pictureName) != kOk) return FlowEnd::Done;
+  if (saveFlowPicture(ctx, input, picture, pictureName) != kOk) return FlowEnd::Done;
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "DELT " + shortNameOf(ctx.command.file(1)));
@@ -118,12 +118,13 @@ FlowEnd unpackDelt(DumperContext& ctx) {
   return FlowEnd::Done;
 }
 
-FlowEnd unpackAnim(DumperContext& ctx) {
-  if (openInput(ctx, ctx.input, ctx.command.file(1), ".anm") != kOk) return FlowEnd::Done;
-  loadPictureOutputPalette(ctx, ".pal");
+FlowEnd unpackAnim(DumperContext& ctx, DataFile& input) {
+  if (openInput(ctx, input, ctx.command.file(1), ".anm") != kOk) return FlowEnd::Done;
+  Picture picture;
+  picture.palette = loadPictureOutputPalette(ctx, ".pal");
   int16_t count = 0;
-  if (reportResult(ctx, decodeAnimCount(ctx.input, count), ctx.input) != kOk) return FlowEnd::Done;
-  AnimMembers animation(ctx, count > 0 ? unsigned(count) : 0);
+  if (reportResult(ctx, decodeAnimCount(input, count), input) != kOk) return FlowEnd::Done;
+  AnimMembers animation(ctx, input, picture.palette, count > 0 ? unsigned(count) : 0);
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "ANIM " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(count));
@@ -134,19 +135,18 @@ FlowEnd unpackAnim(DumperContext& ctx) {
   bool storesBackground = false;  // in any member: one background colour serves them all
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
-    if (reportResult(ctx, decodeAnimMemberSize(ctx.input, position, size), ctx.input) != kOk)
-      return FlowEnd::Done;
+    if (reportResult(ctx, decodeAnimMemberSize(input, position, size), input) != kOk) return FlowEnd::Done;
     const std::string name = namer.next();
-    const CodecResult member =
-        decodeAnimMember(ctx.input, position, size, ctx.backgroundIndex, decodeLimits(ctx), ctx.picture,
-                         position, nullptr, &storesBackground);
-    if (reportResult(ctx, member, ctx.input) != kOk) return FlowEnd::Done;
-    if (showIfWanted(ctx, placeText(size_t(i), size_t(count)), &animation, size_t(i)) == FlowEnd::EndProgram)
+    const CodecResult member = decodeAnimMember(input, position, size, ctx.backgroundIndex, decodeLimits(ctx),
+                                                picture, position, nullptr, &storesBackground);
+    if (reportResult(ctx, member, input) != kOk) return FlowEnd::Done;
+    if (showIfWanted(ctx, picture, placeText(size_t(i), size_t(count)), &animation, size_t(i)) ==
+        FlowEnd::EndProgram)
       return FlowEnd::EndProgram;
-    if (ctx.convertPictures && savePictureAs(ctx, name) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && savePictureAs(ctx, input, name, picture) != kOk) return FlowEnd::Done;
     if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
   }
-  if (storesBackground) warnStoredBackground(ctx, storedColours(ctx, count), ctx.input);
+  if (storesBackground) warnStoredBackground(ctx, storedColours(ctx, input, count, picture), input);
   return FlowEnd::Done;
 }
 

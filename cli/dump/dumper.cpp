@@ -29,10 +29,11 @@ void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool fu
   writeMakefileLine(ctx, "");
 }
 
-FlowEnd showIfWanted(DumperContext& ctx, std::string place, AnimationSource* animation, size_t frame) {
-  if (ctx.contactSheet) ctx.sheetPictures.push_back(ctx.picture);
+FlowEnd showIfWanted(DumperContext& ctx, const Picture& picture, std::string place, AnimationSource* animation,
+                     size_t frame) {
+  if (ctx.contactSheet) ctx.sheetPictures.push_back(picture);
   if (!ctx.showPictures || !ctx.preview) return FlowEnd::Done;
-  const ShownPicture shown(ctx.picture, ctx.command.file(1), std::move(place), animation, frame);
+  const ShownPicture shown(picture, ctx.command.file(1), std::move(place), animation, frame);
   return ctx.preview->show(shown) == PreviewResult::EndProgram ? FlowEnd::EndProgram : FlowEnd::Done;
 }
 
@@ -40,12 +41,12 @@ std::string placeText(size_t index, size_t count) {
   return std::to_string(index + 1) + "/" + std::to_string(count);
 }
 
-void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
+Palette loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
   // Entries that a PLT range does not cover keep the default colours.
-  ctx.picture.palette = defaultPalette();
+  Palette palette = defaultPalette();
   if (!ctx.paletteName.empty()) {
     // The opening message and the range warning leave their line open; the run goes on.
-    if (loadPalette(ctx, ctx.paletteName, defaultExt, ctx.picture.palette, PaletteLoader::Dumper) == kOk) {
+    if (loadPalette(ctx, ctx.paletteName, defaultExt, palette, PaletteLoader::Dumper) == kOk) {
       // The makefile names the palette with the extension it was opened with: an ANIM's "pal"
       // is pal.pal, which GFXPACK's ANIM lines (default ".plt") would otherwise miss.
       ctx.paletteName = composeName("", ctx.paletteName, defaultExt);
@@ -54,69 +55,71 @@ void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt) {
       if (ctx.preview &&
           loadColormapBesidePalette(ctx, composeName(ctx.dirs.inDir, ctx.paletteName, ""), colormap))
         ctx.preview->setColormap(&colormap);
-      return;
+      return palette;
     }
   }
-  ctx.picture.palette = defaultPalette();
   ctx.paletteName.clear();
+  return defaultPalette();
 }
 
 std::string outputPictureName(const DumperContext& ctx) {
   return composeName(ctx.dirs.outDir, ctx.outputName, ctx.outputExt);
 }
 
-Status saveOpenedPicture(DumperContext& ctx) {
-  return savePictureFile(ctx, ctx.output, ctx.picture, ctx.pictureOutputType, true);
+Status saveOpenedPicture(DumperContext& ctx, DataFile& output, const Picture& picture) {
+  return savePictureFile(ctx, output, picture, ctx.pictureOutputType, true);
 }
 
-bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedName) {
-  return wouldReplace(ctx, composedName, ctx.input) || wouldReplace(ctx, composedName, ctx.makefile);
+bool wouldOverwriteOpenFile(const DumperContext& ctx, const DataFile& input, std::string_view composedName) {
+  return wouldReplace(ctx, composedName, input) || wouldReplace(ctx, composedName, ctx.makefile);
 }
 
-bool startMemberFile(DumperContext& ctx, const std::string& outName, uint64_t offset, uint64_t size,
-                     bool sayReadFault) {
+bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output, const std::string& outName,
+                     uint64_t offset, uint64_t size, bool sayReadFault) {
   if (!ctx.convertPictures) {
     ctx.console.text(outName + " " + std::to_string(size) + " bytes");
     return true;
   }
   // A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD with
   // /m) would truncate a file that is still being read or written.
-  if (wouldOverwriteOpenFile(ctx, composeName(ctx.dirs.outDir, outName, ""))) {
+  if (wouldOverwriteOpenFile(ctx, input, composeName(ctx.dirs.outDir, outName, ""))) {
     ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
     return false;
   }
-  if (createOutput(ctx, ctx.output, outName, "") != kOk) return false;
+  if (createOutput(ctx, output, outName, "") != kOk) return false;
   ctx.console.text(std::string(msg::kWriting) + outName);
-  if (copyRange(ctx.input, offset, size, ctx.output) < size) {
+  if (copyRange(input, offset, size, output) < size) {
     // The archive ended inside this member: no half member is left behind.
     ctx.console.endLine();
-    if (sayReadFault) reportFileError(ctx, msg::kReadFault, ctx.input);
-    deleteOutput(ctx, ctx.output);
+    if (sayReadFault) reportFileError(ctx, msg::kReadFault, input);
+    deleteOutput(ctx, output);
     return false;
   }
   return true;
 }
 
-Status createPictureOutput(DumperContext& ctx, std::string_view name) {
+Status createPictureOutput(DumperContext& ctx, const DataFile& input, DataFile& output, std::string_view name) {
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
-  if (wouldOverwriteOpenFile(ctx, composed)) {
+  if (wouldOverwriteOpenFile(ctx, input, composed)) {
     ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + composed.substr(0, msg::kMaxName));
     return kFail;
   }
-  return createOutput(ctx, ctx.output, name, ctx.outputExt);
+  return createOutput(ctx, output, name, ctx.outputExt);
 }
 
-Status saveFlowPicture(DumperContext& ctx, std::string& pictureName) {
+Status saveFlowPicture(DumperContext& ctx, const DataFile& input, const Picture& picture, std::string& pictureName) {
   pictureName = outputPictureName(ctx);
   if (!ctx.convertPictures) return kOk;
-  if (createPictureOutput(ctx, ctx.outputName) != kOk) return kFail;
-  pictureName = fileNameOf(ctx.output);
-  return saveOpenedPicture(ctx);
+  DataFile output;
+  if (createPictureOutput(ctx, input, output, ctx.outputName) != kOk) return kFail;
+  pictureName = fileNameOf(output);
+  return saveOpenedPicture(ctx, output, picture);
 }
 
-Status savePictureAs(DumperContext& ctx, std::string_view name) {
-  if (createPictureOutput(ctx, name) != kOk) return kFail;
-  return saveOpenedPicture(ctx);
+Status savePictureAs(DumperContext& ctx, const DataFile& input, std::string_view name, const Picture& picture) {
+  DataFile output;
+  if (createPictureOutput(ctx, input, output, name) != kOk) return kFail;
+  return saveOpenedPicture(ctx, output, picture);
 }
 
 }  // namespace gfxkit

@@ -41,9 +41,6 @@ struct DumperContext : ToolContext {
   DataFile makefile;            // open when makefileWanted
   bool makefileFailed = false;  // a makefile line could not be written; reported at the end
 
-  DataFile input;
-  DataFile output;
-  Picture picture;
 
   // The preview screen: supplied by main (the SDL window) or a test (a fake screen).
   // When showPictures is set and no screen can be had, the driver reports it and goes on.
@@ -64,41 +61,45 @@ void printDumperHelp(DumperContext& ctx, std::string_view message);
 
 void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool full);
 void writeMakefileLine(DumperContext& ctx, std::string_view text);
-// Shows ctx.picture when pictures are shown, its title naming the input and place (its place in
+// Shows picture when pictures are shown, its title naming the input and place (its place in
 // the file, "3/12"), with the animation the picture belongs to (frame being its frame there);
 // EndProgram when the user ended the program. With /C a copy of the picture is kept for the
 // contact sheet first.
-FlowEnd showIfWanted(DumperContext& ctx, std::string place = {}, AnimationSource* animation = nullptr,
-                     size_t frame = 0);
+FlowEnd showIfWanted(DumperContext& ctx, const Picture& picture, std::string place = {},
+                     AnimationSource* animation = nullptr, size_t frame = 0);
 // "3/12": picture index (from 0) of count, as the title counts.
 std::string placeText(size_t index, size_t count);
-// The picture's palette: the named one (default extension given), else defaultPalette, in
-// which case paletteName is forgotten.
-void loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt);
+// The output pictures' palette: the named one (default extension given), else defaultPalette,
+// in which case paletteName is forgotten.
+Palette loadPictureOutputPalette(DumperContext& ctx, std::string_view defaultExt);
 // The name the output picture is created under (also with /V, when it is not created).
 std::string outputPictureName(const DumperContext& ctx);
-// Creates name as a picture file (default extension outputExt) and saves ctx.picture into it;
-// a failed save deletes the half-written file. The file is closed afterwards.
-[[nodiscard]] Status savePictureAs(DumperContext& ctx, std::string_view name);
-// Creates ctx.output as a picture file (default extension outputExt); a name that would land on
-// the input or the open makefile is refused with the creating error, since both are still in use.
-[[nodiscard]] Status createPictureOutput(DumperContext& ctx, std::string_view name);
+// Creates name as a picture file (default extension outputExt) and saves picture into it; a
+// failed save deletes the half-written file. The file is closed afterwards. input is the file the
+// run dumps (see createPictureOutput).
+[[nodiscard]] Status savePictureAs(DumperContext& ctx, const DataFile& input, std::string_view name,
+                                   const Picture& picture);
+// Creates output as a picture file (default extension outputExt); a name that would land on the
+// input or the open makefile is refused with the creating error, since both are still in use.
+[[nodiscard]] Status createPictureOutput(DumperContext& ctx, const DataFile& input, DataFile& output,
+                                         std::string_view name);
 // Whether creating this (composed) name would truncate the input or the open makefile.
-bool wouldOverwriteOpenFile(const DumperContext& ctx, std::string_view composedName);
-// An archive member, size bytes from offset of the input: written to ctx.output as the file
-// outName ("Writing NAME", left open for the caller to close), or, when no files are made, only
-// named with its size; the line is left open. False when the run ends here: the error is said
-// and nothing half-written is left (a member the archive's end cuts short is a read fault when
+bool wouldOverwriteOpenFile(const DumperContext& ctx, const DataFile& input, std::string_view composedName);
+// An archive member, size bytes from offset of input: written to output as the file outName
+// ("Writing NAME", left open for the caller to close), or, when no files are made, only named
+// with its size; the line is left open. False when the run ends here: the error is said and
+// nothing half-written is left (a member the archive's end cuts short is a read fault when
 // sayReadFault).
-[[nodiscard]] bool startMemberFile(DumperContext& ctx, const std::string& outName, uint64_t offset,
-                                   uint64_t size, bool sayReadFault);
-// Saves ctx.picture into the freshly created ctx.output and closes it; a failed save or close
-// deletes the half-written file.
-[[nodiscard]] Status saveOpenedPicture(DumperContext& ctx);
-// A one-picture flow's output: ctx.picture saved as ctx.outputName, unless /V, which creates
+[[nodiscard]] bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output,
+                                   const std::string& outName, uint64_t offset, uint64_t size, bool sayReadFault);
+// Saves picture into the freshly created output and closes it; a failed save or close deletes
+// the half-written file.
+[[nodiscard]] Status saveOpenedPicture(DumperContext& ctx, DataFile& output, const Picture& picture);
+// A one-picture flow's output: picture saved as ctx.outputName, unless /V, which creates
 // nothing. pictureName gets the name of the file written, or the one it would have had, for
 // the makefile.
-[[nodiscard]] Status saveFlowPicture(DumperContext& ctx, std::string& pictureName);
+[[nodiscard]] Status saveFlowPicture(DumperContext& ctx, const DataFile& input, const Picture& picture,
+                                     std::string& pictureName);
 
 struct FmeInfo;
 // The FME in file into picture (size and pixels; the palette is left alone), its faults reported.
@@ -122,19 +123,21 @@ class SubBitmapNamer {
   std::unordered_set<std::string> used_;
 };
 
-FlowEnd unpackBm(DumperContext& ctx);
-FlowEnd unpackFme(DumperContext& ctx);
-FlowEnd unpackDelt(DumperContext& ctx);
-FlowEnd unpackAnim(DumperContext& ctx);
-FlowEnd unpackFilm(DumperContext& ctx);
+// The flows of the input kinds. Each opens File1 into input, which the driver closes when the
+// run is over (a contact sheet is saved after the flow, while it is still open).
+FlowEnd unpackBm(DumperContext& ctx, DataFile& input);
+FlowEnd unpackFme(DumperContext& ctx, DataFile& input);
+FlowEnd unpackDelt(DumperContext& ctx, DataFile& input);
+FlowEnd unpackAnim(DumperContext& ctx, DataFile& input);
+FlowEnd unpackFilm(DumperContext& ctx, DataFile& input);
 // File1 a palette: File2 (a palette name) gets it in the form its extension names, else a
 // swatch picture of it is saved.
-FlowEnd unpackPalette(DumperContext& ctx);
+FlowEnd unpackPalette(DumperContext& ctx, DataFile& input);
 // The name ends in a palette file's extension (.pal, .plt, .act, .gpl).
 bool isPaletteFileName(std::string_view name);
 // 16 x 16 squares, colour i at row i div 16 and column i mod 16 counted from the top left.
 Picture paletteSwatch(const Palette& palette);
-FlowEnd unpackLfd(DumperContext& ctx);
-FlowEnd unpackGob(DumperContext& ctx);
+FlowEnd unpackLfd(DumperContext& ctx, DataFile& input);
+FlowEnd unpackGob(DumperContext& ctx, DataFile& input);
 
 }  // namespace gfxkit

@@ -44,17 +44,17 @@ void writeScript(DumperContext& ctx, const FilmRead& film) {
 
 }  // namespace
 
-FlowEnd unpackFilm(DumperContext& ctx) {
-  if (openInput(ctx, ctx.input, ctx.command.file(1), ".flm") != kOk) return FlowEnd::Done;
-  ctx.console.line("Processing " + fileNameOf(ctx.input));
+FlowEnd unpackFilm(DumperContext& ctx, DataFile& input) {
+  if (openInput(ctx, input, ctx.command.file(1), ".flm") != kOk) return FlowEnd::Done;
+  ctx.console.line("Processing " + fileNameOf(input));
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", false);
-    writeMakefileLine(ctx, "FILM " + shortNameOf(fileNameOf(ctx.input)));
+    writeMakefileLine(ctx, "FILM " + shortNameOf(fileNameOf(input)));
   }
   FilmRead film;
-  const CodecResult result = decodeFilm(ctx.input, film);
+  const CodecResult result = decodeFilm(input, film);
   writeScript(ctx, film);
-  (void)reportResult(ctx, result, ctx.input);
+  (void)reportResult(ctx, result, input);
   return FlowEnd::Done;
 }
 

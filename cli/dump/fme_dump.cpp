@@ -25,22 +25,23 @@ Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info
   return reportResult(ctx, decodeFme(file, decodeLimits(ctx), picture, info), file);
 }
 
-FlowEnd unpackFme(DumperContext& ctx) {
-  if (openInput(ctx, ctx.input, ctx.command.file(1), ".fme") != kOk) return FlowEnd::Done;
+FlowEnd unpackFme(DumperContext& ctx, DataFile& input) {
+  if (openInput(ctx, input, ctx.command.file(1), ".fme") != kOk) return FlowEnd::Done;
   FmeInfo info;
-  if (readFme(ctx, ctx.input, ctx.picture, info) != kOk) return FlowEnd::Done;
-  (void)ctx.input.close();
+  Picture picture;
+  if (readFme(ctx, input, picture, info) != kOk) return FlowEnd::Done;
+  (void)input.close();
 
-  loadPictureOutputPalette(ctx, ".pal");
+  picture.palette = loadPictureOutputPalette(ctx, ".pal");
   // Shown before the picture file is created, so that ending the program from the preview
   // leaves no empty picture behind.
-  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  if (showIfWanted(ctx, picture) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   std::string pictureName;
-  if (saveFlowPicture(ctx, pictureName) != kOk) return FlowEnd::Done;
+  if (saveFlowPicture(ctx, input, picture, pictureName) != kOk) return FlowEnd::Done;
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
-    std::string frame = "FRAME " + shortNameOf(ctx.command.file(1)) + shiftsText(info, ctx.picture);
+    std::string frame = "FRAME " + shortNameOf(ctx.command.file(1)) + shiftsText(info, picture);
     if (info.flip != 0) frame += " /f=" + std::to_string(info.flip);
     writeMakefileLine(ctx, frame);
     std::string line = shortNameOf(pictureName);

@@ -10,25 +10,26 @@ namespace gfxkit {
 const Picture* BmFrames::frame(size_t i) {
   uint8_t sub[bm::kSubHeaderSize] = {};
   uint64_t pixelsAt = 0;
-  picture_.palette = ctx_.picture.palette;
-  if (i >= count_ || !decodeBmSubHeader(ctx_.input, unsigned(i), sub, pixelsAt).ok() ||
-      !decodeSubBitmap(ctx_.input, sub, pixelsAt, decodeLimits(ctx_), picture_).ok())
+  picture_.palette = palette_;
+  if (i >= count_ || !decodeBmSubHeader(input_, unsigned(i), sub, pixelsAt).ok() ||
+      !decodeSubBitmap(input_, sub, pixelsAt, decodeLimits(ctx_), picture_).ok())
     return nullptr;
   return &picture_;
 }
 
-AnimMembers::AnimMembers(DumperContext& ctx, unsigned count) : ctx_(ctx), count_(count) {
+AnimMembers::AnimMembers(DumperContext& ctx, ByteSource& input, const Palette& palette, unsigned count)
+    : ctx_(ctx), input_(input), palette_(palette), count_(count) {
   starts_.push_back(firstAnimMember());
 }
 
 const Picture* AnimMembers::frame(size_t i) {
   if (i >= count_) return nullptr;
-  picture_.palette = ctx_.picture.palette;
+  picture_.palette = palette_;
   for (size_t k = std::min(i, starts_.size() - 1);; ++k) {
     uint32_t size = 0;
     uint64_t next = 0;
-    if (!decodeAnimMemberSize(ctx_.input, starts_[k], size).ok() ||
-        !decodeAnimMember(ctx_.input, starts_[k], size, ctx_.backgroundIndex, decodeLimits(ctx_), picture_,
+    if (!decodeAnimMemberSize(input_, starts_[k], size).ok() ||
+        !decodeAnimMember(input_, starts_[k], size, ctx_.backgroundIndex, decodeLimits(ctx_), picture_,
                           next)
              .ok())
       return nullptr;

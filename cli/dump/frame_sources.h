@@ -16,8 +16,8 @@ namespace gfxkit {
 // The sub-bitmaps of a multiple BM at the BM's frame rate (0 for a SWITCH, which does not play).
 class BmFrames final : public AnimationSource {
  public:
-  BmFrames(DumperContext& ctx, unsigned count, uint8_t frameRate)
-      : ctx_(ctx), count_(count), rate_(frameRate) {}
+  BmFrames(DumperContext& ctx, ByteSource& input, const Palette& palette, unsigned count, uint8_t frameRate)
+      : ctx_(ctx), input_(input), palette_(palette), count_(count), rate_(frameRate) {}
   double rate() const override { return rate_; }
   size_t frameCount() const override { return count_; }
   const Picture* frame(size_t i) override;
@@ -25,6 +25,8 @@ class BmFrames final : public AnimationSource {
 
  private:
   DumperContext& ctx_;
+  ByteSource& input_;
+  const Palette& palette_;
   unsigned count_;
   double rate_;
   Picture picture_;
@@ -36,7 +38,7 @@ class AnimMembers final : public AnimationSource {
  public:
   static constexpr double kRate = 10;
 
-  AnimMembers(DumperContext& ctx, unsigned count);
+  AnimMembers(DumperContext& ctx, ByteSource& input, const Palette& palette, unsigned count);
   double rate() const override { return kRate; }
   size_t frameCount() const override { return count_; }
   const Picture* frame(size_t i) override;
@@ -44,6 +46,8 @@ class AnimMembers final : public AnimationSource {
 
  private:
   DumperContext& ctx_;
+  ByteSource& input_;
+  const Palette& palette_;
   unsigned count_;
   std::vector<uint64_t> starts_;  // starts_[k]: where member k begins
   Picture picture_;

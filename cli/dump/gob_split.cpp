@@ -35,14 +35,14 @@ bool survivesTheLine(const std::string& name) {
 
 }  // namespace
 
-FlowEnd unpackGob(DumperContext& ctx) {
-  if (openInput(ctx, ctx.input, ctx.command.file(1), ".gob") != kOk) return FlowEnd::Done;
+FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
+  if (openInput(ctx, input, ctx.command.file(1), ".gob") != kOk) return FlowEnd::Done;
   std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
   ensureTrailingBackslash(dir);
 
   // Every entry is checked against the file first: a damaged GOB leaves no member behind.
   GobDirectory gob;
-  if (reportResult(ctx, decodeGob(ctx.input, gob), ctx.input) != kOk) return FlowEnd::Done;
+  if (reportResult(ctx, decodeGob(input, gob), input) != kOk) return FlowEnd::Done;
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
@@ -60,7 +60,8 @@ FlowEnd unpackGob(DumperContext& ctx) {
       ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
       return FlowEnd::Done;
     }
-    if (!startMemberFile(ctx, outName, member.offset, member.size, true)) return FlowEnd::Done;
+    DataFile output;
+    if (!startMemberFile(ctx, input, output, outName, member.offset, member.size, true)) return FlowEnd::Done;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
       std::string memberLine = fileName;
@@ -70,7 +71,7 @@ FlowEnd unpackGob(DumperContext& ctx) {
         memberLine += " " + member.name;
       writeMakefileLine(ctx, memberLine);
     }
-    if (ctx.convertPictures && closeOutput(ctx, ctx.output) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Done;
   }
   return FlowEnd::Done;
 }

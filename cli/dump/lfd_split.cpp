@@ -31,15 +31,15 @@ std::string extensionForType(const uint8_t* type, bool& known) {
 
 }  // namespace
 
-FlowEnd unpackLfd(DumperContext& ctx) {
-  if (openInput(ctx, ctx.input, ctx.command.file(1), ".lfd") != kOk) return FlowEnd::Done;
+FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
+  if (openInput(ctx, input, ctx.command.file(1), ".lfd") != kOk) return FlowEnd::Done;
   std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
   ensureTrailingBackslash(dir);
 
-  const uint64_t fileSize = sizeOf(ctx.input);
+  const uint64_t fileSize = sizeOf(input);
   uint32_t directoryBytes = 0;
   uint64_t position = 0;
-  const bool readable = decodeLfdDirectory(ctx.input, directoryBytes, position);
+  const bool readable = decodeLfdDirectory(input, directoryBytes, position);
 
   // The game takes the members its directory lists, and no more.
   const int32_t listed = int32_t(directoryBytes) / int32_t(lfd::kEntrySize);
@@ -53,7 +53,7 @@ FlowEnd unpackLfd(DumperContext& ctx) {
   MemberNames names(dir);
   LfdMemberEntry member;
   for (int32_t taken = 0; readable && position < fileSize && taken < listed; ++taken) {
-    if (!decodeLfdMember(ctx.input, position, member)) break;
+    if (!decodeLfdMember(input, position, member)) break;
     const uint8_t* entry = member.bytes.data();
     bool known = false;
     std::string ext = extensionForType(entry + lfd::kTypeOffset, known);
@@ -64,7 +64,9 @@ FlowEnd unpackLfd(DumperContext& ctx) {
       return FlowEnd::Done;
     }
 
-    if (!startMemberFile(ctx, outName, member.dataOffset, member.size, false)) return FlowEnd::Done;
+    DataFile output;
+    if (!startMemberFile(ctx, input, output, outName, member.dataOffset, member.size, false))
+      return FlowEnd::Done;
     position = member.dataOffset + member.size;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
@@ -72,17 +74,17 @@ FlowEnd unpackLfd(DumperContext& ctx) {
       if (!known) memberLine += " " + plainText(fieldText(entry + lfd::kTypeOffset, lfd::kTypeSize));
       writeMakefileLine(ctx, memberLine);
     }
-    if (ctx.convertPictures && closeOutput(ctx, ctx.output) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Done;
   }
   // Members stored after the listed ones are left where they are; say how many there are.
   unsigned unlisted = 0;
-  while (readable && position < fileSize && decodeLfdMember(ctx.input, position, member)) {
+  while (readable && position < fileSize && decodeLfdMember(input, position, member)) {
     ++unlisted;
     position = member.dataOffset + member.size;
   }
   if (unlisted != 0)
     ctx.console.warning("Warning: " + std::to_string(unlisted) + " member" + (unlisted == 1 ? "" : "s") +
-                        " not listed in the directory left out " + fileNameOf(ctx.input));
+                        " not listed in the directory left out " + fileNameOf(input));
   return FlowEnd::Done;
 }
 

@@ -42,28 +42,28 @@ Picture paletteSwatch(const Palette& palette) {
   return p;
 }
 
-FlowEnd unpackPalette(DumperContext& ctx) {
+FlowEnd unpackPalette(DumperContext& ctx, DataFile& input) {
   Palette palette = defaultPalette();
   const std::string& source = ctx.command.file(1);
   if (loadPalette(ctx, source, ".pal", palette, PaletteLoader::Dumper) != kOk) return FlowEnd::Done;
   const std::string name = ctx.outputName.empty() ? baseNameOf(source) : ctx.outputName;
   if (isPaletteFileName(name)) {
     if (!ctx.convertPictures) return FlowEnd::Done;
-    if (createOutput(ctx, ctx.output, name, "") != kOk) return FlowEnd::Done;
-    ctx.console.line("Writing " + fileNameOf(ctx.output));
-    encodePaletteAs(ctx.output, palette, lowerCase(extensionOf(name)));
-    (void)closeOutput(ctx, ctx.output);
+    DataFile output;
+    if (createOutput(ctx, output, name, "") != kOk) return FlowEnd::Done;
+    ctx.console.line("Writing " + fileNameOf(output));
+    encodePaletteAs(output, palette, lowerCase(extensionOf(name)));
+    (void)closeOutput(ctx, output);
     return FlowEnd::Done;
   }
-  ctx.picture = paletteSwatch(palette);
-  if (ctx.picture.pixels.empty()) {
+  const Picture swatch = paletteSwatch(palette);
+  if (swatch.pixels.empty()) {
     ctx.console.error("Low memory");
     return FlowEnd::Done;
   }
-  if (showIfWanted(ctx) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  if (showIfWanted(ctx, swatch) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   if (!ctx.convertPictures) return FlowEnd::Done;
-  if (createPictureOutput(ctx, name) != kOk) return FlowEnd::Done;
-  (void)saveOpenedPicture(ctx);
+  (void)savePictureAs(ctx, input, name, swatch);
   return FlowEnd::Done;
 }
 
