@@ -36,13 +36,14 @@ void printHelp(SpriteDumperContext& ctx) {
 
 // The run's palette: the named one, or the default one when none is named or it cannot be
 // read (the name is then forgotten, so the makefile asks for no conversion).
-void loadRunPalette(SpriteDumperContext& ctx) {
+Palette loadRunPalette(SpriteDumperContext& ctx) {
+  Palette palette = defaultPalette();
   if (!ctx.paletteName.empty() &&
-      loadPalette(ctx, ctx.paletteName, ".pal", ctx.picture.palette, PaletteLoader::SpriteDumper) == kOk)
-    return;
+      loadPalette(ctx, ctx.paletteName, ".pal", palette, PaletteLoader::SpriteDumper) == kOk)
+    return palette;
   // The loader's message leaves its line open, as every opening message does.
-  ctx.picture.palette = defaultPalette();
   ctx.paletteName.clear();
+  return defaultPalette();
 }
 
 void openPreview(SpriteDumperContext& ctx) {
@@ -104,19 +105,20 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   ctx.stem = cellStem(templateSource);
 
   if (ctx.save && !canSavePictures(ctx, ctx.pictureType)) return;
-  if (openInput(ctx, ctx.wax, ctx.waxName, ".wax") != kOk) return;
-  if (reportResult(ctx, collectWaxObjects(ctx.wax, ctx.objects), ctx.wax) != kOk) return;
-  loadRunPalette(ctx);
+  WaxInput wax;
+  if (openInput(ctx, wax.file, ctx.waxName, ".wax") != kOk) return;
+  if (reportResult(ctx, collectWaxObjects(wax.file, wax.objects), wax.file) != kOk) return;
+  const Palette palette = loadRunPalette(ctx);
   if (ctx.show) openPreview(ctx);
 
-  DumpEnd end = dumpCells(ctx);
+  DumpEnd end = dumpCells(ctx, wax, palette);
   if (end == DumpEnd::Terminated) {
     ctx.console.line("Terminated");
     return;
   }
   if (end == DumpEnd::Done && ctx.makefileWanted)
-    (void)writeSpriteMakefile(ctx, directoryOf(ctx.stem) + baseNameOf(ctx.waxName) + ".txt");
-  (void)ctx.wax.close();
+    (void)writeSpriteMakefile(ctx, wax, directoryOf(ctx.stem) + baseNameOf(ctx.waxName) + ".txt");
+  (void)wax.file.close();
   leavePreview(ctx);
 }
 

@@ -71,8 +71,8 @@ StoredColours storedColours(DumperContext& ctx, DataFile& input, int16_t count, 
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
     if (!decodeAnimMemberSize(input, position, size).ok()) break;
-    (void)decodeAnimMember(input, position, size, ctx.backgroundIndex, decodeLimits(ctx), member,
-                           position, &stored);
+    (void)decodeAnimMember(input, position, size, ctx.backgroundIndex, decodeLimits(ctx), member, position,
+                           &stored);
   }
   return stored;
 }

@@ -29,8 +29,8 @@ void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool fu
   writeMakefileLine(ctx, "");
 }
 
-FlowEnd showIfWanted(DumperContext& ctx, const Picture& picture, std::string place, AnimationSource* animation,
-                     size_t frame) {
+FlowEnd showIfWanted(DumperContext& ctx, const Picture& picture, std::string place,
+                     AnimationSource* animation, size_t frame) {
   if (ctx.contactSheet) ctx.sheetPictures.push_back(picture);
   if (!ctx.showPictures || !ctx.preview) return FlowEnd::Done;
   const ShownPicture shown(picture, ctx.command.file(1), std::move(place), animation, frame);
@@ -98,7 +98,8 @@ bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output, cons
   return true;
 }
 
-Status createPictureOutput(DumperContext& ctx, const DataFile& input, DataFile& output, std::string_view name) {
+Status createPictureOutput(DumperContext& ctx, const DataFile& input, DataFile& output,
+                           std::string_view name) {
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
   if (wouldOverwriteOpenFile(ctx, input, composed)) {
     ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + composed.substr(0, msg::kMaxName));
@@ -107,7 +108,8 @@ Status createPictureOutput(DumperContext& ctx, const DataFile& input, DataFile& 
   return createOutput(ctx, output, name, ctx.outputExt);
 }
 
-Status saveFlowPicture(DumperContext& ctx, const DataFile& input, const Picture& picture, std::string& pictureName) {
+Status saveFlowPicture(DumperContext& ctx, const DataFile& input, const Picture& picture,
+                       std::string& pictureName) {
   pictureName = outputPictureName(ctx);
   if (!ctx.convertPictures) return kOk;
   DataFile output;
@@ -116,7 +118,8 @@ Status saveFlowPicture(DumperContext& ctx, const DataFile& input, const Picture&
   return saveOpenedPicture(ctx, output, picture);
 }
 
-Status savePictureAs(DumperContext& ctx, const DataFile& input, std::string_view name, const Picture& picture) {
+Status savePictureAs(DumperContext& ctx, const DataFile& input, std::string_view name,
+                     const Picture& picture) {
   DataFile output;
   if (createPictureOutput(ctx, input, output, name) != kOk) return kFail;
   return saveOpenedPicture(ctx, output, picture);

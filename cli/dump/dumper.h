@@ -41,7 +41,6 @@ struct DumperContext : ToolContext {
   DataFile makefile;            // open when makefileWanted
   bool makefileFailed = false;  // a makefile line could not be written; reported at the end
 
-
   // The preview screen: supplied by main (the SDL window) or a test (a fake screen).
   // When showPictures is set and no screen can be had, the driver reports it and goes on.
   std::function<std::unique_ptr<PreviewScreen>(std::string& whyNot)> openScreen;
@@ -91,7 +90,8 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, const DataFile& input, std
 // nothing half-written is left (a member the archive's end cuts short is a read fault when
 // sayReadFault).
 [[nodiscard]] bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output,
-                                   const std::string& outName, uint64_t offset, uint64_t size, bool sayReadFault);
+                                   const std::string& outName, uint64_t offset, uint64_t size,
+                                   bool sayReadFault);
 // Saves picture into the freshly created output and closes it; a failed save or close deletes
 // the half-written file.
 [[nodiscard]] Status saveOpenedPicture(DumperContext& ctx, DataFile& output, const Picture& picture);

@@ -29,8 +29,7 @@ const Picture* AnimMembers::frame(size_t i) {
     uint32_t size = 0;
     uint64_t next = 0;
     if (!decodeAnimMemberSize(input_, starts_[k], size).ok() ||
-        !decodeAnimMember(input_, starts_[k], size, ctx_.backgroundIndex, decodeLimits(ctx_), picture_,
-                          next)
+        !decodeAnimMember(input_, starts_[k], size, ctx_.backgroundIndex, decodeLimits(ctx_), picture_, next)
              .ok())
       return nullptr;
     if (k + 1 == starts_.size()) starts_.push_back(next);

@@ -34,7 +34,8 @@ namespace {
   } else if (readInputPicture(ctx, pictureLine.file(1), input, picture) != kOk) {
     return kFail;
   }
-  return convertToPalette(ctx, picture, input, pictureLine.file(2), ".plt", settings, settings.backgroundIndex);
+  return convertToPalette(ctx, picture, input, pictureLine.file(2), ".plt", settings,
+                          settings.backgroundIndex);
 }
 
 }  // namespace
@@ -81,7 +82,8 @@ Status runDeltBlock(PackerContext& ctx, Block& block) {
   DataFile input;
   if (readDeltPictureLine(ctx, block.makefile, false, input, picture) != kOk) return failLine(ctx);
   ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
-  if (writeDelt(ctx, block.output, picture, input, ctx.conversion.backgroundIndex) != kOk) return failLine(ctx);
+  if (writeDelt(ctx, block.output, picture, input, ctx.conversion.backgroundIndex) != kOk)
+    return failLine(ctx);
   return kOk;
 }
 

@@ -10,7 +10,8 @@
 
 namespace gfxkit {
 
-Status createBlockOutput(PackerContext& ctx, Block& block, std::string_view name, std::string_view defaultExt) {
+Status createBlockOutput(PackerContext& ctx, Block& block, std::string_view name,
+                         std::string_view defaultExt) {
   if (createOutput(ctx, block.output, name, defaultExt) != kOk) return kFail;
   block.outputCreated = true;
   return kOk;

@@ -1,9 +1,9 @@
 #pragma once
 // GFXPACK: the context of one run and the flows and makefile blocks of its formats.
 #include <cstdint>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/args.h"
@@ -88,8 +88,8 @@ struct FmeParams;
 // One complete DELT of picture at the file's position, background its transparent colour,
 // after its 32-bit size when sizePrefix (an ANIM member); source is the file the picture came
 // from, named when the picture is refused.
-[[nodiscard]] Status writeDelt(ToolContext& ctx, DataFile& file, const Picture& picture, const DataFile& source,
-                               uint8_t background, bool sizePrefix = false);
+[[nodiscard]] Status writeDelt(ToolContext& ctx, DataFile& file, const Picture& picture,
+                               const DataFile& source, uint8_t background, bool sizePrefix = false);
 // The settings every DELT and ANIM picture is converted with: light colours allowed and colour 0
 // usable; with the S switch no opaque pixel may turn into the transparent colour.
 PaletteConversionSettings lfdConversion(const PaletteConversionSettings& run, bool solidSwitch);

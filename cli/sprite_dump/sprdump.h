@@ -32,10 +32,6 @@ struct SpriteDumperContext : ToolContext {
   std::string waxName;      // file1 as typed
   std::string paletteName;  // as typed, empty when none (or when it could not be read)
 
-  DataFile wax;
-  WaxObjects objects;
-  Picture picture;
-
   // The preview screen: supplied by main (the SDL window) or a test (a fake screen).
   std::function<std::unique_ptr<PreviewScreen>(std::string& whyNot)> openScreen;
   std::unique_ptr<PreviewScreen> screen;
@@ -47,11 +43,18 @@ struct SpriteDumperContext : ToolContext {
   std::string contactSheetName;
 };
 
+// The WAX the run dumps: the open file, and every object its header leads to.
+struct WaxInput {
+  DataFile file;
+  WaxObjects objects;
+};
+
 void runSprdump(SpriteDumperContext& ctx, std::string commandTail);
 
-DumpEnd dumpCells(SpriteDumperContext& ctx);
-[[nodiscard]] Status writeSpriteMakefile(SpriteDumperContext& ctx, const std::string& name);
+// Every distinct cell in palette: shown, saved, or onto the contact sheet.
+DumpEnd dumpCells(SpriteDumperContext& ctx, WaxInput& wax, const Palette& palette);
+[[nodiscard]] Status writeSpriteMakefile(SpriteDumperContext& ctx, WaxInput& wax, const std::string& name);
 // Whether creating this (composed) name would truncate the WAX file being read.
-bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName);
+bool landsOnWax(const SpriteDumperContext& ctx, const WaxInput& wax, std::string_view composedName);
 
 }  // namespace gfxkit

@@ -18,17 +18,18 @@ namespace {
 
 enum class CellRead { Ok, Skipped, Fault };
 
-CellRead readWaxCell(SpriteDumperContext& ctx, uint32_t offset) {
-  const CodecResult result = decodeWaxCell(ctx.wax, offset, decodeLimits(ctx), ctx.picture);
-  if (reportResult(ctx, result, ctx.wax) == kOk) return CellRead::Ok;
+CellRead readWaxCell(SpriteDumperContext& ctx, WaxInput& wax, uint32_t offset, Picture& picture) {
+  const CodecResult result = decodeWaxCell(wax.file, offset, decodeLimits(ctx), picture);
+  if (reportResult(ctx, result, wax.file) == kOk) return CellRead::Ok;
   // A cell too big for the memory there is is left out; the others still come.
   return result.error == CodecError::LowMemory ? CellRead::Skipped : CellRead::Fault;
 }
 
 // Creates the picture file name (the picture extension by default) as out; a name that would
 // land on the WAX being read is refused with the creating error.
-bool createCellPicture(SpriteDumperContext& ctx, DataFile& out, const std::string& name) {
-  if (landsOnWax(ctx, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
+bool createCellPicture(SpriteDumperContext& ctx, const WaxInput& wax, DataFile& out,
+                       const std::string& name) {
+  if (landsOnWax(ctx, wax, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
     ctx.console.error(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
     return false;
   }
@@ -39,15 +40,15 @@ bool createCellPicture(SpriteDumperContext& ctx, DataFile& out, const std::strin
   return true;
 }
 
-void saveCell(SpriteDumperContext& ctx, size_t number) {
+void saveCell(SpriteDumperContext& ctx, const WaxInput& wax, const Picture& picture, size_t number) {
   DataFile out;
-  if (!createCellPicture(ctx, out, numberedName(ctx.stem, unsigned(number), ctx.pictureExt))) return;
-  (void)savePictureFile(ctx, out, ctx.picture, ctx.pictureType, false);
+  if (!createCellPicture(ctx, wax, out, numberedName(ctx.stem, unsigned(number), ctx.pictureExt))) return;
+  (void)savePictureFile(ctx, out, picture, ctx.pictureType, false);
 }
 
 // What the title says of cell i: its number, and where it is first shown.
-std::string cellPlace(const SpriteDumperContext& ctx, const WaxPlayback& playback, size_t i) {
-  std::string text = "cell " + std::to_string(i + 1) + "/" + std::to_string(ctx.objects.cells.size());
+std::string cellPlace(const WaxInput& wax, const WaxPlayback& playback, size_t i) {
+  std::string text = "cell " + std::to_string(i + 1) + "/" + std::to_string(wax.objects.cells.size());
   if (i < playback.cellUses.size() && playback.cellUses[i].used) {
     const WaxCellUse& use = playback.cellUses[i];
     text += ", entry " + std::to_string(use.entry) + " view " + std::to_string(use.view) + " frame " +
@@ -58,61 +59,65 @@ std::string cellPlace(const SpriteDumperContext& ctx, const WaxPlayback& playbac
 }
 
 // Shows cell i with the entry it is first used in; false when the user ended the program.
-bool showCell(SpriteDumperContext& ctx, const WaxPlayback& playback, size_t i) {
+bool showCell(SpriteDumperContext& ctx, WaxInput& wax, const Picture& picture, const WaxPlayback& playback,
+              size_t i) {
   std::unique_ptr<WaxEntryAnimation> animation;
   size_t frame = 0;
   if (i < playback.cellUses.size() && playback.cellUses[i].used) {
     const WaxCellUse& use = playback.cellUses[i];
-    animation = std::make_unique<WaxEntryAnimation>(ctx, ctx.wax, playback.entries[use.entry], use.entry,
-                                                    ctx.picture.palette);
+    animation = std::make_unique<WaxEntryAnimation>(ctx, wax.file, playback.entries[use.entry], use.entry,
+                                                    picture.palette);
     animation->setView(use.view);
     frame = use.frame;
   }
-  const ShownPicture shown(ctx.picture, ctx.waxName, cellPlace(ctx, playback, i), animation.get(), frame);
+  const ShownPicture shown(picture, ctx.waxName, cellPlace(wax, playback, i), animation.get(), frame);
   return ctx.preview->show(shown) != PreviewResult::EndProgram;
 }
 
 // The sheet of every cell read, in file order.
-void saveSheet(SpriteDumperContext& ctx, std::vector<Picture>& cells) {
+void saveSheet(SpriteDumperContext& ctx, const WaxInput& wax, std::vector<Picture>& cells,
+               const Palette& palette) {
   Picture sheet;
-  const ContactSheetResult made = composeContactSheet(cells, ctx.picture.palette, ctx.maxPixels, sheet);
+  const ContactSheetResult made = composeContactSheet(cells, palette, ctx.maxPixels, sheet);
   cells.clear();
   if (!made.ok) {
     ctx.console.error(made.message);
     return;
   }
   DataFile out;
-  if (!createCellPicture(ctx, out, ctx.contactSheetName)) return;
+  if (!createCellPicture(ctx, wax, out, ctx.contactSheetName)) return;
   ctx.console.line("Saving " + fileNameOf(out));
   (void)savePictureFile(ctx, out, sheet, ctx.pictureType, false);
 }
 
 }  // namespace
 
-bool landsOnWax(const SpriteDumperContext& ctx, std::string_view composedName) {
-  return wouldReplace(ctx, composedName, ctx.wax);
+bool landsOnWax(const SpriteDumperContext& ctx, const WaxInput& wax, std::string_view composedName) {
+  return wouldReplace(ctx, composedName, wax.file);
 }
 
-DumpEnd dumpCells(SpriteDumperContext& ctx) {
+DumpEnd dumpCells(SpriteDumperContext& ctx, WaxInput& wax, const Palette& palette) {
   if (!ctx.show && !ctx.save && !ctx.contactSheet) return DumpEnd::Done;
-  const OffsetList& cells = ctx.objects.cells;
+  const OffsetList& cells = wax.objects.cells;
   // The entries are only read again for the preview; without them a cell is shown still.
   WaxPlayback playback;
-  if (ctx.show && ctx.preview && !readWaxPlayback(ctx.wax, ctx.objects, playback)) playback = WaxPlayback{};
+  if (ctx.show && ctx.preview && !readWaxPlayback(wax.file, wax.objects, playback)) playback = WaxPlayback{};
   std::vector<Picture> sheetCells;
+  Picture picture;
+  picture.palette = palette;
   for (size_t i = 0; i < cells.size(); ++i) {
-    CellRead read = readWaxCell(ctx, cells[i]);
+    CellRead read = readWaxCell(ctx, wax, cells[i], picture);
     if (read == CellRead::Fault) {
       // As the cells saved before the fault stay, the sheet holds the cells read before it.
-      if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, sheetCells);
+      if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, wax, sheetCells, palette);
       return DumpEnd::ReadFault;
     }
     if (read == CellRead::Skipped) continue;
-    if (ctx.contactSheet) sheetCells.push_back(ctx.picture);
-    if (ctx.show && ctx.preview && !showCell(ctx, playback, i)) return DumpEnd::Terminated;
-    if (ctx.save) saveCell(ctx, i);
+    if (ctx.contactSheet) sheetCells.push_back(picture);
+    if (ctx.show && ctx.preview && !showCell(ctx, wax, picture, playback, i)) return DumpEnd::Terminated;
+    if (ctx.save) saveCell(ctx, wax, picture, i);
   }
-  if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, sheetCells);
+  if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, wax, sheetCells, palette);
   return DumpEnd::Done;
 }
 

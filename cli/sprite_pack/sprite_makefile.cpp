@@ -244,8 +244,8 @@ template <class Take>
   return kOk;
 }
 
-[[nodiscard]] Status readWaxesSection(SpritePackerContext& ctx, size_t count) {
-  auto& entries = ctx.block.entries;
+[[nodiscard]] Status readWaxesSection(SpritePackerContext& ctx, WaxJob& job, size_t count) {
+  auto& entries = job.block.entries;
   entries.clear();
   for (size_t k = 0; k < count; ++k) {
     EntryWords words{""};
@@ -293,13 +293,13 @@ template <class Take>
   return kOk;
 }
 
-[[nodiscard]] Status readSeqsSection(SpritePackerContext& ctx, size_t count) {
-  auto& seqs = ctx.block.seqs;
+[[nodiscard]] Status readSeqsSection(SpritePackerContext& ctx, WaxJob& job, size_t count) {
+  auto& seqs = job.block.seqs;
   seqs.clear();
-  ctx.block.seqMap = TagMap{};
+  job.block.seqMap = TagMap{};
   for (size_t k = 0; k < count; ++k) {
     EntryWords words{""};
-    if (readEntryLabel(ctx, kSeqsSection, &ctx.block.seqMap, k, words) != kOk) return kFail;
+    if (readEntryLabel(ctx, kSeqsSection, &job.block.seqMap, k, words) != kOk) return kFail;
     std::string word = words.next();
     std::string key, value;
     // Exactly one field; the rest of the line is not looked at.
@@ -315,13 +315,13 @@ template <class Take>
   return kOk;
 }
 
-[[nodiscard]] Status readFramesSection(SpritePackerContext& ctx, size_t count) {
-  auto& frames = ctx.block.frames;
+[[nodiscard]] Status readFramesSection(SpritePackerContext& ctx, WaxJob& job, size_t count) {
+  auto& frames = job.block.frames;
   frames.clear();
-  ctx.block.frameMap = TagMap{};
+  job.block.frameMap = TagMap{};
   for (size_t k = 0; k < count; ++k) {
     EntryWords words{""};
-    if (readEntryLabel(ctx, kFramesSection, &ctx.block.frameMap, k, words) != kOk) return kFail;
+    if (readEntryLabel(ctx, kFramesSection, &job.block.frameMap, k, words) != kOk) return kFail;
     FrameDef frame;
     bool haveCell = false;
     Status fields =
@@ -367,12 +367,12 @@ PaletteConversionSettings cellConversion(int32_t pal) {
   return s;
 }
 
-[[nodiscard]] Status readCellsSection(SpritePackerContext& ctx, size_t count) {
-  WaxBlock& b = ctx.block;
+[[nodiscard]] Status readCellsSection(SpritePackerContext& ctx, WaxJob& job, size_t count) {
+  WaxBlock& b = job.block;
   b.cells.clear();
   b.cellMap = TagMap{};
   // The records in front of the cells are all counted by now: their room comes first.
-  ctx.output.fill(firstCellOffset(b));
+  job.output.fill(firstCellOffset(b));
   for (size_t k = 0; k < count; ++k) {
     EntryWords words{""};
     if (readEntryLabel(ctx, kCellsSection, &b.cellMap, k, words) != kOk) return kFail;
@@ -411,34 +411,34 @@ PaletteConversionSettings cellConversion(int32_t pal) {
       return kFail;
     }
     b.cells.emplace_back();
-    if (packWaxCell(ctx, source, k) != kOk) return kFail;
+    if (packWaxCell(ctx, job, source, k) != kOk) return kFail;
   }
   return kOk;
 }
 
 // A PAL line's palette, from the palette directory when one is set (as GFXPACK opens its
 // palettes), otherwise from the input directory; every file is read as PAL.
-[[nodiscard]] Status loadTargetPalette(SpritePackerContext& ctx, const std::string& name) {
-  return loadPalette(ctx, name, ".pal", ctx.block.target, PaletteLoader::SpritePacker);
+[[nodiscard]] Status loadTargetPalette(SpritePackerContext& ctx, WaxJob& job, const std::string& name) {
+  return loadPalette(ctx, name, ".pal", job.block.target, PaletteLoader::SpritePacker);
 }
 
 // WAXES, SEQS or FRAMES: each is read once, with the count of its section line.
-[[nodiscard]] Status readFirstSection(SpritePackerContext& ctx, bool& seen, const Section& section,
-                                      const std::string& countText,
-                                      Status (*reader)(SpritePackerContext&, size_t)) {
+[[nodiscard]] Status readFirstSection(SpritePackerContext& ctx, WaxJob& job, bool& seen,
+                                      const Section& section, const std::string& countText,
+                                      Status (*reader)(SpritePackerContext&, WaxJob&, size_t)) {
   if (seen) {
     reportSyntax(ctx, "Duplicate " + std::string(section.name) + " section");
     return kFail;
   }
   size_t count = 0;
-  if (sectionCount(ctx, section, countText, count) != kOk || reader(ctx, count) != kOk) return kFail;
+  if (sectionCount(ctx, section, countText, count) != kOk || reader(ctx, job, count) != kOk) return kFail;
   seen = true;
   return kOk;
 }
 
 // The WAX block after its WAX line, with the output already created.
-[[nodiscard]] Status readWaxBlock(SpritePackerContext& ctx) {
-  WaxBlock& b = ctx.block;
+[[nodiscard]] Status readWaxBlock(SpritePackerContext& ctx, WaxJob& job) {
+  WaxBlock& b = job.block;
   for (;;) {
     std::string line;
     readScriptLine(ctx, ctx.makefile, line, true);
@@ -448,14 +448,15 @@ PaletteConversionSettings cellConversion(int32_t pal) {
     size_t count = 0;
     switch (lookupKeyword(args.files[0])) {
       case Keyword::Waxes:
-        if (readFirstSection(ctx, b.haveWaxes, kWaxesSection, countText, readWaxesSection) != kOk)
+        if (readFirstSection(ctx, job, b.haveWaxes, kWaxesSection, countText, readWaxesSection) != kOk)
           return kFail;
         break;
       case Keyword::Seqs:
-        if (readFirstSection(ctx, b.haveSeqs, kSeqsSection, countText, readSeqsSection) != kOk) return kFail;
+        if (readFirstSection(ctx, job, b.haveSeqs, kSeqsSection, countText, readSeqsSection) != kOk)
+          return kFail;
         break;
       case Keyword::Frames:
-        if (readFirstSection(ctx, b.haveFrames, kFramesSection, countText, readFramesSection) != kOk)
+        if (readFirstSection(ctx, job, b.haveFrames, kFramesSection, countText, readFramesSection) != kOk)
           return kFail;
         break;
       case Keyword::Cells:
@@ -464,10 +465,10 @@ PaletteConversionSettings cellConversion(int32_t pal) {
           return kFail;
         }
         if (sectionCount(ctx, kCellsSection, countText, count) != kOk) return kFail;
-        if (readCellsSection(ctx, count) != kOk) return kFail;
-        return writeWaxRecords(ctx);
+        if (readCellsSection(ctx, job, count) != kOk) return kFail;
+        return writeWaxRecords(ctx, job);
       case Keyword::Pal:
-        if (!args.files[1].empty() && loadTargetPalette(ctx, args.files[1]) != kOk) {
+        if (!args.files[1].empty() && loadTargetPalette(ctx, job, args.files[1]) != kOk) {
           if (ctx.console.lineOpen()) reportLine(ctx);
           b.target = defaultPalette();
         }
@@ -498,17 +499,17 @@ TagListOutcome parseTagList(std::string_view value, size_t wanted, uint8_t* slot
 }
 
 Status buildWax(SpritePackerContext& ctx, std::string_view outputName) {
-  ctx.block = WaxBlock{};
-  ctx.block.target = defaultPalette();
-  if (createOutput(ctx, ctx.output, outputName, ".wax") != kOk) {
+  WaxJob job;
+  job.block.target = defaultPalette();
+  if (createOutput(ctx, job.output, outputName, ".wax") != kOk) {
     reportLine(ctx);
     return kFail;
   }
-  if (readWaxBlock(ctx) != kOk) {
-    deleteOutput(ctx, ctx.output);
+  if (readWaxBlock(ctx, job) != kOk) {
+    deleteOutput(ctx, job.output);
     return kFail;
   }
-  if (closeOutput(ctx, ctx.output) != kOk) return kFail;
+  if (closeOutput(ctx, job.output) != kOk) return kFail;
   ctx.console.line("Done.");
   return kOk;
 }

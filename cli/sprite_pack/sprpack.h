@@ -21,9 +21,12 @@ struct SpritePackerContext : ToolContext {
   using ToolContext::ToolContext;
 
   ScriptReader makefile;
-  DataFile output;  // the WAX file of the block being built
+};
+
+// The WAX block being built: its definitions and its output.
+struct WaxJob {
   WaxBlock block;
-  Picture picture;
+  DataFile output;
 };
 
 void runSprpack(SpritePackerContext& ctx, std::string commandTail);
@@ -43,8 +46,9 @@ struct CellSource {
 };
 // Reads the cell's picture, converts it when asked, and writes it as cell index at the output's
 // position.
-[[nodiscard]] Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t index);
+[[nodiscard]] Status packWaxCell(SpritePackerContext& ctx, WaxJob& job, const CellSource& source,
+                                 size_t index);
 // "Creating references...", then the records in front of the cells.
-[[nodiscard]] Status writeWaxRecords(SpritePackerContext& ctx);
+[[nodiscard]] Status writeWaxRecords(SpritePackerContext& ctx, WaxJob& job);
 
 }  // namespace gfxkit

@@ -13,14 +13,15 @@
 
 namespace gfxkit {
 
-Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t index) {
+Status packWaxCell(SpritePackerContext& ctx, WaxJob& job, const CellSource& source, size_t index) {
   const PictureFormat& format = source.format ? *source.format : pictureFormat(PictureType::Bmp);
   DataFile in;
   if (openInput(ctx, in, source.fileName, format.extension) != kOk) {
     reportLine(ctx);
     return kFail;
   }
-  const Status read = readPicture(ctx, in, ctx.picture, format);
+  Picture picture;
+  const Status read = readPicture(ctx, in, picture, format);
   (void)in.close();
   if (read != kOk) {
     reportLine(ctx);
@@ -28,32 +29,32 @@ Status packWaxCell(SpritePackerContext& ctx, const CellSource& source, size_t in
   }
   // A true-colour cell is mapped like any converted cell (PAL=), to the block's palette; with
   // no PAL= there is nothing to map it to.
-  if (ctx.picture.trueColour && !source.convert) {
+  if (picture.trueColour && !source.convert) {
     reportTrueColourWithoutPalette(ctx, in);
     reportLine(ctx);
     return kFail;
   }
-  CellDef& cell = ctx.block.cells[index];
-  cell.width = ctx.picture.width;
-  cell.height = ctx.picture.height;
+  CellDef& cell = job.block.cells[index];
+  cell.width = picture.width;
+  cell.height = picture.height;
   cell.compressed = uint32_t(source.compressed);
-  cell.offset = uint32_t(positionOf(ctx.output));
-  if (source.convert) convertPicture(ctx, ctx.picture, ctx.block.target, source.settings);
-  warnCellForm(ctx, uint32_t(source.compressed), ctx.picture.height, fileNameOf(in));
+  cell.offset = uint32_t(positionOf(job.output));
+  if (source.convert) convertPicture(ctx, picture, job.block.target, source.settings);
+  warnCellForm(ctx, uint32_t(source.compressed), picture.height, fileNameOf(in));
   ctx.console.text(std::string(msg::kWriting) + source.fileName + "       ");
   ctx.console.returnToLineStart();
-  encodeCell(ctx.output, ctx.picture, uint32_t(source.compressed));
-  if (checkWrite(ctx, ctx.output) != kOk) {
+  encodeCell(job.output, picture, uint32_t(source.compressed));
+  if (checkWrite(ctx, job.output) != kOk) {
     reportLine(ctx);
     return kFail;
   }
   return kOk;
 }
 
-Status writeWaxRecords(SpritePackerContext& ctx) {
+Status writeWaxRecords(SpritePackerContext& ctx, WaxJob& job) {
   ctx.console.line("Creating references...");
   std::vector<uint8_t> records;
-  const WaxReference reference = encodeWaxRecords(ctx.block, records);
+  const WaxReference reference = encodeWaxRecords(job.block, records);
   switch (reference.kind) {
     case WaxReference::Resolved:
       break;
@@ -68,8 +69,8 @@ Status writeWaxRecords(SpritePackerContext& ctx) {
       return kFail;
   }
   // Sprites the game cannot show as meant; the file is written all the same.
-  const WaxBlock& b = ctx.block;
-  const std::string name = fileNameOf(ctx.output);
+  const WaxBlock& b = job.block;
+  const std::string name = fileNameOf(job.output);
   if (b.entries.empty()) reportFileWarning(ctx, "WAXES 0: the game finds no sprite", name);
   bool zero = false, differ = false;
   for (const WaxesEntryDef& e : b.entries) {
@@ -79,8 +80,8 @@ Status writeWaxRecords(SpritePackerContext& ctx) {
   if (zero) reportFileWarning(ctx, "WW=0 or WH=0: the game divides by them", name);
   if (differ)
     reportFileWarning(ctx, "WW and WH differ between entries: the game takes entry 0's for all", name);
-  ctx.output.patch(0, records);
-  return checkWrite(ctx, ctx.output);
+  job.output.patch(0, records);
+  return checkWrite(ctx, job.output);
 }
 
 }  // namespace gfxkit
