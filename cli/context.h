@@ -19,6 +19,16 @@
 
 namespace gfxkit {
 
+// An output written in full whose name is given only when its whole job has succeeded: the
+// pictures and members of a dump, none of which a failed dump leaves behind.
+struct PendingOutput {
+  std::filesystem::path temp, target;
+  std::string name;  // as shown
+  bool replace = true, releaseOld = false;
+  bool replacing = false;  // a file had the name when the output was created
+  FileId existing;         // that file, kept in the run's openOutputs until the output is settled
+};
+
 struct DefaultDirs {
   std::string inDir, outDir, palDir;  // set only by SET statements; end in '\' or ':' when not empty
 };
@@ -82,6 +92,9 @@ struct ToolContext {
   bool usageError = false;
   // Called before the standard error line is written (GFXDUMP leaves the preview first).
   std::function<void()> beforeErrorLine;
+  // Where the outputs of the job under way wait for their names (commitPendingOutputs); null
+  // when each output takes its name as it is closed.
+  std::vector<PendingOutput>* deferredOutputs = nullptr;
 };
 
 // What a decoder of this run may allocate for one picture now.

@@ -167,6 +167,8 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   temp_ = std::move(other.temp_);
   replace_ = other.replace_;
   releaseOld_ = other.releaseOld_;
+  replacing_ = other.replacing_;
+  deferTo_ = other.deferTo_;
   openOutputs_ = other.openOutputs_;
   target_ = other.target_;
   folders_ = other.folders_;
@@ -201,11 +203,13 @@ void DataFile::attach(NativeFile file, std::string name, fs::path native) {
 
 void DataFile::attachOutput(NativeFile file, std::string name, fs::path target, fs::path temp, bool replace,
                             std::vector<FileId>* openOutputs, const FileId* existing, FolderIndex* index,
-                            bool releaseOld) {
+                            bool releaseOld, std::vector<PendingOutput>* deferTo) {
   attach(file, std::move(name), std::move(target));
   temp_ = std::move(temp);
   replace_ = replace;
   releaseOld_ = releaseOld;
+  replacing_ = existing != nullptr;
+  deferTo_ = deferTo;
   folders_ = index;
   openOutputs_ = nullptr;
   if (openOutputs && existing) {
@@ -230,6 +234,15 @@ int DataFile::close() {
   int e = closeNative(file_);
   file_ = kNoFile;
   dropReadWindow();
+  if (isOutput() && deferTo_ && e == 0 && error_ == 0) {
+    // The job gives the output its name when it is over; the file it replaces stays among the
+    // run's open outputs until then.
+    deferTo_->push_back(PendingOutput{temp_, native_, name_, replace_, releaseOld_, replacing_, target_});
+    temp_.clear();
+    folders_ = nullptr;
+    openOutputs_ = nullptr;
+    return 0;
+  }
   if (isOutput()) {
     if (e == 0 && error_ == 0) e = commitNativeTemp(temp_, native_, replace_, releaseOld_);
     if (e != 0 || error_ != 0) {
@@ -484,7 +497,16 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
       return kFail;
     }
   }
-  bool ok = create ? createExact(ctx, file, composed) : openExact(ctx, file, composed);
+  CreateRefusal why = CreateRefusal::None;
+  bool ok = create ? createExact(ctx, file, composed, true, &why) : openExact(ctx, file, composed);
+  if (why == CreateRefusal::NotRegular) {
+    ctx.console.text(Severity::Error, "Error: Not a regular file: " + shown(composed));
+    return kFail;
+  }
+  if (why == CreateRefusal::ReadOnly) {
+    ctx.console.text(Severity::Error, "Error: Not replacing the read-only file " + shown(composed));
+    return kFail;
+  }
   if (!ok) {
     ctx.console.text(Severity::Error, create ? msg::kErrorCreating : msg::kErrorOpening);
     ctx.console.text(shown(composed));
@@ -539,25 +561,36 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   return true;
 }
 
-bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool replace) {
+bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool replace, CreateRefusal* why) {
   (void)file.close();
+  if (why) *why = CreateRefusal::None;
   bool exists = false;
   fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders, &exists);
   if (native.empty()) return false;
-  FileId existing;
-  uint64_t existingSize = 0;
+  NameEntry entry;
   if (exists) {
     std::error_code ec;
     if (fs::is_directory(native, ec)) return false;
-    exists = fileIdAt(native, existing, &existingSize);
-    if (exists && std::find(ctx.jobInputs.begin(), ctx.jobInputs.end(), existing) != ctx.jobInputs.end())
+    entry = entryAt(native);
+    // Only a regular file (or a link, itself) is replaced: never a device, a FIFO or a socket,
+    // and never a file the user may not write.
+    if (entry.kind == NameEntry::Kind::Other ||
+        (entry.kind == NameEntry::Kind::Regular && !mayReplace(native, entry))) {
+      if (why)
+        *why = entry.kind == NameEntry::Kind::Other ? CreateRefusal::NotRegular : CreateRefusal::ReadOnly;
+      return false;
+    }
+    exists = entry.kind != NameEntry::Kind::None;
+    if (exists && std::find(ctx.jobInputs.begin(), ctx.jobInputs.end(), entry.id) != ctx.jobInputs.end())
       return false;
   }
   fs::path temp;
   const NativeFile handle = createNativeTemp(native, temp);
   if (handle == kNoFile) return false;
+  keepAttributes(handle, entry);
   file.attachOutput(handle, std::string(name), native, temp, replace, &ctx.openOutputs,
-                    exists ? &existing : nullptr, &ctx.folders, exists && existingSize >= kReleasedFileSize);
+                    exists ? &entry.id : nullptr, &ctx.folders, exists && entry.size >= kReleasedFileSize,
+                    ctx.deferredOutputs);
   return true;
 }
 
@@ -614,9 +647,57 @@ void reportReadFault(ToolContext& ctx, const DataFile& file) {
   hintAboutInput(ctx, file);
 }
 
+namespace {
+
+// What became of an output that was not written: deleted, or, when a file had its name, not
+// written while that file is kept.
+void sayNotWritten(ToolContext& ctx, const std::string& name, bool replacing) {
+  if (replacing)
+    ctx.console.line("Not written: " + name + " (the earlier file is kept)");
+  else
+    ctx.console.line(std::string(msg::kDeleting) + name);
+}
+
+void leaveOpenOutputs(ToolContext& ctx, const PendingOutput& output) {
+  if (!output.replacing) return;
+  const auto at = std::find(ctx.openOutputs.begin(), ctx.openOutputs.end(), output.existing);
+  if (at != ctx.openOutputs.end()) ctx.openOutputs.erase(at);
+}
+
+}  // namespace
+
 void deleteOutput(ToolContext& ctx, DataFile& file) {
   file.discard();
-  ctx.console.line(std::string(msg::kDeleting) + file.name());
+  sayNotWritten(ctx, file.name(), file.replacing());
+}
+
+bool commitPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs) {
+  bool ok = true;
+  for (const PendingOutput& o : outputs) {
+    leaveOpenOutputs(ctx, o);
+    if (!ok) {
+      removeNative(o.temp);
+      continue;
+    }
+    if (const int e = commitNativeTemp(o.temp, o.target, o.replace, o.releaseOld); e != 0) {
+      removeNative(o.temp);
+      ctx.console.error("Error: " + std::string(msg::kWriteFault) + " file: " + o.name);
+      ok = false;
+      continue;
+    }
+    ctx.folders.added(o.target);
+  }
+  outputs.clear();
+  return ok;
+}
+
+void discardPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs) {
+  for (const PendingOutput& o : outputs) {
+    leaveOpenOutputs(ctx, o);
+    removeNative(o.temp);
+    sayNotWritten(ctx, o.name, o.replacing);
+  }
+  outputs.clear();
 }
 
 Status checkWrite(ToolContext& ctx, DataFile& file) {
@@ -631,7 +712,7 @@ Status closeOutput(ToolContext& ctx, DataFile& file) {
   if (!file.failed()) return kOk;
   // The output is gone already (close discards a faulty one); only the lines are left to say.
   reportFileError(ctx, msg::kWriteFault, file);
-  ctx.console.line(std::string(msg::kDeleting) + file.name());
+  sayNotWritten(ctx, file.name(), file.replacing());
   return kFail;
 }
 

@@ -38,10 +38,14 @@ class DataFile final : public ByteSource, public ByteSink {
   // file of that name (none: nullptr), which stays in openOutputs while the output is open; the
   // index, when given, learns the file once it has its name. releaseOld: that file is big
   // enough to be let go of in the background once replaced (commitNativeTemp).
+  // deferTo: the output closed without a fault waits there for its name instead of taking it.
   void attachOutput(NativeFile file, std::string name, std::filesystem::path target,
                     std::filesystem::path temp, bool replace, std::vector<FileId>* openOutputs,
-                    const FileId* existing = nullptr, FolderIndex* index = nullptr, bool releaseOld = false);
+                    const FileId* existing = nullptr, FolderIndex* index = nullptr, bool releaseOld = false,
+                    std::vector<PendingOutput>* deferTo = nullptr);
   bool isOutput() const { return !temp_.empty(); }
+  // An output whose name held a file when it was created (that file stays until it is replaced).
+  bool replacing() const { return replacing_; }
   // Writes what is buffered and closes the file; an output takes its name. Returns 0, or the
   // errno of a failed close or rename, which also becomes the file's error (the output is then
   // discarded).
@@ -103,6 +107,8 @@ class DataFile final : public ByteSource, public ByteSink {
   std::filesystem::path temp_;
   bool replace_ = true;
   bool releaseOld_ = false;  // a big file had the output's name when it was created
+  bool replacing_ = false;   // a file had the output's name when it was created
+  std::vector<PendingOutput>* deferTo_ = nullptr;
   std::vector<FileId>* openOutputs_ = nullptr;
   FileId target_;
   FolderIndex* folders_ = nullptr;
@@ -139,9 +145,14 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
                                   std::string_view defaultExt);
 // Opens or creates a file under exactly this DOS name (no directory setting, no extension).
 [[nodiscard]] bool openExact(ToolContext& ctx, DataFile& file, std::string_view name);
+// Why createExact refused a name it could have made: what is there is no regular file (a device,
+// a FIFO), or a file the user may not write.
+enum class CreateRefusal { None, NotRegular, ReadOnly };
 // An input is refused when it is an output the run has open, an output when its name holds a
-// file this job has read: no job replaces what it reads.
-[[nodiscard]] bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool replace = true);
+// file this job has read: no job replaces what it reads. The file replaced gives the new one its
+// permissions (and its group, where the system allows it).
+[[nodiscard]] bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool replace = true,
+                               CreateRefusal* why = nullptr);
 
 // The transfers of the classic interface, at the file's position.
 inline size_t readChecked(DataFile& file, void* buffer, size_t count) { return file.readNext(buffer, count); }
@@ -168,6 +179,12 @@ void deleteOutput(ToolContext& ctx, DataFile& file);
 // Closes an output written in full. A transfer to it that failed, or the close itself, reports
 // "Write fault" and deletes it.
 [[nodiscard]] Status closeOutput(ToolContext& ctx, DataFile& file);
+// Gives the outputs of a job that succeeded their names, in the order they were closed; false,
+// with an error line for each that could not take it, when one could not.
+[[nodiscard]] bool commitPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs);
+// The outputs of a job that failed go, with a line for each; every earlier file stays.
+void discardPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs);
+
 // True when creating composedName would replace the open file open (the same file on disk).
 bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const DataFile& open);
 

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ NativeFile createNative(const fs::path& path) {
 
 namespace {
 
+// The temporary names tried for one output (".name.gfx000" on).
+constexpr unsigned kTempNames = 1000;
+
 // The permissions a new file gets from the process's umask, read once (the call that reads it
 // also sets it, so it is put back at once, before any thread of the suite is started).
 mode_t newFileMode() {
@@ -38,49 +43,84 @@ mode_t newFileMode() {
   return mode;
 }
 
-// Temporary outputs still open, removed when a signal ends the program (Ctrl-C, a kill): a signal
-// handler can reach only static storage, so this is the one process-wide table of the suite. A
-// slot holds a path, or an empty string.
-constexpr size_t kTempSlots = 64;
+// Temporary outputs not yet given their names, removed when a signal ends the program (Ctrl-C, a
+// kill): a signal handler can reach only static storage, so this is the one process-wide table of
+// the suite. It grows by pages of slots that stay for the rest of the program, published to the
+// handler only once they are filled in; a slot holds a path, or an empty string.
+constexpr size_t kSlotsPerPage = 64;
 constexpr size_t kTempPathBytes = 4096;
-char tempSlots[kTempSlots][kTempPathBytes];
+constexpr size_t kMostPages = 1024;  // 65,536 temporaries at once
+using SlotPage = char[kSlotsPerPage][kTempPathBytes];
+std::atomic<SlotPage*> tempPages[kMostPages];
+std::atomic<size_t> tempPageCount{0};
 volatile sig_atomic_t tempHandlerInstalled = 0;
 
 extern "C" void removeTempsAndDie(int sig) {
-  for (auto& slot : tempSlots)
-    if (slot[0] != '\0') ::unlink(slot);
+  const size_t pages = tempPageCount.load(std::memory_order_acquire);
+  for (size_t p = 0; p < pages; ++p) {
+    SlotPage* page = tempPages[p].load(std::memory_order_acquire);
+    for (auto& slot : *page)
+      if (slot[0] != '\0') ::unlink(slot);
+  }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
-void rememberTemp(const fs::path& temp) {
-  const std::string& path = temp.native();
-  if (path.size() >= kTempPathBytes) return;
-  if (!tempHandlerInstalled) {
-    tempHandlerInstalled = 1;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction action {};
-      action.sa_handler = removeTempsAndDie;
-      sigemptyset(&action.sa_mask);
-      struct sigaction previous {};
-      // A signal the caller chose to ignore stays ignored.
-      if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-      ::sigaction(sig, &action, nullptr);
-    }
+void installHandlers() {
+  if (tempHandlerInstalled) return;
+  tempHandlerInstalled = 1;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = removeTempsAndDie;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    // A signal the caller chose to ignore stays ignored.
+    if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &action, nullptr);
   }
-  for (auto& slot : tempSlots)
-    if (slot[0] == '\0') {
-      std::memcpy(slot, path.c_str(), path.size() + 1);
-      return;
-    }
+  // A file grown past the size limit (ulimit -f) is a failed write, said as such, not the end of
+  // the program with its temporaries left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Under SignalsHeld.
+bool rememberTemp(const fs::path& temp) {
+  const std::string& path = temp.native();
+  if (path.size() >= kTempPathBytes) return false;
+  installHandlers();
+  const size_t pages = tempPageCount.load(std::memory_order_relaxed);
+  for (size_t p = 0; p < pages; ++p)
+    for (auto& slot : *tempPages[p].load(std::memory_order_relaxed))
+      if (slot[0] == '\0') {
+        std::memcpy(slot, path.c_str(), path.size() + 1);
+        return true;
+      }
+  if (pages == kMostPages) return false;
+  auto* page = new (std::nothrow) SlotPage[1];
+  if (!page) return false;
+  std::memset(page, 0, sizeof(SlotPage));
+  std::memcpy((*page)[0], path.c_str(), path.size() + 1);
+  tempPages[pages].store(page, std::memory_order_release);
+  tempPageCount.store(pages + 1, std::memory_order_release);
+  return true;
+}
+
+bool isRemembered(const fs::path& temp) {
+  const size_t pages = tempPageCount.load(std::memory_order_relaxed);
+  for (size_t p = 0; p < pages; ++p)
+    for (auto& slot : *tempPages[p].load(std::memory_order_relaxed))
+      if (slot[0] != '\0' && temp.native() == slot) return true;
+  return false;
 }
 
 void forgetTemp(const fs::path& temp) {
-  for (auto& slot : tempSlots)
-    if (slot[0] != '\0' && temp.native() == slot) {
-      slot[0] = '\0';
-      return;
-    }
+  const size_t pages = tempPageCount.load(std::memory_order_relaxed);
+  for (size_t p = 0; p < pages; ++p)
+    for (auto& slot : *tempPages[p].load(std::memory_order_relaxed))
+      if (slot[0] != '\0' && temp.native() == slot) {
+        slot[0] = '\0';
+        return;
+      }
 }
 
 // A file that a rename replaces leaves the file system when its last handle goes: its pages are
@@ -153,17 +193,34 @@ Releaser& releaser() {
 void settleReplacedFiles() { releaser().settle(); }
 
 NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
-  const std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
+  const std::string stem = (target.parent_path() / ("." + target.filename().string() + ".gfx")).string();
   const SignalsHeld held;
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return kNoFile;
-  (void)::fchmod(fd, newFileMode());
-  temp = fs::path(name.data());
-  rememberTemp(temp);
-  return fd;
+  // The names are tried in one order by every run, so that the temporary a killed run left
+  // behind is found at once by the next run that writes that name (no folder is read), and
+  // removed: only this process's own temporaries are kept.
+  for (unsigned n = 0; n < kTempNames; ++n) {
+    const std::string digits = std::to_string(n);
+    const fs::path name = stem + std::string(3 - digits.size(), '0') + digits;
+    if (isRemembered(name)) continue;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        (void)::fchmod(fd, newFileMode());
+        if (!rememberTemp(name)) {
+          ::close(fd);
+          ::unlink(name.c_str());
+          return kNoFile;
+        }
+        temp = name;
+        return fd;
+      }
+      if (errno != EEXIST) return kNoFile;
+      // A leftover of a run that ended before it could give it its name.
+      struct stat st {};
+      if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name.c_str()) != 0) break;
+    }
+  }
+  return kNoFile;
 }
 
 int commitNativeTemp(const fs::path& temp, const fs::path& target, bool replace, bool releaseOld) {
@@ -211,6 +268,34 @@ bool fileIdAt(const fs::path& path, FileId& id, uint64_t* size) {
   id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
   if (size) *size = uint64_t(st.st_size);
   return true;
+}
+
+NameEntry entryAt(const fs::path& path) {
+  NameEntry e;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return e;
+  e.kind = S_ISREG(st.st_mode)   ? NameEntry::Kind::Regular
+           : S_ISLNK(st.st_mode) ? NameEntry::Kind::Link
+           : S_ISDIR(st.st_mode) ? NameEntry::Kind::Folder
+                                 : NameEntry::Kind::Other;
+  e.id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  e.size = uint64_t(st.st_size);
+  e.mode = uint32_t(st.st_mode & 07777);
+  e.group = uint32_t(st.st_gid);
+  return e;
+}
+
+bool mayReplace(const fs::path& path, const NameEntry& entry) {
+  if (entry.kind != NameEntry::Kind::Regular) return true;
+  // The superuser may write anything: it keeps only a file that nobody may write.
+  if (::geteuid() == 0) return (entry.mode & 0222) != 0;
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+void keepAttributes(NativeFile file, const NameEntry& replaced) {
+  if (replaced.kind != NameEntry::Kind::Regular) return;
+  (void)::fchown(file, uid_t(-1), gid_t(replaced.group));
+  (void)::fchmod(file, mode_t(replaced.mode));
 }
 
 size_t readNative(NativeFile file, uint64_t offset, void* buffer, size_t count, int& error) {

@@ -43,6 +43,22 @@ bool fileIdOf(NativeFile file, FileId& id);
 // given, gets its length.
 bool fileIdAt(const std::filesystem::path& path, FileId& id, uint64_t* size = nullptr);
 
+// What a name holds, not following a link.
+struct NameEntry {
+  enum class Kind { None, Regular, Link, Folder, Other } kind = Kind::None;  // Other: a device, a FIFO...
+  FileId id;
+  uint64_t size = 0;
+  uint32_t mode = 0;  // the permission bits
+  uint32_t group = 0;
+};
+NameEntry entryAt(const std::filesystem::path& path);
+// Whether this process may replace the regular file: it has the right to write it (a file its
+// owner made read-only is not replaced, by the owner either, as cp has it).
+bool mayReplace(const std::filesystem::path& path, const NameEntry& entry);
+// The permission bits and, where the system allows it, the group of the file replaced, for the
+// file that replaces it.
+void keepAttributes(NativeFile file, const NameEntry& replaced);
+
 // The file's size in bytes; 0 for a device or when it cannot be told.
 uint64_t nativeSize(NativeFile file);
 // 0, or the errno of a failed close (data the system could not write).

@@ -1,7 +1,7 @@
 // A full disk, met by every program and every kind of output: the run reports a write fault on
 // the output (with the makefile line in a makefile run) and deletes the output. An output is
 // written beside its name and takes it only when complete: the failed one leaves no file behind,
-// and an earlier file of its name is kept whole.
+// and an earlier file of its name is kept whole, as the last line says.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +51,13 @@ const FullDiskCase kCases[] = {
 };
 // clang-format on
 
+// The console of a case over an earlier file: its last line says the earlier file is kept.
+std::string overEarlier(std::string console) {
+  const size_t at = console.rfind("Deleting ");
+  const std::string name = console.substr(at + 9, console.size() - at - 10);
+  return console.substr(0, at) + "Not written: " + name + " (the earlier file is kept)\n";
+}
+
 TEST(FullDisk, EveryOutputReportsAWriteFaultAndGoes) {
   const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
   for (const FullDiskCase& c : kCases) {
@@ -74,7 +81,7 @@ TEST(FullDisk, EveryOutputReportsAWriteFaultAndGoes) {
         console =
             c.program == Program::Gfxpack ? testkit::gfxpackIn(dir, c.tail) : testkit::sprpackIn(dir, c.tail);
       }
-      EXPECT_EQ(console, c.console);
+      EXPECT_EQ(console, hadFile ? overEarlier(c.console) : std::string(c.console));
       EXPECT_EQ(testkit::listFolder(dir.path()), before);
       if (hadFile) {
         EXPECT_EQ(testkit::readFile(dir / c.output), earlier);
@@ -93,9 +100,11 @@ TEST(FullDisk, ABigOutputThatFillsTheDiskPartWayGoes) {
   };
   const Case cases[] = {
       {" big.bmp out.bm", "out.bm",
-       "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\nDeleting OUT.BM\n"},
+       "Writing OUT.BM: Simple\nError: Write fault file: OUT.BM\nNot written: OUT.BM (the earlier file is "
+       "kept)\n"},
       {" /d big.bmp out.dlt", "out.dlt",
-       "Writing OUT.DLT\nError: Write fault file: OUT.DLT\nDeleting OUT.DLT\n"},
+       "Writing OUT.DLT\nError: Write fault file: OUT.DLT\nNot written: OUT.DLT (the earlier file is "
+       "kept)\n"},
   };
   testkit::TempDir dir;
   // 2048 x 2048 of short runs: 4 MiB of BM, some 3 MiB of DELT.

@@ -91,7 +91,7 @@ TEST_F(Makefile, FailingBlocksNeverTouchEarlierOutputs) {
             "Syntax: Bad number of frames: 256 line: 4\n"
             "Error creating file NODIR\\OUT.BM line: 7\n"
             "Error opening file MISSING.bmp line: 11\n"
-            "Deleting OUT.BM\n"
+            "Not written: OUT.BM (the earlier file is kept)\n"
             "Writing OTHER.BM: Transparent\n");
   // The block that failed wrote beside OUT.BM: the first block's file is kept whole.
   EXPECT_EQ(files(), (std::vector<std::string>{"a.bmp", "make.txt", "other.bm", "out.bm"}));

@@ -110,7 +110,7 @@ TEST(LfdSplitter, NamesTypesAndTheDirectoryCount) {
   // The rebuild refuses the two-character tag.
   EXPECT_EQ(testkit::gfxpackIn(dir, " mixed.txt"),
             "Writing MIXED.LFD\nAdding EIGHTCHR.FON\nAdding ABC.TXT\nSyntax: Invalid tag:AB line: 10\n"
-            "Deleting MIXED.LFD\n");
+            "Not written: MIXED.LFD (the earlier file is kept)\n");
 }
 
 TEST(LfdSplitter, MemberNamesStayInsideTheOutputFolder) {
