@@ -72,6 +72,7 @@ void Console::text(std::string_view s) {
 
 void Console::text(Severity severity, std::string_view s) {
   if (s.empty()) return;
+  if (severity == Severity::Error) ++errorLines_;
   if (posix()) {
     // A message starts a line of its own; a detail goes on with the open line.
     if (severity != Severity::Detail && !pending_.empty()) emitPending();
@@ -136,7 +137,6 @@ void Console::emitPending() {
   const size_t end = pending_.find_last_not_of(' ');
   std::string_view text(pending_.data(), end == std::string::npos ? 0 : end + 1);
   const Severity severity = pendingSeverity_ == Severity::Detail ? lastSeverity_ : pendingSeverity_;
-  if (pendingSeverity_ == Severity::Error) ++errorLines_;
   std::ostream& to = severity == Severity::Info ? out_ : *err_;
   if (severity != Severity::Info) out_.flush();  // the two streams keep their order on a terminal
   to.write(text.data(), std::streamsize(text.size()));

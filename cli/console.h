@@ -39,7 +39,7 @@ class Console {
   void finish();
   void flush();
   bool lineOpen() const { return open_; }
-  // Error lines printed so far (counted in the POSIX form).
+  // Error messages printed so far.
   size_t errorLines() const { return errorLines_; }
 
  private:

@@ -692,6 +692,7 @@ bool commitPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs)
 }
 
 void discardPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs) {
+  if (!outputs.empty() && ctx.console.lineOpen()) ctx.console.endLine();
   for (const PendingOutput& o : outputs) {
     leaveOpenOutputs(ctx, o);
     removeNative(o.temp);

@@ -155,25 +155,25 @@ void openPreview(DumperContext& ctx) {
 }
 
 // The sheet of every picture the flow decoded.
-void saveContactSheet(DumperContext& ctx, const DataFile& input) {
+Status saveContactSheet(DumperContext& ctx, const DataFile& input) {
   std::vector<Picture> pictures = std::move(ctx.sheetPictures);
   ctx.sheetPictures.clear();
-  if (pictures.empty()) return;
+  if (pictures.empty()) return kOk;
   Picture sheet;
   const ContactSheetResult made =
       composeContactSheet(pictures, pictures.front().palette, ctx.maxPixels, sheet);
   pictures.clear();
   if (!made.ok) {
     ctx.console.error(made.message);
-    return;
+    return kFail;
   }
   DataFile output;
   if (createPictureOutput(ctx, input, output, ctx.contactSheetName) != kOk) {
     ctx.console.endLine();
-    return;
+    return kFail;
   }
   ctx.console.line("Saving " + fileNameOf(output));
-  (void)savePictureFile(ctx, output, sheet, ctx.pictureOutputType, false);
+  return savePictureFile(ctx, output, sheet, ctx.pictureOutputType, false);
 }
 
 FlowEnd dispatch(DumperContext& ctx, DataFile& input) {
@@ -198,13 +198,15 @@ FlowEnd dispatch(DumperContext& ctx, DataFile& input) {
   return unpackBm(ctx, input);
 }
 
-void finish(DumperContext& ctx) {
+// The dump is one job: its makefile and pictures take their names only when it succeeded, and a
+// failed dump leaves none of them (an earlier file of their names stays as it was).
+void finish(DumperContext& ctx, bool failed) {
   if (ctx.preview) ctx.preview->leaveGraphicsMode();
+  std::vector<PendingOutput>& pending = *ctx.deferredOutputs;
   // A line that a message left open stays open, as on the DOS console.
   if (ctx.makefile.isOpen()) {
-    if (ctx.makefile.size() == 0) {
-      // The dump failed before its first line: an empty makefile would only stop the next run
-      // with "exists!".
+    if (failed || ctx.makefile.size() == 0) {
+      // An empty makefile would only stop the next run with "exists!".
       ctx.makefile.discard();
     } else if (ctx.makefile.close() == EEXIST && !ctx.makefileFailed) {
       ctx.console.error("Error: File " + ctx.makefileName + " exists!");
@@ -213,6 +215,11 @@ void finish(DumperContext& ctx) {
     }
   }
   if (ctx.makefileFailed) reportFileError(ctx, msg::kWriteFault, ctx.makefile);
+  if (failed || ctx.makefileFailed)
+    discardPendingOutputs(ctx, pending);
+  else
+    (void)commitPendingOutputs(ctx, pending);
+  ctx.deferredOutputs = nullptr;
   ctx.preview.reset();
   ctx.screen.reset();
 }
@@ -240,12 +247,14 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
   if (tooManyFiles(ctx, ctx.command, 3)) return;
   rememberTypedNames(ctx, ctx.command);
   takeSettings(ctx, line);
+  std::vector<PendingOutput> pending;
+  ctx.deferredOutputs = &pending;
   if (ctx.convertPictures && ctx.mode != DumpMode::Film && !canSavePictures(ctx, ctx.pictureOutputType)) {
-    finish(ctx);
+    finish(ctx, true);
     return;
   }
   if (!createMakefile(ctx)) {
-    finish(ctx);
+    finish(ctx, true);
     return;
   }
   openPreview(ctx);
@@ -253,9 +262,11 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
   // before a failure stay, the sheet holds the pictures decoded before it; ending the program
   // from the preview saves nothing more.
   DataFile input;
-  if (dispatch(ctx, input) == FlowEnd::Done && ctx.contactSheet) saveContactSheet(ctx, input);
+  const FlowEnd end = dispatch(ctx, input);
+  bool failed = end == FlowEnd::Failed;
+  if (end == FlowEnd::Done && ctx.contactSheet && saveContactSheet(ctx, input) != kOk) failed = true;
   (void)input.close();
-  finish(ctx);
+  finish(ctx, failed);
 }
 
 }  // namespace gfxkit

@@ -200,19 +200,19 @@ TEST(AnimDump, DamagedMembers) {
   Row noEnd(kRunDelt.begin(), kRunDelt.end() - 2);
   Row badData = Bytes().u16(0).u16(0).u16(3).u16(0).u16(9).u16(0).u16(0).u8(1).u8(4).u16(0).v;
   writeFile(dir / "intro.anm", animOf({noEnd, kPixelDelt, badData, kEmptyDelt}));
+  // A failed dump leaves none of its outputs: neither the pictures saved before the fault nor
+  // the makefile.
   EXPECT_EQ(testkit::gfxdumpIn(dir, " /m intro.anm"),
-            "Saving intro000.bmp        \rSaving intro001.bmp        \rError: Bad data file: INTRO.ANM\n");
-  EXPECT_TRUE(fs::exists(dir / "intro001.bmp"));
-  EXPECT_FALSE(fs::exists(dir / "intro002.bmp"));
-  EXPECT_FALSE(fs::exists(dir / "intro003.bmp"));
-  EXPECT_EQ(readText(dir / "intro.txt"), kHeader + "ANIM intro.ANM 4\r\nintro000.bmp \r\nintro001.bmp \r\n");
+            "Saving intro000.bmp        \rSaving intro001.bmp        \rError: Bad data file: INTRO.ANM\n"
+            "Deleting intro000.bmp\nDeleting intro001.bmp\n");
+  EXPECT_EQ(testkit::listFolder(dir.path()), std::vector<std::string>{"intro.anm"});
 
   // More members announced than the file holds, and a size running past the end of the file.
   TempDir cut;
   Row anim = animOf({kPixelDelt}, 3);
   writeFile(cut / "cut.anm", anim);
   EXPECT_EQ(testkit::gfxdumpIn(cut, " cut.anm"),
-            "Saving cut000.bmp        \rError: Read fault file: CUT.ANM\n");
+            "Saving cut000.bmp        \rError: Read fault file: CUT.ANM\nDeleting cut000.bmp\n");
   Row longer = animOf({kPixelDelt});
   longer[2] = 200;
   writeFile(cut / "long.anm", longer);

@@ -287,15 +287,17 @@ TEST(BmReader, SizesThatDoNotFitTheFileAreAReadFault) {
   } cases[] = {
       {" cut.bm", "Error: Read fault file: CUT.BM\n", {}, {"cut.bmp"}},
       {" huge.bm", "Error: Read fault file: HUGE.BM\n", {}, {"huge.bmp"}},
+      // A failed dump leaves none of its pictures, those saved before the fault neither.
       {" outside.bm",
-       "Saving outsid00.bmp        \rError: Read fault file: OUTSIDE.BM\n",
-       {"outsid00.bmp"},
-       {"outsid01.bmp"}},
+       "Saving outsid00.bmp        \rError: Read fault file: OUTSIDE.BM\nDeleting outsid00.bmp\n",
+       {},
+       {"outsid00.bmp", "outsid01.bmp"}},
       {" table.bm", "Error: Read fault file: TABLE.BM\n", {}, {"table00.bmp"}},
       {" subcut.bm",
-       "Saving subcut00.bmp        \rSaving subcut01.bmp        \rError: Read fault file: SUBCUT.BM\n",
-       {"subcut00.bmp", "subcut01.bmp"},
-       {"subcut02.bmp"}},
+       "Saving subcut00.bmp        \rSaving subcut01.bmp        \rError: Read fault file: SUBCUT.BM\n"
+       "Deleting subcut00.bmp\nDeleting subcut01.bmp\n",
+       {},
+       {"subcut00.bmp", "subcut01.bmp", "subcut02.bmp"}},
   };
   for (const Case& c : cases) {
     // Plenty of memory: the sizes must be refused for not fitting the file.

@@ -84,7 +84,7 @@ TEST(PosixConsole, SplitsTheStreamsAndEndsEveryLine) {
             "Error opening file X.BMP line: 2\nWarning: Not a full pallette P.PLT\n"
             "Error: Write fault file: W.WAX\n line: 9\nError creating file LAST.FME\n");
   EXPECT_EQ(p.errorLines(), 3u);
-  EXPECT_EQ(d.errorLines(), 0u);
+  EXPECT_EQ(d.errorLines(), 3u);
 }
 
 TEST(ExitStatus, CountsOnlyInThePosixForm) {

@@ -523,26 +523,22 @@ TEST(DumpContactSheet, MakefileAsWithoutTheSwitchAndNothingWithView) {
   EXPECT_EQ(testkit::listFolder(dir.path()), before);
 }
 
-TEST(DumpContactSheet, AFaultyFileGivesTheSheetOfThePicturesBeforeTheFault) {
-  // As the pictures saved before a fault stay, the sheet holds the pictures decoded before it.
+TEST(DumpContactSheet, AFaultyFileGivesNoSheet) {
+  // A failed dump leaves none of its outputs: no sheet of the pictures decoded before the fault.
   TempDir dir;
   const std::vector<gfxdumptest::SubBitmap> subs = {{ramp(8, 4, 1)}, {ramp(12, 6, 60)}, {ramp(5, 9, 120)}};
   const std::vector<uint8_t> bm = gfxdumptest::multipleBm(subs, 5);
   ASSERT_GT(bm.size(), 10u);
   writeFile(dir / "cut.bm", {bm.begin(), bm.end() - 10});  // the last sub-bitmap cut short
-  const std::string console = testkit::gfxdumpIn(dir, " /c cut.bm");
-  EXPECT_NE(console.find("Saving cutcs.bmp\n"), std::string::npos) << console;
-  std::vector<gfxkit::Picture> decoded = {subs[0].picture, subs[1].picture};
-  for (gfxkit::Picture& p : decoded) p.palette = gfxkit::defaultPalette();
-  expectSheet(readPictureFile(dir / "cutcs.bmp", "CUTCS.BMP"), decoded);
-  EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"cut.bm", "cutcs.bmp"}));
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /c cut.bm"), "Error: Read fault file: CUT.BM\n");
+  EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"cut.bm"}));
 
   // Ending the program from the preview saves no sheet.
   writeFile(dir / "spin.bm", bm);
   ClockedScreen screen;
   screen.keys = {{0, kEnter}, {10, kEsc}};
   EXPECT_EQ(dumpWith(dir, " /s/c spin.bm", screen), "");
-  EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"cut.bm", "cutcs.bmp", "spin.bm"}));
+  EXPECT_EQ(testkit::listFolder(dir.path()), (std::vector<std::string>{"cut.bm", "spin.bm"}));
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ std::string transparencySwitch(uint8_t byte) {
 
 FlowEnd unpackSingleBm(DumperContext& ctx, DataFile& input, const uint8_t* header, Picture& picture) {
   if (reportResult(ctx, decodeSingleBm(input, header, decodeLimits(ctx), picture), input) != kOk)
-    return FlowEnd::Done;
+    return FlowEnd::Failed;
   if (showIfWanted(ctx, picture) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   // With /V nothing is created; the makefile names the file the picture would have gone to.
   std::string pictureName = outputPictureName(ctx);
   DataFile output;
   if (ctx.convertPictures) {
-    if (createPictureOutput(ctx, input, output, ctx.outputName) != kOk) return FlowEnd::Done;
+    if (createPictureOutput(ctx, input, output, ctx.outputName) != kOk) return FlowEnd::Failed;
     pictureName = fileNameOf(output);
   }
   if (ctx.makefileWanted) {
@@ -46,13 +46,13 @@ FlowEnd unpackSingleBm(DumperContext& ctx, DataFile& input, const uint8_t* heade
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");
   }
-  if (ctx.convertPictures) (void)saveOpenedPicture(ctx, output, picture);
+  if (ctx.convertPictures && saveOpenedPicture(ctx, output, picture) != kOk) return FlowEnd::Failed;
   return FlowEnd::Done;
 }
 
 FlowEnd unpackMultipleBm(DumperContext& ctx, DataFile& input, const uint8_t* header, Picture& picture) {
   uint8_t frameRate = 0;
-  if (reportResult(ctx, decodeBmFrameRate(input, frameRate), input) != kOk) return FlowEnd::Done;
+  if (reportResult(ctx, decodeBmFrameRate(input, frameRate), input) != kOk) return FlowEnd::Failed;
   const uint16_t frames = load16(header + bm::kHeightAgain);
 
   if (ctx.makefileWanted) {
@@ -75,14 +75,14 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, DataFile& input, const uint8_t* hea
     uint8_t sub[bm::kSubHeaderSize] = {};
     uint64_t pixelsAt = 0;
     if (reportResult(ctx, decodeBmSubHeader(input, unsigned(i), sub, pixelsAt), input) != kOk)
-      return FlowEnd::Done;
+      return FlowEnd::Failed;
     const std::string name = namer.next();
     if (reportResult(ctx, decodeSubBitmap(input, sub, pixelsAt, decodeLimits(ctx), picture), input) != kOk)
-      return FlowEnd::Done;
+      return FlowEnd::Failed;
     if (showIfWanted(ctx, picture, placeText(size_t(i), size_t(count)), &animation, size_t(i)) ==
         FlowEnd::EndProgram)
       return FlowEnd::EndProgram;
-    if (ctx.convertPictures && savePictureAs(ctx, input, name, picture) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && savePictureAs(ctx, input, name, picture) != kOk) return FlowEnd::Failed;
     std::string line = shortNameOf(name);
     if (sub[bm::kSubTransparency] != bm::kOpaque)
       line += " " + transparencySwitch(sub[bm::kSubTransparency]) + " ";
@@ -116,11 +116,11 @@ std::string SubBitmapNamer::next() {
 }
 
 FlowEnd unpackBm(DumperContext& ctx, DataFile& input) {
-  if (openInput(ctx, input, ctx.command.file(1), ".bm") != kOk) return FlowEnd::Done;
+  if (openInput(ctx, input, ctx.command.file(1), ".bm") != kOk) return FlowEnd::Failed;
   Picture picture;
   picture.palette = loadPictureOutputPalette(ctx, ".pal");
   uint8_t header[bm::kHeaderSize] = {};
-  if (reportResult(ctx, decodeBmHeader(input, header), input) != kOk) return FlowEnd::Done;
+  if (reportResult(ctx, decodeBmHeader(input, header), input) != kOk) return FlowEnd::Failed;
   if (isMultipleBm(header)) return unpackMultipleBm(ctx, input, header, picture);
   return unpackSingleBm(ctx, input, header, picture);
 }

@@ -99,17 +99,17 @@ Status readDelt(DumperContext& ctx, DataFile& file, uint32_t size, Picture& pict
 }
 
 FlowEnd unpackDelt(DumperContext& ctx, DataFile& input) {
-  if (openInput(ctx, input, ctx.command.file(1), ".dlt") != kOk) return FlowEnd::Done;
+  if (openInput(ctx, input, ctx.command.file(1), ".dlt") != kOk) return FlowEnd::Failed;
   const uint64_t size = sizeOf(input);
   Picture picture;
   if (readDelt(ctx, input, size > UINT32_MAX ? UINT32_MAX : uint32_t(size), picture) != kOk)
-    return FlowEnd::Done;
+    return FlowEnd::Failed;
   picture.palette = loadPictureOutputPalette(ctx, ".plt");
   // Shown before the picture file is created, so that ending the program from the preview
   // leaves no empty picture behind.
   if (showIfWanted(ctx, picture) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   std::string pictureName;
-  if (saveFlowPicture(ctx, input, picture, pictureName) != kOk) return FlowEnd::Done;
+  if (saveFlowPicture(ctx, input, picture, pictureName) != kOk) return FlowEnd::Failed;
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
     writeMakefileLine(ctx, "DELT " + shortNameOf(ctx.command.file(1)));
@@ -119,11 +119,11 @@ FlowEnd unpackDelt(DumperContext& ctx, DataFile& input) {
 }
 
 FlowEnd unpackAnim(DumperContext& ctx, DataFile& input) {
-  if (openInput(ctx, input, ctx.command.file(1), ".anm") != kOk) return FlowEnd::Done;
+  if (openInput(ctx, input, ctx.command.file(1), ".anm") != kOk) return FlowEnd::Failed;
   Picture picture;
   picture.palette = loadPictureOutputPalette(ctx, ".pal");
   int16_t count = 0;
-  if (reportResult(ctx, decodeAnimCount(input, count), input) != kOk) return FlowEnd::Done;
+  if (reportResult(ctx, decodeAnimCount(input, count), input) != kOk) return FlowEnd::Failed;
   AnimMembers animation(ctx, input, picture.palette, count > 0 ? unsigned(count) : 0);
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);
@@ -135,15 +135,15 @@ FlowEnd unpackAnim(DumperContext& ctx, DataFile& input) {
   bool storesBackground = false;  // in any member: one background colour serves them all
   for (int i = 0; i < count; ++i) {
     uint32_t size = 0;
-    if (reportResult(ctx, decodeAnimMemberSize(input, position, size), input) != kOk) return FlowEnd::Done;
+    if (reportResult(ctx, decodeAnimMemberSize(input, position, size), input) != kOk) return FlowEnd::Failed;
     const std::string name = namer.next();
     const CodecResult member = decodeAnimMember(input, position, size, ctx.backgroundIndex, decodeLimits(ctx),
                                                 picture, position, nullptr, &storesBackground);
-    if (reportResult(ctx, member, input) != kOk) return FlowEnd::Done;
+    if (reportResult(ctx, member, input) != kOk) return FlowEnd::Failed;
     if (showIfWanted(ctx, picture, placeText(size_t(i), size_t(count)), &animation, size_t(i)) ==
         FlowEnd::EndProgram)
       return FlowEnd::EndProgram;
-    if (ctx.convertPictures && savePictureAs(ctx, input, name, picture) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && savePictureAs(ctx, input, name, picture) != kOk) return FlowEnd::Failed;
     if (ctx.makefileWanted) writeMakefileLine(ctx, pictureLine(ctx, name));
   }
   if (storesBackground) warnStoredBackground(ctx, storedColours(ctx, input, count, picture), input);

@@ -75,7 +75,7 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, const DataFile& input, std
 }
 
 bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output, const std::string& outName,
-                     uint64_t offset, uint64_t size, bool sayReadFault) {
+                     uint64_t offset, uint64_t size, std::string_view fault) {
   if (!ctx.convertPictures) {
     ctx.console.text(outName + " " + std::to_string(size) + " bytes");
     return true;
@@ -91,7 +91,7 @@ bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output, cons
   if (copyRange(input, offset, size, output) < size) {
     // The archive ended inside this member: no half member is left behind.
     ctx.console.endLine();
-    if (sayReadFault) reportFileError(ctx, msg::kReadFault, input);
+    reportFileError(ctx, fault, input);
     deleteOutput(ctx, output);
     return false;
   }

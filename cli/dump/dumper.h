@@ -19,8 +19,9 @@ namespace gfxkit {
 
 enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob, Palette };
 
-// How a flow ended: normally (also after a reported failure), or by the user from the preview.
-enum class FlowEnd { Done, EndProgram };
+// How a flow ended: with its whole job done, by a fault it has reported (a failed dump leaves
+// none of its outputs), or by the user from the preview.
+enum class FlowEnd { Done, Failed, EndProgram };
 
 struct DumperContext : ToolContext {
   using ToolContext::ToolContext;
@@ -87,11 +88,10 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, const DataFile& input, std
 // An archive member, size bytes from offset of input: written to output as the file outName
 // ("Writing NAME", left open for the caller to close), or, when no files are made, only named
 // with its size; the line is left open. False when the run ends here: the error is said and
-// nothing half-written is left (a member the archive's end cuts short is a read fault when
-// sayReadFault).
+// nothing half-written is left (a member the archive's end cuts short is the fault named).
 [[nodiscard]] bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output,
                                    const std::string& outName, uint64_t offset, uint64_t size,
-                                   bool sayReadFault);
+                                   std::string_view fault);
 // Saves picture into the freshly created output and closes it; a failed save or close deletes
 // the half-written file.
 [[nodiscard]] Status saveOpenedPicture(DumperContext& ctx, DataFile& output, const Picture& picture);

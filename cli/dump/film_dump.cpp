@@ -45,7 +45,7 @@ void writeScript(DumperContext& ctx, const FilmRead& film) {
 }  // namespace
 
 FlowEnd unpackFilm(DumperContext& ctx, DataFile& input) {
-  if (openInput(ctx, input, ctx.command.file(1), ".flm") != kOk) return FlowEnd::Done;
+  if (openInput(ctx, input, ctx.command.file(1), ".flm") != kOk) return FlowEnd::Failed;
   ctx.console.line("Processing " + fileNameOf(input));
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", false);
@@ -54,8 +54,7 @@ FlowEnd unpackFilm(DumperContext& ctx, DataFile& input) {
   FilmRead film;
   const CodecResult result = decodeFilm(input, film);
   writeScript(ctx, film);
-  (void)reportResult(ctx, result, input);
-  return FlowEnd::Done;
+  return reportResult(ctx, result, input) == kOk ? FlowEnd::Done : FlowEnd::Failed;
 }
 
 }  // namespace gfxkit

@@ -26,10 +26,10 @@ Status readFme(ToolContext& ctx, DataFile& file, Picture& picture, FmeInfo& info
 }
 
 FlowEnd unpackFme(DumperContext& ctx, DataFile& input) {
-  if (openInput(ctx, input, ctx.command.file(1), ".fme") != kOk) return FlowEnd::Done;
+  if (openInput(ctx, input, ctx.command.file(1), ".fme") != kOk) return FlowEnd::Failed;
   FmeInfo info;
   Picture picture;
-  if (readFme(ctx, input, picture, info) != kOk) return FlowEnd::Done;
+  if (readFme(ctx, input, picture, info) != kOk) return FlowEnd::Failed;
   (void)input.close();
 
   picture.palette = loadPictureOutputPalette(ctx, ".pal");
@@ -37,7 +37,7 @@ FlowEnd unpackFme(DumperContext& ctx, DataFile& input) {
   // leaves no empty picture behind.
   if (showIfWanted(ctx, picture) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   std::string pictureName;
-  if (saveFlowPicture(ctx, input, picture, pictureName) != kOk) return FlowEnd::Done;
+  if (saveFlowPicture(ctx, input, picture, pictureName) != kOk) return FlowEnd::Failed;
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);

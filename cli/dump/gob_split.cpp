@@ -36,13 +36,13 @@ bool survivesTheLine(const std::string& name) {
 }  // namespace
 
 FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
-  if (openInput(ctx, input, ctx.command.file(1), ".gob") != kOk) return FlowEnd::Done;
+  if (openInput(ctx, input, ctx.command.file(1), ".gob") != kOk) return FlowEnd::Failed;
   std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
   ensureTrailingBackslash(dir);
 
   // Every entry is checked against the file first: a damaged GOB leaves no member behind.
   GobDirectory gob;
-  if (reportResult(ctx, decodeGob(input, gob), input) != kOk) return FlowEnd::Done;
+  if (reportResult(ctx, decodeGob(input, gob), input) != kOk) return FlowEnd::Failed;
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
@@ -58,10 +58,11 @@ FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
     std::string fileName, outName;
     if (!names.next(plainMemberName(stem), ext, fileName, outName)) {
       ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
-      return FlowEnd::Done;
+      return FlowEnd::Failed;
     }
     DataFile output;
-    if (!startMemberFile(ctx, input, output, outName, member.offset, member.size, true)) return FlowEnd::Done;
+    if (!startMemberFile(ctx, input, output, outName, member.offset, member.size, msg::kReadFault))
+      return FlowEnd::Failed;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
       std::string memberLine = fileName;
@@ -71,7 +72,7 @@ FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
         memberLine += " " + member.name;
       writeMakefileLine(ctx, memberLine);
     }
-    if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Failed;
   }
   return FlowEnd::Done;
 }

@@ -32,7 +32,7 @@ std::string extensionForType(const uint8_t* type, bool& known) {
 }  // namespace
 
 FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
-  if (openInput(ctx, input, ctx.command.file(1), ".lfd") != kOk) return FlowEnd::Done;
+  if (openInput(ctx, input, ctx.command.file(1), ".lfd") != kOk) return FlowEnd::Failed;
   std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
   ensureTrailingBackslash(dir);
 
@@ -61,12 +61,12 @@ FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
     std::string fileName, outName;
     if (!names.next(base, ext, fileName, outName)) {
       ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
-      return FlowEnd::Done;
+      return FlowEnd::Failed;
     }
 
     DataFile output;
-    if (!startMemberFile(ctx, input, output, outName, member.dataOffset, member.size, false))
-      return FlowEnd::Done;
+    if (!startMemberFile(ctx, input, output, outName, member.dataOffset, member.size, "Damaged LFD"))
+      return FlowEnd::Failed;
     position = member.dataOffset + member.size;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
@@ -74,7 +74,7 @@ FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
       if (!known) memberLine += " " + plainText(fieldText(entry + lfd::kTypeOffset, lfd::kTypeSize));
       writeMakefileLine(ctx, memberLine);
     }
-    if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Done;
+    if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Failed;
   }
   // Members stored after the listed ones are left where they are; say how many there are.
   unsigned unlisted = 0;

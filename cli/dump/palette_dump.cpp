@@ -45,26 +45,24 @@ Picture paletteSwatch(const Palette& palette) {
 FlowEnd unpackPalette(DumperContext& ctx, DataFile& input) {
   Palette palette = defaultPalette();
   const std::string& source = ctx.command.file(1);
-  if (loadPalette(ctx, source, ".pal", palette, PaletteLoader::Dumper) != kOk) return FlowEnd::Done;
+  if (loadPalette(ctx, source, ".pal", palette, PaletteLoader::Dumper) != kOk) return FlowEnd::Failed;
   const std::string name = ctx.outputName.empty() ? baseNameOf(source) : ctx.outputName;
   if (isPaletteFileName(name)) {
     if (!ctx.convertPictures) return FlowEnd::Done;
     DataFile output;
-    if (createOutput(ctx, output, name, "") != kOk) return FlowEnd::Done;
+    if (createOutput(ctx, output, name, "") != kOk) return FlowEnd::Failed;
     ctx.console.line("Writing " + fileNameOf(output));
     encodePaletteAs(output, palette, lowerCase(extensionOf(name)));
-    (void)closeOutput(ctx, output);
-    return FlowEnd::Done;
+    return closeOutput(ctx, output) == kOk ? FlowEnd::Done : FlowEnd::Failed;
   }
   const Picture swatch = paletteSwatch(palette);
   if (swatch.pixels.empty()) {
     ctx.console.error("Low memory");
-    return FlowEnd::Done;
+    return FlowEnd::Failed;
   }
   if (showIfWanted(ctx, swatch) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
   if (!ctx.convertPictures) return FlowEnd::Done;
-  (void)savePictureAs(ctx, input, name, swatch);
-  return FlowEnd::Done;
+  return savePictureAs(ctx, input, name, swatch) == kOk ? FlowEnd::Done : FlowEnd::Failed;
 }
 
 }  // namespace gfxkit
