@@ -178,8 +178,9 @@ struct WaxFile {
 // DamagedCell, LowMemory and TooLarge when the limits refuse a cell before it is allocated; each
 // cell must fit in what limits.maxPictureBytes leaves after the cells before it, so that the limit
 // bounds the whole file. After a fault in a cell, the records and the cells before it are there.
-// Pictures get the built-in palette. Records nothing refers to, the header's counts and the
-// records' unused bytes are not kept.
+// Pictures get the built-in palette. Records nothing refers to, the header's counts, the places
+// of its entry slots (the entries go back into the first slots, one each) and the records'
+// unused bytes are not kept.
 Decoded<WaxFile> decodeWaxFile(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // Why the WAX cannot be written, empty when it can: more than 32 entries, more than kMaxDefs
 // sequences, frames or cells, a frame rate above 255, a number outside its list (or none where
