@@ -57,6 +57,10 @@ std::string errorMessage(const CodecResult& result) {
       return "PNG not supported by this build (no libspng)";
     case CodecError::PictureTooBig:
       return "Picture larger than 65535 x 65535 pixels";
+    case CodecError::NotPalette:
+      return "Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected)";
+    case CodecError::NotPicture:
+      return "Not a BMP, PCX or PNG picture";
   }
   return {};
 }

@@ -13,7 +13,19 @@ ColormapResult decodeColormap(std::span<const uint8_t> bytes, Colormap& colormap
   for (unsigned level = 0; level < Colormap::kLevels; ++level)
     std::memcpy(colormap.tables[level].data(), bytes.data() + level * Colormap::kTableSize,
                 Colormap::kTableSize);
+  colormap.trailing.assign(bytes.begin() + Colormap::kBytes, bytes.end());
   return {true, {}};
+}
+
+void encodeColormap(ByteSink& sink, const Colormap& colormap) {
+  for (const auto& table : colormap.tables) sink.write(table.data(), table.size());
+  sink.write(colormap.trailing);
+}
+
+std::vector<uint8_t> encodeColormap(const Colormap& colormap) {
+  VectorSink sink;
+  encodeColormap(sink, colormap);
+  return sink.take();
 }
 
 }  // namespace gfxkit

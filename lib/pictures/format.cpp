@@ -25,11 +25,17 @@ bool encodePcxRow(ByteSink& sink, const Picture& picture) {
   return true;
 }
 
+#ifdef GFXKIT_HAVE_PNG
+constexpr bool kHavePng = true;
+#else
+constexpr bool kHavePng = false;
+#endif
+
 // clang-format off
 constexpr std::array<PictureFormat, 3> kFormats{{
-    {PictureType::Bmp, ".bmp", "BMP", 0,   probeBmp, decodeBmp,        encodeBmpRow},
-    {PictureType::Pcx, ".pcx", "PCX", 'X', probePcx, decodePcxDefault, encodePcxRow},
-    {PictureType::Png, ".png", "PNG", 'P', probePng, decodePng,        encodePng},
+    {PictureType::Bmp, ".bmp", "BMP", 0,   probeBmp, decodeBmp,        encodeBmpRow, true},
+    {PictureType::Pcx, ".pcx", "PCX", 'X', probePcx, decodePcxDefault, encodePcxRow, true},
+    {PictureType::Png, ".png", "PNG", 'P', probePng, decodePng,        encodePng,    kHavePng},
 }};
 // clang-format on
 

@@ -1,6 +1,6 @@
 #pragma once
 // Palettes, the PAL and PLT palette forms, the built-in default palette and the conversion of a
-// picture's colours to a game palette.
+// picture's colours to a game palette; PaletteFile: a palette file over bytes, in each form.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -55,6 +55,38 @@ void encodeGimpPalette(ByteSink& sink, const Palette& palette);
 void encodeAct(ByteSink& sink, const Palette& palette);
 void encodePal(ByteSink& sink, const Palette& palette);
 void encodePlt(ByteSink& sink, const Palette& palette);
+
+// A palette file whole: its form and its colours.
+struct PaletteFile {
+  PaletteForm form = PaletteForm::Pal;
+  Palette palette;
+};
+
+// A palette file is looked at no further than this: a text palette of 256 named colours fits.
+inline constexpr size_t kPaletteFileMax = size_t(64) << 10;
+
+struct PaletteReadOptions {
+  // The file is named as a PLT: binary forms are told apart by their size and values only, and a
+  // PLT is none of them (paletteFormOf).
+  bool namedPlt = false;
+  // A PLT of only part of the range 0..255 is read over base with a PartialPalette warning, as
+  // GFXDUMP reads one, instead of refused with PltNotFull, as GFXPACK does.
+  bool partialPlt = false;
+  Palette base = defaultPalette();
+};
+
+// The palette in bytes (the first kPaletteFileMax of them), in the form paletteFormOf gives:
+// NotPalette for other text or a text palette that does not read; ReadFault for a PAL shorter
+// than 768 bytes, or a PLT whose entries are not all there (value holds those that are);
+// PltNotFull as the options say. A PLT of part of the range, a JASC-PAL or GIMP palette of fewer
+// than 256 colours and an ACT with a colour count are written back whole, 256 entries.
+Decoded<PaletteFile> decodePaletteFile(std::span<const uint8_t> bytes,
+                                       const PaletteReadOptions& options = {});
+// The palette in its form, as GFXDUMP writes palettes (JASC-PAL as encodeJascPal); empty for
+// PaletteForm::NotPalette.
+std::vector<uint8_t> encodePaletteFile(const PaletteFile& file);
+// The same into sink; false, with the sink untouched, for PaletteForm::NotPalette.
+[[nodiscard]] bool encodePaletteFile(ByteSink& sink, const PaletteFile& file);
 
 struct PaletteConversionSettings {
   bool solid = false;               // colour 0 may not be used
@@ -175,6 +207,13 @@ void mapTrueColour(Picture& picture, const Palette& target, const PaletteConvers
                    uint8_t transparent);
 // Remaps the picture to target in place.
 void remapPicture(Picture& picture, const Palette& target, const PaletteConversionSettings& settings);
+// The picture in target's colours, as the programs convert a picture named with a palette: a
+// true-colour one mapped (mapTrueColour, transparent the colour of alpha below 128), one with a
+// palette remapped (remapPicture). A BM or FME line sets solid (/s) and allowLight (/l); a DELT
+// or ANIM picture allowLight, excludeTransparent for /s, and backgroundIndex and transparent to
+// its transparent colour.
+void mapToPalette(Picture& picture, const Palette& target, const PaletteConversionSettings& settings,
+                  uint8_t transparent = 0);
 // The colour map alone (candidate search of the conversion), exposed for tests.
 std::array<uint8_t, 256> conversionMap(const Palette& source, const Palette& target,
                                        const PaletteConversionSettings& settings);

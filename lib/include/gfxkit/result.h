@@ -35,6 +35,8 @@ enum class CodecError : uint8_t {
   DamagedPng,     // PNG: a chunk, its checksum or its compressed rows are damaged
   NoPng,          // PNG: this build has no PNG library
   PictureTooBig,  // PNG: wider or taller than a picture can be (65535 pixels)
+  NotPalette,     // palette: none of the forms PAL, PLT, ACT, JASC-PAL, GIMP
+  NotPicture,     // picture: none of the picture formats by its first bytes
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

@@ -2,9 +2,13 @@
 // The BM decoder: the header after the magic, the pixels of the single form, and the frame rate
 // and sub-bitmaps of the multiple form.
 // The BM coder: the single form, and the multiple form picture by picture.
+// BmFile: a whole BM over bytes, decoded and encoded with those.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "gfxkit/byteio.h"
 #include "gfxkit/picture.h"
@@ -75,5 +79,44 @@ class MultipleBmWriter {
   int16_t frames_;
   unsigned added_ = 0;
 };
+
+// A BM whole. The single form holds one frame, plain or coded; the multiple form any number of
+// plain frames, shown in turn at frameRate frames a second, or as the states of a switch when
+// frameRate is 0.
+struct BmFrame {
+  Picture picture;
+  uint8_t transparency = bm::kOpaque;  // the frame's header byte, as stored
+};
+
+struct BmFile {
+  bool multiple = false;
+  std::vector<BmFrame> frames;
+  uint8_t compression = bm::kPlain;  // the single form's columns: bm::kPlain, bm::kRle, bm::kZeroRuns
+  uint8_t frameRate = 0;             // the multiple form's
+  // A multiple BM may store a count below 0; it then has no frames (the game finds an empty
+  // list). That count, else 0.
+  int16_t negativeCount = 0;
+
+  bool isSwitch() const { return multiple && frameRate == 0; }
+};
+
+// The BM in bytes, with the errors of the streaming decoder: NotBm without the magic, ReadFault
+// for a header, an offset table entry or pixels past the bytes, BmCompressed for a compression
+// byte other than 0, 1 and 2, LowMemory and TooLarge when the limits refuse a frame, before it
+// is allocated. Each frame must fit in what limits.maxPictureBytes leaves after the frames before
+// it, so that the limit bounds the whole file (frames may share pixels in the file). After a
+// fault the frames decoded before it are there. Pictures get the built-in palette. Header bytes
+// GFXPACK always writes the same way (the multiple form's own transparency byte, the byte after
+// the compression byte, the sub-headers' constant bytes) are not kept.
+Decoded<BmFile> decodeBmFile(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// Why the BM cannot be written, empty when it can: a single BM with other than one frame, a
+// compression other than 0, 1 and 2 (or any in the multiple form, which the game reads plain), a
+// negative count with frames, more than 32767 frames, a frame whose pixels do not fill its size
+// or that is true colour, a file too large for its 32-bit offsets.
+std::string_view bmFileFault(const BmFile& file);
+// The BM as GFXPACK writes it; empty when bmFileFault refuses it.
+std::vector<uint8_t> encodeBmFile(const BmFile& file);
+// The same into sink; false, with the sink untouched, when bmFileFault refuses it.
+[[nodiscard]] bool encodeBmFile(ByteSink& sink, const BmFile& file);
 
 }  // namespace gfxkit

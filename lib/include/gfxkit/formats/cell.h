@@ -1,10 +1,12 @@
 #pragma once
 // The sprite cell shared by FME and WAX files: a 24-byte header and the pixels stored column by
 // column (leftmost first, each bottom pixel first), plain or with the transparent colour 0
-// run-length coded.
+// run-length coded. Cell: one cell over bytes, both ways.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "gfxkit/byteio.h"
 #include "gfxkit/picture.h"
@@ -28,6 +30,12 @@ inline constexpr size_t kColumnDecodeLimit = 5744;
 
 // Worst-case coded size of a column of n pixels.
 inline constexpr size_t maxCodedColumn(size_t n) { return n + (n + 126) / 127; }
+
+// The most bytes a cell of this size takes, header included.
+inline constexpr uint64_t maxCellBytes(uint16_t width, uint16_t height, uint32_t compressed) {
+  return CellHeader::kSize +
+         (compressed != 0 ? uint64_t(width) * (4 + maxCodedColumn(height)) : uint64_t(width) * height);
+}
 
 // Codes one column; out holds maxCodedColumn(n) bytes. Returns the coded bytes written.
 size_t encodeColumn(const uint8_t* pixels, size_t n, uint8_t* out);
@@ -61,5 +69,27 @@ CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const Ce
 // whatever the number.
 CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture,
                            int helpers = -1);
+
+// A cell whole, for the file coders: its picture and its compressed field as stored (0 plain,
+// any other value coded columns).
+struct Cell {
+  Picture picture;
+  uint32_t compressed = 1;
+};
+
+// The cell that starts at offset in bytes; the picture gets the built-in palette (a cell holds
+// none). ReadFault when its header, its column table or its least body lies past the bytes, or
+// a column runs past them (what is there is decoded); DamagedCell for a column table entry
+// outside the bytes; LowMemory or TooLarge when the limits refuse its picture, before anything
+// is allocated. ColumnLength warnings come with a good result.
+Decoded<Cell> decodeCell(std::span<const uint8_t> bytes, uint64_t offset = 0,
+                         const DecodeLimits& limits = {});
+// Why the cell cannot be written (its pixels do not fill its size, it is true colour, or it is
+// too large for the 32-bit sizes), empty when it can.
+std::string_view cellFault(const Cell& cell);
+// The cell's header and body; empty when cellFault refuses it.
+std::vector<uint8_t> encodeCell(const Cell& cell);
+// The same into sink; false, with the sink untouched, when cellFault refuses it.
+[[nodiscard]] bool encodeCell(ByteSink& sink, const Cell& cell);
 
 }  // namespace gfxkit

@@ -2,14 +2,18 @@
 // The WAX decoder: the walk from the header to every distinct record and cell, and the cells.
 // The WAX coder: the definitions of a WAX block, and the records in front of its cells once
 // every reference is resolved.
+// WaxFile: a whole WAX over bytes, decoded and encoded with those.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "gfxkit/byteio.h"
+#include "gfxkit/formats/cell.h"
 #include "gfxkit/palette.h"
 #include "gfxkit/picture.h"
 #include "gfxkit/result.h"
@@ -128,5 +132,68 @@ struct WaxReference {
 // The header and every entry, sequence and frame record, from offset 0 up to the first cell;
 // the first reference without a record stops it.
 WaxReference encodeWaxRecords(const WaxBlock& block, std::vector<uint8_t>& records);
+
+// A WAX whole, its records as numbers into its lists: an entry names a sequence for each of 32
+// directions, a sequence up to 32 frames, a frame one cell, and records shared in the file are
+// the same number. Lists are in the order the file first refers to their records (entries in
+// the order of the header's slots, each list as the walk from the entries meets its records),
+// as SPRDUMP numbers them in its makefile.
+inline constexpr size_t kWaxSlots = 32;
+inline constexpr int32_t kWaxNone = -1;  // an empty slot
+
+using WaxSlots = std::array<int32_t, kWaxSlots>;
+inline constexpr WaxSlots kEmptyWaxSlots = [] {
+  WaxSlots slots{};
+  slots.fill(kWaxNone);
+  return slots;
+}();
+
+struct WaxEntry {
+  int32_t ww = wax::kDefaultWw;
+  int32_t wh = wax::kDefaultWh;
+  uint32_t fr = wax::kDefaultFr;   // frames a second; 0 steps only by hand
+  WaxSlots seqs = kEmptyWaxSlots;  // a sequence for each direction
+};
+
+struct WaxSequence {
+  WaxSlots frames = kEmptyWaxSlots;
+};
+
+struct WaxFrame {
+  int32_t x = 0;  // the cell's place and flip as the game reads them (see FrameDef)
+  int32_t y = 0;
+  int32_t flip = 0;
+  int32_t cell = kWaxNone;
+};
+
+struct WaxFile {
+  std::vector<WaxEntry> entries;
+  std::vector<WaxSequence> seqs;
+  std::vector<WaxFrame> frames;
+  std::vector<Cell> cells;
+};
+
+// The WAX in bytes: every record the header's entries lead to, and each distinct cell once. The
+// errors of collectWaxObjects and decodeWaxCell: ReadFault for a record or a cell past the bytes,
+// DamagedCell, LowMemory and TooLarge when the limits refuse a cell before it is allocated; each
+// cell must fit in what limits.maxPictureBytes leaves after the cells before it, so that the limit
+// bounds the whole file. After a fault in a cell, the records and the cells before it are there.
+// Pictures get the built-in palette. Records nothing refers to, the header's counts, the places
+// of its entry slots (the entries go back into the first slots, one each) and the records'
+// unused bytes are not kept.
+Decoded<WaxFile> decodeWaxFile(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// Why the WAX cannot be written, empty when it can: more than 32 entries, more than kMaxDefs
+// sequences, frames or cells, a frame rate above 255, a number outside its list (or none where
+// the file needs one: an entry's direction, a frame's cell), a cell cellFault refuses, or a file
+// too large for its 32-bit offsets.
+std::string_view waxFileFault(const WaxFile& file);
+// The WAX in SPRPACK's layout: the header, the entries, sequences and frames in list order, then
+// the cells in list order. The same bytes as SPRPACK writes for a makefile of these records;
+// so the bytes of a file SPRPACK wrote from SPRDUMP's makefile come back. Empty when
+// waxFileFault refuses it.
+std::vector<uint8_t> encodeWaxFile(const WaxFile& file);
+// The same into sink (the file's offsets counted from the sink's position); false, with the
+// sink untouched, when waxFileFault refuses it.
+[[nodiscard]] bool encodeWaxFile(ByteSink& sink, const WaxFile& file);
 
 }  // namespace gfxkit
