@@ -41,7 +41,8 @@ std::string errorMessage(const CodecResult& result) {
     case CodecError::TooTall:
       return "Picture taller than " + std::to_string(delt::kMaxHeight) + " lines";
     case CodecError::TooLarge:
-      return "Picture of " + std::to_string(result.needed) + " pixels, more than " + std::to_string(result.limit);
+      return "Picture of " + std::to_string(result.needed) + " pixels, more than " +
+             std::to_string(result.limit);
     case CodecError::UnexpectedEof:
       return "Unexpected EOF";
     case CodecError::NotGob:
@@ -56,6 +57,10 @@ std::string errorMessage(const CodecResult& result) {
       return "PNG not supported by this build (no libspng)";
     case CodecError::PictureTooBig:
       return "Picture larger than 65535 x 65535 pixels";
+    case CodecError::BadMemberName:
+      return "Invalid member name";
+    case CodecError::SizeOverflow:
+      return "Too large for the size fields of the file";
   }
   return {};
 }

@@ -35,6 +35,8 @@ enum class CodecError : uint8_t {
   DamagedPng,     // PNG: a chunk, its checksum or its compressed rows are damaged
   NoPng,          // PNG: this build has no PNG library
   PictureTooBig,  // PNG: wider or taller than a picture can be (65535 pixels)
+  BadMemberName,  // an archive member's (or FILM block's) name or type that its entry cannot hold
+  SizeOverflow,   // a size, count or offset too large for the field of the file that holds it
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.
