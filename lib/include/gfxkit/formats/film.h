@@ -142,14 +142,15 @@ struct FilmCompiled {
 };
 
 // The script in text, lines ended by LF or CR LF; lines past its end are taken as empty, as the
-// makefile reader gives them (so lines may count one or two beyond the text).
+// makefile reader gives them (the count of lines taken may then pass the text's last by one).
 FilmCompiled compileFilmScript(std::string_view text, uint32_t& randomSeed);
 
 // The script form of what was read, line by line, as gfxdump writes it into the FILM block of
 // its makefile: the length ("2.5 Seconds"), each block's keyword line (">DELT title") and
 // command lines, then the END block's line and an empty line. A FILM cut short gives the lines
-// up to the cut: none without the header, no END line without the END block. The lines compile
-// back (FilmScriptCompiler) to the same records.
+// up to the cut: none without the header, no END line without the END block. The lines of a
+// FILM gfxpack wrote compile back (FilmScriptCompiler) to its bytes; a block of a type the
+// language has no keyword for (XYZW) does not compile.
 std::vector<std::string> filmScriptLines(const FilmRead& film);
 
 // The script name of an opcode, or its number between double quotes when it has none.

@@ -90,6 +90,7 @@ struct GobMemberBytes {
 // header, the members' bytes in directory order, then the directory. Refuses before writing
 // anything: BadMemberName for a name the entry cannot hold, SizeOverflow when a member would
 // end past the 32-bit offsets (the archive's members and the directory's count within 4 GiB).
+// The sink must be empty: the offsets count from its start.
 CodecResult encodeGobFile(ByteSink& sink, std::span<const GobMemberBytes> members);
 
 }  // namespace gfxkit

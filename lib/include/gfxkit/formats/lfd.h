@@ -82,10 +82,11 @@ class LfdArchive {
 };
 
 // Opens the LFD of the source's bytes: the directory's entry, then the entry in front of each
-// member it lists (its size a 32-bit pattern taken as signed, as the programs take it: a
-// negative one lists none), each checked against the source before the next one is read.
+// member the directory lists (its size taken as a signed 32-bit number, as the programs take it:
+// a negative one lists none), each checked against the source before the next one is read.
 // Refuses with ReadFault when the bytes end before the directory's entry, a listed member's
-// entry or the bytes that entry announces; the value then lists the members before it.
+// entry or the bytes that entry announces, or the source failed; the value then lists the
+// members before the fault.
 Decoded<LfdArchive> openLfd(ByteSource& source);
 
 // A member to store: type exactly 4 characters, name up to 8, neither holding a zero byte.
@@ -98,7 +99,8 @@ struct LfdMemberBytes {
 // Writes an LFD of the members in the game's layout, as gfxpack's LFD block does: the
 // directory's entry, the directory, then each member's entry followed by its bytes. Refuses
 // before writing anything: BadMemberName for a type or name the entry cannot hold as given,
-// SizeOverflow for more than 32,767 members or a member of 4 GiB or more.
+// SizeOverflow for more than 32,767 members or a member of 4 GiB or more. The sink must be
+// empty: the directory is patched in at its start.
 CodecResult encodeLfdFile(ByteSink& sink, std::span<const LfdMemberBytes> members);
 
 }  // namespace gfxkit
