@@ -1,13 +1,17 @@
 // GFXDUMP's FILM input: the FILM written back as a script, and the script compiled again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "gfxkit/formats/film.h"
 #include "support/film_fixtures.h"
 #include "support/testkit.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using testkit::Bytes;
 using testkit::TempDir;
@@ -102,7 +106,13 @@ TEST(FilmReader, DamagedFilmsStopWithUnexpectedEof) {
     EXPECT_EQ(testkit::gfxdumpIn(dir, " cut.flm"),
               "Processing CUT.FLM\nError: Unexpected EOF file: CUT.FLM\n")
         << c.bytes.size();
-    EXPECT_EQ(testkit::readText(dir / "cut.txt"), head + c.script) << c.bytes.size();
+    // A failed dump leaves no makefile; what was read before the cut is the script's lines.
+    EXPECT_FALSE(fs::exists(dir / "cut.txt")) << c.bytes.size();
+    const gfxkit::Decoded<gfxkit::FilmRead> read = gfxkit::decodeFilmFile(c.bytes);
+    EXPECT_EQ(read.result.error, gfxkit::CodecError::UnexpectedEof) << c.bytes.size();
+    std::string script;
+    for (const std::string& line : gfxkit::filmScriptLines(*read)) script += line + "\r\n";
+    EXPECT_EQ(script, c.script) << c.bytes.size();
   }
 }
 

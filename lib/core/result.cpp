@@ -61,6 +61,10 @@ std::string errorMessage(const CodecResult& result) {
       return "Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected)";
     case CodecError::NotPicture:
       return "Not a BMP, PCX or PNG picture";
+    case CodecError::BadMemberName:
+      return "Invalid member name";
+    case CodecError::SizeOverflow:
+      return "Too large for the size fields of the file";
   }
   return {};
 }

@@ -37,6 +37,8 @@ enum class CodecError : uint8_t {
   PictureTooBig,  // PNG: wider or taller than a picture can be (65535 pixels)
   NotPalette,     // palette: none of the forms PAL, PLT, ACT, JASC-PAL, GIMP
   NotPicture,     // picture: none of the picture formats by its first bytes
+  BadMemberName,  // an archive member's (or FILM block's) name or type that its entry cannot hold
+  SizeOverflow,   // a size, count or offset too large for the field of the file that holds it
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "gfxkit/byteio.h"
 #include "gfxkit/picture.h"
@@ -49,5 +52,51 @@ CodecResult checkDeltPicture(const Picture& picture);
 // size earns (bandHelpers). The bytes are the same whatever the number.
 void encodeDelt(ByteSink& sink, const Picture& picture, uint8_t background, bool sizePrefix = false,
                 int helpers = -1);
+
+// The rectangle of a DELT's header, inclusive: where its stored pixels lie on the screen.
+struct DeltRect {
+  uint16_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const DeltRect&) const = default;
+};
+
+// A whole DELT.
+struct DeltFile {
+  // (right + 1) x (bottom + 1) pixels of the header's rectangle, as the programs dump it: a
+  // pixel no record stores has the background colour. Its palette is left black (a DELT has
+  // none; the PLTT beside it in the LFD gives the colours).
+  Picture picture;
+  // The header's rectangle. Absent on encoding: the rectangle of the stored pixels, as gfxpack
+  // writes it (all 0 when none is stored).
+  std::optional<DeltRect> placement;
+  uint8_t background = 0;  // the colour the pixels no record stores are given
+  // One byte a pixel in the order of picture.pixels (bottom row first), 1 where a record stores
+  // the pixel: what tells a stored pixel of the background colour from an unstored one. Empty
+  // on encoding: every pixel not of the background colour, as gfxpack stores them.
+  std::vector<uint8_t> stored;
+};
+
+struct DeltOptions {
+  uint8_t background = 0;  // the colour of the pixels no record stores (the programs' /0=#)
+  DecodeLimits limits;     // bound the picture the header's rectangle asks for
+};
+
+// Decodes the DELT that is all of bytes (at most its first 4 GiB less one): it ends at its end
+// word, or where the bytes end between two records. Refuses: ReadFault when the bytes end inside
+// the header, a record or the end word; OutOfBounds for a record outside the header's rectangle;
+// BadData for a packet of no pixels; LowMemory or TooLarge when the rectangle asks for more than
+// the limits allow. Each span whose packets run past its length is one SuspiciousSpan warning.
+// After a fault the value holds the placement (once the header was read) and what the records
+// before the fault stored, marked in `stored`.
+Decoded<DeltFile> decodeDeltFile(std::span<const uint8_t> bytes, const DeltOptions& options = {});
+
+// Writes file as one DELT: the header (placement, or the stored pixels' rectangle), a record for
+// each run of stored pixels on a line from the top line down (at most delt::kMaxSpan pixels
+// each, run-length coded when that is smaller), and the end word. With placement and stored
+// empty these are the bytes gfxpack writes for the picture and background; a DELT gfxpack wrote
+// decodes (decodeDeltFile) to a file that encodes back to its bytes. Refuses before writing
+// anything: TooWide or TooTall as checkDeltPicture; OutOfBounds when the picture's pixels are not
+// width x height, stored is neither empty nor one byte a pixel, or a stored pixel lies outside
+// placement.
+CodecResult encodeDeltFile(ByteSink& sink, const DeltFile& file);
 
 }  // namespace gfxkit

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,43 @@ class GobWriter {
   ByteSink& sink_;
   std::vector<Entry> entries_;
 };
+
+// A GOB open over its bytes: the directory is read and checked when it is opened, a member's
+// bytes only when they are asked for. The source must outlive the archive.
+class GobArchive {
+ public:
+  // In directory order.
+  const std::vector<GobMember>& members() const { return directory_.members; }
+  uint32_t directoryOffset() const { return directory_.directoryOffset; }
+  // The first member in directory order whose name equals name without regard to the case of
+  // ASCII letters, as the game finds them; null when there is none.
+  const GobMember* find(std::string_view name) const;
+  // The member's bytes; ReadFault when the source cannot give them all (DamagedGob for a member
+  // that lies outside the source).
+  Decoded<std::vector<uint8_t>> read(const GobMember& member) const;
+
+ private:
+  friend Decoded<GobArchive> openGob(ByteSource& source);
+  ByteSource* source_ = nullptr;
+  GobDirectory directory_;
+};
+
+// Opens the GOB of the source's bytes as decodeGob reads it: NotGob without the magic,
+// DamagedGob when the header, the directory, its count or any member lies outside the bytes,
+// ReadFault when the source failed. No member is listed after a fault.
+Decoded<GobArchive> openGob(ByteSource& source);
+
+// A member to store: a name of 1 to 12 characters without a zero byte.
+struct GobMemberBytes {
+  std::string_view name;
+  std::span<const uint8_t> bytes;
+};
+
+// Writes a GOB of the members in the game's layout, as gfxpack's GOB block does: the 8-byte
+// header, the members' bytes in directory order, then the directory. Refuses before writing
+// anything: BadMemberName for a name the entry cannot hold, SizeOverflow when a member would
+// end past the 32-bit offsets (the archive's members and the directory's count within 4 GiB).
+// The sink must be empty: the offsets count from its start.
+CodecResult encodeGobFile(ByteSink& sink, std::span<const GobMemberBytes> members);
 
 }  // namespace gfxkit

@@ -6,10 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "gfxkit/byteio.h"
+#include "gfxkit/result.h"
 
 namespace gfxkit {
 
@@ -50,5 +53,54 @@ class LfdWriter {
   std::vector<LfdEntry> slots_;
   size_t added_ = 0;
 };
+
+// A member as its entry in front of its bytes gives it.
+struct LfdMember {
+  std::string type;  // as stored, up to the first zero byte (4 characters at the most)
+  std::string name;  // as stored, up to the first zero byte (8 characters at the most)
+  uint32_t size = 0;
+  uint64_t offset = 0;  // where its bytes start in the archive
+};
+
+// An LFD open over its bytes: the members' entries are read when it is opened, a member's bytes
+// only when they are asked for. The source must outlive the archive.
+class LfdArchive {
+ public:
+  // Every member the directory lists, in file order, as their entries in front of their bytes
+  // give them (the programs read those, not the directory's copies).
+  const std::vector<LfdMember>& members() const { return members_; }
+  // The first member of this type and name, each compared without regard to the case of ASCII
+  // letters; null when there is none.
+  const LfdMember* find(std::string_view type, std::string_view name) const;
+  // The member's bytes; ReadFault when the source cannot give them all.
+  Decoded<std::vector<uint8_t>> read(const LfdMember& member) const;
+
+ private:
+  friend Decoded<LfdArchive> openLfd(ByteSource& source);
+  ByteSource* source_ = nullptr;
+  std::vector<LfdMember> members_;
+};
+
+// Opens the LFD of the source's bytes: the directory's entry, then the entry in front of each
+// member the directory lists (its size taken as a signed 32-bit number, as the programs take it:
+// a negative one lists none), each checked against the source before the next one is read.
+// Refuses with ReadFault when the bytes end before the directory's entry, a listed member's
+// entry or the bytes that entry announces, or the source failed; the value then lists the
+// members before the fault.
+Decoded<LfdArchive> openLfd(ByteSource& source);
+
+// A member to store: type exactly 4 characters, name up to 8, neither holding a zero byte.
+struct LfdMemberBytes {
+  std::string_view type;
+  std::string_view name;
+  std::span<const uint8_t> bytes;
+};
+
+// Writes an LFD of the members in the game's layout, as gfxpack's LFD block does: the
+// directory's entry, the directory, then each member's entry followed by its bytes. Refuses
+// before writing anything: BadMemberName for a type or name the entry cannot hold as given,
+// SizeOverflow for more than 32,767 members or a member of 4 GiB or more. The sink must be
+// empty: the directory is patched in at its start.
+CodecResult encodeLfdFile(ByteSink& sink, std::span<const LfdMemberBytes> members);
 
 }  // namespace gfxkit
