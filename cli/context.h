@@ -82,7 +82,7 @@ struct ToolContext {
   uint64_t pictureLimit = UINT64_MAX;
   // The most pixels (width x height) a picture may have in this run: a file claiming more is
   // refused before anything is allocated or created. The programs take it from GFXKIT_MAX_PIXELS.
-  static constexpr uint64_t kDefaultMaxPixels = uint64_t(16384) * 16384;
+  static constexpr uint64_t kDefaultMaxPixels = DecodeLimits::kDefaultMaxPixels;
   uint64_t maxPixels = kDefaultMaxPixels;
   // The program that runs ("GFXPACK"), for the hints that name another one.
   std::string_view program;

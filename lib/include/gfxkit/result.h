@@ -66,11 +66,13 @@ struct [[nodiscard]] CodecResult {
   }
 };
 
-// What a decoder may allocate for one picture.
+// What a decoder may allocate for one picture. The default pixel limit is the programs' own: a
+// picture of 16384 x 16384 pixels, where a file of a few bytes may claim 65535 x 65535.
 struct DecodeLimits {
+  static constexpr uint64_t kDefaultMaxPixels = uint64_t(16384) * 16384;
   uint64_t maxPictureBytes = UINT64_MAX;
-  // The most pixels (width x height) a picture of this run may have, whatever memory is free.
-  uint64_t maxPixels = UINT64_MAX;
+  // The most pixels (width x height) a picture may have, whatever memory is free.
+  uint64_t maxPixels = kDefaultMaxPixels;
 };
 
 // A decoded value and how its decoding ended: value is complete only when ok(); after a fault it
