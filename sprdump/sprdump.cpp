@@ -111,15 +111,24 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   const Palette palette = loadRunPalette(ctx);
   if (ctx.show) openPreview(ctx);
 
-  DumpEnd end = dumpCells(ctx, wax, palette);
+  // The dump is one job: its cells, sheet and makefile take their names only when it succeeded
+  // (or the user ended it from the preview), and a failed dump leaves none of them.
+  std::vector<PendingOutput> pending;
+  ctx.deferredOutputs = &pending;
+  const DumpEnd end = dumpCells(ctx, wax, palette);
+  bool failed = end == DumpEnd::Failed;
   if (end == DumpEnd::Terminated) {
     ctx.console.line("Terminated");
-    return;
+  } else if (!failed && ctx.makefileWanted) {
+    failed = writeSpriteMakefile(ctx, wax, directoryOf(ctx.stem) + baseNameOf(ctx.waxName) + ".txt") != kOk;
   }
-  if (end == DumpEnd::Done && ctx.makefileWanted)
-    (void)writeSpriteMakefile(ctx, wax, directoryOf(ctx.stem) + baseNameOf(ctx.waxName) + ".txt");
   (void)wax.file.close();
   leavePreview(ctx);
+  if (failed)
+    discardPendingOutputs(ctx, pending);
+  else
+    (void)commitPendingOutputs(ctx, pending);
+  ctx.deferredOutputs = nullptr;
 }
 
 }  // namespace gfxkit

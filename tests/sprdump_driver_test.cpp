@@ -223,15 +223,18 @@ TEST_F(SprdumpRun, NamesKindsAndSwitches) {
 
 TEST_F(SprdumpRun, OutputsNeverLandOnTheWaxBeingRead) {
   const std::vector<uint8_t> wax = fixture.bytes;
-  // The makefile would be named like the input.
+  // The makefile would be named like the input: it is refused, and the failed dump leaves none
+  // of its cells.
   testkit::writeFile(dir / "droid.txt", wax);
-  EXPECT_EQ(spriteDump(dir, " /m droid.txt"), "");
+  EXPECT_EQ(spriteDump(dir, " /m droid.txt"),
+            "Error creating file droid.txt\nDeleting droid000.bmp\nDeleting droid001.bmp\n");
   EXPECT_EQ(testkit::readFile(dir / "droid.txt"), wax);
-  // The first cell picture would be named like the input: it is refused, the others are saved.
+  EXPECT_FALSE(fs::exists(dir / "droid000.bmp"));
+  // The first cell picture would be named like the input: it is refused, and nothing is saved.
   testkit::writeFile(dir / "storm000.bmp", wax);
   EXPECT_EQ(spriteDump(dir, " storm000.bmp storm.bmp"), "Error creating file storm000.bmp\n");
   EXPECT_EQ(testkit::readFile(dir / "storm000.bmp"), wax);
-  EXPECT_EQ(testkit::readFile(dir / "storm001.bmp"), testkit::bmpBytes(fixture.c1));
+  EXPECT_FALSE(fs::exists(dir / "storm001.bmp"));
 }
 
 TEST_F(SprdumpRun, CompressionFlagIsKeptWholeAndCellNamesDropTheTemplatesFolder) {
@@ -330,24 +333,23 @@ TEST_F(SprdumpRun, ACellThatDoesNotFitInMemoryIsSkipped) {
   EXPECT_EQ(testkit::readText(dir / "stormfin.txt"), crlf(kFixtureMakefile));
 }
 
-// Every cut of the file: one "Read fault" line, only whole pictures saved, and no makefile.
+// Every cut of the file: one "Read fault" line, and none of the dump's outputs left: no picture
+// (the cells read before the fault go too), no makefile.
 TEST_F(SprdumpRun, TruncatedFilesStopWithOneReadFault) {
   ASSERT_EQ(spriteDump(dir, " /m stormfin.wax"), "");
-  const auto pic0 = testkit::readFile(dir / "storm000.bmp");
-  const auto pic1 = testkit::readFile(dir / "storm001.bmp");
   for (size_t cut = 0; cut < fixture.bytes.size(); cut += cut < 1000 ? 1 : 97) {
     SCOPED_TRACE(cut);
     for (const char* name : {"storm000.bmp", "storm001.bmp", "stormfin.txt"}) fs::remove(dir / name);
     testkit::writeFile(dir / "stormfin.wax",
                        std::vector<uint8_t>(fixture.bytes.begin(), fixture.bytes.begin() + long(cut)));
-    EXPECT_EQ(spriteDump(dir, " /m stormfin.wax"), "Error: Read fault file: STORMFIN.WAX\n");
+    const std::string console = spriteDump(dir, " /m stormfin.wax");
+    EXPECT_TRUE(console == "Error: Read fault file: STORMFIN.WAX\n" ||
+                console == "Error: Read fault file: STORMFIN.WAX\nDeleting storm000.bmp\n")
+        << console;
     EXPECT_FALSE(fs::exists(dir / "stormfin.txt"));
+    EXPECT_FALSE(fs::exists(dir / "storm000.bmp"));
     EXPECT_FALSE(fs::exists(dir / "storm001.bmp"));
-    if (fs::exists(dir / "storm000.bmp")) {
-      EXPECT_EQ(testkit::readFile(dir / "storm000.bmp"), pic0);
-    }
   }
-  (void)pic1;
 }
 
 // Damaged bytes anywhere in the records and cell headers: error lines in the suite's form or a
@@ -368,7 +370,9 @@ TEST_F(SprdumpRun, DamagedBytesGiveACleanErrorOrAResult) {
       bool fault = false;
       for (std::string line; std::getline(lines, line);) {
         fault = fault || line.starts_with("Error: Read fault") || line.starts_with("Error: Damaged");
-        EXPECT_TRUE(line.starts_with("Error: ") || line.starts_with("Warning: collumn length mismatch "))
+        // After a fault, the lines of the outputs the failed dump leaves out.
+        EXPECT_TRUE(line.starts_with("Error: ") || line.starts_with("Warning: collumn length mismatch ") ||
+                    (fault && (line.starts_with("Deleting ") || line.starts_with("Not written: "))))
             << line;
       }
       EXPECT_FALSE(fault && fs::exists(dir / "stormfin.txt"));

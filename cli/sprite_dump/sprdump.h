@@ -17,8 +17,9 @@
 
 namespace gfxkit {
 
-// How the cell loop ended.
-enum class DumpEnd { Done, ReadFault, Terminated };
+// How the cell loop ended: every cell done, by a fault it has reported (a failed dump leaves none
+// of its outputs), or by the user from the preview.
+enum class DumpEnd { Done, Failed, Terminated };
 
 struct SpriteDumperContext : ToolContext {
   using ToolContext::ToolContext;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/sprite_dump/sprdump.h"
 #include "lib/core/bytes.h"
@@ -112,7 +113,10 @@ Status writeSpriteMakefile(SpriteDumperContext& ctx, WaxInput& wax, const std::s
     return kFail;
   }
   DataFile file;
-  if (landsOnWax(ctx, wax, name) || !createExact(ctx, file, name)) return kFail;
+  if (landsOnWax(ctx, wax, name) || !createExact(ctx, file, name)) {
+    ctx.console.error(std::string(msg::kErrorCreating) + name);
+    return kFail;
+  }
   for (const std::string& text : lines) writeTextLine(file, text);
   return closeOutput(ctx, file);
 }

@@ -40,10 +40,11 @@ bool createCellPicture(SpriteDumperContext& ctx, const WaxInput& wax, DataFile& 
   return true;
 }
 
-void saveCell(SpriteDumperContext& ctx, const WaxInput& wax, const Picture& picture, size_t number) {
+Status saveCell(SpriteDumperContext& ctx, const WaxInput& wax, const Picture& picture, size_t number) {
   DataFile out;
-  if (!createCellPicture(ctx, wax, out, numberedName(ctx.stem, unsigned(number), ctx.pictureExt))) return;
-  (void)savePictureFile(ctx, out, picture, ctx.pictureType, false);
+  if (!createCellPicture(ctx, wax, out, numberedName(ctx.stem, unsigned(number), ctx.pictureExt)))
+    return kFail;
+  return savePictureFile(ctx, out, picture, ctx.pictureType, false);
 }
 
 // What the title says of cell i: its number, and where it is first shown.
@@ -75,19 +76,19 @@ bool showCell(SpriteDumperContext& ctx, WaxInput& wax, const Picture& picture, c
 }
 
 // The sheet of every cell read, in file order.
-void saveSheet(SpriteDumperContext& ctx, const WaxInput& wax, std::vector<Picture>& cells,
-               const Palette& palette) {
+Status saveSheet(SpriteDumperContext& ctx, const WaxInput& wax, std::vector<Picture>& cells,
+                 const Palette& palette) {
   Picture sheet;
   const ContactSheetResult made = composeContactSheet(cells, palette, ctx.maxPixels, sheet);
   cells.clear();
   if (!made.ok) {
     ctx.console.error(made.message);
-    return;
+    return kFail;
   }
   DataFile out;
-  if (!createCellPicture(ctx, wax, out, ctx.contactSheetName)) return;
+  if (!createCellPicture(ctx, wax, out, ctx.contactSheetName)) return kFail;
   ctx.console.line("Saving " + fileNameOf(out));
-  (void)savePictureFile(ctx, out, sheet, ctx.pictureType, false);
+  return savePictureFile(ctx, out, sheet, ctx.pictureType, false);
 }
 
 }  // namespace
@@ -107,17 +108,14 @@ DumpEnd dumpCells(SpriteDumperContext& ctx, WaxInput& wax, const Palette& palett
   picture.palette = palette;
   for (size_t i = 0; i < cells.size(); ++i) {
     CellRead read = readWaxCell(ctx, wax, cells[i], picture);
-    if (read == CellRead::Fault) {
-      // As the cells saved before the fault stay, the sheet holds the cells read before it.
-      if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, wax, sheetCells, palette);
-      return DumpEnd::ReadFault;
-    }
+    if (read == CellRead::Fault) return DumpEnd::Failed;
     if (read == CellRead::Skipped) continue;
     if (ctx.contactSheet) sheetCells.push_back(picture);
     if (ctx.show && ctx.preview && !showCell(ctx, wax, picture, playback, i)) return DumpEnd::Terminated;
-    if (ctx.save) saveCell(ctx, wax, picture, i);
+    if (ctx.save && saveCell(ctx, wax, picture, i) != kOk) return DumpEnd::Failed;
   }
-  if (ctx.contactSheet && !sheetCells.empty()) saveSheet(ctx, wax, sheetCells, palette);
+  if (ctx.contactSheet && !sheetCells.empty() && saveSheet(ctx, wax, sheetCells, palette) != kOk)
+    return DumpEnd::Failed;
   return DumpEnd::Done;
 }
 

@@ -56,9 +56,10 @@ expect_screen "cell 0 from the top left" 5,5=$BLUE 15,5=$RED 99,79=$RED 100,79=$
 xdotool key Escape
 expect_screen "Esc shows cell 1, the rest of cell 0 cleared" 0,0=$GREEN 39,29=$GREEN 40,29=$BLACK \
   39,30=$BLACK 99,79=$BLACK
-[ -s "$work/show000.bmp" ] || fail "cell 0 was not saved after Esc"
 xdotool key ctrl+c
 expect_exit "sprdump after Ctrl-C"
+# The dump's pictures take their names when it is over: the one saved, not the one Ctrl-C left.
+[ -s "$work/show000.bmp" ] || fail "cell 0 was not saved after Esc"
 [ "$(tr -d '\r' <"$work/dump.out")" = "Terminated" ] || fail "sprdump did not print just Terminated"
 [ -e "$work/show001.bmp" ] && fail "cell 1 was saved after Ctrl-C"
 [ -e "$work/show.txt" ] && fail "a makefile was written after Ctrl-C"
