@@ -461,23 +461,33 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
 
 namespace {
 
-// The kind of the file that creating composedName would replace; Unknown when there is none.
-FileKind existingKind(ToolContext& ctx, std::string_view composedName) {
+// The first bytes of the file that creating composedName would replace (none when there is
+// none), and its kind.
+FileKind existingKind(ToolContext& ctx, std::string_view composedName, std::vector<uint8_t>* head = nullptr) {
   bool exists = false;
   const fs::path target = pathForCreate(ctx.workDir, composedName, &ctx.folders, &exists);
   std::error_code ec;
   if (!exists || !fs::is_regular_file(target, ec)) return FileKind::Unknown;
   const NativeFile handle = openNativeForReading(target);
   if (handle == kNoFile) return FileKind::Unknown;
-  uint8_t head[16] = {};
+  std::vector<uint8_t> bytes(head ? 4096 : 16);
   int error = 0;
-  const size_t got = readNative(handle, 0, head, sizeof head, error);
+  bytes.resize(readNative(handle, 0, bytes.data(), bytes.size(), error));
   (void)closeNative(handle);
-  return kindOfContent({head, got}, extensionOf(target.filename().string()));
+  const FileKind kind = kindOfContent(bytes, extensionOf(target.filename().string()));
+  if (head) *head = std::move(bytes);
+  return kind;
+}
+
+// Where the command line names the palette, for the line that refuses to write over one.
+std::string palettePlace(const ToolContext& ctx) {
+  if (ctx.typedNames.size() == 3) return " (the palette is the third name)";
+  if (ctx.typedNames.size() == 2) return " (the palette is the second name)";
+  return {};
 }
 
 Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::string_view name,
-                std::string_view defaultExt, bool create) {
+                std::string_view defaultExt, bool create, FileKind writing = FileKind::Unknown) {
   (void)file.close();
   if (name.empty()) {
     ctx.console.text(Severity::Error, msg::kEmptyName);
@@ -485,15 +495,17 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
   }
   std::string composed = composeName(dir, name, defaultExt);
   if (create) {
-    // Only pictures and game files are kept from each other; other outputs replace what they find.
-    const FileKind writing = kindOfOutput(defaultExt);
-    const FileKind there = writing == FileKind::Picture || writing == FileKind::GameFile
-                               ? existingKind(ctx, composed)
-                               : FileKind::Unknown;
-    if ((writing == FileKind::Picture && there == FileKind::GameFile) ||
-        (writing == FileKind::GameFile && there == FileKind::Picture)) {
-      ctx.console.text(Severity::Error,
-                       "Error: Not replacing the " + std::string(kindName(there)) + " " + shown(composed));
+    // Pictures, game files and palettes are kept from each other; other outputs replace what
+    // they find.
+    const auto guarded = [](FileKind k) {
+      return k == FileKind::Picture || k == FileKind::GameFile || k == FileKind::Palette;
+    };
+    if (writing == FileKind::Unknown) writing = kindOfOutput(defaultExt);
+    const FileKind there = guarded(writing) ? existingKind(ctx, composed) : FileKind::Unknown;
+    if (guarded(there) && there != writing) {
+      ctx.console.text(Severity::Error, "Error: Not replacing the " + std::string(kindName(there)) + " " +
+                                            shown(composed) +
+                                            (there == FileKind::Palette ? palettePlace(ctx) : ""));
       return kFail;
     }
   }
@@ -605,6 +617,16 @@ Status openPalette(ToolContext& ctx, DataFile& file, std::string_view name, std:
 
 Status createOutput(ToolContext& ctx, DataFile& file, std::string_view name, std::string_view defaultExt) {
   return openWith(ctx, file, ctx.dirs.outDir, name, defaultExt, true);
+}
+
+Status createOutputOfKind(ToolContext& ctx, DataFile& file, std::string_view name,
+                          std::string_view defaultExt, FileKind kind) {
+  return openWith(ctx, file, ctx.dirs.outDir, name, defaultExt, true, kind);
+}
+
+bool replacesTrueColour(ToolContext& ctx, std::string_view composedName) {
+  std::vector<uint8_t> head;
+  return existingKind(ctx, composedName, &head) == FileKind::Picture && isTrueColourPicture(head);
 }
 
 void writeTextLine(DataFile& file, std::string_view text) {

@@ -11,6 +11,7 @@
 
 #include "cli/context.h"
 #include "cli/dosnames.h"
+#include "cli/file_kind.h"
 #include "cli/status.h"
 #include "gfxkit/byteio.h"
 
@@ -143,6 +144,13 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
                                  std::string_view defaultExt);
 [[nodiscard]] Status createOutput(ToolContext& ctx, DataFile& file, std::string_view name,
                                   std::string_view defaultExt);
+// The same for an output whose kind is not told by its default extension (an archive's member,
+// a palette): no picture, game file or palette is replaced by an output of another of them.
+[[nodiscard]] Status createOutputOfKind(ToolContext& ctx, DataFile& file, std::string_view name,
+                                        std::string_view defaultExt, FileKind kind);
+// Whether creating composedName would replace a picture of true colour or alpha (a dump's
+// indexed picture never does).
+bool replacesTrueColour(ToolContext& ctx, std::string_view composedName);
 // Opens or creates a file under exactly this DOS name (no directory setting, no extension).
 [[nodiscard]] bool openExact(ToolContext& ctx, DataFile& file, std::string_view name);
 // Why createExact refused a name it could have made: what is there is no regular file (a device,

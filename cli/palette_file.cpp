@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/datafile.h"
+#include "cli/file_kind.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/report.h"
@@ -31,7 +32,24 @@ Status loadPalette(ToolContext& ctx, std::string_view name, std::string_view def
   bytes.resize(file.read(0, bytes));
   const bool readFailed = file.failed();
   (void)file.close();
+  if (readFailed) return reportResult(ctx, CodecResult::fail(CodecError::ReadFault), file);
+  // A file of a kind the suite knows (a BM, a picture...) is never a palette, nor are bytes above
+  // 63 in a PAL, whose components are 6-bit: a palette named in the wrong place is refused, not
+  // read as colours.
+  const bool sixBitPal = bytes.size() >= kPalSize && std::all_of(bytes.begin(), bytes.begin() + kPalSize,
+                                                                 [](uint8_t b) { return b <= 63; });
+  const FileKind kind = kindOfContent({bytes.data(), std::min<size_t>(bytes.size(), 16)}, "");
+  if (!sixBitPal && (kind == FileKind::GameFile || kind == FileKind::Picture)) {
+    reportFileError(ctx, msg::kNotPalette, file);
+    return kFail;
+  }
   const PaletteForm form = paletteFormOf(bytes, plt);
+  if (form == PaletteForm::Pal && !sixBitPal) {
+    if (bytes.size() < kPalSize && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b <= 63; }))
+      return reportResult(ctx, CodecResult::fail(CodecError::ReadFault), file);
+    reportFileError(ctx, msg::kNotPalette, file);
+    return kFail;
+  }
   if (form == PaletteForm::Jasc || form == PaletteForm::Gimp || form == PaletteForm::NotPalette) {
     Palette read;
     const bool ok = form == PaletteForm::Jasc   ? decodeJascPal(bytes, read)

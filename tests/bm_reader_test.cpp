@@ -82,7 +82,8 @@ TEST(BmReader, PaletteThatDoesNotLoadFallsBackToDefault) {
   for (std::string pal : {"nope.pal", "short.pal"}) {
     fs::remove(dir / "bars.txt");
     DumpRun run = runDump(dir, " /m bars.bm " + pal);
-    std::string opening = pal == "nope.pal" ? "Error opening file NOPE.PAL" : "";
+    std::string opening =
+        pal == "nope.pal" ? "Error opening file NOPE.PAL" : "Error: Read fault file: SHORT.PAL\n";
     EXPECT_EQ(run.console, opening + "Saving bars.bmp        \r") << pal;
     EXPECT_EQ(testkit::lf(readText(dir / "bars.txt")), kHeader + "SIMPLE bars.BM\nbars.bmp \n\n") << pal;
     EXPECT_EQ(readFile(dir / "bars.bmp"), testkit::bmpBytes(withPalette(p, gfxkit::defaultPalette()))) << pal;

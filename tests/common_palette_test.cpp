@@ -35,21 +35,31 @@ gfxkit::Palette filled(uint8_t v) {
 TEST(CommonPalette, PalFilesAreMultipliedByFour) {
   Folder f;
   std::vector<uint8_t> pal = palFile(1);
-  pal[0] = 63, pal[1] = 0, pal[2] = 31, pal[3] = 64, pal[767] = 255;
+  pal[0] = 63, pal[1] = 0, pal[2] = 31, pal[767] = 63;
   pal.push_back(99);  // anything after 768 bytes is ignored
   testkit::writeFile(f.dir / "secbase.pal", pal);
   gfxkit::Palette p;
   ASSERT_EQ(gfxkit::loadPalette(f.ctx, "SECBASE", ".pal", p, PaletteLoader::Packer), gfxkit::kOk);
   gfxkit::Palette expected = filled(4);
-  expected.rgb[0] = 252, expected.rgb[1] = 0, expected.rgb[2] = 124, expected.rgb[3] = 0,
-  expected.rgb[767] = 252;
+  expected.rgb[0] = 252, expected.rgb[1] = 0, expected.rgb[2] = 124, expected.rgb[767] = 252;
   EXPECT_EQ(p, expected);
   EXPECT_EQ(f.console(), "");
 
-  // A short PAL fails without a message of its own and leaves no error behind.
+  // A component above 63 is no PAL's (and not an ACT's, in a file of another size): an error
+  // that names the file, and the palette stays as it was.
+  pal[3] = 64;
+  testkit::writeFile(f.dir / "high.pal", pal);
+  EXPECT_EQ(gfxkit::loadPalette(f.ctx, "HIGH", ".pal", p, PaletteLoader::Packer), gfxkit::kFail);
+  EXPECT_EQ(f.console(),
+            "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: HIGH.pal\n");
+  EXPECT_EQ(p, expected);
+  f.out.str("");
+
+  // A short PAL is a read fault.
   testkit::writeFile(f.dir / "short.pal", std::vector<uint8_t>(767, 1));
   EXPECT_EQ(gfxkit::loadPalette(f.ctx, "SHORT", ".pal", p, PaletteLoader::Dumper), gfxkit::kFail);
-  EXPECT_EQ(f.console(), "");
+  EXPECT_EQ(f.console(), "Error: Read fault file: SHORT.pal\n");
+  f.out.str("");
 
   EXPECT_EQ(gfxkit::loadPalette(f.ctx, "NONE", ".pal", p, PaletteLoader::Dumper), gfxkit::kFail);
   EXPECT_EQ(f.out.str(), "Error opening file NONE.pal");
@@ -102,11 +112,9 @@ TEST(CommonPalette, PltFullAndRangeForms) {
 
 TEST(CommonPalette, FormatChoice) {
   // The same bytes read differently: as PLT the first two bytes are the range 0..255 and the
-  // rest is used as stored; as PAL everything is multiplied by 4.
+  // rest is used as stored; as PAL they are refused, the 255 being no 6-bit component.
   std::vector<uint8_t> bytes = pltFile(0, 255, 10);
   gfxkit::Palette asPlt = filled(10);
-  gfxkit::Palette asPal = filled(40);
-  asPal.rgb[0] = 0, asPal.rgb[1] = 252;
   struct Case {
     std::string file, name, defaultExt;
     PaletteLoader loader;
@@ -126,9 +134,14 @@ TEST(CommonPalette, FormatChoice) {
     Folder f;
     testkit::writeFile(f.dir / c.file, bytes);
     gfxkit::Palette p;
-    ASSERT_EQ(gfxkit::loadPalette(f.ctx, c.name, c.defaultExt, p, c.loader), gfxkit::kOk)
+    ASSERT_EQ(gfxkit::loadPalette(f.ctx, c.name, c.defaultExt, p, c.loader),
+              c.plt ? gfxkit::kOk : gfxkit::kFail)
         << c.name << c.defaultExt;
-    EXPECT_EQ(p, c.plt ? asPlt : asPal) << c.name << ' ' << c.defaultExt;
+    if (c.plt) {
+      EXPECT_EQ(p, asPlt) << c.name << ' ' << c.defaultExt;
+    } else {
+      EXPECT_NE(f.console().find("Error: Not a palette"), std::string::npos) << c.name << ' ' << c.defaultExt;
+    }
   }
 }
 

@@ -140,7 +140,7 @@ TEST(BmWriter, FailuresBeforeTheOutputLeaveNothing) {
   // The opening messages leave their line open; nothing follows in a single-file run.
   EXPECT_EQ(testkit::gfxpackIn(dir, " nothere.bmp out.bm"), "Error opening file NOTHERE.BMP");
   EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp out.bm nopal"), "Error opening file NOPAL.pal");
-  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp out.bm short.pal"), "");
+  EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp out.bm short.pal"), "Error: Read fault file: SHORT.PAL\n");
   EXPECT_EQ(testkit::gfxpackIn(dir, " bars.bmp nodir\\out.bm"), "Error creating file NODIR\\OUT.BM");
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), fs::directory_iterator()).size(), 2u);
 }

@@ -57,7 +57,8 @@ const InputCase kInputCases[] = {
      "Error: Not replacing the picture PIC.BMP", "pic.bmp"},
     {"gfxpack /d over its picture", Program::Gfxpack, nullptr, nullptr, " /d pic.bmp pic.bmp",
      "Error: Not replacing the picture PIC.BMP", "pic.bmp"},
-    {"gfxdump over the picture it reads as a palette", Program::Gfxdump, nullptr, nullptr, " w.bm pic.bmp pic.bmp",
+        {"gfxdump over the picture it reads as a palette", Program::Gfxdump, nullptr, nullptr, " w.bm pic.bmp pic.bmp",
+     "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: PIC.BMP\n"
      "Error creating file PIC.BMP", "pic.bmp"},
     {"gfxdump FME over itself", Program::Gfxdump, nullptr, nullptr, " x.fme x.fme",
      "Error: Not replacing the game file X.FME", "x.fme"},

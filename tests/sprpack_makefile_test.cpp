@@ -231,10 +231,10 @@ TEST(SprpackPalettes, PalLinesUseThePaletteDirectory) {
   const auto withDefault = testkit::readFile(dir / "out.wax");
   EXPECT_EQ(runPack(dir, "SET PALDIR pals\n" + block), "Converting palette...\n" + console);
   EXPECT_NE(testkit::readFile(dir / "out.wax"), withDefault);
-  // A palette that cannot be read leaves the default palette; the block goes on.
+  // A palette that cannot be read is said, and leaves the default palette; the block goes on.
   testkit::writeFile(dir / "pals" / "short.pal", {1, 2, 3});
   EXPECT_EQ(runPack(dir, "SET PALDIR pals\nWAX OUT\nPAL short\nWAXES 0\nSEQS 0\nFRAMES 0\nCELLS 0\n\n"),
-            "Creating references...\n" + noEntries + "Done.\n");
+            "Error: Read fault file: PALS\\SHORT.pal\nCreating references...\n" + noEntries + "Done.\n");
 }
 
 }  // namespace

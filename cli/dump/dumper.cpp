@@ -2,6 +2,7 @@
 // and their names.
 #include "cli/dump/dumper.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cli/colormap_file.h"
@@ -86,7 +87,11 @@ bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output, cons
     ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
     return false;
   }
-  if (createOutput(ctx, output, outName, "") != kOk) return false;
+  // A member is kept from files of other kinds as every output is, by what it holds.
+  uint8_t head[16] = {};
+  const size_t got = input.read(offset, {head, size_t(std::min<uint64_t>(size, sizeof head))});
+  const FileKind kind = kindOfContent({head, got}, extensionOf(outName));
+  if (createOutputOfKind(ctx, output, outName, "", kind) != kOk) return false;
   ctx.console.text(std::string(msg::kWriting) + outName);
   if (copyRange(input, offset, size, output) < size) {
     // The archive ended inside this member: no half member is left behind.
@@ -103,6 +108,11 @@ Status createPictureOutput(DumperContext& ctx, const DataFile& input, DataFile& 
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
   if (wouldOverwriteOpenFile(ctx, input, composed)) {
     ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + composed.substr(0, msg::kMaxName));
+    return kFail;
+  }
+  if (replacesTrueColour(ctx, composed)) {
+    ctx.console.text(Severity::Error, "Error: Not replacing the true-colour picture " +
+                                          composed.substr(0, msg::kMaxName) + "; name another output");
     return kFail;
   }
   return createOutput(ctx, output, name, ctx.outputExt);

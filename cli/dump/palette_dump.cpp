@@ -50,7 +50,7 @@ FlowEnd unpackPalette(DumperContext& ctx, DataFile& input) {
   if (isPaletteFileName(name)) {
     if (!ctx.convertPictures) return FlowEnd::Done;
     DataFile output;
-    if (createOutput(ctx, output, name, "") != kOk) return FlowEnd::Failed;
+    if (createOutputOfKind(ctx, output, name, "", FileKind::Palette) != kOk) return FlowEnd::Failed;
     ctx.console.line("Writing " + fileNameOf(output));
     encodePaletteAs(output, palette, lowerCase(extensionOf(name)));
     return closeOutput(ctx, output) == kOk ? FlowEnd::Done : FlowEnd::Failed;

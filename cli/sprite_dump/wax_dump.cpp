@@ -29,8 +29,14 @@ CellRead readWaxCell(SpriteDumperContext& ctx, WaxInput& wax, uint32_t offset, P
 // land on the WAX being read is refused with the creating error.
 bool createCellPicture(SpriteDumperContext& ctx, const WaxInput& wax, DataFile& out,
                        const std::string& name) {
-  if (landsOnWax(ctx, wax, composeName(ctx.dirs.outDir, name, ctx.pictureExt))) {
+  const std::string composed = composeName(ctx.dirs.outDir, name, ctx.pictureExt);
+  if (landsOnWax(ctx, wax, composed)) {
     ctx.console.error(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
+    return false;
+  }
+  if (replacesTrueColour(ctx, composed)) {
+    ctx.console.error("Error: Not replacing the true-colour picture " + composed.substr(0, msg::kMaxName) +
+                      "; name another output");
     return false;
   }
   if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
