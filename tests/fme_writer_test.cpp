@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <sstream>
@@ -62,8 +64,11 @@ TEST_F(FmeWriter, ShortWriteIsAWriteFault) {
   for (uint8_t compressed : {0, 1}) {
     out.str("");
     gfxkit::DataFile f;
-    const gfxkit::NativeFile full = gfxkit::createNative("/dev/full");
-    if (full == gfxkit::kNoFile) GTEST_SKIP() << "no /dev/full";
+    // The device only, opened as it is: a machine without it gets no file made in its place.
+    struct stat st {};
+    if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    const gfxkit::NativeFile full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full == gfxkit::kNoFile) GTEST_SKIP() << "/dev/full cannot be opened";
     f.attach(full, "FULL.FME", "/dev/full");
     EXPECT_EQ(gfxkit::writeFmeFile(ctx, f, sprite(), {compressed, 0, 0, 0}), gfxkit::kFail);
     EXPECT_EQ(testkit::lf(out.str()), std::string("Writing FULL.FME: ") +
