@@ -111,11 +111,11 @@ TEST(LfdApi, DamagedArchivesComeBackAsResults) {
   Bytes negative;
   entry(negative, "RMAP", "resource", 0xFFFFFFF0u).u8(7);
   const std::vector<Case> cases = {
-      {"nothing", {}, CodecError::ReadFault, 0},
-      {"half an entry", Row(lfd.begin(), lfd.begin() + 15), CodecError::ReadFault, 0},
-      {"a listed member missing", oneListedTwice, CodecError::ReadFault, 1},
-      {"a member longer than the file", longMember.v, CodecError::ReadFault, 0},
-      {"a negative count lists none", negative.v, CodecError::None, 0},
+      {"nothing", {}, CodecError::DamagedLfd, 0},
+      {"half an entry", Row(lfd.begin(), lfd.begin() + 15), CodecError::DamagedLfd, 0},
+      {"a listed member missing", oneListedTwice, CodecError::DamagedLfd, 1},
+      {"a member longer than the file", longMember.v, CodecError::DamagedLfd, 0},
+      {"a directory of 2 GiB or more", negative.v, CodecError::DamagedLfd, 0},
   };
   for (const Case& c : cases) {
     gfxkit::SpanSource source(c.bytes);
@@ -123,11 +123,11 @@ TEST(LfdApi, DamagedArchivesComeBackAsResults) {
     EXPECT_EQ(archive.result.error, c.error) << c.what;
     EXPECT_EQ(archive->members().size(), c.members) << c.what;
   }
-  // Every cut is a ReadFault that lists the members wholly before it.
+  // Every cut is a damaged LFD that lists the members wholly before it.
   for (size_t n = 0; n < lfd.size(); ++n) {
     gfxkit::SpanSource source{std::span(lfd).first(n)};
     const gfxkit::Decoded<gfxkit::LfdArchive> archive = gfxkit::openLfd(source);
-    EXPECT_EQ(archive.result.error, CodecError::ReadFault) << n;
+    EXPECT_EQ(archive.result.error, CodecError::DamagedLfd) << n;
     EXPECT_EQ(archive->members().size(), n < 16 + 32 + 16 + 2 ? 0u : 1u) << n;
   }
   // A source that fails while the entries are read.

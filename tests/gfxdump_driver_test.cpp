@@ -304,7 +304,7 @@ TEST(GfxdumpDriver, AnInputReadErrorIsNotBlamedOnTheMakefile) {
       {"bad.bm", "Error: Not a BM file file: BAD.BM\n"},
       {"bad.anm", "Error: Read fault file: BAD.ANM\n"},
       {"bad.flm", "Processing BAD.FLM\nError: Unexpected EOF file: BAD.FLM\n"},
-      {"bad.lfd", ""},
+      {"bad.lfd", "Error: Read fault file: BAD.LFD\n"},
   };
   for (const auto& [name, console] : cases) {
     testkit::TempDir dir;

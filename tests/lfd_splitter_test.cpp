@@ -164,19 +164,16 @@ TEST(LfdSplitter, FailuresAndOddArchives) {
   // The output folder does not exist: the first member cannot be created and the flow ends.
   EXPECT_EQ(testkit::gfxdumpIn(dir, " dfbrief.lfd nope"), "Error creating file NOPE\\brief01.dlt");
   EXPECT_EQ(testkit::gfxdumpIn(dir, " missing.lfd"), "Error opening file MISSING.LFD");
-  // Not an archive at all: the bytes are walked as entries until the file ends.
+  // Not an archive at all: too short for the directory's entry.
   testkit::writeFile(dir / "junk.lfd", bytes(10, 99));
-  EXPECT_EQ(testkit::gfxdumpIn(dir, " /v junk.lfd"), "");
-  // A member whose size runs past the end is a damaged archive: no half member is left behind,
-  // and the members before it go too (a failed dump leaves none of its outputs).
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " /v junk.lfd"), "Error: Damaged LFD file: JUNK.LFD\n");
+  // A member whose size runs past the end is a damaged archive, found before any member is
+  // written: no member is left behind.
   std::vector<uint8_t> cut = archive(kBrief, 3);
   cut.erase(cut.end() - 10, cut.end());
   testkit::writeFile(dir / "cut.lfd", cut);
   fs::create_directory(dir / "c");
-  EXPECT_EQ(testkit::gfxdumpIn(dir, " cut.lfd c"),
-            "Writing C\\brief01.dlt\nWriting C\\brf-jan.plt\nWriting C\\credits.CUS\n"
-            "Error: Damaged LFD file: CUT.LFD\nDeleting C\\credits.CUS\nDeleting C\\brief01.dlt\n"
-            "Deleting C\\brf-jan.plt\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " cut.lfd c"), "Error: Damaged LFD file: CUT.LFD\n");
   EXPECT_TRUE(fs::is_empty(dir / "c"));
 }
 

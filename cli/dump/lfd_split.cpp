@@ -7,7 +7,9 @@
 #include "cli/dump/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
+#include "cli/report.h"
 #include "gfxkit/formats/lfd.h"
+#include "lib/core/bytes.h"
 #include "lib/formats/lfd/layout.h"
 
 namespace gfxkit {
@@ -15,15 +17,14 @@ namespace gfxkit {
 namespace {
 
 // The extension of a known type, else "." and the type's first three characters.
-std::string extensionForType(const uint8_t* type, bool& known) {
-  std::string_view raw(reinterpret_cast<const char*>(type), lfd::kTypeSize);
+std::string extensionForType(const std::string& type, bool& known) {
   for (const lfd::TypeExtension& t : lfd::kExtensionByType)
-    if (t.type == raw) {
+    if (t.type == type) {
       known = true;
       return std::string(t.extension);
     }
   known = false;
-  std::string tail = plainText(fieldText(type, 3));
+  std::string tail = plainText(type.substr(0, 3));
   for (char& c : tail)
     if (c == '.') c = '_';
   return "." + tail;
@@ -36,28 +37,26 @@ FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
   std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
   ensureTrailingBackslash(dir);
 
-  const uint64_t fileSize = sizeOf(input);
-  uint32_t directoryBytes = 0;
-  uint64_t position = 0;
-  const bool readable = decodeLfdDirectory(input, directoryBytes, position);
-
-  // The game takes the members its directory lists, and no more.
-  const int32_t listed = int32_t(directoryBytes) / int32_t(lfd::kEntrySize);
+  // Every member the directory lists is checked against the file first: a damaged LFD leaves no
+  // member behind. The game takes the members its directory lists, and no more.
+  const Decoded<LfdArchive> lfd = openLfd(input);
+  if (reportResult(ctx, lfd.result, input) != kOk) return FlowEnd::Failed;
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
-    writeMakefileLine(ctx, "LFD " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(listed));
+    writeMakefileLine(
+        ctx, "LFD " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(lfd->members().size()));
   }
 
   // A member whose name another one already took (A beside a, or a/b beside a_b once made
   // plain) gets a number, so that no member overwrites another.
   MemberNames names(dir);
-  LfdMemberEntry member;
-  for (int32_t taken = 0; readable && position < fileSize && taken < listed; ++taken) {
-    if (!decodeLfdMember(input, position, member)) break;
-    const uint8_t* entry = member.bytes.data();
+  uint64_t position = lfd::kEntrySize;
+  if (uint8_t entry[lfd::kEntrySize]; input.read(0, entry) == sizeof entry)
+    position += load32(entry + lfd::kSizeOffset);
+  for (const LfdMember& member : lfd->members()) {
     bool known = false;
-    std::string ext = extensionForType(entry + lfd::kTypeOffset, known);
-    const std::string base = plainMemberName(fieldText(entry + lfd::kNameOffset, lfd::kNameSize));
+    std::string ext = extensionForType(member.type, known);
+    const std::string base = plainMemberName(member.name);
     std::string fileName, outName;
     if (!names.next(base, ext, fileName, outName)) {
       ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
@@ -65,20 +64,22 @@ FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
     }
 
     DataFile output;
-    if (!startMemberFile(ctx, input, output, outName, member.dataOffset, member.size, "Damaged LFD"))
+    if (!startMemberFile(ctx, input, output, outName, member.offset, member.size, msg::kReadFault))
       return FlowEnd::Failed;
-    position = member.dataOffset + member.size;
+    position = member.offset + member.size;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
       std::string memberLine = fileName;
-      if (!known) memberLine += " " + plainText(fieldText(entry + lfd::kTypeOffset, lfd::kTypeSize));
+      if (!known) memberLine += " " + plainText(member.type);
       writeMakefileLine(ctx, memberLine);
     }
     if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Failed;
   }
   // Members stored after the listed ones are left where they are; say how many there are.
+  const uint64_t fileSize = sizeOf(input);
   unsigned unlisted = 0;
-  while (readable && position < fileSize && decodeLfdMember(input, position, member)) {
+  LfdMemberEntry member;
+  while (position < fileSize && decodeLfdMember(input, position, member)) {
     ++unlisted;
     position = member.dataOffset + member.size;
   }

@@ -65,6 +65,8 @@ std::string errorMessage(const CodecResult& result) {
       return "Invalid member name";
     case CodecError::SizeOverflow:
       return "Too large for the size fields of the file";
+    case CodecError::DamagedLfd:
+      return "Damaged LFD";
   }
   return {};
 }

@@ -41,17 +41,18 @@ Decoded<LfdArchive> openLfd(ByteSource& source) {
   const uint64_t fileSize = source.size();
   uint32_t directoryBytes = 0;
   uint64_t position = 0;
-  if (!decodeLfdDirectory(source, directoryBytes, position)) {
-    out.result = CodecResult::fail(CodecError::ReadFault);
+  const auto damaged = [&] {
+    out.result = CodecResult::fail(source.failed() ? CodecError::ReadFault : CodecError::DamagedLfd);
     return out;
-  }
-  const int32_t listed = int32_t(directoryBytes) / int32_t(lfd::kEntrySize);
+  };
+  if (!decodeLfdDirectory(source, directoryBytes, position) || directoryBytes > uint32_t(INT32_MAX) ||
+      position > fileSize)
+    return damaged();
+  const uint32_t listed = directoryBytes / uint32_t(lfd::kEntrySize);
   LfdMemberEntry entry;
-  for (int32_t i = 0; i < listed; ++i) {
-    if (!decodeLfdMember(source, position, entry) || entry.size > fileSize - entry.dataOffset) {
-      out.result = CodecResult::fail(CodecError::ReadFault);
-      return out;
-    }
+  for (uint32_t i = 0; i < listed; ++i) {
+    if (!decodeLfdMember(source, position, entry) || entry.size > fileSize - entry.dataOffset)
+      return damaged();
     LfdMember& m = archive.members_.emplace_back();
     m.type = fieldText(entry.bytes.data() + lfd::kTypeOffset, lfd::kTypeSize);
     m.name = fieldText(entry.bytes.data() + lfd::kNameOffset, lfd::kNameSize);

@@ -39,6 +39,7 @@ enum class CodecError : uint8_t {
   NotPicture,     // picture: none of the picture formats by its first bytes
   BadMemberName,  // an archive member's (or FILM block's) name or type that its entry cannot hold
   SizeOverflow,   // a size, count or offset too large for the field of the file that holds it
+  DamagedLfd,     // LFD: a directory, or a member, outside the file
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

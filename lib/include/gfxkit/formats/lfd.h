@@ -82,11 +82,11 @@ class LfdArchive {
 };
 
 // Opens the LFD of the source's bytes: the directory's entry, then the entry in front of each
-// member the directory lists (its size taken as a signed 32-bit number, as the programs take it:
-// a negative one lists none), each checked against the source before the next one is read.
-// Refuses with ReadFault when the bytes end before the directory's entry, a listed member's
-// entry or the bytes that entry announces, or the source failed; the value then lists the
-// members before the fault.
+// member the directory lists, each checked against the source before the next one is read.
+// Refuses with DamagedLfd when the bytes end before the directory's entry or the directory it
+// announces, when the directory's size is 2 GiB or more (no archive lists that many members),
+// or when they end before a listed member's entry or the bytes that entry announces; with
+// ReadFault when the source failed. The value then lists the members before the fault.
 Decoded<LfdArchive> openLfd(ByteSource& source);
 
 // A member to store: type exactly 4 characters, name up to 8, neither holding a zero byte.
