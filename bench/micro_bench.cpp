@@ -35,6 +35,7 @@
 #include "gfxkit/picture.h"
 #include "gfxkit/pictures/pcx.h"
 #include "gfxkit/pictures/png.h"
+#include "lib/pictures/tiers.h"
 #include "platform/simd.h"
 
 namespace {
@@ -145,19 +146,6 @@ Bytes lazy(std::function<std::vector<uint8_t>()> make) {
   return std::make_shared<LazyBytes>(LazyBytes{std::move(make), {}, false});
 }
 
-// A source that refuses shared reads, as a program's input does when the file cannot be read
-// from several threads: the readers then take the one-thread path.
-class OneThreadSource final : public ByteSource {
- public:
-  explicit OneThreadSource(std::span<const uint8_t> bytes) : inner_(bytes) {}
-  uint64_t size() const override { return inner_.size(); }
-  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
-  std::span<const uint8_t> view(uint64_t offset, size_t count) override { return inner_.view(offset, count); }
-
- private:
-  SpanSource inner_;
-};
-
 using Body = std::function<void(benchmark::State&)>;
 
 void add(const std::string& group, const std::string& variant, Content content, Size size, Body body) {
@@ -172,8 +160,7 @@ void add(const std::string& group, const std::string& variant, Content content, 
       ->Unit(benchmark::kMicrosecond);
 }
 
-// PCX: the line decoders (each tier the build and machine run), the row coders, and the
-// decoding of big pictures in stretches on helpers.
+// PCX: the line decoders and the row coders, each tier the build and machine run.
 const char* decoderName(PcxLineDecoder d) {
   return d == PcxLineDecoder::Avx512 ? "avx512" : d == PcxLineDecoder::Ssse3 ? "ssse3" : "portable";
 }
@@ -199,7 +186,7 @@ void addPcx(Content content, Size size) {
   const Bytes pcx = pcxOf(content, size);
   for (const PcxLineDecoder decoder : pcxLineDecoders())
     add("pcx_read", decoderName(decoder), content, size,
-        [pcx, decoder](benchmark::State& state) { readPcx(state, pcx, {.decoder = decoder, .helpers = 0}); });
+        [pcx, decoder](benchmark::State& state) { readPcx(state, pcx, {.decoder = decoder}); });
   for (const PcxRowCoder coder : pcxRowCoders())
     add("pcx_write", coderName(coder), content, size, [content, size, coder](benchmark::State& state) {
       const Picture& p = picture(content, size);
@@ -208,13 +195,6 @@ void addPcx(Content content, Size size) {
         for (unsigned r = 0; r < p.height; ++r)
           benchmark::DoNotOptimize(encodePcxRowWith(coder, p.row(r), p.width, out.data()));
     });
-}
-
-void addPcxThreads(Content content, Size size) {
-  const Bytes pcx = pcxOf(content, size);
-  for (const int helpers : {0, -1})
-    add("pcx_read_mt", helpers == 0 ? "one" : "helpers", content, size,
-        [pcx, helpers](benchmark::State& state) { readPcx(state, pcx, {.helpers = helpers}); });
 }
 
 #ifdef GFXKIT_HAVE_PNG
@@ -337,7 +317,7 @@ void addPng(Content content, Size size) {
 
 #endif
 
-// Sprite cells (FME, WAX): the column coder, and the decoding of a big coded cell on helpers.
+// Sprite cells (FME, WAX): the column coder.
 void addCell(Size size) {
   const Bytes columns = lazy([=] {
     const Picture& p = picture(Content::Sprite, size);
@@ -345,7 +325,7 @@ void addCell(Size size) {
     extractColumns(p, 0, p.width, c.data());
     return c;
   });
-  add("cell_write", kVectorName, Content::Sprite, size, [columns, size](benchmark::State& state) {
+  add("cell_write", "plain", Content::Sprite, size, [columns, size](benchmark::State& state) {
     const std::vector<uint8_t>& c = columns->get();
     std::vector<uint8_t> out(maxCodedColumn(size.height));
     for (auto _ : state)
@@ -354,46 +334,27 @@ void addCell(Size size) {
   });
 }
 
-void addCellThreads(Size size) {
-  const Bytes cell =
-      lazy([=] { return bytesOf([&](ByteSink& s) { encodeCell(s, picture(Content::Sprite, size), 1); }); });
-  for (const int helpers : {0, -1})
-    add("cell_read_mt", helpers == 0 ? "one" : "helpers", Content::Sprite, size,
-        [cell, size, helpers](benchmark::State& state) {
-          const std::vector<uint8_t>& bytes = cell->get();
-          Picture out;
-          if (!sizePicture(out, uint16_t(size.width), uint16_t(size.height), {}).ok()) return;
-          for (auto _ : state) {
-            SpanSource in(bytes);
-            CellHeader header;
-            if (!readCellHeader(in, 0, header).ok() || !decodeCellBody(in, header, 0, out, helpers).ok())
-              state.SkipWithError("cell");
-            benchmark::DoNotOptimize(out.pixels.data());
-          }
-        });
-}
-
-// DELT: the packet decoder and the line coder (vector paths in the default build), and both on
-// helpers for big pictures. Drawn art is a sprite's, over the transparent colour 0.
+// DELT: the packet decoder, the line coder (its masks with SSE2 in the default build), and the
+// coder's bands on helpers for big pictures. Drawn art is a sprite's, over the transparent
+// colour 0.
 void addDelt(Content content, Size size, bool threads) {
   const Content drawn = content == Content::Art ? Content::Sprite : content;
-  const Bytes delt =
-      lazy([=] { return bytesOf([&](ByteSink& s) { encodeDelt(s, picture(drawn, size), 0, false, 0); }); });
+  if (!threads) {
+    const Bytes delt =
+        lazy([=] { return bytesOf([&](ByteSink& s) { encodeDelt(s, picture(drawn, size), 0, false, 0); }); });
+    add("delt_read", "plain", content, size, [delt](benchmark::State& state) {
+      const std::vector<uint8_t>& bytes = delt->get();
+      Picture out;
+      for (auto _ : state) {
+        SpanSource in(bytes);
+        if (!decodeDelt(in, 0, uint32_t(bytes.size()), 0, {}, out).ok()) state.SkipWithError("DELT");
+        benchmark::DoNotOptimize(out.pixels.data());
+      }
+    });
+  }
   const std::vector<int> helperCounts = threads ? std::vector<int>{0, -1} : std::vector<int>{0};
   for (const int helpers : helperCounts) {
     const std::string variant = threads ? (helpers == 0 ? "one" : "helpers") : kVectorName;
-    add(threads ? "delt_read_mt" : "delt_read", variant, content, size,
-        [delt, helpers](benchmark::State& state) {
-          const std::vector<uint8_t>& bytes = delt->get();
-          Picture out;
-          for (auto _ : state) {
-            SpanSource in(bytes);
-            if (!decodeDelt(in, 0, uint32_t(bytes.size()), 0, {}, out, nullptr, nullptr, nullptr, helpers)
-                     .ok())
-              state.SkipWithError("DELT");
-            benchmark::DoNotOptimize(out.pixels.data());
-          }
-        });
     add(threads ? "delt_write_mt" : "delt_write", variant, content, size,
         [drawn, size, helpers](benchmark::State& state) {
           const Picture& p = picture(drawn, size);
@@ -458,26 +419,6 @@ void addColumns(Content content, Size size) {
       benchmark::DoNotOptimize(out.pixels.data());
     }
   });
-}
-
-// The BM reader on helpers, against the same reader on a source that refuses shared reads.
-void addBmThreads(Content content, Size size) {
-  const Bytes bm =
-      lazy([=] { return bytesOf([&](ByteSink& s) { encodeBm(s, picture(content, size), {}); }); });
-  for (const bool shared : {false, true})
-    add("bm_read_mt", shared ? "helpers" : "one", content, size, [bm, shared](benchmark::State& state) {
-      const std::vector<uint8_t>& bytes = bm->get();
-      Picture out;
-      for (auto _ : state) {
-        SpanSource many(bytes);
-        OneThreadSource one(bytes);
-        ByteSource& in = shared ? static_cast<ByteSource&>(many) : one;
-        uint8_t header[bm::kHeaderSize];
-        if (!decodeBmHeader(in, header).ok() || !decodeSingleBm(in, header, {}, out).ok())
-          state.SkipWithError("BM");
-        benchmark::DoNotOptimize(out.pixels.data());
-      }
-    });
 }
 
 // True colour to the game's palette: the box cache of NearestColour (its weighing with SSE2 in
@@ -547,14 +488,9 @@ void registerAll() {
       addColumns(content, size);
       addMapping(content, size);
     }
-    for (const Size size : kThreadSizes) {
-      addPcxThreads(content, size);
-      addDelt(content, size, true);
-      addBmThreads(content, size);
-    }
+    for (const Size size : kThreadSizes) addDelt(content, size, true);
   }
   for (const Size size : kSizes) addCell(size);
-  for (const Size size : kThreadSizes) addCellThreads(size);
 }
 
 }  // namespace

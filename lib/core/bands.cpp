@@ -20,10 +20,6 @@ unsigned bandHelpers(uint64_t pixels, unsigned most) {
   return processors <= 1 ? 0 : std::min(most, processors - 1);
 }
 
-unsigned askedHelpers(int asked, uint64_t pixels, unsigned most) {
-  return asked < 0 ? bandHelpers(pixels, most) : std::min(unsigned(asked), most);
-}
-
 namespace {
 
 // A thread that waits spins a little on the processor, then sleeps until woken: a band takes
