@@ -17,7 +17,7 @@ namespace gfxkit {
 namespace {
 
 // A thread with nothing to do spins a little on the processor before it sleeps: a job's turn
-// takes some tens of microseconds, about what waking a sleeping thread takes.
+// takes about as long as waking a sleeping thread.
 constexpr unsigned kSpins = 500;
 
 void pause() {
