@@ -4,11 +4,11 @@
 #
 #   bench/compare.sh [SIZE] [RUNS]   SIZE x SIZE pictures (default 4096), RUNS rounds (default 9)
 #
-# The floors and the suite's rows of a picture, some 30 ms each, run in rounds of their own, 4 x
-# RUNS of them (BENCH_SUITE_RUNS); the peers, 0.15 to 1.6 s each, in RUNS rounds. In 9 rounds the
-# user-space floor's median moved from 20.4 to 27.3 ms between the pictures of one run, for the
-# same bytes: a row's ratio to it is then worth little. The PNG rows take 4 x RUNS rounds too,
-# Pillow's and ImageMagick's reads among them, but for ImageMagick's PNG writer (some 7 s a run).
+# The floors and the suite's rows of a picture, quick ones, run in rounds of their own, 4 x RUNS
+# of them (BENCH_SUITE_RUNS); the peers, several times slower, in RUNS rounds. In 9 rounds the
+# user-space floor's median moved by a third between the pictures of one run, for the same
+# bytes: a row's ratio to it is then worth little. The PNG rows take 4 x RUNS rounds too,
+# Pillow's and ImageMagick's reads among them, but for ImageMagick's PNG writer (the slowest).
 #
 # Four pictures, made at bench time by bench/make_picture.py, the same bytes on every run: a plasma
 # fractal (ImageMagick; left out without it), the bench picture, random noise and one flat colour.
@@ -19,8 +19,7 @@
 # over its bytes and writes them out ("x user-space floor"), the least a converter must do. It
 # writes as the suite's programs do, to a new file renamed over the old one (a failed run leaves
 # the old file whole); a row beside it writes in place, truncating the old file as `cat > OUT`
-# does, which on this VM's ext4 took some 5 ms less for 16 MiB (19.6 against 24.5 ms, medians of
-# 40 alternating runs; with no old file both took 16.2 ms).
+# does, which spares the rename's wait for the old file's blocks.
 #
 # Environment:
 #   BENCH_BUILD=DIR   use the programs already built in DIR (no configure, no build); without it
@@ -163,9 +162,9 @@ commands_of() {
 # times each; with BENCH_FRESH=1 each command's outputs (in the array timed_prepares) are removed
 # untimed before each of its runs, so that every run writes new files. The runs go in rounds, one
 # run of every command a round, and every other round in the reverse order: this VM's speed
-# drifts over seconds (the user-space floor once took 16 ms on one picture and 28 ms on the next
-# for the same bytes), and all the runs of one command one after another would take its time and
-# its floor's at different moments.
+# drifts over seconds (the user-space floor's time once differed by 3/4 from one picture to the
+# next for the same bytes), and all the runs of one command one after another would take its
+# time and its floor's at different moments.
 medians_of() {
   local n=$# round k i p cmd prepare s e order list extra
   : > times.txt
@@ -406,7 +405,7 @@ PY
   elif have convert; then
     convert be.bmp PNG24:ber.png && rgb=ber.png
   fi
-  # Every row but ImageMagick's PNG writer (some 7 s a run) is quick enough for $suite_runs rounds.
+  # Every row but ImageMagick's PNG writer (the slowest by far) is quick enough for $suite_runs rounds.
   names=() cmds=() outputs=() prepares=() sets=()
   row() { names+=("$1") outputs+=("$2") cmds+=("$3") prepares+=("") sets+=("${4:-quick}"); }
   row "gfxpack indexed PNG -> BM" bep1.bm "$pack bep.png bep1.bm"
@@ -464,8 +463,8 @@ if [ "${BENCH_BATCH:-1}" != 0 ]; then
   # Batch: makefiles of N SIMPLE blocks over 64 x 64 pictures, and a WAX of N cells; the cost
   # per block should stay flat. Every run writes new files. The sizes are timed in alternating
   # rounds: this VM drifts over seconds, and medians taken a minute apart once gave growths from
-  # 5.5 to 12.6 for one build, the drift and not the programs. A small batch, over in a few
-  # milliseconds, runs up to 7 times per round; the cost of starting a process is taken off.
+  # 5.5 to 12.6 for one build, the drift and not the programs. A small batch runs up to 7 times
+  # per round; the cost of starting a process is taken off.
   $python "$src/bench/make_picture.py" 64 64 tile.bmp
   BLOCKS="${BENCH_BLOCKS:-100 1000 10000}" PACK="$pack" SPRPACK="$sprpack" RUNS="$runs" \
     python3 - > batch.tsv <<'PY' || exit 1
@@ -542,5 +541,5 @@ fi
 
 if [ "${BENCH_MICRO:-0}" = 1 ] && [ -x "$build/bench/micro_bench" ]; then
   echo
-  "$build/bench/micro_bench" --benchmark_min_time=0.2
+  "$build/bench/micro_bench" --benchmark_min_time=0.05
 fi

@@ -1,395 +1,505 @@
-// Micro-benchmarks of the loops that decide how fast a whole game's art converts: the PCX row
-// coder and decoder, the sprite column coder and decoder, the BM column transpose (writer and
-// reader), the DELT span packer and the mapping of true-colour pictures to a palette. Pixels come from a
-// deterministic generator with the runs, gradients and noise of real art, so the coders meet both their run
-// and their literal paths.
+// Micro-benchmarks of every fast path of the library against the plainer code that would run
+// without it, at the sizes of the game's art (64 x 64, 256 x 256, 320 x 200), of high-resolution
+// replacement art (1024 x 1024) and at 4096 x 4096. A benchmark is named group/variant/content/size;
+// bench/micro.sh runs this program from a default and a portable build (GFXKIT_PORTABLE, where
+// the vector paths are compiled out) in turns and puts each fast variant beside its plain one.
+//
+// Groups whose name ends in _mt start helper threads; the others run on the calling thread alone.
+// The pictures: "art", drawn 256-colour art (flat shapes, colour ramps and textures of a few
+// shades over a background, colour 0 where a sprite or a DELT is transparent), and "noise",
+// every pixel drawn at random, the worst case of every coder.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <sstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "cli/datafile.h"
-#include "cli/dump/dumper.h"
-#include "cli/pack/packer.h"
+#ifdef GFXKIT_HAVE_PNG
+#include <spng.h>
+#include <zlib.h>
+#endif
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+#include "gfxkit/byteio.h"
 #include "gfxkit/formats/bm.h"
 #include "gfxkit/formats/cell.h"
 #include "gfxkit/formats/delt.h"
 #include "gfxkit/palette.h"
 #include "gfxkit/picture.h"
 #include "gfxkit/pictures/pcx.h"
+#include "gfxkit/pictures/png.h"
+#include "lib/pictures/tiers.h"
+#include "platform/simd.h"
 
 namespace {
 
 using namespace gfxkit;
-namespace fs = std::filesystem;
+
+// The variant name of the paths that the portable build compiles out.
+#ifdef GFXKIT_SSE2
+constexpr const char* kVectorName = "sse2";
+#else
+constexpr const char* kVectorName = "portable";
+#endif
+
+struct Size {
+  unsigned width, height;
+};
+constexpr Size kSizes[] = {{64, 64}, {256, 256}, {320, 200}, {1024, 1024}, {4096, 4096}};
+// Helpers start only for pictures of a megapixel and more.
+constexpr Size kThreadSizes[] = {{1024, 1024}, {4096, 4096}};
+
+std::string sizeName(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+enum class Content { Art, Sprite, Noise };
+const char* contentName(Content c) { return c == Content::Noise ? "noise" : "art"; }
 
 // A small linear congruential generator: the same pixels on every machine and every run.
 struct Lcg {
-  uint32_t state = 1995;
+  uint32_t state;
   uint32_t next() { return state = state * 1664525u + 1013904223u; }
   uint32_t below(uint32_t n) { return (next() >> 8) % n; }
 };
 
-// Flat runs, gradients and noise in stretches of 1 to 96 pixels; zeroFraction of the runs are
-// colour 0, the transparent colour of sprites and DELTs.
-std::vector<uint8_t> artBytes(size_t n, unsigned zeroPercent, uint32_t seed) {
-  Lcg rng{seed};
-  std::vector<uint8_t> out;
-  out.reserve(n + 96);
-  while (out.size() < n) {
-    const unsigned kind = rng.below(100);
-    const unsigned len = 1 + rng.below(96);
-    if (kind < zeroPercent) {
-      out.insert(out.end(), len, 0);
-    } else if (kind < 45 + zeroPercent / 2) {
-      out.insert(out.end(), len, uint8_t(1 + rng.below(255)));
-    } else if (kind < 75) {
-      const unsigned start = rng.below(256);
-      for (unsigned k = 0; k < len; ++k) out.push_back(uint8_t(start + k));
+// Drawn art: some 60 shapes (rectangles and ellipses) over a background, each flat, a ramp of 16
+// shades across it, or a texture of 8 shades of one ramp whose pixels repeat the one before half
+// of the time. The shapes' sizes follow the picture's, so that every size looks alike. A sprite's
+// background is colour 0, transparent; a wall's is a texture too.
+void drawArt(Picture& picture, bool sprite) {
+  const unsigned w = picture.width, h = picture.height;
+  Lcg rng{1995u + w * 7u + h};
+  auto texture = [&](unsigned base, uint8_t& last) {
+    if (rng.below(2) == 0) last = uint8_t(base + rng.below(8));
+    return last;
+  };
+  uint8_t last = 40;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) picture.row(y)[x] = sprite ? 0 : texture(40, last);
+  const unsigned side = std::max(w, h);
+  for (unsigned s = 0; s < 60; ++s) {
+    const unsigned kind = rng.below(3), ellipse = rng.below(2);
+    const unsigned base = 32 + 16 * rng.below(14);
+    const int cx = int(rng.below(w)), cy = int(rng.below(h));
+    const int rx = int(1 + side / 32 + rng.below(side / 6 + 1)),
+              ry = int(1 + side / 32 + rng.below(side / 6 + 1));
+    const uint8_t flat = uint8_t(base + rng.below(16));
+    for (int y = std::max(0, cy - ry); y < std::min(int(h), cy + ry); ++y)
+      for (int x = std::max(0, cx - rx); x < std::min(int(w), cx + rx); ++x) {
+        const double dx = double(x - cx) / rx, dy = double(y - cy) / ry;
+        if (ellipse && dx * dx + dy * dy > 1.0) continue;
+        uint8_t& p = picture.topRow(unsigned(y))[x];
+        if (kind == 0)
+          p = flat;
+        else if (kind == 1)
+          p = uint8_t(base + unsigned((x - cx + rx) * 16 / (2 * rx + 1)));
+        else
+          p = texture(base, last);
+      }
+  }
+}
+
+// The pictures, made once each: making a big one takes longer than coding it.
+const Picture& picture(Content content, Size size) {
+  static std::map<std::tuple<int, unsigned, unsigned>, Picture> made;
+  Picture& p = made[{int(content), size.width, size.height}];
+  if (p.pixels.empty()) {
+    p.width = uint16_t(size.width);
+    p.height = uint16_t(size.height);
+    // Allocated as the readers allocate them, on big pages where the system gives them.
+    (void)p.allocate();
+    p.palette = defaultPalette();
+    if (content == Content::Noise) {
+      Lcg rng{7};
+      for (uint8_t& v : p.pixels) v = uint8_t(rng.next() >> 24);
     } else {
-      for (unsigned k = 0; k < len; ++k) out.push_back(uint8_t(rng.below(256)));
+      drawArt(p, content == Content::Sprite);
     }
   }
-  out.resize(n);
-  return out;
+  return p;
 }
 
-Picture artPicture(unsigned width, unsigned height) {
-  Picture picture;
-  picture.width = uint16_t(width);
-  picture.height = uint16_t(height);
-  // Allocated as the readers do, on big pages where the system gives them: with small pages
-  // every row of a tall strip is a miss of the address cache, which the programs do not pay.
-  (void)picture.allocate();
-  const std::vector<uint8_t> art = artBytes(picture.pixels.size(), 0, 7);
-  std::copy(art.begin(), art.end(), picture.pixels.begin());
-  return picture;
+std::vector<uint8_t> bytesOf(const std::function<void(ByteSink&)>& write) {
+  VectorSink sink;
+  write(sink);
+  return sink.take();
 }
 
-// A scratch folder for the benchmarks that go through files, removed when the program ends.
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("gfxkit_micro_" + std::to_string(::getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+// Bytes made on first use, so that a run of a few benchmarks makes only their inputs.
+struct LazyBytes {
+  std::function<std::vector<uint8_t>()> make;
+  std::vector<uint8_t> bytes;
+  bool made = false;
+  const std::vector<uint8_t>& get() {
+    if (!made) bytes = make(), made = true;
+    return bytes;
   }
 };
-Scratch& scratch() {
-  static Scratch s;
-  return s;
+using Bytes = std::shared_ptr<LazyBytes>;
+Bytes lazy(std::function<std::vector<uint8_t>()> make) {
+  return std::make_shared<LazyBytes>(LazyBytes{std::move(make), {}, false});
 }
 
-void BM_PcxEncodeRow(benchmark::State& state) {
-  const size_t width = size_t(state.range(0));
-  const std::vector<uint8_t> rows = artBytes(width * 64, 0, 11);
-  std::vector<uint8_t> coded(2 * width + 1);
-  size_t r = 0;
+using Body = std::function<void(benchmark::State&)>;
+
+void add(const std::string& group, const std::string& variant, Content content, Size size, Body body) {
+  const std::string name = group + "/" + variant + "/" + contentName(content) + "/" + sizeName(size);
+  const int64_t pixels = int64_t(size.width) * size.height;
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [body, pixels](benchmark::State& state) {
+                                 body(state);
+                                 state.SetBytesProcessed(int64_t(state.iterations()) * pixels);
+                               })
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+}
+
+// PCX: the line decoders and the row coders, each tier the build and machine run.
+const char* decoderName(PcxLineDecoder d) {
+  return d == PcxLineDecoder::Avx512 ? "avx512" : d == PcxLineDecoder::Ssse3 ? "ssse3" : "portable";
+}
+const char* coderName(PcxRowCoder c) {
+  return c == PcxRowCoder::Avx512 ? "avx512" : c == PcxRowCoder::Ssse3 ? "ssse3" : "plain";
+}
+
+Bytes pcxOf(Content content, Size size) {
+  return lazy([=] { return bytesOf([&](ByteSink& s) { encodePcx(s, picture(content, size)); }); });
+}
+
+void readPcx(benchmark::State& state, const Bytes& pcx, const PcxOptions& options) {
+  const std::vector<uint8_t>& bytes = pcx->get();
+  Picture out;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(encodePcxRow(rows.data() + r * width, width, coded.data()));
-    r = (r + 1) % 64;
+    SpanSource in(bytes);
+    if (!decodePcx(in, {}, out, options).ok()) state.SkipWithError("PCX");
+    benchmark::DoNotOptimize(out.pixels.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(width));
 }
-BENCHMARK(BM_PcxEncodeRow)->Arg(320)->Arg(4096);
 
-void BM_PcxDecodePicture(benchmark::State& state) {
-  const unsigned side = unsigned(state.range(0));
-  std::ostringstream console;
-  ToolContext ctx(console, scratch().dir);
-  {
-    const Picture picture = artPicture(side, side);
-    DataFile out;
-    if (createOutput(ctx, out, "DECODE.PCX", ".pcx") != kOk) {
-      state.SkipWithError("cannot write the PCX");
-      return;
-    }
-    encodePcx(out, picture);
-    if (out.close() != 0 || out.failed()) {
-      state.SkipWithError("cannot write the PCX");
-      return;
-    }
-  }
-  Picture picture;
-  for (auto _ : state) {
-    DataFile in;
-    if (openInput(ctx, in, "DECODE.PCX", ".pcx") != kOk || !decodePcx(in, {}, picture).ok()) {
-      state.SkipWithError("cannot read the PCX");
-      return;
-    }
-    benchmark::DoNotOptimize(picture.pixels.data());
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+void addPcx(Content content, Size size) {
+  const Bytes pcx = pcxOf(content, size);
+  for (const PcxLineDecoder decoder : pcxLineDecoders())
+    add("pcx_read", decoderName(decoder), content, size,
+        [pcx, decoder](benchmark::State& state) { readPcx(state, pcx, {.decoder = decoder}); });
+  for (const PcxRowCoder coder : pcxRowCoders())
+    add("pcx_write", coderName(coder), content, size, [content, size, coder](benchmark::State& state) {
+      const Picture& p = picture(content, size);
+      std::vector<uint8_t> out(2 * size_t(p.width) + 1);
+      for (auto _ : state)
+        for (unsigned r = 0; r < p.height; ++r)
+          benchmark::DoNotOptimize(encodePcxRowWith(coder, p.row(r), p.width, out.data()));
+    });
 }
-BENCHMARK(BM_PcxDecodePicture)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-// Sprite columns: a third of the runs are transparent.
-void BM_ColumnEncode(benchmark::State& state) {
-  const size_t height = size_t(state.range(0));
-  const std::vector<uint8_t> columns = artBytes(height * 64, 33, 13);
-  std::vector<uint8_t> coded(maxCodedColumn(height));
-  size_t c = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(encodeColumn(columns.data() + c * height, height, coded.data()));
-    c = (c + 1) % 64;
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(height));
-}
-BENCHMARK(BM_ColumnEncode)->Arg(64)->Arg(4096);
-
-void BM_ColumnDecode(benchmark::State& state) {
-  const size_t height = size_t(state.range(0));
-  const std::vector<uint8_t> columns = artBytes(height * 64, 33, 13);
-  std::vector<std::vector<uint8_t>> coded(64);
-  for (size_t c = 0; c < 64; ++c) {
-    coded[c].resize(maxCodedColumn(height));
-    coded[c].resize(encodeColumn(columns.data() + c * height, height, coded[c].data()));
-  }
-  std::vector<uint8_t> column(std::max(height, kColumnDecodeLimit + 127));
-  size_t c = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(decodeColumn(coded[c].data(), coded[c].size(), column.data(), column.size()));
-    c = (c + 1) % 64;
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(height));
-}
-BENCHMARK(BM_ColumnDecode)->Arg(64)->Arg(4096);
-
-// The transpose alone, one column at a time: every column of the picture, bottom pixel first.
-void BM_BmColumnTranspose(benchmark::State& state) {
-  const unsigned side = unsigned(state.range(0));
-  const Picture picture = artPicture(side, side);
-  std::vector<uint8_t> column(side);
-  for (auto _ : state) {
-    for (unsigned x = 0; x < side; ++x) {
-      extractColumn(picture, x, column.data());
-      benchmark::DoNotOptimize(column.data());
+#ifdef GFXKIT_HAVE_PNG
+// PNG: the reader's own rows (libdeflate whole, or zlib a piece at a time when the limits leave
+// no room for the whole rows) against libspng's decoding, for the indexed pictures the programs
+// write and for RGB ones; the banded writer against libspng's and against one-shot compression
+// of the same rows by zlib and libdeflate.
+std::vector<uint8_t> rgbPng(const Picture& p) {
+  std::vector<uint8_t> rgb(size_t(p.width) * p.height * 3);
+  for (unsigned y = 0; y < p.height; ++y)
+    for (unsigned x = 0; x < p.width; ++x)
+      std::memcpy(&rgb[(size_t(y) * p.width + x) * 3], p.palette.entry(p.topRow(y)[x]), 3);
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = p.width;
+  ihdr.height = p.height;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  spng_set_ihdr(ctx, &ihdr);
+  std::vector<uint8_t> png;
+  if (spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+    size_t length = 0;
+    int error = 0;
+    void* buffer = spng_get_png_buffer(ctx, &length, &error);
+    if (buffer) {
+      png.assign(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+      std::free(buffer);
     }
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
+  spng_ctx_free(ctx);
+  return png;
 }
-BENCHMARK(BM_BmColumnTranspose)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The same work in strips of columns (second argument), turned around in tiles, as the BM and
-// cell writers do it.
-void BM_BmTiledTranspose(benchmark::State& state) {
-  const unsigned side = unsigned(state.range(0));
-  const unsigned stripWidth = unsigned(state.range(1));
-  const Picture picture = artPicture(side, side);
-  std::vector<uint8_t> strip(size_t(stripWidth) * side);
-  for (auto _ : state) {
-    for (unsigned x = 0; x < side; x += stripWidth) {
-      extractColumns(picture, x, std::min(stripWidth, side - x), strip.data());
-      benchmark::DoNotOptimize(strip.data());
-    }
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
-}
-BENCHMARK(BM_BmTiledTranspose)
-    ->Args({64, 64})
-    ->Args({1024, 64})
-    ->Args({4096, 64})
-    ->Args({4096, 256})
-    ->Args({4096, 1024})
-    ->Unit(benchmark::kMicrosecond);
-
-// The reverse, as the BM and cell readers do it.
-void BM_BmTiledStore(benchmark::State& state) {
-  const unsigned side = unsigned(state.range(0));
-  const unsigned stripWidth = unsigned(state.range(1));
-  Picture picture = artPicture(side, side);
-  const std::vector<uint8_t> strip = artBytes(size_t(stripWidth) * side, 0, 19);
-  for (auto _ : state) {
-    for (unsigned x = 0; x < side; x += stripWidth)
-      storeColumns(picture, x, std::min(stripWidth, side - x), strip.data());
-    benchmark::DoNotOptimize(picture.pixels.data());
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
-}
-BENCHMARK(BM_BmTiledStore)
-    ->Args({1024, 64})
-    ->Args({4096, 64})
-    ->Args({4096, 256})
-    ->Unit(benchmark::kMicrosecond);
-
-// The BM writer's columns through the file layer (its buffer into the page cache).
-void BM_BmWriteColumns(benchmark::State& state) {
-  const unsigned side = unsigned(state.range(0));
-  const Picture picture = artPicture(side, side);
-  std::ostringstream console;
-  PackerContext ctx(console, scratch().dir);
-  for (auto _ : state) {
-    DataFile out;
-    if (createOutput(ctx, out, "WRITE.BM", ".bm") != kOk) {
-      state.SkipWithError("cannot write the BM");
-      return;
-    }
-    encodeBmColumns(out, picture);
-    if (out.close() != 0 || out.failed()) {
-      state.SkipWithError("cannot write the BM");
-      return;
-    }
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
-}
-BENCHMARK(BM_BmWriteColumns)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-
-// The BM reader: columns from the file back into picture rows.
-void BM_BmReadColumns(benchmark::State& state) {
-  const unsigned side = unsigned(state.range(0));
-  std::ostringstream console;
-  {
-    PackerContext pack(console, scratch().dir);
-    const Picture picture = artPicture(side, side);
-    DataFile out;
-    if (createOutput(pack, out, "READ.BM", ".bm") != kOk) {
-      state.SkipWithError("cannot write the BM");
-      return;
-    }
-    encodeBm(out, picture, BmWriteFlags{});
-    if (out.close() != 0 || out.failed()) {
-      state.SkipWithError("cannot write the BM");
-      return;
-    }
-  }
-  DumperContext ctx(console, scratch().dir);
-  for (auto _ : state) {
-    if (openInput(ctx, ctx.input, "READ.BM", ".bm") != kOk) {
-      state.SkipWithError("cannot open the BM");
-      return;
-    }
-    uint8_t header[bm::kHeaderSize];
-    if (!decodeBmHeader(ctx.input, header).ok() || !decodeSingleBm(ctx.input, header, {}, ctx.picture).ok()) {
-      state.SkipWithError("cannot read the BM");
-      return;
-    }
-    (void)ctx.input.close();
-    benchmark::DoNotOptimize(ctx.picture.pixels.data());
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * side * side);
-}
-BENCHMARK(BM_BmReadColumns)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-
-// DELT lines are spans of up to 320 pixels (the screen width of the briefings).
-void BM_DeltSpan(benchmark::State& state) {
-  const unsigned n = unsigned(state.range(0));
-  const std::vector<uint8_t> spans = artBytes(size_t(n) * 64, 0, 17);
-  std::vector<uint8_t> dest(n + n / 127 + 1);
-  size_t s = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(packDeltSpan(spans.data() + s * n, n, dest.data()));
-    s = (s + 1) % 64;
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * n);
-}
-BENCHMARK(BM_DeltSpan)->Arg(32)->Arg(320);
-
-// True-colour pictures of 4096 x 4096 mapped to a palette, on one core. The picture kinds: the
-// bench art shown through a ramp palette (a few hundred colours in runs), smooth gradients, noise
-// (every pixel a colour of its own) and x * y patterns (bands that grow ever finer).
-enum class ColourKind { Art, Gradient, Noise, Product };
-enum class PaletteKind { Game, Random, Greys, Equal, Few };
-
-std::vector<uint8_t> colourPicture(ColourKind kind, unsigned side) {
-  std::vector<uint8_t> rgba(size_t(side) * side * 4);
-  const std::vector<uint8_t> art =
-      kind == ColourKind::Art ? artBytes(size_t(side) * side, 0, 23) : std::vector<uint8_t>();
-  Lcg rng{29};
-  for (unsigned y = 0; y < side; ++y)
-    for (unsigned x = 0; x < side; ++x) {
-      uint8_t* p = rgba.data() + (size_t(y) * side + x) * 4;
-      const size_t i = size_t(y) * side + x;
-      switch (kind) {
-        case ColourKind::Art:
-          p[0] = uint8_t(art[i] * 5);
-          p[1] = uint8_t(art[i] * 3);
-          p[2] = art[i];
-          break;
-        case ColourKind::Gradient:
-          p[0] = uint8_t(x * 256 / side);
-          p[1] = uint8_t(y * 256 / side);
-          p[2] = uint8_t((x + y) * 128 / side);
-          break;
-        case ColourKind::Noise: {
-          const uint32_t v = rng.next();
-          p[0] = uint8_t(v >> 8);
-          p[1] = uint8_t(v >> 16);
-          p[2] = uint8_t(v >> 24);
-          break;
-        }
-        case ColourKind::Product: {
-          const uint32_t v = x * y;
-          p[0] = uint8_t(v);
-          p[1] = uint8_t(v >> 8);
-          p[2] = uint8_t(v >> 16);
-          break;
-        }
+// held: the bytes of the decoded picture; storedRow: the bytes of a row in the file, with its
+// filter byte.
+void addPngRead(const std::string& group, Content content, Size size, const Bytes& png, uint64_t held,
+                uint64_t storedRow) {
+  struct Way {
+    const char* name;
+    bool plain, streaming;
+  };
+  std::vector<Way> ways = {{"libspng", true, false}, {"own_zlib", false, true}};
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+  ways.push_back({"own_libdeflate", false, false});
+#endif
+  for (const Way& way : ways)
+    add(group, way.name, content, size, [png, way, held, storedRow, size](benchmark::State& state) {
+      const std::vector<uint8_t>& bytes = png->get();
+      // Room for the picture and its rows, less one byte: the rows come a piece at a time.
+      const DecodeLimits limits{way.streaming ? held + storedRow * size.height + bytes.size() - 1
+                                              : UINT64_MAX};
+      Picture out;
+      for (auto _ : state) {
+        SpanSource in(bytes);
+        const CodecResult r = way.plain ? decodePngPlain(in, limits, out) : decodePng(in, limits, out);
+        if (!r.ok()) state.SkipWithError("PNG");
+        benchmark::DoNotOptimize(out.pixels.data());
       }
-      p[3] = 255;
-    }
-  return rgba;
+    });
 }
 
-Palette benchPalette(PaletteKind kind) {
-  Palette palette = defaultPalette();
-  Lcg rng{31};
-  for (unsigned i = 0; i < 256; ++i) {
-    uint8_t* c = palette.entry(i);
-    switch (kind) {
-      case PaletteKind::Game:
-        break;
-      case PaletteKind::Random:
-        for (int k = 0; k < 3; ++k) c[k] = uint8_t(rng.next() >> 24);
-        break;
-      case PaletteKind::Greys:
-        c[0] = c[1] = c[2] = uint8_t(i);
-        break;
-      case PaletteKind::Equal:  // 16 colours, each 16 times
-        c[0] = uint8_t((i % 4) * 85);
-        c[1] = uint8_t((i / 4 % 4) * 85);
-        c[2] = uint8_t((i / 16 % 2) * 255);
-        break;
-      case PaletteKind::Few:  // the candidates 32..255 hold five colours
-        if (i >= 32) {
-          static const uint8_t five[5][3] = {
-              {0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}};
-          std::copy_n(five[i % 5], 3, c);
+void addPng(Content content, Size size) {
+  const uint64_t pixels = uint64_t(size.width) * size.height;
+  addPngRead("png_read", content, size,
+             lazy([=] { return bytesOf([&](ByteSink& s) { (void)encodePng(s, picture(content, size)); }); }),
+             pixels, size.width + 1);
+  addPngRead("png_read_rgb", content, size, lazy([=] { return rgbPng(picture(content, size)); }), 5 * pixels,
+             3 * size.width + 1);
+
+  // The writers, each on the same rows; the banded one as encodePng runs it (two threads).
+  const unsigned bands = unsigned(std::clamp<uint64_t>(pixels >> 21, 4, 8));
+  add("png_write_mt", "banded", content, size, [content, size, bands](benchmark::State& state) {
+    const Picture& p = picture(content, size);
+    for (auto _ : state) {
+      VectorSink sink;
+      if (!encodePngBanded(sink, p, bands, 2)) state.SkipWithError("PNG");
+      benchmark::DoNotOptimize(sink.bytes().data());
+    }
+  });
+  add("png_write_mt", "libspng", content, size, [content, size](benchmark::State& state) {
+    const Picture& p = picture(content, size);
+    for (auto _ : state) {
+      VectorSink sink;
+      if (!encodePngPlain(sink, p)) state.SkipWithError("PNG");
+      benchmark::DoNotOptimize(sink.bytes().data());
+    }
+  });
+  // The filtered rows (each after its filter byte 0) compressed whole: the IDAT data alone.
+  const Bytes filtered = lazy([=] {
+    const Picture& p = picture(content, size);
+    std::vector<uint8_t> rows;
+    for (unsigned y = 0; y < p.height; ++y) {
+      rows.push_back(0);
+      rows.insert(rows.end(), p.topRow(y), p.topRow(y) + p.width);
+    }
+    return rows;
+  });
+  add("png_write_mt", "zlib_oneshot", content, size, [filtered](benchmark::State& state) {
+    const std::vector<uint8_t>& rows = filtered->get();
+    std::vector<uint8_t> out(compressBound(uLong(rows.size())));
+    for (auto _ : state) {
+      uLongf length = uLongf(out.size());
+      if (compress2(out.data(), &length, rows.data(), uLong(rows.size()), 6) != Z_OK)
+        state.SkipWithError("zlib");
+      benchmark::DoNotOptimize(out.data());
+    }
+  });
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+  add("png_write_mt", "libdeflate_oneshot", content, size, [filtered](benchmark::State& state) {
+    const std::vector<uint8_t>& rows = filtered->get();
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, rows.size()));
+    for (auto _ : state)
+      benchmark::DoNotOptimize(libdeflate_zlib_compress(c, rows.data(), rows.size(), out.data(), out.size()));
+    libdeflate_free_compressor(c);
+  });
+#endif
+}
+
+#endif
+
+// Sprite cells (FME, WAX): the column coder.
+void addCell(Size size) {
+  const Bytes columns = lazy([=] {
+    const Picture& p = picture(Content::Sprite, size);
+    std::vector<uint8_t> c(size_t(p.width) * p.height);
+    extractColumns(p, 0, p.width, c.data());
+    return c;
+  });
+  add("cell_write", "plain", Content::Sprite, size, [columns, size](benchmark::State& state) {
+    const std::vector<uint8_t>& c = columns->get();
+    std::vector<uint8_t> out(maxCodedColumn(size.height));
+    for (auto _ : state)
+      for (unsigned x = 0; x < size.width; ++x)
+        benchmark::DoNotOptimize(encodeColumn(c.data() + size_t(x) * size.height, size.height, out.data()));
+  });
+}
+
+// DELT: the packet decoder, the line coder (its masks with SSE2 in the default build), and the
+// coder's bands on helpers for big pictures. Drawn art is a sprite's, over the transparent
+// colour 0.
+void addDelt(Content content, Size size, bool threads) {
+  const Content drawn = content == Content::Art ? Content::Sprite : content;
+  if (!threads) {
+    const Bytes delt =
+        lazy([=] { return bytesOf([&](ByteSink& s) { encodeDelt(s, picture(drawn, size), 0, false, 0); }); });
+    add("delt_read", "plain", content, size, [delt](benchmark::State& state) {
+      const std::vector<uint8_t>& bytes = delt->get();
+      Picture out;
+      for (auto _ : state) {
+        SpanSource in(bytes);
+        if (!decodeDelt(in, 0, uint32_t(bytes.size()), 0, {}, out).ok()) state.SkipWithError("DELT");
+        benchmark::DoNotOptimize(out.pixels.data());
+      }
+    });
+  }
+  const std::vector<int> helperCounts = threads ? std::vector<int>{0, -1} : std::vector<int>{0};
+  for (const int helpers : helperCounts) {
+    const std::string variant = threads ? (helpers == 0 ? "one" : "helpers") : kVectorName;
+    add(threads ? "delt_write_mt" : "delt_write", variant, content, size,
+        [drawn, size, helpers](benchmark::State& state) {
+          const Picture& p = picture(drawn, size);
+          for (auto _ : state) {
+            VectorSink sink;
+            encodeDelt(sink, p, 0, false, helpers);
+            benchmark::DoNotOptimize(sink.bytes().data());
+          }
+        });
+  }
+}
+
+// BM and cell columns: the tiled transpose (16 x 16 blocks with SSE2, 8 x 8 in 64-bit words in
+// the portable build) against a column at a time, both ways, a strip at a time as the BM coder
+// and reader move them.
+void addColumns(Content content, Size size) {
+  const unsigned strip = stripColumns(size.width, size.height);
+  add("columns_out", kVectorName, content, size, [content, size, strip](benchmark::State& state) {
+    const Picture& p = picture(content, size);
+    std::vector<uint8_t> out(size_t(strip) * p.height);
+    for (auto _ : state)
+      for (unsigned x = 0; x < p.width; x += strip) {
+        extractColumns(p, x, std::min<unsigned>(strip, p.width - x), out.data());
+        benchmark::DoNotOptimize(out.data());
+      }
+  });
+  add("columns_out", "column_at_a_time", content, size, [content, size, strip](benchmark::State& state) {
+    const Picture& p = picture(content, size);
+    std::vector<uint8_t> out(size_t(strip) * p.height);
+    for (auto _ : state)
+      for (unsigned x = 0; x < p.width; x += strip) {
+        for (unsigned k = 0; k < std::min<unsigned>(strip, p.width - x); ++k)
+          extractColumn(p, x + k, out.data() + size_t(k) * p.height);
+        benchmark::DoNotOptimize(out.data());
+      }
+  });
+  const Bytes columns = lazy([=] {
+    const Picture& p = picture(content, size);
+    std::vector<uint8_t> c(size_t(p.width) * p.height);
+    extractColumns(p, 0, p.width, c.data());
+    return c;
+  });
+  add("columns_in", kVectorName, content, size, [columns, strip, size](benchmark::State& state) {
+    const std::vector<uint8_t>& c = columns->get();
+    Picture out;
+    if (!sizePicture(out, uint16_t(size.width), uint16_t(size.height), {}).ok()) return;
+    for (auto _ : state) {
+      for (unsigned x = 0; x < out.width; x += strip)
+        storeColumns(out, x, std::min<unsigned>(strip, out.width - x), c.data() + size_t(x) * out.height);
+      benchmark::DoNotOptimize(out.pixels.data());
+    }
+  });
+  add("columns_in", "column_at_a_time", content, size, [columns, size](benchmark::State& state) {
+    const std::vector<uint8_t>& c = columns->get();
+    Picture out;
+    if (!sizePicture(out, uint16_t(size.width), uint16_t(size.height), {}).ok()) return;
+    for (auto _ : state) {
+      for (unsigned x = 0; x < out.width; ++x) {
+        const uint8_t* column = c.data() + size_t(x) * out.height;
+        for (unsigned y = 0; y < out.height; ++y) out.row(y)[x] = column[y];
+      }
+      benchmark::DoNotOptimize(out.pixels.data());
+    }
+  });
+}
+
+// True colour to the game's palette: the box cache of NearestColour (its weighing with SSE2 in
+// the default build) against the plain search of every candidate for each pixel that differs
+// from the one before. The colours are the picture's shifted a little, so that few are the
+// palette's own.
+Bytes rgbaOf(Content content, Size size) {
+  return lazy([=] {
+    const Picture& p = picture(content, size);
+    std::vector<uint8_t> rgba(p.pixels.size() * 4);
+    Lcg rng{3};
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+      const uint8_t* c = p.palette.entry(p.pixels[i]);
+      uint8_t* o = rgba.data() + 4 * i;
+      const unsigned jitter = content == Content::Noise ? rng.next() >> 27 : p.pixels[i] % 5u;
+      for (unsigned k = 0; k < 3; ++k) o[k] = uint8_t(std::min(255u, c[k] + jitter + 3 * k));
+      o[3] = 255;
+    }
+    return rgba;
+  });
+}
+
+void addMapping(Content content, Size size) {
+  const Bytes rgba = rgbaOf(content, size);
+  add("map_colours", std::string("boxes_") + kVectorName, content, size, [rgba](benchmark::State& state) {
+    const std::vector<uint8_t>& colours = rgba->get();
+    std::vector<uint8_t> out(colours.size() / 4);
+    for (auto _ : state) {
+      mapColours(colours.data(), out.size(), out.data(), defaultPalette(), {}, 0);
+      benchmark::DoNotOptimize(out.data());
+    }
+  });
+  // The full search takes seconds on the biggest pictures of many colours.
+  if (size.width >= 4096) return;
+  add("map_colours", "search", content, size, [rgba](benchmark::State& state) {
+    const std::vector<uint8_t>& colours = rgba->get();
+    PaletteConversionSettings opaque;
+    opaque.excludeTransparent = true;
+    const std::array<bool, 256> candidates = conversionCandidates(opaque);
+    std::vector<uint8_t> out(colours.size() / 4);
+    for (auto _ : state) {
+      uint32_t lastColour = 0;
+      uint8_t lastAnswer = 0;
+      for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* c = colours.data() + 4 * i;
+        uint32_t colour;
+        std::memcpy(&colour, c, 4);
+        if (i == 0 || colour != lastColour) {
+          lastColour = colour;
+          lastAnswer = c[3] < 128 ? 0 : nearestCandidate(defaultPalette(), candidates, c[0], c[1], c[2]);
         }
-        break;
+        out[i] = lastAnswer;
+      }
+      benchmark::DoNotOptimize(out.data());
     }
-  }
-  return palette;
+  });
 }
 
-void BM_MapTrueColour(benchmark::State& state) {
-  constexpr unsigned kSide = 4096;
-  const auto kind = ColourKind(state.range(0));
-  // Kept from one case to the next: making a picture takes longer than mapping it.
-  static ColourKind madeKind = ColourKind::Art;
-  static std::vector<uint8_t> rgba;
-  if (rgba.empty() || madeKind != kind) {
-    rgba = colourPicture(kind, kSide);
-    madeKind = kind;
+void registerAll() {
+  for (const Content content : {Content::Art, Content::Noise}) {
+    for (const Size size : kSizes) {
+      addPcx(content, size);
+#ifdef GFXKIT_HAVE_PNG
+      addPng(content, size);
+#endif
+      addDelt(content, size, false);
+      addColumns(content, size);
+      addMapping(content, size);
+    }
+    for (const Size size : kThreadSizes) addDelt(content, size, true);
   }
-  const Palette palette = benchPalette(PaletteKind(state.range(1)));
-  std::vector<uint8_t> out(size_t(kSide) * kSide, 1);
-  for (auto _ : state) {
-    mapColours(rgba.data(), out.size(), out.data(), palette, {}, 0);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+  for (const Size size : kSizes) addCell(size);
 }
-BENCHMARK(BM_MapTrueColour)
-    ->ArgNames({"picture", "palette"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -31,10 +31,7 @@ constexpr size_t kLargestBehindBuffer = (size_t(128) << 10) + kSinkStep;
 // The writing thread's pieces end on a multiple of this in the file where they can: the bytes
 // past the last multiple go to the next buffer. The page cache then holds the file in big
 // pieces, each written, flushed and freed at once; pieces that start anywhere leave small
-// ones. A file of 20.9 MB written in pieces of some 128 KiB, renamed over the file before and
-// that one freed, took 23.1 to 25.2 ms with the pieces where they fell, 19.0 to 22.6 ms cut at
-// multiples of 64 KiB and 18.2 to 21.3 ms in one transfer (four sets of 41 rounds; cut at
-// multiples of 16 KiB, 23.1 and 23.2 in two).
+// ones, each of which costs when it is written, flushed at the rename and freed with the file.
 constexpr uint64_t kPieceAlign = uint64_t(64) << 10;
 // A view reads at least this much, so that small reads one after another share one transfer.
 constexpr size_t kReadWindow = size_t(64) << 10;

@@ -1,6 +1,6 @@
-// The DELT decoder on the bytes in memory (on one thread and in chunks on helpers), then the DELT and ANIM
-// reader through the whole GFXDUMP run. The first byte picks the input kind (bit 0: ANIM), the makefile (bit
-// 1) and a transparent colour (bit 2); the rest is the file.
+// The DELT decoder on the bytes in memory, then the DELT and ANIM reader through the whole GFXDUMP run. The
+// first byte picks the input kind (bit 0: ANIM), the makefile (bit 1) and a transparent colour (bit 2); the
+// rest is the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,20 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Pictures of up to 16 MB: enough for every layout, small enough for the fuzzer's limits.
   constexpr uint64_t kLimit = uint64_t(16) << 20;
   {
-    // On one thread, and in chunks on helpers: the same outcome, the same bytes read.
+    // A DELT that decodes has every pixel of its picture, and was read no further than its bytes.
     gfxkit::SpanSource source({data + 1, size - 1});
     const uint8_t background = options & 4 ? 7 : 0;
-    gfxkit::Picture one, chunked;
-    uint64_t oneEnd = 0, chunkedEnd = 0;
-    const gfxkit::CodecResult a = gfxkit::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit}, one,
-                                                     &oneEnd, nullptr, nullptr, 0);
-    const gfxkit::CodecResult b = gfxkit::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit},
-                                                     chunked, &chunkedEnd, nullptr, nullptr, 3);
+    gfxkit::Picture one;
+    uint64_t oneEnd = 0;
+    const gfxkit::CodecResult a =
+        gfxkit::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit}, one, &oneEnd);
     if (a.ok() && one.pixels.size() != size_t(one.width) * one.height) __builtin_trap();
-    if (a.error != b.error || oneEnd != chunkedEnd) __builtin_trap();
-    if (a.ok() && (a.warnings != b.warnings || one.width != chunked.width || one.height != chunked.height ||
-                   !std::equal(one.pixels.begin(), one.pixels.end(), chunked.pixels.begin())))
-      __builtin_trap();
+    if (oneEnd > size - 1) __builtin_trap();
   }
   fuzzkit::clearScratch();
   const std::string input = anim ? "in.anm" : "in.dlt";

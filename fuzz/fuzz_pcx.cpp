@@ -1,9 +1,10 @@
-// The PCX decoder on any bytes, in blocks of the default size and in small ones, in stretches on
-// helper threads and with every line decoder; a picture that decodes must decode the same every way, survive
-// the encoder and decode back the same, without a warning.
+// The PCX decoder on any bytes, in blocks of the default size and in small ones, and with every line
+// decoder; a picture that decodes must decode the same every way, survive the encoder and decode back the
+// same, without a warning.
 #include <cstdint>
 
 #include "gfxkit/pictures/pcx.h"
+#include "lib/pictures/tiers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const gfxkit::DecodeLimits limits{uint64_t(4) << 20};  // keeps huge claimed sizes cheap
@@ -15,14 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gfxkit::Picture small;
   const gfxkit::CodecResult second = gfxkit::decodePcx(in, limits, small, options);
   if (first.error != second.error || first.warnings != second.warnings) __builtin_trap();
-  // In stretches on helper threads, in windows of some hundred bytes.
-  gfxkit::Picture stretched;
-  const gfxkit::CodecResult third =
-      gfxkit::decodePcx(in, limits, stretched, {.blockSize = 1 + size % 400, .helpers = 3});
-  if (first.error != third.error || first.warnings != third.warnings) __builtin_trap();
   if (!first.ok()) return 0;
-  if (picture.pixels.size() != size_t(picture.width) * picture.height || small.pixels != picture.pixels ||
-      stretched.pixels != picture.pixels)
+  if (picture.pixels.size() != size_t(picture.width) * picture.height || small.pixels != picture.pixels)
     __builtin_trap();
   // Every line decoder the machine runs gives the same pixels and warnings.
   for (const gfxkit::PcxLineDecoder decoder : gfxkit::pcxLineDecoders()) {

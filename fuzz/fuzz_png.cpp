@@ -5,6 +5,7 @@
 
 #include "gfxkit/palette.h"
 #include "gfxkit/pictures/png.h"
+#include "lib/pictures/tiers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const gfxkit::DecodeLimits limits{uint64_t(4) << 20};  // keeps huge claimed sizes cheap

@@ -17,7 +17,7 @@ namespace gfxkit {
 namespace {
 
 // A thread with nothing to do spins a little on the processor before it sleeps: a job's turn
-// takes some tens of microseconds, about what waking a sleeping thread takes.
+// takes about as long as waking a sleeping thread.
 constexpr unsigned kSpins = 500;
 
 void pause() {
@@ -28,8 +28,8 @@ void pause() {
 #endif
 }
 
-// Starting a thread (and faulting in its stack) took some 60 us on the caller, half a
-// millisecond for a job of 7 helpers, and a conversion runs several jobs: the threads are kept.
+// Starting a thread (and faulting in its stack) costs the caller more than a small job's turn,
+// and a conversion runs several jobs: the threads are kept.
 // A job's seats go to the threads that are free; background tasks go first, and a task that
 // finds no thread free gets a new one, so that it never waits behind a job whose helpers wait
 // for the caller, who may be waiting for the task.

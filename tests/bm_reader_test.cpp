@@ -355,31 +355,9 @@ TEST(BmReader, DamagedFilesNeverCrash) {
   }
 }
 
-// Bytes in memory whose source allows shared reads or not (then the reader keeps to one
-// thread), and whose shared reads may come back short from some offset on.
-class ChosenSource final : public gfxkit::ByteSource {
- public:
-  ChosenSource(std::span<const uint8_t> bytes, bool shared, uint64_t shortFrom = UINT64_MAX)
-      : inner_(bytes), shared_(shared), shortFrom_(shortFrom) {}
-  uint64_t size() const override { return inner_.size(); }
-  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
-  std::span<const uint8_t> view(uint64_t offset, size_t count) override { return inner_.view(offset, count); }
-  bool sharedReads() const override { return shared_; }
-  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override {
-    if (offset + dest.size() > shortFrom_) dest = dest.first(size_t(std::max(offset, shortFrom_) - offset));
-    return inner_.readShared(offset, dest);
-  }
-
- private:
-  gfxkit::SpanSource inner_;
-  bool shared_;
-  uint64_t shortFrom_;
-};
-
-// A big BM's columns are read and turned on helper threads, 64 columns to a band: the same
-// picture as on one thread, from memory and from a file, for widths that end in a part band;
-// a read that comes back short is a read fault.
-TEST(BmReader, BigPicturesReadOnHelperThreadsGiveThePictureOneThreadGives) {
+// A big BM's columns are read and turned a strip at a time: the picture, from memory and from a
+// file, for widths that end in a part strip.
+TEST(BmReader, BigPicturesReadWhole) {
   TempDir dir;
   std::mt19937 rng(5);
   struct Size {
@@ -398,11 +376,9 @@ TEST(BmReader, BigPicturesReadOnHelperThreadsGiveThePictureOneThreadGives) {
     gfxkit::DataFile file;
     const fs::path path = dir / "big.bm";
     file.attach(gfxkit::openNativeForReading(path), "BIG.BM", path);
-    ChosenSource oneThread(bytes, false);
     gfxkit::SpanSource memory(bytes);
     for (gfxkit::ByteSource* source :
-         {static_cast<gfxkit::ByteSource*>(&oneThread), static_cast<gfxkit::ByteSource*>(&memory),
-          static_cast<gfxkit::ByteSource*>(&file)}) {
+         {static_cast<gfxkit::ByteSource*>(&memory), static_cast<gfxkit::ByteSource*>(&file)}) {
       uint8_t header[gfxkit::bm::kHeaderSize];
       ASSERT_TRUE(gfxkit::decodeBmHeader(*source, header).ok());
       gfxkit::Picture got;
@@ -411,11 +387,6 @@ TEST(BmReader, BigPicturesReadOnHelperThreadsGiveThePictureOneThreadGives) {
       EXPECT_EQ(got.height, original.height);
       EXPECT_TRUE(got.pixels == std::vector<uint8_t>(original.pixels.begin(), original.pixels.end()));
     }
-    ChosenSource cut(bytes, true, bytes.size() - 5000);
-    uint8_t header[gfxkit::bm::kHeaderSize];
-    ASSERT_TRUE(gfxkit::decodeBmHeader(cut, header).ok());
-    gfxkit::Picture got;
-    EXPECT_EQ(gfxkit::decodeSingleBm(cut, header, {}, got).error, gfxkit::CodecError::ReadFault);
   }
 }
 

@@ -107,9 +107,9 @@ Column referenceEncode(const Column& pixels) {
   return out;
 }
 
-// The coder finds zero pairs and the ends of zero runs sixteen bytes at a time: random columns
-// of every run shape give what the plain coder gives, read from the end of their buffer (a read
-// past it is caught by AddressSanitizer) and followed by zeros (which must not join a pair).
+// Random columns of every run shape give what the plain coder gives, read from the end of their
+// buffer (a read past it is caught by AddressSanitizer) and followed by zeros (which must not
+// join a pair).
 TEST(ColumnCoding, CoderMatchesThePlainCoderOnRandomColumns) {
   std::mt19937 rng(29);
   for (int round = 0; round < 6000; ++round) {
@@ -376,14 +376,12 @@ TEST_F(CellFiles, CutShortCellsLeaveAReadFaultForTheCaller) {
   }
 }
 
-// A big coded cell's columns are decoded on helper threads: pixels, warnings and faults are those
-// of one thread, for whole cells, cells cut inside their columns, cells with bytes flipped (pieces
-// that run past a column or into the next one's bytes) and sources whose shared reads fail (the
-// cell is then read again on one thread). The picture is filled with a mark first: every pixel
-// must be written.
-TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
+// Big coded cells, of runs of zeros and literals of every length, decode to their pixels; the
+// picture is filled with a mark first: every pixel must be written.
+TEST(CellDecoding, BigCodedCellsDecodeToTheirPixels) {
   std::mt19937 rng(11);
   for (auto [w, h] : {std::pair{1024u, 1024u}, std::pair{1037u, 1100u}, std::pair{17u, 65535u}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
     gfxkit::Picture p;
     p.width = uint16_t(w);
     p.height = uint16_t(h);
@@ -396,47 +394,16 @@ TEST(CellDecoding, BigCodedCellsDecodedOnHelpersGiveWhatOneThreadGives) {
     }
     gfxkit::VectorSink sink;
     gfxkit::encodeCell(sink, p, 1);
-    const Column whole(sink.bytes().begin(), sink.bytes().end());
-    const size_t dataAt = gfxkit::CellHeader::kSize + size_t(w) * 4;
-    std::vector<std::pair<std::string, Column>> cells = {{"whole", whole}};
-    for (const size_t cut : {dataAt + 1, whole.size() / 2, whole.size() - 1})
-      cells.emplace_back("cut at " + std::to_string(cut), Column(whole.begin(), whole.begin() + long(cut)));
-    Column flipped = whole;
-    for (int k = 0; k < 40; ++k)
-      flipped[dataAt + rng() % (whole.size() - dataAt)] ^= uint8_t(1 + rng() % 255);
-    cells.emplace_back("flipped", flipped);
-    for (const auto& [what, bytes] : cells) {
-      SCOPED_TRACE(testing::Message() << w << "x" << h << ", " << what);
-      const gfxkit::CellHeader header = gfxkit::CellHeader::parse(bytes.data());
-      auto decode = [&](gfxkit::ByteSource& source, int helpers, gfxkit::Picture& q) {
-        q.width = uint16_t(w);
-        q.height = uint16_t(h);
-        EXPECT_TRUE(q.allocate(0xA5));
-        return gfxkit::decodeCellBody(source, header, 0, q, helpers);
-      };
-      gfxkit::SpanSource plain(bytes);
-      gfxkit::Picture one;
-      const gfxkit::CodecResult oneResult = decode(plain, 0, one);
-      if (what == "whole") {
-        EXPECT_TRUE(oneResult.ok());
-        EXPECT_EQ(oneResult.warnings, 0u);
-        EXPECT_TRUE(one.pixels == p.pixels);
-      }
-      for (const int helpers : {3, 7, -1}) {
-        for (const uint64_t shortFrom : {UINT64_MAX, uint64_t(bytes.size() / 3)}) {
-          testkit::WatchedSource source(bytes, shortFrom);
-          gfxkit::Picture q;
-          const gfxkit::CodecResult r = decode(source, helpers, q);
-          EXPECT_EQ(r.error, oneResult.error) << helpers << " helpers, short from " << shortFrom;
-          EXPECT_EQ(r.warning, oneResult.warning) << helpers << " helpers, short from " << shortFrom;
-          EXPECT_EQ(r.warnings, oneResult.warnings) << helpers << " helpers, short from " << shortFrom;
-          EXPECT_TRUE(q.pixels == one.pixels) << helpers << " helpers, short from " << shortFrom;
-          if (shortFrom == UINT64_MAX && helpers > 0) {
-            EXPECT_EQ(source.viewed, 0u) << "read on the calling thread";
-          }
-        }
-      }
-    }
+    gfxkit::SpanSource source(sink.bytes());
+    const gfxkit::CellHeader header = gfxkit::CellHeader::parse(sink.bytes().data());
+    gfxkit::Picture q;
+    q.width = uint16_t(w);
+    q.height = uint16_t(h);
+    ASSERT_TRUE(q.allocate(0xA5));
+    const gfxkit::CodecResult result = gfxkit::decodeCellBody(source, header, 0, q);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.warnings, 0u);
+    EXPECT_TRUE(q.pixels == p.pixels);
   }
 }
 

@@ -158,7 +158,7 @@ TEST(CommonBands, SmallJobsStartNoThread) {
 
 TEST(CommonBands, BigJobsTakeUpToTheHelpersAskedForAndNoMoreThanTheProcessorsLeave) {
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  for (const unsigned most : {1u, gfxkit::kMostHelpers, gfxkit::kMostReadHelpers}) {
+  for (const unsigned most : {1u, gfxkit::kMostHelpers, 7u}) {
     SCOPED_TRACE(most);
     EXPECT_EQ(gfxkit::bandHelpers(gfxkit::kBandedFrom - 1, most), 0u);
     const unsigned helpers = gfxkit::bandHelpers(gfxkit::kBandedFrom, most);

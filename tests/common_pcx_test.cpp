@@ -9,6 +9,7 @@
 
 #include "gfxkit/pictures/pcx.h"
 #include "lib/core/bytes.h"
+#include "lib/pictures/tiers.h"
 #include "support/testkit.h"
 
 namespace {
@@ -405,30 +406,27 @@ void expectEveryDecoderAsTheByteRule(const std::vector<uint8_t>& file, size_t wi
   const PlainDecoded expected = plainDecode(Row(file.begin() + 128, file.end()), width, height, bytesPerLine);
   std::vector<gfxkit::PcxLineDecoder> decoders = gfxkit::pcxLineDecoders();
   decoders.push_back(gfxkit::PcxLineDecoder::Best);
-  for (const gfxkit::PcxLineDecoder decoder : decoders)
-    for (const int helpers : {0, 3}) {
-      SCOPED_TRACE(std::string(decoderName(decoder)) + (helpers ? ", in stretches on helpers" : ""));
-      gfxkit::SpanSource source(file);
-      gfxkit::Picture picture;
-      const gfxkit::CodecResult result = gfxkit::decodePcx(
-          source, {}, picture, {.blockSize = blockSize, .decoder = decoder, .helpers = helpers});
-      ASSERT_TRUE(result.ok());
-      ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
-      if (picture.pixels != expected.pixels) {
-        size_t at = 0;
-        while (picture.pixels[at] == expected.pixels[at]) ++at;
-        ADD_FAILURE() << "first wrong pixel: row " << height - 1 - at / width << " from the top, column "
-                      << at % width << ": " << int(picture.pixels[at]) << " for " << int(expected.pixels[at]);
-      }
-      EXPECT_EQ(result.warnings, expected.warnings);
+  for (const gfxkit::PcxLineDecoder decoder : decoders) {
+    SCOPED_TRACE(decoderName(decoder));
+    gfxkit::SpanSource source(file);
+    gfxkit::Picture picture;
+    const gfxkit::CodecResult result =
+        gfxkit::decodePcx(source, {}, picture, {.blockSize = blockSize, .decoder = decoder});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
+    if (picture.pixels != expected.pixels) {
+      size_t at = 0;
+      while (picture.pixels[at] == expected.pixels[at]) ++at;
+      ADD_FAILURE() << "first wrong pixel: row " << height - 1 - at / width << " from the top, column "
+                    << at % width << ": " << int(picture.pixels[at]) << " for " << int(expected.pixels[at]);
     }
+    EXPECT_EQ(result.warnings, expected.warnings);
+  }
 }
 
-// Lines coded as a PCX coder codes them (no run over a line's end) are decoded in stretches on
-// helper threads, which read all the coded bytes: the picture is the byte rule's, with lines
-// longer than the rows, rows that share a stretch's edge, and the file cut inside the lines.
-// A run over a line's end makes the lines decode one after another.
-TEST(CommonPcx, CoderLinesAreDecodedInStretchesOnHelpers) {
+// Big pictures of lines coded as a PCX coder codes them decode as the byte rule, with lines
+// longer than the rows, the file cut inside the lines, and a run over a line's end.
+TEST(CommonPcx, BigPicturesDecodeAsTheByteRule) {
   std::mt19937 rng(77);
   struct Case {
     uint16_t width, height, bytesPerLine;
@@ -449,11 +447,9 @@ TEST(CommonPcx, CoderLinesAreDecodedInStretchesOnHelpers) {
     struct Variant {
       const char* what;
       Row coded;
-      bool inStretches;
     };
-    for (const Variant& v :
-         {Variant{"whole", data, true}, Variant{"cut", Row(data.begin(), data.end() - 1001), true},
-          Variant{"run over a line's end", crossing, false}}) {
+    for (const Variant& v : {Variant{"whole", data}, Variant{"cut", Row(data.begin(), data.end() - 1001)},
+                             Variant{"run over a line's end", crossing}}) {
       SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + v.what);
       // A palette of dark colours (bytes below 0xC0): after a cut, the decoder reads it as
       // pixels, one a byte, as it goes on with the lines.
@@ -462,17 +458,12 @@ TEST(CommonPcx, CoderLinesAreDecodedInStretchesOnHelpers) {
       const std::vector<uint8_t> file = pcxFixture(s, v.coded, dark);
       const PlainDecoded expected =
           plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
-      testkit::WatchedSource source(file);
+      gfxkit::SpanSource source(file);
       gfxkit::Picture picture;
-      const gfxkit::CodecResult result = gfxkit::decodePcx(source, {}, picture, {.helpers = 3});
+      const gfxkit::CodecResult result = gfxkit::decodePcx(source, {}, picture);
       ASSERT_TRUE(result.ok());
       EXPECT_TRUE(picture.pixels == expected.pixels);
       EXPECT_EQ(result.warnings, expected.warnings);
-      if (v.inStretches) {
-        EXPECT_EQ(source.viewed, 0u) << "the helpers read the coded bytes";
-      } else {
-        EXPECT_GT(source.viewed, v.coded.size()) << "decoded line after line";
-      }
     }
   }
 }

@@ -409,29 +409,22 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
     const Row bytes = randomDelt(rng, background, round % 100 == 99);
     const PlainDecoded want = plainDecode(bytes, background);
     gfxkit::SpanSource source(bytes);
-    // On one thread, and in chunks on helpers (random DELTs are seldom written from the top
-    // down: most are decoded once more on one thread, from a chunk that began in the wrong place
-    // or stored above the rows of the one before).
-    uint64_t oneThreadEnd = 0;
-    for (const int helpers : {0, 3}) {
-      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(helpers) + " helpers");
+    {
+      SCOPED_TRACE("round " + std::to_string(round));
       gfxkit::Picture got;
       gfxkit::StoredColours colours{};
       bool storesBackground = false;
-      uint64_t readEnd = 0;
-      const gfxkit::CodecResult result =
-          gfxkit::decodeDelt(source, 0, uint32_t(bytes.size()), background, {}, got, &readEnd, &colours,
-                             &storesBackground, helpers);
+      const gfxkit::CodecResult result = gfxkit::decodeDelt(source, 0, uint32_t(bytes.size()), background, {},
+                                                            got, nullptr, &colours, &storesBackground);
       ASSERT_EQ(int(result.error), int(want.error));
-      if (helpers == 0) oneThreadEnd = readEnd;
-      ASSERT_EQ(readEnd, oneThreadEnd);
-      if (!result.ok()) continue;
-      ASSERT_EQ(result.warnings, want.warnings);
-      ASSERT_EQ(got.width, want.width);
-      ASSERT_EQ(got.height, want.height);
-      ASSERT_EQ(got.pixels, want.pixels);
-      ASSERT_EQ(storesBackground, want.storesBackground);
-      ASSERT_EQ(colours, want.colours);
+      if (result.ok()) {
+        ASSERT_EQ(result.warnings, want.warnings);
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        ASSERT_EQ(got.pixels, want.pixels);
+        ASSERT_EQ(storesBackground, want.storesBackground);
+        ASSERT_EQ(colours, want.colours);
+      }
     }
     if (!want.ok()) continue;
     // Asked only whether the background is stored, the reader paints the same picture.
@@ -445,14 +438,11 @@ TEST(DeltReader, MatchesThePlainDecoderOnRandomDelts) {
   }
 }
 
-// DELTs as the writer makes them, from the top down, are decoded in chunks on helper threads:
-// the helpers read most of the bytes, and the outcome is the plain decoder's, also for the DELT
-// cut short, with a flipped byte, with bytes after its end word, or when a shared read comes back
-// short (then the DELT is decoded once more on one thread). Pictures of 1 to 1,000 pixels a side,
-// of noise, of runs of every length, and of a few spans on the background.
-TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
-  constexpr size_t kFetched = 64 << 10;  // the bytes the decoder fetches at a time
-  int big = 0, fromFile = 0;
+// DELTs as the writer makes them give the plain decoder's outcome, also cut short, with a
+// flipped byte, or with bytes after their end word, and the same from a file through the dump's
+// reader. Pictures of 1 to 1,000 pixels a side, of noise, of runs of every length, and of a few
+// spans on the background.
+TEST(DeltReader, WriterDeltsGiveWhatThePlainDecoderGives) {
   std::mt19937 rng(47);
   for (int round = 0; round < 40; ++round) {
     const bool large = round % 4 == 0;
@@ -472,7 +462,7 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
       return colour;
     });
     gfxkit::VectorSink sink;
-    gfxkit::encodeDelt(sink, picture, background, false, 0);
+    gfxkit::encodeDelt(sink, picture, background);
     const Row valid(sink.bytes().begin(), sink.bytes().end());
     Row cut(valid.begin(), valid.begin() + long(rng() % valid.size()));
     Row flipped = valid;
@@ -482,64 +472,42 @@ TEST(DeltReader, TopDownDeltsDecodedInChunksGiveWhatThePlainDecoderGives) {
     struct Case {
       const char* what;
       const Row& bytes;
-      uint64_t shortFrom;
     };
-    for (const Case& c : {Case{"valid", valid, UINT64_MAX}, Case{"cut", cut, UINT64_MAX},
-                          Case{"flipped", flipped, UINT64_MAX}, Case{"trailing", trailing, UINT64_MAX},
-                          Case{"short shared read", valid, valid.size() / 2}}) {
+    for (const Case& c :
+         {Case{"valid", valid}, Case{"cut", cut}, Case{"flipped", flipped}, Case{"trailing", trailing}}) {
       SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(w) + " x " + std::to_string(h) +
                    ", " + c.what);
       const PlainDecoded want = plainDecode(c.bytes, background);
-      gfxkit::SpanSource plain(c.bytes);
-      gfxkit::Picture scratch;
-      uint64_t oneThreadEnd = 0;
-      ASSERT_EQ(int(gfxkit::decodeDelt(plain, 0, uint32_t(c.bytes.size()), background, {}, scratch,
-                                       &oneThreadEnd, nullptr, nullptr, 0)
-                        .error),
-                int(want.error));
-      testkit::WatchedSource source(c.bytes, c.shortFrom);
+      gfxkit::SpanSource source(c.bytes);
       gfxkit::Picture got;
       gfxkit::StoredColours colours{};
       bool storesBackground = false;
       uint64_t readEnd = 0;
-      const gfxkit::CodecResult result = gfxkit::decodeDelt(
-          source, 0, uint32_t(c.bytes.size()), background, {}, got, &readEnd, &colours, &storesBackground, 3);
+      const gfxkit::CodecResult result = gfxkit::decodeDelt(source, 0, uint32_t(c.bytes.size()), background,
+                                                            {}, got, &readEnd, &colours, &storesBackground);
       ASSERT_EQ(int(result.error), int(want.error));
-      ASSERT_EQ(readEnd, oneThreadEnd);
       if (!result.ok()) continue;
       ASSERT_EQ(result.warnings, want.warnings);
       ASSERT_EQ(got.pixels, want.pixels);
       ASSERT_EQ(storesBackground, want.storesBackground);
       ASSERT_EQ(colours, want.colours);
-      // Here only the header's block and the end word's are read; one thread reads them all.
-      if (&c.bytes == &valid && c.shortFrom == UINT64_MAX && valid.size() > 4 * kFetched) {
-        EXPECT_LE(source.viewed, 2 * kFetched) << "the helpers read the bytes";
-        ++big;
-        // From a file, through the dump's reader: helpers of their own choosing from a megabyte
-        // on, reading the file at the same time.
+      if (&c.bytes == &valid) {
+        // From a file, through the dump's reader.
         const Decoded d = decode(valid, background);
         ASSERT_EQ(d.status, gfxkit::kOk) << d.console;
         ASSERT_EQ(d.picture.pixels, want.pixels);
-        ASSERT_EQ(d.positionAfter, oneThreadEnd);
-        if (valid.size() >= (size_t(1) << 20)) ++fromFile;
+        ASSERT_EQ(d.positionAfter, readEnd);
       }
     }
   }
-  EXPECT_GE(big, 3) << "DELTs big enough to tell who read their bytes";
-  EXPECT_GE(fromFile, 1) << "DELTs big enough for helpers from a file";
 }
 
-// DELTs whose chunks must not all be decoded apart, for 3 and 7 helpers, give the plain
-// decoder's outcome. A chunk may begin inside a record, at bytes that read as records of their
-// own: here every row (or every third) is one raw record whose pixels are a chain of small
-// records, storing up top, in the row itself, at the bottom, anywhere, or at the first pixel.
-// The chunks that begin there are left to the chunk before, or their records do not meet and
-// the DELT is decoded again on one thread; with every third row's chain at the first pixel, the
-// chunks that began right stand, and the helpers read the bytes. Chunks may also begin right and
-// still store over one another: here every row is stored twice, from the top down and once more.
-TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
+// Raw records whose pixels read as records of their own give the plain decoder's outcome: here
+// every row (or every third) is one raw record whose pixels are a chain of small records,
+// storing up top, in the row itself, at the bottom, anywhere, or at the first pixel; and DELTs
+// that store every row twice, from the top down and once more.
+TEST(DeltReader, RecordsInsideRawPixelsGiveWhatThePlainDecoderGives) {
   constexpr unsigned w = 1000, h = 700;
-  constexpr size_t kFetched = 64 << 10;  // the bytes the decoder fetches at a time
   std::mt19937 rng(5);
   for (const std::string placed :
        {"top", "own row", "bottom", "anywhere", "first pixel, every third row", "every row twice"}) {
@@ -573,25 +541,19 @@ TEST(DeltReader, ChunksThatMustNotBeDecodedApartGiveWhatThePlainDecoderGives) {
     SCOPED_TRACE(placed + ", " + std::to_string(b.v.size()) + " bytes");
     const PlainDecoded want = plainDecode(b.v, 0);
     ASSERT_TRUE(want.ok());
-    for (const int helpers : {3, 7}) {
-      SCOPED_TRACE(std::to_string(helpers) + " helpers");
-      testkit::WatchedSource source(b.v);
-      gfxkit::Picture got;
-      gfxkit::StoredColours colours{};
-      bool storesBackground = false;
-      uint64_t readEnd = 0;
-      const gfxkit::CodecResult result = gfxkit::decodeDelt(source, 0, uint32_t(b.v.size()), 0, {}, got,
-                                                            &readEnd, &colours, &storesBackground, helpers);
-      ASSERT_TRUE(result.ok());
-      EXPECT_EQ(readEnd, b.v.size());
-      EXPECT_EQ(result.warnings, want.warnings);
-      EXPECT_TRUE(got.pixels == want.pixels);
-      EXPECT_EQ(colours, want.colours);
-      EXPECT_EQ(storesBackground, want.storesBackground);
-      if (firstPixel) {
-        EXPECT_LE(source.viewed, 2 * kFetched) << "the helpers read the bytes";
-      }
-    }
+    gfxkit::SpanSource source(b.v);
+    gfxkit::Picture got;
+    gfxkit::StoredColours colours{};
+    bool storesBackground = false;
+    uint64_t readEnd = 0;
+    const gfxkit::CodecResult result = gfxkit::decodeDelt(source, 0, uint32_t(b.v.size()), 0, {}, got,
+                                                          &readEnd, &colours, &storesBackground);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(readEnd, b.v.size());
+    EXPECT_EQ(result.warnings, want.warnings);
+    EXPECT_TRUE(got.pixels == want.pixels);
+    EXPECT_EQ(colours, want.colours);
+    EXPECT_EQ(storesBackground, want.storesBackground);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "gfxkit/byteio.h"
 #include "gfxkit/pictures/png.h"
 #include "lib/core/bytes.h"
+#include "lib/pictures/tiers.h"
 #include "support/testkit.h"
 
 namespace {

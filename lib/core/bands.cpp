@@ -20,15 +20,11 @@ unsigned bandHelpers(uint64_t pixels, unsigned most) {
   return processors <= 1 ? 0 : std::min(most, processors - 1);
 }
 
-unsigned askedHelpers(int asked, uint64_t pixels, unsigned most) {
-  return asked < 0 ? bandHelpers(pixels, most) : std::min(unsigned(asked), most);
-}
-
 namespace {
 
 // A thread that waits spins a little on the processor, then sleeps until woken: a band takes
-// some tens of microseconds, about what waking a sleeping thread takes, while a long wait (for
-// the output to take a band) must not keep a processor busy.
+// about as long as waking a sleeping thread, while a long wait (for the output to take a band)
+// must not keep a processor busy.
 constexpr unsigned kSpins = 500;
 
 void pause() {

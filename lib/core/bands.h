@@ -22,14 +22,7 @@ class BandCoder {
 // starts no thread), else up to most, one fewer than the processors there are.
 inline constexpr uint64_t kBandedFrom = uint64_t(1) << 20;
 inline constexpr unsigned kMostHelpers = 3;
-// A reader that spreads a big picture's reads and stores over threads waits on memory more
-// than it computes (each thread's stores miss the cache row after row), so more threads pay:
-// a 4096 x 4096 BM's columns are read and turned in 2 ms on 8 threads against 4 ms on 4.
-inline constexpr unsigned kMostReadHelpers = 7;
 unsigned bandHelpers(uint64_t pixels, unsigned most = kMostHelpers);
-// The helpers of a job whose caller asked for asked of them: below 0, as many as the job's size
-// earns (bandHelpers); never more than most.
-unsigned askedHelpers(int asked, uint64_t pixels, unsigned most);
 
 // The helper threads of both kinds of job are kept between jobs, for the rest of the program;
 // a job takes up to helpers of those that are free, besides the caller, which works too and

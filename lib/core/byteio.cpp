@@ -20,16 +20,6 @@ size_t SpanSource::readShared(uint64_t offset, std::span<uint8_t> dest) const {
   return n;
 }
 
-std::span<const uint8_t> SharedWindow::view(uint64_t offset, size_t count) {
-  return room_.first(take(offset, room_.first(std::min(count, room_.size()))));
-}
-
-size_t SharedWindow::take(uint64_t offset, std::span<uint8_t> dest) {
-  const size_t got = source_.readShared(offset, dest);
-  if (got < dest.size() && offset + got < size_) failed_ = true;
-  return got;
-}
-
 std::span<const uint8_t> SpanSource::view(uint64_t offset, size_t count) {
   if (offset >= bytes_.size()) return {};
   return bytes_.subspan(size_t(offset), std::min<uint64_t>(count, bytes_.size() - offset));

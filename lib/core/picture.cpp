@@ -6,11 +6,8 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-#include <emmintrin.h>
-#endif
-
 #include "platform/host.h"
+#include "platform/simd.h"
 
 namespace gfxkit {
 
@@ -20,7 +17,7 @@ namespace {
 // the tile buffers stay in the first-level cache, whatever the distance between picture rows.
 constexpr size_t kTile = 64;
 
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+#ifdef GFXKIT_SSE2
 // Blocks of 16 x 16 bytes, turned in four rounds of interleaves (SSE2 is part of every x86-64).
 constexpr size_t kBlock = 16;
 void turnBlock(const uint8_t* from, uint8_t* to) {

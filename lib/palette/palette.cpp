@@ -11,10 +11,7 @@
 
 #include "gfxkit/picture.h"
 #include "platform/host.h"
-
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-#include <emmintrin.h>
-#endif
+#include "platform/simd.h"
 
 namespace gfxkit {
 
@@ -364,7 +361,7 @@ void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& paren
   alignas(16) int16_t nearest[256];
   int farthest = INT_MAX, least = INT_MAX;
   alignas(16) uint8_t answers[kCells];
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+#ifdef GFXKIT_SSE2
   {
     const __m128i zero = _mm_setzero_si128();
     __m128i minFar = _mm_set1_epi16(INT16_MAX), minNear = minFar;
@@ -417,7 +414,7 @@ void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& paren
   if (one) {
     std::fill_n(answers, kCells, indices_[kept[0]]);
   } else {
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
+#ifdef GFXKIT_SSE2
     // Lane m of the red-green part is red offset m / 4, green offset m % 4 (the code's cell).
     const __m128i zero = _mm_setzero_si128();
     const __m128i loRed = _mm_set1_epi16(int16_t(lo[0])), loGreen = _mm_set1_epi16(int16_t(lo[1]));

@@ -1,21 +1,13 @@
 #include "gfxkit/pictures/pcx.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "lib/core/bands.h"
 #include "lib/core/bytes.h"
-
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(GFXKIT_PORTABLE)
-#define GFX_PCX_SSSE3 1
-#include <immintrin.h>
-#else
-#define GFX_PCX_SSSE3 0
-#endif
+#include "lib/pictures/tiers.h"
+#include "platform/simd.h"
 
 namespace gfxkit {
 
@@ -109,7 +101,7 @@ size_t decodeBlocksPortable(const uint8_t* b, size_t& pos, size_t len, uint8_t* 
   return count;
 }
 
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
 // For each set of bytes to drop among eight (bit j: byte j), the shuffle that packs the others
 // to the front.
 struct PackTable {
@@ -322,7 +314,7 @@ __attribute__((target("ssse3,popcnt"))) size_t decodeBlocksSsse3(const uint8_t* 
 }
 #endif
 
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
 // GCC 12 takes the intrinsics' undefined sources for uninitialised reads.
 #if !defined(__clang__)
 #pragma GCC diagnostic push
@@ -487,7 +479,7 @@ __attribute__((target(GFX_PCX_AVX512))) size_t decodeBlocksAvx512(const uint8_t*
 #endif
 #endif
 
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
 // What the SIMD paths of the decoder and the coder ask of the CPU (the AVX-512 decoder DQ too).
 bool cpuRunsSsse3() { return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"); }
 bool cpuRunsAvx512(bool withDq) {
@@ -499,7 +491,7 @@ bool cpuRunsAvx512(bool withDq) {
 #endif
 
 bool canDecode(PcxLineDecoder decoder) {
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
   if (decoder == PcxLineDecoder::Ssse3) return cpuRunsSsse3();
   if (decoder == PcxLineDecoder::Avx512) return cpuRunsAvx512(true);
 #endif
@@ -509,7 +501,7 @@ bool canDecode(PcxLineDecoder decoder) {
 BlockDecoder blockDecoder(PcxLineDecoder decoder) {
   if (!canDecode(decoder)) return decodeBlocksPortable;
   switch (decoder) {
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
     case PcxLineDecoder::Ssse3:
       return decodeBlocksSsse3;
     case PcxLineDecoder::Avx512:
@@ -588,251 +580,13 @@ class BlockReader {
   size_t pos_ = 0, len_ = 0;
   bool ended_ = false;
 };
-// For each set of eight bits, the word whose byte j is 0xFF where bit j is set.
-constexpr std::array<uint64_t, 256> makeByteMasks() {
-  std::array<uint64_t, 256> m{};
-  for (unsigned bits = 0; bits < 256; ++bits)
-    for (unsigned j = 0; j < 8; ++j)
-      if (bits >> j & 1) m[bits] |= uint64_t(0xFF) << (8 * j);
-  return m;
-}
-constexpr std::array<uint64_t, 256> kByteMasks = makeByteMasks();
-
-// Counts the pixels of steps of 64 bytes of codes from b on while 65 bytes are left before len,
-// into pixels; returns the bytes taken. Where the codes lie follows from one mask of the bytes
-// with both top bits set (byte 0 begins a code), and the codes' counts are summed at once.
-using StepCounter = size_t (*)(const uint8_t* b, size_t len, uint64_t& pixels);
-
-// 64 bytes (and the value of a code in the last) give a pixel for each literal and a run's count
-// for each code and its value.
-inline uint64_t stepCount(uint64_t codes, uint64_t codeBytes) {
-  const uint64_t runs = uint64_t(std::popcount(codes)), last = codes >> 63;
-  return 64 - 2 * runs + last + codeBytes - 0xC0 * runs;
-}
-
-size_t countStepsPortable(const uint8_t* b, size_t len, uint64_t& pixels) {
-  size_t pos = 0;
-  while (pos + 65 <= len) {
-    const uint8_t* p = b + pos;
-    const uint64_t codes = runCodes(topBytes(p));
-    uint64_t sum = 0;  // of the code bytes, by words
-    for (unsigned k = 0; k < 8; ++k) {
-      uint64_t x;
-      std::memcpy(&x, p + 8 * k, 8);
-      const uint64_t y = x & kByteMasks[(codes >> (8 * k)) & 0xFF];
-      sum +=
-          (((y & 0x00FF00FF00FF00FFull) + ((y >> 8) & 0x00FF00FF00FF00FFull)) * 0x0001000100010001ull) >> 48;
-    }
-    pixels += stepCount(codes, sum);
-    pos += 64 + (codes >> 63);
-  }
-  return pos;
-}
-
-#if GFX_PCX_SSSE3
-__attribute__((target("ssse3,popcnt"))) size_t countStepsSsse3(const uint8_t* b, size_t len,
-                                                               uint64_t& pixels) {
-  const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
-  const __m128i bitOf = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 1, 2, 4, 8, 16, 32, 64, char(128));
-  const __m128i zero = _mm_setzero_si128();
-  size_t pos = 0;
-  while (pos + 65 <= len) {
-    const uint8_t* p = b + pos;
-    __m128i x[4];
-    uint64_t tops = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-      x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      // Bit 7 of x & (x << 1): both top bits.
-      tops |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_and_si128(x[k], _mm_add_epi8(x[k], x[k])))))
-              << (16 * k);
-    }
-    const uint64_t codes = runCodes(tops);
-    __m128i sums = zero;
-    for (unsigned k = 0; k < 4; ++k) {
-      __m128i m = _mm_shuffle_epi8(_mm_cvtsi32_si128(int((codes >> (16 * k)) & 0xFFFF)), spread);
-      m = _mm_cmpeq_epi8(_mm_and_si128(m, bitOf), bitOf);
-      sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(x[k], m), zero));
-    }
-    const uint64_t sum =
-        uint64_t(_mm_cvtsi128_si64(sums)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    pixels += stepCount(codes, sum);
-    pos += 64 + (codes >> 63);
-  }
-  return pos;
-}
-#endif
-
-// The pixel counter that goes with a line decoder: SSSE3 with the SIMD ones.
-StepCounter pickStepCounter(PcxLineDecoder decoder) {
-#if GFX_PCX_SSSE3
-  if (decoder == PcxLineDecoder::Best) decoder = pcxLineDecoders().back();
-  if (decoder != PcxLineDecoder::Portable && canDecode(decoder)) return countStepsSsse3;
-#endif
-  (void)decoder;
-  return countStepsPortable;
-}
-
-// The pixels the codes of a stretch give, counted a window at a time.
-class PixelCounter {
- public:
-  explicit PixelCounter(StepCounter steps) : steps_(steps) {}
-  // Counts the codes of b[0, len) that are whole; returns the bytes they take.
-  size_t count(const uint8_t* b, size_t len) {
-    size_t pos = steps_(b, len, pixels_);
-    while (pos < len) {
-      if (b[pos] < 0xC0) {
-        ++pixels_;
-        ++pos;
-      } else {
-        if (pos + 1 >= len) break;
-        pixels_ += b[pos] - 0xC0u;
-        pos += 2;
-      }
-    }
-    return pos;
-  }
-  uint64_t pixels() const { return pixels_; }
-
- private:
-  StepCounter steps_;
-  uint64_t pixels_ = 0;
-};
-
-// A stretch of the coded bytes that begins at a code or a literal: a byte below 0xC0 is a
-// literal or a run's value, so the byte after it begins one.
-struct Stretch {
-  uint64_t from = 0, to = 0;
-  uint64_t first = 0;  // the pixels of the stretches before it, counted as one stream
-  uint64_t pixels = 0;
-  bool whole = true;  // it ends with a whole code
-  bool fault = false;
-};
-
-// Decodes the lines with helper threads when the codes never run over a line's end (as a PCX
-// coder writes them): the coded bytes are then one stream of pixels, line after line. The bytes
-// are cut into stretches at places a code begins; the pixels of each are counted on a helper,
-// which gives where each stretch's pixels begin; the stretches are then decoded on helpers, each
-// line through a line buffer of the thread's own, and what a stretch gives of a line it shares
-// with the one before or after goes into the row alone. Returns false when a code runs over a
-// line's end (or a read fails, or the bytes end inside a code): the lines are then decoded one
-// after another, the picture cleared first. window: the bytes read at a time.
-bool decodeInStretches(const ByteSource& source, size_t bytesPerLine, Picture& picture,
-                       BlockDecoder decodeBlocks, StepCounter countSteps, size_t window,
-                       unsigned helpers) try {
-  const uint64_t size = source.size();
-  if (size <= kHeaderSize || bytesPerLine == 0) return false;
-  const unsigned workers = helpers + 1;
-  const size_t count = 4 * size_t(workers);
-  const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
-  const uint64_t total = uint64_t(bytesPerLine) * picture.height;
-  std::unique_ptr<uint8_t[]> rooms(new uint8_t[workers * window]);
-  const size_t lineRoom = bytesPerLine + kOvershoot;
-  std::unique_ptr<uint8_t[]> lines(new uint8_t[workers * lineRoom]());
-
-  // Where the stretches begin: the first, after the header; each other one after the first byte
-  // below 0xC0 at or after its share of the bytes, when there is one in that share.
-  std::vector<Stretch> stretches;
-  stretches.push_back({kHeaderSize, size});
-  for (size_t j = 1; j < count; ++j) {
-    const uint64_t from = kHeaderSize + (size - kHeaderSize) * j / count;
-    const uint64_t to = kHeaderSize + (size - kHeaderSize) * (j + 1) / count;
-    uint8_t look[256];
-    for (uint64_t at = std::max<uint64_t>(from - 1, kHeaderSize); at < to; at += sizeof look) {
-      const size_t got = source.readShared(at, {look, size_t(std::min<uint64_t>(sizeof look, to - at))});
-      const uint8_t* const literal = std::find_if(look, look + got, [](uint8_t b) { return b < 0xC0; });
-      if (literal != look + got) {
-        const uint64_t begin = at + uint64_t(literal - look) + 1;
-        if (begin > stretches.back().from && begin < size) {
-          stretches.back().to = begin;
-          stretches.push_back({begin, size});
-        }
-        break;
-      }
-      if (got == 0) break;
-    }
-  }
-
-  // 1. The pixels of each stretch.
-  runBands(stretches.size(), helpers, [&](size_t j, unsigned worker) {
-    Stretch& s = stretches[j];
-    uint8_t* const room = rooms.get() + worker * window;
-    PixelCounter counter(countSteps);
-    for (uint64_t at = s.from; at < s.to;) {
-      const size_t want = size_t(std::min<uint64_t>(window, s.to - at));
-      if (source.readShared(at, {room, want}) != want) {
-        s.fault = true;
-        return;
-      }
-      const size_t used = counter.count(room, want);
-      if (used == 0) {  // a code at the stretch's end
-        s.whole = false;
-        break;
-      }
-      at += used;
-    }
-    s.pixels = counter.pixels();
-  });
-  uint64_t first = 0;
-  for (Stretch& s : stretches) {
-    // The file may end with a code whose value is not there (in the palette after the lines).
-    if (s.fault || (!s.whole && first + s.pixels < total)) return false;
-    s.first = first;
-    first += s.pixels;
-  }
-
-  // 2. The lines.
-  runBands(stretches.size(), helpers, [&](size_t j, unsigned worker) {
-    Stretch& s = stretches[j];
-    if (s.first >= total) return;
-    uint8_t* const room = rooms.get() + worker * window;
-    uint8_t* const line = lines.get() + worker * lineRoom;
-    unsigned t = unsigned(s.first / bytesPerLine);
-    size_t count = size_t(s.first % bytesPerLine);  // the line's pixels so far
-    size_t begin = count;                           // the first of them this stretch gives
-    // What the stretch gives of line t, from begin to end.
-    auto place = [&](size_t end) {
-      end = std::min(end, keep);
-      if (begin < end) std::memcpy(picture.topRow(t) + begin, line + begin, end - begin);
-    };
-    for (uint64_t at = s.from; at < s.to && t < picture.height;) {
-      const size_t want = size_t(std::min<uint64_t>(window, s.to - at));
-      if (source.readShared(at, {room, want}) != want) {
-        s.fault = true;
-        return;
-      }
-      size_t pos = 0;
-      for (;;) {
-        count = decodeWholeCodes(decodeBlocks, room, pos, want, line, count, bytesPerLine);
-        if (count > bytesPerLine) {  // over the line's end
-          s.fault = true;
-          return;
-        }
-        if (count < bytesPerLine) break;
-        place(count);
-        count = begin = 0;
-        if (++t == picture.height) break;
-      }
-      if (pos == 0) {
-        s.fault = true;
-        return;
-      }
-      at += pos;
-    }
-    if (t < picture.height) place(count);
-  });
-  for (const Stretch& s : stretches)
-    if (s.fault) {
-      std::memset(picture.pixels.data(), 0, picture.pixels.size());
-      return false;
-    }
-  return true;
-} catch (const std::bad_alloc&) {
-  return false;
-}
-
 }  // namespace
 
 bool probePcx(std::span<const uint8_t> head) { return head.size() >= 1 && head[0] == 10; }
+
+CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  return decodePcx(source, limits, picture, PcxOptions{});
+}
 
 CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& picture,
                       const PcxOptions& options) {
@@ -858,17 +612,6 @@ CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& p
   if (!result.ok()) return result;
 
   const size_t bytesPerLine = load16(h + kOffBytesPerLine);
-  const unsigned helpers =
-      askedHelpers(options.helpers, uint64_t(picture.width) * picture.height, kMostReadHelpers);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (helpers > 0 && source.sharedReads() &&
-        decodeInStretches(source, bytesPerLine, picture, pickBlockDecoder(options.decoder),
-                          pickStepCounter(options.decoder), std::max<size_t>(options.blockSize, 256),
-                          helpers)) {
-      if (in.failed()) result.error = CodecError::ReadFault;
-      return result;
-    }
-  }
   std::vector<uint8_t> line(bytesPerLine + kOvershoot, 0);  // room for stores past the line
   BlockReader block(source, kHeaderSize, options.blockSize, pickBlockDecoder(options.decoder));
   const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
@@ -912,7 +655,7 @@ CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& p
 
 namespace {
 
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
 // For each set of escaped bytes among eight (bit j: byte j is 0xC0 or above), the shuffle that
 // spreads the eight bytes over their codes, and the 0xC1 escapes to lay over the gaps.
 struct EscapeTables {
@@ -1014,7 +757,7 @@ __attribute__((target("ssse3,popcnt"))) size_t codeWindowsSsse3(const uint8_t* s
 }
 #endif
 
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
 // GCC 12 takes the zero-extending cast for one that may read an uninitialised register.
 #if !defined(__clang__)
 #pragma GCC diagnostic push
@@ -1084,7 +827,7 @@ using WindowCoder = size_t (*)(const uint8_t*, size_t, size_t&, uint8_t*);
 
 WindowCoder windowCoder(PcxRowCoder coder) {
   switch (coder) {
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
     case PcxRowCoder::Ssse3:
       return codeWindowsSsse3;
     case PcxRowCoder::Avx512:
@@ -1096,7 +839,7 @@ WindowCoder windowCoder(PcxRowCoder coder) {
 }
 
 bool canRun(PcxRowCoder coder) {
-#if GFX_PCX_SSSE3
+#ifdef GFXKIT_X86_DISPATCH
   if (coder == PcxRowCoder::Ssse3) return cpuRunsSsse3();
   if (coder == PcxRowCoder::Avx512) return cpuRunsAvx512(false);
 #endif

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/core/bands.h"
+#include "lib/pictures/tiers.h"
 #include "platform/host.h"
 
 #ifdef GFXKIT_HAVE_PNG

@@ -35,7 +35,7 @@ bad=$(grep -E '^\| (cat|user|gfx|spr)' "$out" | grep -vE '^\| [^|]+ \|( [0-9]+ \
 [ -z "$bad" ] || { echo "rows without numbers:"; echo "$bad"; exit 1; }
 
 if [ -x "$build/bench/micro_bench" ]; then
-  "$build/bench/micro_bench" --benchmark_min_time=0.001 --benchmark_filter='/(32|64|320|1024)$' ||
+  "$build/bench/micro_bench" --benchmark_min_time=0.001 --benchmark_filter='/64x64/' ||
     { echo "micro_bench failed"; exit 1; }
 fi
 echo "bench smoke passed"

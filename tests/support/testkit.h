@@ -155,29 +155,4 @@ std::string gfxdumpIn(const TempDir& dir, const std::string& tail);
 std::string sprpackIn(const TempDir& dir, const std::string& tail);
 std::string sprdumpIn(const TempDir& dir, const std::string& tail);
 
-// Bytes in memory for a reader that may share its reads out among threads: counts the bytes it
-// views on its own thread, and its shared reads come back short from shortFrom on.
-class WatchedSource final : public gfxkit::ByteSource {
- public:
-  explicit WatchedSource(std::span<const uint8_t> bytes, uint64_t shortFrom = UINT64_MAX)
-      : inner_(bytes), shortFrom_(shortFrom) {}
-  uint64_t size() const override { return inner_.size(); }
-  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return inner_.read(offset, dest); }
-  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
-    const std::span<const uint8_t> got = inner_.view(offset, count);
-    viewed += got.size();
-    return got;
-  }
-  bool sharedReads() const override { return true; }
-  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override {
-    if (offset + dest.size() > shortFrom_) dest = dest.first(size_t(std::max(offset, shortFrom_) - offset));
-    return inner_.readShared(offset, dest);
-  }
-  uint64_t viewed = 0;
-
- private:
-  gfxkit::SpanSource inner_;
-  uint64_t shortFrom_;
-};
-
 }  // namespace testkit

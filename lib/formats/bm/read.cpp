@@ -1,10 +1,8 @@
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "gfxkit/formats/bm.h"
-#include "lib/core/bands.h"
 #include "lib/core/bytes.h"
 #include "lib/formats/bm/layout.h"
 
@@ -23,30 +21,6 @@ CodecResult decodeColumns(ByteSource& source, uint64_t offset, uint16_t width, u
   result = sizePicture(picture, width, height, limits);
   if (!result.ok()) return result;
   SourceReader in(source, offset);
-  if (const unsigned helpers = source.sharedReads() ? bandHelpers(bytes, kMostReadHelpers) : 0; helpers > 0) {
-    // A big picture's columns are read and turned on helper threads too, 64 columns to a band
-    // (a band's pixels in a row fill a cache line no other band writes), 16 columns at a time
-    // (each thread's room is 16 columns).
-    constexpr unsigned kBand = 64, kPiece = 16;
-    std::vector<std::vector<uint8_t>> rooms(helpers + 1, std::vector<uint8_t>(size_t(kPiece) * height));
-    std::atomic<bool> cut{false};
-    runBands((width + kBand - 1) / kBand, helpers, [&](size_t band, unsigned worker) {
-      std::vector<uint8_t>& room = rooms[worker];
-      const unsigned end = std::min<unsigned>(width, unsigned(band + 1) * kBand);
-      for (unsigned x = unsigned(band) * kBand; x < end; x += kPiece) {
-        const unsigned n = std::min(kPiece, end - x);
-        const size_t count = size_t(n) * height;
-        if (source.readShared(offset + uint64_t(x) * height, {room.data(), count}) < count) {
-          cut.store(true, std::memory_order_relaxed);
-          return;
-        }
-        storeColumns(picture, x, n, room.data());
-      }
-    });
-    if (cut.load(std::memory_order_relaxed) || source.failed())
-      return CodecResult::fail(CodecError::ReadFault);
-    return result;
-  }
   // A strip of columns at a time: one view and one tiled transpose per strip.
   const unsigned stripWidth = stripColumns(width, height);
   for (unsigned x = 0; x < width && bytes != 0; x += stripWidth) {

@@ -1,16 +1,9 @@
 #include "gfxkit/formats/cell.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <new>
 #include <vector>
 
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-#include <emmintrin.h>
-#endif
-
-#include "lib/core/bands.h"
 #include "lib/core/bytes.h"
 #include "lib/formats/cell/layout.h"
 
@@ -38,27 +31,10 @@ namespace {
 using cell::kMaxPiece;
 using cell::kZeroRunFlag;
 
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-__m128i loadVector(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void storeVector(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-#endif
-
-// A full piece of kMaxPiece bytes: with SSE2, seven 16-byte moves and one more over its last 16
-// bytes (a copy of a size the compiler knows, where memcpy would be called for each piece).
-void copyFullPiece(uint8_t* out, const uint8_t* from) {
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-  static_assert(kMaxPiece > 7 * 16 && kMaxPiece <= 8 * 16);
-  for (size_t k = 0; k < 7; ++k) storeVector(out + 16 * k, loadVector(from + 16 * k));
-  storeVector(out + kMaxPiece - 16, loadVector(from + kMaxPiece - 16));
-#else
-  std::memcpy(out, from, kMaxPiece);
-#endif
-}
-
 uint8_t* emitLiteral(const uint8_t* from, size_t n, uint8_t* out) {
   for (; n >= kMaxPiece; n -= kMaxPiece, from += kMaxPiece, out += kMaxPiece) {
     *out++ = uint8_t(kMaxPiece);
-    copyFullPiece(out, from);
+    std::memcpy(out, from, kMaxPiece);
   }
   if (n > 0) {
     *out++ = uint8_t(n);
@@ -78,16 +54,6 @@ uint8_t* emitZeros(size_t n, uint8_t* out) {
 
 // Start of the first run of two or more zeros at or after from, or end when there is none.
 const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-  // Sixteen places at a time, each with the byte after it; the last ones as below.
-  const __m128i zero = _mm_setzero_si128();
-  for (; end - from > 16; from += 16) {
-    const __m128i here = _mm_cmpeq_epi8(loadVector(from), zero),
-                  next = _mm_cmpeq_epi8(loadVector(from + 1), zero);
-    if (const unsigned pairs = unsigned(_mm_movemask_epi8(_mm_and_si128(here, next))))
-      return from + std::countr_zero(pairs);
-  }
-#endif
   while (from < end) {
     const void* hit = std::memchr(from, 0, size_t(end - from));
     if (!hit) return end;
@@ -100,13 +66,6 @@ const uint8_t* findZeroRun(const uint8_t* from, const uint8_t* end) {
 
 // The first byte at or after from that is not 0, or end.
 const uint8_t* zeroRunEnd(const uint8_t* from, const uint8_t* end) {
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-  const __m128i zero = _mm_setzero_si128();
-  for (; end - from >= 16; from += 16) {
-    const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(loadVector(from), zero)));
-    if (zeros != 0xFFFF) return from + std::countr_one(zeros);
-  }
-#endif
   while (from < end && *from == 0) ++from;
   return from;
 }
@@ -267,62 +226,8 @@ CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const Ce
   return {};
 }
 
-namespace {
-
-// A big coded cell's columns, decoded on helper threads kPiece columns at a time, each thread
-// with a strip and a read room of its own (the columns are read with shared reads). The pixels,
-// the ColumnLength warnings and a cut file come out as on one thread. False, with nothing kept
-// of the helpers' work, when a shared read failed (the one-thread path then reads the cell
-// again through the source, which keeps the fault) or there is no memory for the rooms.
-template <class Entry>
-bool decodeColumnsOnHelpers(const ByteSource& source, uint64_t cellStart, uint64_t fileSize,
-                            const Entry& entry, Picture& picture, unsigned helpers, CodecResult& result,
-                            bool& cut) try {
-  constexpr unsigned kPiece = 16;
-  const unsigned width = picture.width;
-  const size_t height = picture.height;
-  struct Worker {
-    std::vector<uint8_t> strip, room;
-    CodecResult result;
-    bool cut = false, faulted = false;
-  };
-  std::vector<Worker> workers(helpers + 1);
-  for (Worker& w : workers) {
-    w.strip.resize(size_t(kPiece) * height);
-    w.room.resize(CodedCursor::kWindow);
-  }
-  runBands((width + kPiece - 1) / kPiece, helpers, [&](size_t band, unsigned worker) {
-    Worker& w = workers[worker];
-    const unsigned x0 = unsigned(band) * kPiece;
-    const unsigned count = std::min<unsigned>(kPiece, width - x0);
-    SharedWindow window(source, fileSize, w.room);
-    for (unsigned k = 0; k < count; ++k) {
-      uint8_t* column = w.strip.data() + size_t(k) * height;
-      std::memset(column, 0, height);
-      CodedCursor coded(window, cellStart + entry(x0 + k), fileSize);
-      if (!decodeCodedColumn(coded, column, height, w.result)) w.cut = true;
-    }
-    if (window.failed()) w.faulted = true;
-    storeColumns(picture, x0, count, w.strip.data());
-  });
-  for (const Worker& w : workers)
-    if (w.faulted) return false;
-  for (const Worker& w : workers) {
-    cut = cut || w.cut;
-    if (w.result.warnings != 0) {
-      result.warning = w.result.warning;
-      result.warnings += w.result.warnings;
-    }
-  }
-  return true;
-} catch (const std::bad_alloc&) {
-  return false;
-}
-
-}  // namespace
-
-CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture,
-                           int helpers) {
+CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart,
+                           Picture& picture) {
   CodecResult result;
   const unsigned width = picture.width;
   const unsigned height = picture.height;
@@ -365,18 +270,8 @@ CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_
     if (entry(x) >= available && height != 0) return CodecResult::fail(CodecError::DamagedCell);
   // As the game does: each column is decoded from its own entry until height pixels are out, so
   // entries may share bytes and run in any order, and the data size is not looked at. The coded
-  // bytes come through the source's window (on helpers, through rooms of 4 KiB), so that a big
-  // cell is never held whole beside its picture.
-  const uint64_t pixels = uint64_t(width) * height;
-  const unsigned threads = askedHelpers(helpers, pixels, kMostReadHelpers);
-  bool cut = false;
-  if (threads > 0 && source.sharedReads() &&
-      decodeColumnsOnHelpers(source, cellStart, fileSize, entry, picture, threads, result, cut)) {
-    // A column the file ends in: what is missing is 0.
-    if (cut) in.markShort();
-    if (in.failed()) result.error = CodecError::ReadFault;
-    return result;
-  }
+  // bytes come through the source's window, so that a big cell is never held whole beside its
+  // picture.
   std::vector<uint8_t> strip(std::max<size_t>(size_t(kStrip) * height, 1));
   for (unsigned x0 = 0; x0 < width; x0 += kStrip) {
     const unsigned count = std::min<unsigned>(kStrip, width - x0);

@@ -8,13 +8,7 @@
 #include "lib/core/bands.h"
 #include "lib/core/bytes.h"
 #include "lib/formats/delt/layout.h"
-
-#if defined(__SSE2__) && !defined(GFXKIT_PORTABLE)
-#define GFX_DELT_SSE2 1
-#include <emmintrin.h>
-#else
-#define GFX_DELT_SSE2 0
-#endif
+#include "platform/simd.h"
 
 namespace gfxkit {
 
@@ -127,7 +121,7 @@ struct LineMasks {
 };
 
 // The masks of the 64 pixels at p, which has 66 readable bytes.
-#if GFX_DELT_SSE2
+#ifdef GFXKIT_SSE2
 inline void maskBlock(const uint8_t* p, __m128i background, uint64_t& bg, uint64_t& run) {
   uint64_t b = 0, r = 0;
   for (unsigned k = 0; k < 4; ++k) {
@@ -170,7 +164,7 @@ inline void maskBlock(const uint8_t* p, uint64_t background, uint64_t& bg, uint6
 #endif
 
 void buildMasks(const uint8_t* line, size_t width, uint8_t background, LineMasks& m) {
-#if GFX_DELT_SSE2
+#ifdef GFXKIT_SSE2
   const __m128i bgv = _mm_set1_epi8(char(background));
 #else
   const uint64_t bgv = kOnes * background;
@@ -430,10 +424,8 @@ double codeLines(ByteSink& sink, const Picture& picture, uint8_t background, uns
   return std::chrono::duration<double, std::nano>(coding).count();
 }
 
-// The coder's time per byte it makes above which helpers make the run quicker. Measured on
-// 4096 x 4096 pictures, the whole coder on one thread: plasma 0.63 ns a byte, the bench picture
-// 0.40, noise 0.21; BMP -> DELT with three helpers took 8 to 18 % less time on plasma, between
-// 5 % less and 5 % more on the bench picture, and 2 to 9 % more on noise.
+// The coder's time per byte it makes above which helpers make the run quicker: drawn art with
+// short runs costs the coder more per byte than the output takes, noise and long runs less.
 constexpr double kBandedNanosecondsPerByte = 0.5;
 
 }  // namespace

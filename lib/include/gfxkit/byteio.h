@@ -45,28 +45,6 @@ class SpanSource final : public ByteSource {
   std::span<const uint8_t> bytes_;
 };
 
-// A source's bytes read through a room of one thread's own with shared reads, so that a helper
-// thread can read them with the readers that take a ByteSource: a view is at most the room, and
-// valid until the next call. size bounds the bytes (a part of the source); failed() once a
-// shared read came back short before it.
-class SharedWindow final : public ByteSource {
- public:
-  SharedWindow(const ByteSource& source, uint64_t size, std::span<uint8_t> room)
-      : source_(source), size_(size), room_(room) {}
-  uint64_t size() const override { return size_; }
-  size_t read(uint64_t offset, std::span<uint8_t> dest) override { return take(offset, dest); }
-  std::span<const uint8_t> view(uint64_t offset, size_t count) override;
-  bool failed() const override { return failed_; }
-
- private:
-  size_t take(uint64_t offset, std::span<uint8_t> dest);
-
-  const ByteSource& source_;
-  const uint64_t size_;
-  const std::span<uint8_t> room_;
-  bool failed_ = false;
-};
-
 // The reads a codec makes one after another. What lies past the end reads as zeros and makes the
 // read short, which is remembered: the codec decodes what is there and tells its caller once.
 class SourceReader {

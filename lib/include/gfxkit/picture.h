@@ -24,9 +24,9 @@ struct PictureAllocator {
   PictureAllocator(const PictureAllocator<U>&) noexcept {}
   T* allocate(size_t n) { return static_cast<T*>(allocateBuffer(n * sizeof(T))); }
   void deallocate(T* p, size_t n) noexcept { releaseBuffer(p, n * sizeof(T)); }
-  // resize() leaves new pixels unset, for a reader that sets every one (allocateToOverwrite):
-  // without filling the pixels that its one transfer fills again, BMP -> BM on 4096 x 4096 took
-  // 1.5 ms less. Every other way of making pixels (assign, insert, a copy) gives them a value.
+  // resize() leaves new pixels unset, for a reader that sets every one (allocateToOverwrite),
+  // so that the pixels its one transfer fills are not filled twice. Every other way of making
+  // pixels (assign, insert, a copy) gives them a value.
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

@@ -64,11 +64,8 @@ CodecResult checkCellBody(const ByteSource& source, uint64_t cellStart, const Ce
 // pixels are out: entries may share bytes and run in any order. A table entry outside the file
 // is DamagedCell; a cell cut short by the end of the bytes is ReadFault, with what is there
 // decoded; a piece that runs past a column's height is cut there with a ColumnLength warning.
-// A big coded cell's columns are decoded on up to helpers threads besides the caller when the
-// source allows shared reads (below 0, as many as the cell's size earns); the outcome is the same
-// whatever the number.
-CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart, Picture& picture,
-                           int helpers = -1);
+CodecResult decodeCellBody(ByteSource& source, const CellHeader& header, uint64_t cellStart,
+                           Picture& picture);
 
 // A cell whole, for the file coders: its picture and its compressed field as stored (0 plain,
 // any other value coded columns).

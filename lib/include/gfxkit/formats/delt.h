@@ -24,12 +24,9 @@ using StoredColours = std::array<bool, 256>;
 // colours of the stored pixels marked (a pass over every stored pixel); storesBackground, when
 // given, is set when a stored pixel has the background colour (and otherwise left alone). After
 // a fault the picture holds what the records before it stored, and maybe part of the faulty one.
-// helpers: the threads that decode chunks of the records besides the caller, when the source
-// allows shared reads; below 0, as many as the DELT's size earns (bandHelpers: none below a
-// megabyte). The outcome is the same whatever the number.
 CodecResult decodeDelt(ByteSource& source, uint64_t start, uint32_t size, uint8_t background,
                        const DecodeLimits& limits, Picture& picture, uint64_t* readEnd = nullptr,
-                       StoredColours* stored = nullptr, bool* storesBackground = nullptr, int helpers = -1);
+                       StoredColours* stored = nullptr, bool* storesBackground = nullptr);
 
 // Run-length codes one span of n >= 1 pixels into dest, which must have room for
 // n + n / 127 + 1 bytes; returns the number of bytes written.

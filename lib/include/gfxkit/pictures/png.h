@@ -13,17 +13,9 @@ namespace gfxkit {
 // Whether this build reads and writes PNG files.
 bool pngAvailable();
 CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& picture);
-// The same decoder with every row through libspng: decodePng reads the rows of the plainest
-// true-colour files (8-bit RGB or RGBA, not interlaced) itself. For the tests.
-CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture);
 // False when the picture cannot be a PNG (no pixels: a PNG has at least one) or the build has
 // no PNG library; the sink is then untouched.
 bool encodePng(ByteSink& sink, const Picture& picture);
-// The two coders encodePng picks from by the picture's size, open to the tests: the plain one
-// (libspng, one thread) and the banded one (the rows cut into bands compressed on a thread each,
-// laid end to end as one stream). Same rules and results as encodePng.
-bool encodePngPlain(ByteSink& sink, const Picture& picture);
-bool encodePngBanded(ByteSink& sink, const Picture& picture, unsigned bands, unsigned threads);
 // The first bytes of a file are a PNG's (its 8-byte signature).
 bool probePng(std::span<const uint8_t> head);
 
