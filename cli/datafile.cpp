@@ -294,11 +294,6 @@ size_t DataFile::read(uint64_t offset, std::span<uint8_t> dest) {
   return readNative(file_, offset, dest.data(), dest.size(), error_);
 }
 
-size_t DataFile::readShared(uint64_t offset, std::span<uint8_t> dest) const {
-  int error = 0;  // a short transfer tells the reader
-  return readNative(file_, offset, dest.data(), dest.size(), error);
-}
-
 std::span<const uint8_t> DataFile::view(uint64_t offset, size_t count) {
   if (inWindow(offset, count)) return {window_ + (offset - windowStart_), count};
   if (count == 0) return {};

@@ -68,9 +68,6 @@ class DataFile final : public ByteSource, public ByteSink {
   using ByteSink::write;
   // A transfer or the close failed: the errno is kept until takeError.
   bool failed() const override { return error_ != 0; }
-  // An open file with nothing waiting to be written.
-  bool sharedReads() const override { return isOpen() && pendingLength_ == 0 && !writer_; }
-  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override;
 
   // Transfers at the file's position, which they move; a read that comes back short is
   // remembered until takeError.

@@ -11,15 +11,6 @@ size_t SpanSource::read(uint64_t offset, std::span<uint8_t> dest) {
   return got.size();
 }
 
-size_t ByteSource::readShared(uint64_t, std::span<uint8_t>) const { return 0; }
-
-size_t SpanSource::readShared(uint64_t offset, std::span<uint8_t> dest) const {
-  if (offset >= bytes_.size()) return 0;
-  const size_t n = size_t(std::min<uint64_t>(dest.size(), bytes_.size() - offset));
-  if (n != 0) std::memcpy(dest.data(), bytes_.data() + offset, n);
-  return n;
-}
-
 std::span<const uint8_t> SpanSource::view(uint64_t offset, size_t count) {
   if (offset >= bytes_.size()) return {};
   return bytes_.subspan(size_t(offset), std::min<uint64_t>(count, bytes_.size() - offset));

@@ -23,12 +23,6 @@ class ByteSource {
   virtual std::span<const uint8_t> view(uint64_t offset, size_t count) = 0;
   // A transfer failed; reaching the end of the bytes is no failure.
   virtual bool failed() const { return false; }
-  // Whether readShared may be called now, from several threads at once (and nothing else on the
-  // source meanwhile).
-  virtual bool sharedReads() const { return false; }
-  // Copies like read, for a reader that shares the work out among threads; fewer bytes only at
-  // the end of the bytes or when the transfer failed. The source keeps no fault of its own.
-  virtual size_t readShared(uint64_t offset, std::span<uint8_t> dest) const;
 };
 
 // Bytes that are in memory already.
@@ -38,8 +32,6 @@ class SpanSource final : public ByteSource {
   uint64_t size() const override { return bytes_.size(); }
   size_t read(uint64_t offset, std::span<uint8_t> dest) override;
   std::span<const uint8_t> view(uint64_t offset, size_t count) override;
-  bool sharedReads() const override { return true; }
-  size_t readShared(uint64_t offset, std::span<uint8_t> dest) const override;
 
  private:
   std::span<const uint8_t> bytes_;
