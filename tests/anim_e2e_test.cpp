@@ -74,13 +74,14 @@ TEST(AnimPack, CountsZeroNegativeAndInvalid) {
             "b.bmp\r\n");
   EXPECT_EQ(testkit::gfxpackIn(dir, " make.txt"),
             "Writing ZERO.ANM\n"
-            "Writing MINUS.ANM\n"
+            "Syntax: Invalid number: -1 line: 4\n"
             "Syntax: Invalid number: MANY line: 6\n"
             "Syntax: Invalid number:  line: 8\n"
             "Writing HEX.ANM\n"
             "Adding B.BMP\n");
   EXPECT_EQ(readFile(dir / "zero.anm"), (Row{0, 0}));
-  EXPECT_EQ(readFile(dir / "minus.anm"), (Row{0xFF, 0xFF}));
+  // A count below 0 is no ANIM the game reads.
+  EXPECT_FALSE(fs::exists(dir / "minus.anm"));
   EXPECT_FALSE(fs::exists(dir / "bad.anm"));
   EXPECT_FALSE(fs::exists(dir / "none.anm"));
   EXPECT_EQ(readFile(dir / "hex.anm"), animOf({kPixelDelt}));

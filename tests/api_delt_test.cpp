@@ -385,7 +385,7 @@ TEST(AnimApi, DamagedInputComesBackAsResults) {
       {"member cut", Bytes().u16(1).u32(100).raw(delt).v, CodecError::ReadFault, 1, 0},
       {"member out of bounds", Bytes().u16(1).u32(uint32_t(outside.size())).raw(outside).v,
        CodecError::OutOfBounds, 1, 0},
-      {"negative count", Bytes().u16(0xFFFF).raw(delt).v, CodecError::None, 0, 0},
+      {"negative count", Bytes().u16(0xFFFF).raw(delt).v, CodecError::DamagedAnim, 0, 0},
       {"bytes after the last member", Bytes().u16(1).u32(uint32_t(delt.size())).raw(delt).u8(1).v,
        CodecError::None, 1, 0},
       {"warnings of two members",

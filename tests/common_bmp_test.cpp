@@ -108,10 +108,17 @@ TEST(CommonBmp, ReadsTheLayoutsTodaysPaintProgramsWrite) {
       {.infoSize = 124, .dataOffset = big + 4, .gap = 4},
       {.topDown = true},
       {.infoSize = 124, .coloursUsed = 16, .gap = 2, .topDown = true},
-      {.coloursUsed = 300},    // more than 256: a full table
-      {.widthHigh = 0x10000},  // the whole field sets the stride
+      {.coloursUsed = 300},  // more than 256: a full table
   };
   const gfxkit::Picture p = testPicture(5, 4);
+  // A width above 65535 would be cut to its low 16 bits: refused.
+  {
+    BmpLayout wide;
+    wide.widthHigh = 0x10000;
+    Reader r;
+    EXPECT_EQ(r.read(bmpFixture(p, wide)), gfxkit::kFail);
+    EXPECT_EQ(r.console(), "Error: Picture larger than 65535 x 65535 pixels file: PIC.BMP\n");
+  }
   for (const BmpLayout& l : layouts) {
     SCOPED_TRACE(::testing::Message() << "info " << l.infoSize << " colours " << l.coloursUsed << " offset "
                                       << l.dataOffset << " gap " << l.gap << " topDown " << l.topDown);

@@ -144,10 +144,10 @@ TEST(CommonPcx, RunCrossingTheLineEndWarnsOnceAndTheNextLineDecodes) {
   EXPECT_EQ(r.picture.palette, rampPalette());
 }
 
-TEST(CommonPcx, AFileEndingBeforeItsRowsGivesZeroPixels) {
+TEST(CommonPcx, AFileEndingBeforeItsRowsIsAReadFault) {
   // Three rows of 800: the first is coded in full, the second finds only the palette trailer
   // (a marker and 768 bytes below 0xC0, decoded as pixels) and then the end of the file; the
-  // third has no data at all.
+  // third has no data at all. Missing pixel data is a read fault; what was there is decoded.
   gfxkit::Palette fives;
   fives.rgb.fill(5);
   PcxLayout s{.xmax = 799, .ymax = 2, .bytesPerLine = 800};
@@ -155,10 +155,14 @@ TEST(CommonPcx, AFileEndingBeforeItsRowsGivesZeroPixels) {
   for (int i = 0; i < 12; ++i) first = first + Row{0xFF, 3};
   first = first + Row{0xC0 + 44, 3};
   Reader r;
-  ASSERT_EQ(r.read(pcxFixture(s, first, fives)), gfxkit::kOk);
-  EXPECT_EQ(r.console(), "");
+  const std::vector<uint8_t> file = pcxFixture(s, first, fives);
+  ASSERT_EQ(r.read(file), gfxkit::kFail);
+  EXPECT_EQ(r.console(), "Error: Read fault file: PIC.PCX\n");
+  gfxkit::SpanSource source(file);
+  gfxkit::Picture picture;
+  EXPECT_EQ(gfxkit::decodePcx(source, {}, picture).error, gfxkit::CodecError::ReadFault);
   const Row expected = repeat(800, 0) + (Row{12} + repeat(768, 5) + repeat(31, 0)) + repeat(800, 3);
-  EXPECT_EQ(r.picture.pixels, expected);
+  EXPECT_EQ(picture.pixels, expected);
 }
 
 TEST(CommonPcx, Errors) {
@@ -359,6 +363,7 @@ TEST(CommonPcx, BigPicturesAreWrittenRowAfterRow) {
 struct PlainDecoded {
   Row pixels;  // memory order, bottom row first
   unsigned warnings = 0;
+  bool cut = false;  // the data ended before the rows: a read fault
 };
 
 PlainDecoded plainDecode(const Row& data, size_t width, size_t height, size_t bytesPerLine) {
@@ -379,7 +384,10 @@ PlainDecoded plainDecode(const Row& data, size_t width, size_t height, size_t by
     const size_t count = line.size();
     line.resize(std::max({count, width, bytesPerLine}), 0);
     std::copy(line.begin(), line.begin() + long(std::min(width, bytesPerLine)), rows[t].begin());
-    if (count < bytesPerLine) break;
+    if (count < bytesPerLine) {
+      d.cut = true;
+      break;
+    }
     if (count > bytesPerLine) ++d.warnings;
   }
   for (size_t t = height; t-- > 0;) d.pixels.insert(d.pixels.end(), rows[t].begin(), rows[t].end());
@@ -412,7 +420,7 @@ void expectEveryDecoderAsTheByteRule(const std::vector<uint8_t>& file, size_t wi
     gfxkit::Picture picture;
     const gfxkit::CodecResult result =
         gfxkit::decodePcx(source, {}, picture, {.blockSize = blockSize, .decoder = decoder});
-    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.error, expected.cut ? gfxkit::CodecError::ReadFault : gfxkit::CodecError::None);
     ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
     if (picture.pixels != expected.pixels) {
       size_t at = 0;
@@ -461,7 +469,7 @@ TEST(CommonPcx, BigPicturesDecodeAsTheByteRule) {
       gfxkit::SpanSource source(file);
       gfxkit::Picture picture;
       const gfxkit::CodecResult result = gfxkit::decodePcx(source, {}, picture);
-      ASSERT_TRUE(result.ok());
+      ASSERT_EQ(result.error, expected.cut ? gfxkit::CodecError::ReadFault : gfxkit::CodecError::None);
       EXPECT_TRUE(picture.pixels == expected.pixels);
       EXPECT_EQ(result.warnings, expected.warnings);
     }
@@ -500,7 +508,7 @@ TEST(CommonPcx, RandomCodeStreamsDecodeAsTheByteRule) {
     const PlainDecoded expected =
         plainDecode(Row(file.begin() + 128, file.end()), c.width, c.height, c.bytesPerLine);
     Reader r;
-    ASSERT_EQ(r.read(file), gfxkit::kOk) << c.width;
+    ASSERT_EQ(r.read(file), expected.cut ? gfxkit::kFail : gfxkit::kOk) << c.width;
     ASSERT_EQ(r.picture.pixels.size(), expected.pixels.size()) << c.width;
     EXPECT_TRUE(r.picture.pixels == expected.pixels) << c.width << " x " << c.height;
     const std::string warning = "Warning, bad data in file PIC.PCX\n";
@@ -540,7 +548,7 @@ TEST(CommonPcx, BlockEdgesAnywhereDecodeAsTheByteRule) {
       gfxkit::SpanSource source(file);
       gfxkit::Picture picture;
       const gfxkit::CodecResult result = gfxkit::decodePcx(source, {}, picture, {.blockSize = blockSize});
-      ASSERT_TRUE(result.ok());
+      ASSERT_EQ(result.error, expected.cut ? gfxkit::CodecError::ReadFault : gfxkit::CodecError::None);
       EXPECT_TRUE(picture.pixels == expected.pixels);
       EXPECT_EQ(result.warnings, expected.warnings);
     }

@@ -300,6 +300,7 @@ PlainDecoded plainDecode(const Row& d, uint8_t background) {
   };
   if (!has(8)) return fail(gfxkit::CodecError::ReadFault);
   const int32_t left = word(), top = word(), right = word(), bottom = word();
+  if (right < left || bottom < top) return fail(gfxkit::CodecError::OutOfBounds);
   r.width = uint16_t(right + 1);
   r.height = uint16_t(bottom + 1);
   r.pixels.assign(size_t(r.width) * r.height, background);

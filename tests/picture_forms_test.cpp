@@ -341,7 +341,7 @@ TEST(PictureForms, PngWithoutTheLibraryIsRefusedWithAReason) {
       0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,    0,    13,  'I',  'H',  'D',  'R',  0,
       0,    0,    1,    0,    0,    0,    1,    8,    0,    0,    0,    0,   0x3A, 0x7E, 0x9B, 0x55, 0,
       0,    0,    10,   'I',  'D',  'A',  'T',  0x78, 0x9C, 0x63, 0x60, 0,   0,    0,    2,    0,    1,
-      0x73, 0x75, 0x01, 0x18, 0,    0,    0,    0,    'I',  'E',  'N',  'D', 0xAE, 0x42, 0x60, 0x82};
+      0x48, 0xAF, 0xA4, 0x71, 0,    0,    0,    0,    'I',  'E',  'N',  'D', 0xAE, 0x42, 0x60, 0x82};
   testkit::Reader r("PIC.BMP");
   if (gfxkit::pngAvailable()) {
     ASSERT_EQ(r.read(png), gfxkit::kOk);

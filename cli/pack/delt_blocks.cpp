@@ -90,7 +90,8 @@ Status runDeltBlock(PackerContext& ctx, Block& block) {
 Status runAnimBlock(PackerContext& ctx, Block& block) {
   const ArgList& args = block.args;
   const ParsedInt parsed = parseInt(args.file(3));
-  if (!parsed.ok()) {
+  // The game reads the count as signed: 0x8000 or more would be no ANIM at all.
+  if (!parsed.ok() || parsed.value < 0 || parsed.value > INT16_MAX) {
     reportSyntax(ctx, "Invalid number: " + args.file(3));
     return kFail;
   }

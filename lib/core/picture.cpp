@@ -215,6 +215,16 @@ CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits
   return r;
 }
 
+CodecResult checkPictureClaim(uint16_t width, uint16_t height, const DecodeLimits& limits) {
+  CodecResult r = checkPictureSize(width, height, limits);
+  if (r.ok() && uint64_t(width) * height > limits.maxPixels) {
+    r.error = CodecError::TooLarge;
+    r.needed = uint32_t(width) * height;
+    r.limit = limits.maxPixels;
+  }
+  return r;
+}
+
 CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,
                         uint8_t fill) {
   return sizeWith(picture, width, height, limits, fill);

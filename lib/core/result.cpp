@@ -67,6 +67,10 @@ std::string errorMessage(const CodecResult& result) {
       return "Too large for the size fields of the file";
     case CodecError::DamagedLfd:
       return "Damaged LFD";
+    case CodecError::DamagedBmp:
+      return "Damaged BMP";
+    case CodecError::DamagedAnim:
+      return "Damaged ANIM";
   }
   return {};
 }

@@ -258,6 +258,14 @@ CodecResult decodeBmp(ByteSource& source, const DecodeLimits& limits, Picture& p
     if (b.infoSize >= 36) b.coloursUsed = load32(h + kOffColorsUsed);
   }
   if (b.planes != 1 || !knownDepth(b.bits)) return CodecResult::fail(CodecError::NotBmp256);
+  // The headers there are: the 12-byte core header, the OS/2 header of 16 to 64 bytes, the
+  // 40-byte Windows header and its 108- and 124-byte versions (52 and 56 with their masks).
+  // Any other size is no BMP header, and the fields after it cannot be told.
+  if (b.infoSize != 12 && (b.infoSize < 16 || b.infoSize > 64) && b.infoSize != 108 && b.infoSize != 124)
+    return CodecResult::fail(CodecError::DamagedBmp);
+  // The game's pictures are 16-bit wide and high: a larger size would be cut, not read.
+  if (b.widthField > 65535 || b.heightValue > 65535 || b.heightValue < -65535)
+    return CodecResult::fail(CodecError::PictureTooBig);
   if (!readableCompression(b)) return CodecResult::fail(CodecError::BmpCompressed);
   if (b.bits == 8 && b.compression == kRgb && !b.core) {
     // The bytes past the 40-byte header were read unchecked; the classic form reads them again.

@@ -607,11 +607,20 @@ CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& p
     return CodecResult::fail(CodecError::PcxNoPalette);
   }
 
-  result = sizePicture(picture, uint16_t(load16(h + kOffXmax) - load16(h + kOffXmin) + 1),
-                       uint16_t(load16(h + kOffYmax) - load16(h + kOffYmin) + 1), limits);
+  const uint16_t width = uint16_t(load16(h + kOffXmax) - load16(h + kOffXmin) + 1);
+  const uint16_t height = uint16_t(load16(h + kOffYmax) - load16(h + kOffYmin) + 1);
+  const size_t bytesPerLine = load16(h + kOffBytesPerLine);
+  // A code gives 63 pixels at the most: coded bytes too few for the lines are missing pixel
+  // data, found before the picture is allocated.
+  result = checkPictureClaim(width, height, limits);
+  if (!result.ok()) return result;
+  // (The decoder reads its codes up to the file's end, the palette's bytes too when the lines
+  // run into them.)
+  const uint64_t coded = size > kHeaderSize ? size - kHeaderSize : 0;
+  if (uint64_t(bytesPerLine) * height > coded * 63) return CodecResult::fail(CodecError::ReadFault);
+  result = sizePicture(picture, width, height, limits);
   if (!result.ok()) return result;
 
-  const size_t bytesPerLine = load16(h + kOffBytesPerLine);
   std::vector<uint8_t> line(bytesPerLine + kOvershoot, 0);  // room for stores past the line
   BlockReader block(source, kHeaderSize, options.blockSize, pickBlockDecoder(options.decoder));
   const size_t keep = std::min<size_t>(picture.width, bytesPerLine);
@@ -638,9 +647,12 @@ CodecResult decodePcx(ByteSource& source, const DecodeLimits& limits, Picture& p
       }
     }
     const bool ended = count < bytesPerLine && block.ended();
-    // The file ended before its rows were complete: the missing pixels are 0, and the rows
-    // below this one are still 0 from allocate(), so decoding stops here.
-    if (ended) std::memset(out + count, 0, bytesPerLine - count);
+    // The file ended before its rows were complete: missing pixel data, a read fault (the
+    // missing pixels are 0, and the rows below this one are still 0 from allocate()).
+    if (ended) {
+      std::memset(out + count, 0, bytesPerLine - count);
+      in.markShort();
+    }
     if (out != line.data()) {
       std::memcpy(out + bytesPerLine, above, sizeof above);
     } else if (keep != 0) {

@@ -117,6 +117,9 @@ int decodeRows(spng_ctx* ctx, const spng_ihdr& ihdr, uint8_t* data, size_t rowBy
     error = spng_decode_row(ctx, data + size_t(rows - 1 - y) * rowBytes, rowBytes);
     if (error == SPNG_EOI && y == rows - 1) error = 0;
   }
+  // The rows may end before the last IDAT chunk does: its checksum is read with the chunks after
+  // it, and a wrong one is a damaged file, as it is before the rows.
+  if (error == 0 && spng_decode_chunks(ctx) == SPNG_ECHUNK_CRC) error = SPNG_ECHUNK_CRC;
   return error;
 }
 

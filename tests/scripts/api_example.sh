@@ -12,8 +12,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || fail "install: $(tail -5 "$work/install.log")"
 [ -f "$work/prefix/include/gfxkit/formats/gob.h" ] || fail "no public headers installed"
-cmake -S "$src/examples/api" -B "$work/api" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log" 2>&1 ||
-  fail "configure: $(tail -20 "$work/configure.log")"
+# A library built with the sanitizers needs them in the program that links it too.
+sanitize=()
+if grep -q '^GFXKIT_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  sanitize=(-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined)
+fi
+cmake -S "$src/examples/api" -B "$work/api" -DCMAKE_PREFIX_PATH="$work/prefix" "${sanitize[@]}" \
+  >"$work/configure.log" 2>&1 || fail "configure: $(tail -20 "$work/configure.log")"
 cmake --build "$work/api" >"$work/build.log" 2>&1 || fail "build: $(tail -20 "$work/build.log")"
 
 # The pkg-config file gives a working command line too.
@@ -21,7 +26,8 @@ if command -v pkg-config >/dev/null; then
   flags=$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --static --cflags --libs gfxkit) ||
     fail "pkg-config knows no gfxkit"
   # shellcheck disable=SC2086
-  c++ -o "$work/gobpng-pc" "$src/examples/api/gobpng.cpp" $flags 2>"$work/pc.log" ||
+    c++ -o "$work/gobpng-pc" "$src/examples/api/gobpng.cpp" $flags ${sanitize[@]:+-fsanitize=address,undefined} \
+    2>"$work/pc.log" ||
     fail "built with pkg-config: $(tail -5 "$work/pc.log")"
 fi
 

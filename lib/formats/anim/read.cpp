@@ -12,7 +12,9 @@ CodecResult decodeAnimCount(ByteSource& source, int16_t& count) {
   SourceReader in(source, anim::kCount);
   in.read(field, sizeof field);
   count = load16s(field);
-  return in.failed() ? CodecResult::fail(CodecError::ReadFault) : CodecResult{};
+  if (in.failed()) return CodecResult::fail(CodecError::ReadFault);
+  // A count of 0x8000 or more is below 0 as the game reads it: no ANIM stores one.
+  return count < 0 ? CodecResult::fail(CodecError::DamagedAnim) : CodecResult{};
 }
 
 CodecResult decodeAnimMemberSize(ByteSource& source, uint64_t position, uint32_t& size) {

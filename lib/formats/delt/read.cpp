@@ -310,6 +310,12 @@ CodecResult decodeRecords(ByteSource& source, uint64_t start, uint32_t size, uin
   frame.right = load16(header + delt::kRight);
   frame.bottom = load16(header + delt::kBottom);
 
+  // A rectangle whose right edge is left of its left one (or its bottom above its top) is no
+  // picture the game shows: it refuses the DELT.
+  if (frame.right < frame.left || frame.bottom < frame.top) {
+    readEnd = in.fetchedEnd();
+    return CodecResult::fail(CodecError::OutOfBounds);
+  }
   // Sizes are 16-bit: a right or bottom of 0xFFFF gives an empty picture, which no record fits.
   const uint16_t width = uint16_t(frame.right + 1);
   const uint16_t height = uint16_t(frame.bottom + 1);

@@ -78,6 +78,9 @@ struct Picture {
 // Whether a picture of width x height fits the limits: LowMemory with the bytes it needs when
 // not. The product is taken in 32 bits, as the message has always shown it.
 CodecResult checkPictureSize(uint16_t width, uint16_t height, const DecodeLimits& limits);
+// Both refusals of sizePicture without allocating anything: LowMemory as checkPictureSize, then
+// TooLarge (needed: the pixels, limit: the most allowed) for more pixels than the limits allow.
+CodecResult checkPictureClaim(uint16_t width, uint16_t height, const DecodeLimits& limits);
 // Sets the size and allocates the pixels (every one fill) once checkPictureSize accepted it and
 // the picture has no more pixels than the run accepts (TooLarge).
 CodecResult sizePicture(Picture& picture, uint16_t width, uint16_t height, const DecodeLimits& limits,

@@ -40,6 +40,8 @@ enum class CodecError : uint8_t {
   BadMemberName,  // an archive member's (or FILM block's) name or type that its entry cannot hold
   SizeOverflow,   // a size, count or offset too large for the field of the file that holds it
   DamagedLfd,     // LFD: a directory, or a member, outside the file
+  DamagedBmp,     // BMP: a header of no size a BMP header has
+  DamagedAnim,    // ANIM: a member count below 0
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

@@ -34,9 +34,10 @@ struct AnimFile {
   std::vector<DeltFile> members;
 };
 
-// Decodes the ANIM that is all of bytes; options hold for every member. A negative count reads
-// as no member, and bytes after the last member are left out. Refuses: ReadFault when the bytes
-// end before the count, a member's size field or the member, and each member's errors as
+// Decodes the ANIM that is all of bytes; options hold for every member. Bytes after the last
+// member are left out. Refuses: DamagedAnim for a count of 0x8000 or more (below 0 as the game
+// reads it), ReadFault when the bytes end before the count, a member's size field or the
+// member, and each member's errors as
 // decodeDeltFile gives them; the warnings of all members are counted together. After a fault
 // the value holds the members before it, and the member at fault as far as it was decoded
 // (none when its size field was cut).
