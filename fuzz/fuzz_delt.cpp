@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t options = data[0];
   const bool anim = options & 1;
-  // Pictures of up to 16 MB: enough for every layout, small enough for the fuzzer's limits.
-  constexpr uint64_t kLimit = uint64_t(16) << 20;
+  // Pictures of up to 256 K pixels: enough for every layout of records, and a tiny input that
+  // claims more is refused before it is decoded (twice here), so that the fuzzer runs hundreds
+  // of inputs a second.
+  constexpr uint64_t kLimit = uint64_t(1) << 18;
   {
     // A DELT that decodes has every pixel of its picture, and was read no further than its bytes.
     gfxkit::SpanSource source({data + 1, size - 1});
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gfxkit::Picture one;
     uint64_t oneEnd = 0;
     const gfxkit::CodecResult a =
-        gfxkit::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit}, one, &oneEnd);
+        gfxkit::decodeDelt(source, 0, uint32_t(size - 1), background, {kLimit, kLimit}, one, &oneEnd);
     if (a.ok() && one.pixels.size() != size_t(one.width) * one.height) __builtin_trap();
     if (oneEnd > size - 1) __builtin_trap();
   }
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream console;
   gfxkit::DumperContext ctx(console, fuzzkit::scratchDir());
   ctx.pictureLimit = kLimit;
+  ctx.maxPixels = kLimit;
   gfxkit::runGfxdump(ctx, tail);
   return 0;
 }

@@ -7,7 +7,9 @@
 #include "lib/pictures/tiers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const gfxkit::DecodeLimits limits{uint64_t(4) << 20};  // keeps huge claimed sizes cheap
+  // Pictures of up to 256 K pixels: a tiny input that claims more is refused before it is decoded
+  // (several times here), so that the fuzzer runs hundreds of inputs a second.
+  const gfxkit::DecodeLimits limits{uint64_t(1) << 18, uint64_t(1) << 18};
   gfxkit::SpanSource in({data, size});
   gfxkit::Picture picture;
   const gfxkit::CodecResult first = gfxkit::decodePcx(in, limits, picture);
