@@ -39,6 +39,11 @@ enum class CodecError : uint8_t {
   NotPicture,     // picture: none of the picture formats by its first bytes
   BadMemberName,  // an archive member's (or FILM block's) name or type that its entry cannot hold
   SizeOverflow,   // a size, count or offset too large for the field of the file that holds it
+  NotFnt,         // FNT: no "FNT" signature
+  FntRange,       // FNT: a last character below the first
+  GlyphsCut,      // FNT, FONT: the bytes end inside the glyphs (or the FONT's advance widths)
+  PltRange,       // PLT: a last colour below the first
+  CmpShort,       // CMP: fewer bytes than the 32 tables and the light ramp
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.
