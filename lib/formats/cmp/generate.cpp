@@ -12,22 +12,40 @@ namespace {
 
 bool isHudColour(unsigned colour) { return colour >= cmp::kHudFirst && colour <= cmp::kHudLast; }
 
-// The index nearest to (r, g, b) by the largest component difference, the lowest of equals;
-// colour 0 only when allowed, never a HUD colour.
-uint8_t nearestOf(const Palette& palette, const int target[3], bool allowZero) {
-  unsigned best = 0;
-  int bestDistance = INT32_MAX;
-  for (unsigned i = allowZero ? 0 : 1; i < 256; ++i) {
+// The colours a table may show, in index order: every one but 24 to 31; colour 0 first, taken
+// only for colour 0.
+struct Candidates {
+  unsigned count = 0;
+  uint8_t index[256] = {};
+  int colour[256][3] = {};
+};
+
+Candidates candidatesOf(const Palette& palette) {
+  Candidates c;
+  for (unsigned i = 0; i < 256; ++i) {
     if (isHudColour(i)) continue;
-    const uint8_t* c = palette.entry(i);
-    const int distance =
-        std::max({std::abs(c[0] - target[0]), std::abs(c[1] - target[1]), std::abs(c[2] - target[2])});
+    c.index[c.count] = uint8_t(i);
+    for (unsigned k = 0; k < 3; ++k) c.colour[c.count][k] = palette.entry(i)[k];
+    ++c.count;
+  }
+  return c;
+}
+
+// The candidate nearest to target by the largest component difference, the lowest index of
+// equals (none comes before one of no difference).
+uint8_t nearestOf(const Candidates& c, const int target[3], bool allowZero) {
+  unsigned best = allowZero ? 0 : 1;
+  int bestDistance = INT32_MAX;
+  for (unsigned i = best; i < c.count && bestDistance != 0; ++i) {
+    const int* colour = c.colour[i];
+    const int distance = std::max(
+        {std::abs(colour[0] - target[0]), std::abs(colour[1] - target[1]), std::abs(colour[2] - target[2])});
     if (distance < bestDistance) {
       best = i;
       bestDistance = distance;
     }
   }
-  return uint8_t(best);
+  return c.index[best];
 }
 
 }  // namespace
@@ -39,6 +57,7 @@ std::array<uint8_t, cmp::kRampSize> defaultLightRamp() {
 }
 
 CmpFile generateCmp(const Palette& palette, const CmpFile* model) {
+  const Candidates candidates = candidatesOf(palette);
   CmpFile cmp;
   for (unsigned colour = 0; colour < cmp::kTableSize; ++colour) {
     cmp.tables[cmp::kBrightest][colour] = uint8_t(colour);
@@ -52,7 +71,7 @@ CmpFile generateCmp(const Palette& palette, const CmpFile* model) {
       const int k = int(cmp::kBrightest);
       const int scaled[3] = {(c[0] * int(level) + k / 2) / k, (c[1] * int(level) + k / 2) / k,
                              (c[2] * int(level) + k / 2) / k};
-      cmp.tables[level][colour] = nearestOf(palette, scaled, colour == 0);
+      cmp.tables[level][colour] = nearestOf(candidates, scaled, colour == 0);
     }
   }
   cmp.ramp = model != nullptr ? model->ramp : defaultLightRamp();
