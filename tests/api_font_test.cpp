@@ -94,6 +94,15 @@ TEST(FontApi, GlyphsAreMadeFromAnyPicture) {
   rgb.trueColour = true;
   rgb.rgba.assign({0, 0, 0, 255, /**/ 200, 10, 10, 255, /**/ 200, 10, 10, 127, /**/ 0, 0, 1, 128});
   EXPECT_EQ(drawn(gfxkit::twoColourPicture(rgb)), "0101\n");
+  // Pixels or colours that do not fill the size give no glyph, which no font takes.
+  gfxkit::Picture unsized = any;
+  unsized.pixels.pop_back();
+  rgb.rgba.pop_back();
+  for (const gfxkit::Picture* p : {&unsized, &rgb}) {
+    const gfxkit::Picture none = gfxkit::twoColourPicture(*p);
+    EXPECT_EQ(none.width, 0);
+    EXPECT_TRUE(none.pixels.empty());
+  }
 
   // The encoder takes any value other than 0 as set: the raw picture and its two-colour glyph
   // give the same bytes.

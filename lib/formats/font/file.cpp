@@ -27,19 +27,20 @@ const Palette& twoColourPalette() {
 }
 
 Picture twoColourPicture(const Picture& picture) {
+  const size_t n = size_t(picture.width) * picture.height;
+  if (picture.trueColour ? picture.rgba.size() != 4 * n : picture.pixels.size() != n) return Picture{};
   Picture glyph;
   glyph.width = picture.width;
   glyph.height = picture.height;
   glyph.palette = twoColourPalette();
-  const size_t n = size_t(picture.width) * picture.height;
   if (!glyph.allocate()) return Picture{};
-  if (picture.trueColour && picture.rgba.size() >= 4 * n) {
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* c = &picture.rgba[4 * i];
-      glyph.pixels[i] = c[3] >= 128 && (c[0] | c[1] | c[2]) != 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!picture.trueColour) {
+      glyph.pixels[i] = picture.pixels[i] != 0;
+      continue;
     }
-  } else if (picture.pixels.size() >= n) {
-    for (size_t i = 0; i < n; ++i) glyph.pixels[i] = picture.pixels[i] != 0;
+    const uint8_t* c = &picture.rgba[4 * i];
+    glyph.pixels[i] = c[3] >= 128 && (c[0] | c[1] | c[2]) != 0;
   }
   return glyph;
 }

@@ -62,7 +62,8 @@ std::vector<uint8_t> encodeFontFile(const FontFile& file);
 const Palette& twoColourPalette();
 // A glyph of any picture: colour 0 clear, any other set; a true-colour picture's pixels clear
 // where they are black or less than half opaque (alpha below 128). The same size, with
-// twoColourPalette().
+// twoColourPalette(); a picture of no pixels when the picture's pixels (or colours) do not fill
+// its size, or the memory cannot be had.
 Picture twoColourPicture(const Picture& picture);
 
 // Where the game would misread the FONT, a warning each: glyphs higher than 22 rows, a width
