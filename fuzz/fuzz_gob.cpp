@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     // Every member of the archive reads whole; written again in the game's layout (while the
-    // copies stay small), the members open to the same names and bytes.
+    // copies stay small), the members open to the same names and bytes, after the same magic.
     gfxkit::SpanSource source({data, size});
     const gfxkit::Decoded<gfxkit::GobArchive> archive = gfxkit::openGob(source);
     std::vector<gfxkit::GobMemberBytes> members;
@@ -33,10 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       total += m.size;
     }
     gfxkit::VectorSink sink;
-    if (archive.ok() && total <= (uint64_t(16) << 20) && gfxkit::encodeGobFile(sink, members).ok()) {
+    if (archive.ok() && total <= (uint64_t(16) << 20) &&
+        gfxkit::encodeGobFile(sink, members, archive->magicByte()).ok()) {
       gfxkit::SpanSource again(sink.bytes());
       const gfxkit::Decoded<gfxkit::GobArchive> rewritten = gfxkit::openGob(again);
-      if (!rewritten.ok() || rewritten->members().size() != members.size()) __builtin_trap();
+      if (!rewritten.ok() || rewritten->members().size() != members.size() ||
+          rewritten->magicByte() != archive->magicByte())
+        __builtin_trap();
       for (size_t i = 0; i < members.size(); ++i) {
         const gfxkit::Decoded<std::vector<uint8_t>> bytes = rewritten->read(rewritten->members()[i]);
         if (rewritten->members()[i].name != members[i].name || !bytes.ok() ||

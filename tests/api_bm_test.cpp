@@ -6,6 +6,7 @@
 
 #include "gfxkit/formats/bm.h"
 #include "gfxkit/pictures/format.h"
+#include "lib/core/bytes.h"
 #include "support/testkit.h"
 
 namespace {
@@ -168,6 +169,47 @@ TEST(BmFileApi, DamagedBytesGiveTheirError) {
       }
     }
   }
+}
+
+// A single BM's second width and height (file offsets 8 to 11), which GFXPACK writes as the
+// picture's size, are kept when a file stores other values, as a real 2 x 2 BM stores 0.
+TEST(BmFileApi, TheSecondSizeOfASingleBmIsKeptWhenItIsNotThePicturesSize) {
+  testkit::Bytes b;
+  b.u8(0x42).u8(0x4D).u8(0x20).u8(0x1E).u16(2).u16(2).u16(0).u16(0).u8(0x36).u8(1).u8(0).u8(0).u32(4);
+  b.zeros(12).u8(1).u8(2).u8(3).u8(4);
+  const gfxkit::Decoded<BmFile> bm = gfxkit::decodeBmFile(b.v);
+  ASSERT_TRUE(bm.ok()) << gfxkit::errorMessage(bm.result);
+  EXPECT_EQ(bm->secondSize, (gfxkit::BmSize{0, 0}));
+  ASSERT_EQ(bm->frames.size(), 1u);
+  EXPECT_EQ(bm->frames[0].picture.width, 2);
+  EXPECT_EQ(gfxkit::encodeBmFile(*bm), b.v);
+  BmFile resized = *bm;
+  resized.secondSize = gfxkit::BmSize{7, 0x1234};
+  const std::vector<uint8_t> bytes = gfxkit::encodeBmFile(resized);
+  ASSERT_EQ(bytes.size(), b.v.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12),
+            (std::vector<uint8_t>{7, 0, 0x34, 0x12}));
+  EXPECT_EQ(gfxkit::decodeBmFile(bytes)->secondSize, (gfxkit::BmSize{7, 0x1234}));
+
+  // What GFXPACK writes holds the size again: nothing is kept, and a picture of another size
+  // gets its own.
+  for (const uint8_t compression : {0, 1, 2}) {
+    const std::vector<uint8_t> packed = gfxkit::encodeBmFile(single(kFrames[1], compression));
+    const gfxkit::Decoded<BmFile> read = gfxkit::decodeBmFile(packed);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read->secondSize.has_value()) << int(compression);
+    EXPECT_EQ(gfxkit::load16(&packed[8]), kFrames[1].width);
+    EXPECT_EQ(gfxkit::load16(&packed[10]), kFrames[1].height);
+  }
+
+  // A second size in the multiple form, or a second width that would make one, is refused.
+  BmFile multiple = animation({kFrames[0]});
+  multiple.secondSize = gfxkit::BmSize{1, 1};
+  EXPECT_EQ(gfxkit::bmFileFault(multiple), "A second size belongs to a single BM");
+  BmFile marked = *bm;
+  marked.secondSize = gfxkit::BmSize{0xFFFE, 2};
+  EXPECT_EQ(gfxkit::bmFileFault(marked), "A second width of 0xFFFE marks the multiple form");
+  EXPECT_TRUE(gfxkit::encodeBmFile(marked).empty());
 }
 
 TEST(BmFileApi, LimitsRefuseAFrameBeforeItIsAllocatedAndBoundTheWholeFile) {

@@ -145,6 +145,44 @@ TEST(GobApi, DamagedArchivesComeBackAsResults) {
   EXPECT_TRUE(gfxkit::openGob(whole).ok());
 }
 
+// The game checks only "GOB": an archive with another byte after it opens, keeps its byte and
+// is warned of, and is written back to the same bytes; the programs' own reader still refuses it.
+TEST(GobApi, AnotherByteAfterGobIsKeptAndWarnedOf) {
+  Row gob = smallGob();
+  gob[3] = 0x1A;
+  gfxkit::SpanSource source(gob);
+  const gfxkit::Decoded<gfxkit::GobArchive> archive = gfxkit::openGob(source);
+  ASSERT_TRUE(archive.ok()) << gfxkit::errorMessage(archive.result);
+  EXPECT_EQ(archive->magicByte(), 0x1A);
+  ASSERT_EQ(archive->members().size(), 2u);
+  EXPECT_EQ(gfxkit::gobWarnings(*archive),
+            (gfxkit::GameWarnings{{gfxkit::GameLimit::GobMagic, "GOB signature ends in 0x1A, not 0x0A"}}));
+  std::vector<Row> bytes;
+  std::vector<gfxkit::GobMemberBytes> members;
+  for (const gfxkit::GobMember& m : archive->members()) bytes.push_back(*archive->read(m));
+  for (size_t i = 0; i < bytes.size(); ++i) members.push_back({archive->members()[i].name, bytes[i]});
+  gfxkit::VectorSink sink;
+  ASSERT_TRUE(gfxkit::encodeGobFile(sink, members, archive->magicByte()).ok());
+  EXPECT_EQ(Row(sink.bytes().begin(), sink.bytes().end()), gob);
+
+  gfxkit::GobDirectory directory;
+  gfxkit::SpanSource again(gob);
+  EXPECT_EQ(gfxkit::decodeGob(again, directory).error, CodecError::NotGob);
+  EXPECT_TRUE(gfxkit::decodeGob(again, directory, true).ok());
+  EXPECT_EQ(directory.magicByte, 0x1A);
+
+  // The game's own byte: no warning, and the default of the encoder.
+  const Row plain = smallGob();
+  gfxkit::SpanSource plainSource(plain);
+  const gfxkit::Decoded<gfxkit::GobArchive> game = gfxkit::openGob(plainSource);
+  ASSERT_TRUE(game.ok());
+  EXPECT_EQ(game->magicByte(), 0x0A);
+  EXPECT_TRUE(gfxkit::gobWarnings(*game).empty());
+  gfxkit::VectorSink plainSink;
+  ASSERT_TRUE(gfxkit::encodeGobFile(plainSink, members).ok());
+  EXPECT_EQ(Row(plainSink.bytes().begin(), plainSink.bytes().end()), plain);
+}
+
 TEST(GobApi, EncodeRefusesBeforeWriting) {
   const Row one = {1};
   struct Case {

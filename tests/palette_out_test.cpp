@@ -26,6 +26,7 @@ TEST(PaletteOut, PalToPltAndBackGivesTheSameBytes) {
   EXPECT_EQ(testkit::gfxdumpIn(dir, " level.pal out.plt"), "Writing OUT.PLT\n");
   std::vector<uint8_t> plt{0, 255};
   for (uint8_t b : pal) plt.push_back(uint8_t(b * 4));
+  plt.push_back(0);  // the count of colour cycles, which the game reads after the colours
   EXPECT_EQ(testkit::readFile(dir / "out.plt"), plt);
   EXPECT_EQ(testkit::gfxdumpIn(dir, " out.plt back.pal"), "Writing BACK.PAL\n");
   EXPECT_EQ(testkit::readFile(dir / "back.pal"), pal);

@@ -71,6 +71,16 @@ std::string errorMessage(const CodecResult& result) {
       return "Damaged BMP";
     case CodecError::DamagedAnim:
       return "Damaged ANIM";
+    case CodecError::NotFnt:
+      return "Not a FNT file";
+    case CodecError::FntRange:
+      return "Last character below the first";
+    case CodecError::GlyphsCut:
+      return "Font shorter than its glyphs";
+    case CodecError::PltRange:
+      return "Last colour below the first";
+    case CodecError::CmpShort:
+      return "Colormap shorter than 8320 bytes";
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gfxkit/picture.h"
+#include "lib/formats/plt/layout.h"
 #include "platform/host.h"
 #include "platform/simd.h"
 
@@ -240,6 +241,9 @@ void encodePlt(ByteSink& sink, const Palette& palette) {
   const uint8_t range[2] = {0, 255};
   sink.write(range, sizeof range);
   sink.write(palette.rgb.data(), palette.rgb.size());
+  // The count of colour cycles: the game reads it from every PLT.
+  const uint8_t count = plt::kNoCycles;
+  sink.write(&count, 1);
 }
 
 std::array<bool, 256> conversionCandidates(const PaletteConversionSettings& s) {

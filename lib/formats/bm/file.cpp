@@ -14,6 +14,8 @@ constexpr std::string_view kBadCompression = "Compression other than 0, 1 or 2";
 constexpr std::string_view kPlainFrames = "The frames of a multiple BM are plain";
 constexpr std::string_view kBadCount = "A count below 0 belongs to a multiple BM without frames";
 constexpr std::string_view kTooManyFrames = "More than 32767 frames";
+constexpr std::string_view kSecondSizeSingle = "A second size belongs to a single BM";
+constexpr std::string_view kSecondWidthMultiple = "A second width of 0xFFFE marks the multiple form";
 
 // The bytes the file takes at the most (coded columns take twice their pixels at the most).
 uint64_t mostBytes(const BmFile& file) {
@@ -31,12 +33,12 @@ uint64_t mostBytes(const BmFile& file) {
 void encodeFrom(ByteSink& sink, const BmFile& file) {
   if (!file.multiple) {
     const BmFrame& frame = file.frames.front();
-    encodeBm(sink, frame.picture, {file.compression, frame.transparency});
+    encodeBm(sink, frame.picture, {file.compression, frame.transparency, file.secondSize});
     return;
   }
   const int16_t count = file.negativeCount < 0 ? file.negativeCount : int16_t(file.frames.size());
   MultipleBmWriter writer(sink, count, file.frameRate);
-  for (const BmFrame& frame : file.frames) writer.add(frame.picture, {bm::kPlain, frame.transparency});
+  for (const BmFrame& frame : file.frames) writer.add(frame.picture, {bm::kPlain, frame.transparency, {}});
   (void)writer.finish();
 }
 
@@ -50,6 +52,9 @@ Decoded<BmFile> decodeBmFile(std::span<const uint8_t> bytes, const DecodeLimits&
   if (!bm.ok()) return bm;
   if (!isMultipleBm(header)) {
     bm->compression = header[bm::kCompression];
+    const BmSize size{load16(header + bm::kWidth), load16(header + bm::kHeight)};
+    const BmSize second{load16(header + bm::kWidthAgain), load16(header + bm::kHeightAgain)};
+    if (second != size) bm->secondSize = second;
     BmFrame frame{.picture = {}, .transparency = header[bm::kTransparency]};
     frame.picture.palette = defaultPalette();
     bm.result = decodeSingleBm(source, header, limits, frame.picture);
@@ -93,7 +98,9 @@ std::string_view bmFileFault(const BmFile& file) {
     if (file.frames.size() != 1) return kSingleFrame;
     if (file.compression > bm::kZeroRuns) return kBadCompression;
     if (file.negativeCount != 0) return kBadCount;
+    if (file.secondSize && file.secondSize->width == bm::kMultipleWidthAgain) return kSecondWidthMultiple;
   } else {
+    if (file.secondSize) return kSecondSizeSingle;
     if (file.compression != bm::kPlain) return kPlainFrames;
     if (file.negativeCount > 0 || (file.negativeCount < 0 && !file.frames.empty())) return kBadCount;
     if (file.frames.size() > size_t(INT16_MAX)) return kTooManyFrames;

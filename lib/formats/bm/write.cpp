@@ -102,8 +102,9 @@ void encodeBm(ByteSink& sink, const Picture& picture, const BmWriteFlags& flags)
   uint8_t header[bm::kHeaderSize] = {};
   store16(header + bm::kWidth, picture.width);
   store16(header + bm::kHeight, picture.height);
-  store16(header + bm::kWidthAgain, picture.width);
-  store16(header + bm::kHeightAgain, picture.height);
+  const BmSize second = flags.secondSize.value_or(BmSize{picture.width, picture.height});
+  store16(header + bm::kWidthAgain, second.width);
+  store16(header + bm::kHeightAgain, second.height);
   header[bm::kTransparency] = flags.transparency;
   header[bm::kLog2Height] = log2Floor(picture.height);
   header[bm::kCompression] = flags.compression;

@@ -29,4 +29,6 @@ std::vector<uint8_t> encodeFmeFile(const FmeFile& file) {
   return sink.take();
 }
 
+GameWarnings fmeWarnings(const FmeFile& file) { return shiftWarnings(file.xshift, file.yshift); }
+
 }  // namespace gfxkit

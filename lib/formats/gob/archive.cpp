@@ -1,4 +1,6 @@
 // GOB archives over a byte source: the directory read when opened, members when asked for.
+#include <cstdio>
+
 #include "gfxkit/formats/gob.h"
 #include "lib/core/member_bytes.h"
 #include "lib/formats/gob/layout.h"
@@ -33,12 +35,22 @@ Decoded<std::vector<uint8_t>> GobArchive::read(const GobMember& member) const {
 Decoded<GobArchive> openGob(ByteSource& source) {
   Decoded<GobArchive> out;
   out.value.source_ = &source;
-  out.result = decodeGob(source, out.value.directory_);
+  out.result = decodeGob(source, out.value.directory_, true);
   if (!out.ok()) out.value.directory_.members.clear();
   return out;
 }
 
-CodecResult encodeGobFile(ByteSink& sink, std::span<const GobMemberBytes> members) {
+GameWarnings gobWarnings(const GobArchive& archive) {
+  GameWarnings warnings;
+  if (archive.magicByte() != gob::kMagicByte) {
+    char text[64];
+    std::snprintf(text, sizeof text, "GOB signature ends in 0x%02X, not 0x0A", archive.magicByte());
+    warnings.push_back({GameLimit::GobMagic, text});
+  }
+  return warnings;
+}
+
+CodecResult encodeGobFile(ByteSink& sink, std::span<const GobMemberBytes> members, uint8_t magicByte) {
   // Each member's offset and size, and the count after the last, must lie within 32 bits.
   uint64_t end = gob::kHeaderSize;
   for (const GobMemberBytes& m : members) {
@@ -47,7 +59,7 @@ CodecResult encodeGobFile(ByteSink& sink, std::span<const GobMemberBytes> member
     end += m.bytes.size();
     if (end + gob::kCountSize > UINT32_MAX) return CodecResult::fail(CodecError::SizeOverflow);
   }
-  GobWriter writer(sink);
+  GobWriter writer(sink, magicByte);
   for (const GobMemberBytes& m : members) {
     writer.add(m.name, uint32_t(m.bytes.size()));
     sink.write(m.bytes);

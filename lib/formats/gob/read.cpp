@@ -7,13 +7,15 @@
 
 namespace gfxkit {
 
-CodecResult decodeGob(ByteSource& source, GobDirectory& directory) {
+CodecResult decodeGob(ByteSource& source, GobDirectory& directory, bool anyMagicByte) {
   directory = GobDirectory{};
   const uint64_t fileSize = source.size();
   uint8_t header[gob::kHeaderSize] = {};
   const size_t got = source.read(0, header);
-  if (got < gob::kMagicSize || std::memcmp(header, gob::kMagic, gob::kMagicSize) != 0)
+  const size_t checked = anyMagicByte ? gob::kMagicChecked : gob::kMagicSize;
+  if (got < gob::kMagicSize || std::memcmp(header, gob::kMagic, checked) != 0)
     return CodecResult::fail(CodecError::NotGob);
+  directory.magicByte = header[gob::kMagicChecked];
   if (got < sizeof header) return CodecResult::fail(CodecError::DamagedGob);
   directory.directoryOffset = load32(header + gob::kDirectoryOffset);
   const uint64_t at = directory.directoryOffset;

@@ -4,8 +4,9 @@
 
 namespace gfxkit {
 
-GobWriter::GobWriter(ByteSink& sink) : sink_(sink) {
-  sink_.write(gob::kMagic, sizeof gob::kMagic);
+GobWriter::GobWriter(ByteSink& sink, uint8_t magicByte) : sink_(sink) {
+  sink_.write(gob::kMagic, gob::kMagicChecked);
+  sink_.write(&magicByte, 1);
   sink_.fill(gob::kHeaderSize - gob::kMagicSize);
 }
 

@@ -1,4 +1,5 @@
 #include <array>
+#include <string>
 
 #include "gfxkit/formats/wax.h"
 #include "lib/core/bytes.h"
@@ -152,6 +153,16 @@ std::vector<uint8_t> encodeWaxFile(const WaxFile& file) {
   VectorSink sink;
   if (!encodeWaxFile(sink, file)) return {};
   return sink.take();
+}
+
+GameWarnings waxWarnings(const WaxFile& file) {
+  GameWarnings warnings;
+  for (size_t i = 0; i < file.frames.size(); ++i)
+    for (GameWarning& w : shiftWarnings(file.frames[i].x, file.frames[i].y)) {
+      w.text = "Frame " + std::to_string(i) + ": " + w.text;
+      warnings.push_back(std::move(w));
+    }
+  return warnings;
 }
 
 }  // namespace gfxkit

@@ -1,7 +1,8 @@
 #pragma once
 // The light tables of a level (a .cmp file beside the level's .pal): 32 tables of 256 bytes,
 // each mapping a colour index to the index the game shows at that light level, level 31 the
-// brightest. The game may store more after the 32 tables; that is kept as it is, unread.
+// brightest. The game stores its light ramp after the 32 tables; that and anything after it is
+// kept as it is, unread (formats/cmp.h reads the whole file).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +19,11 @@ struct Colormap {
   static constexpr unsigned kBrightest = kLevels - 1;
   static constexpr size_t kTableSize = 256;
   static constexpr size_t kBytes = kLevels * kTableSize;  // 8192
+  using Table = std::array<uint8_t, kTableSize>;
+  using Tables = std::array<Table, kLevels>;
 
-  std::array<std::array<uint8_t, kTableSize>, kLevels> tables{};  // tables[level][index]
-  std::vector<uint8_t> trailing;                                  // the bytes after the tables, as they came
+  Tables tables{};                // tables[level][index]
+  std::vector<uint8_t> trailing;  // the bytes after the tables, as they came
 };
 
 struct ColormapResult {

@@ -25,8 +25,9 @@ struct Palette {
 const Palette& defaultPalette();
 
 // A PAL holds 768 bytes of 6-bit components; a PLT its first and last index, then 8-bit triples
-// for the entries from first to last.
+// for the entries from first to last, then a count byte and its colour cycles (formats/plt.h).
 inline constexpr size_t kPalSize = 768;
+// The bytes of a PLT's range and colours at the most: what follows them is no part of the palette.
 inline constexpr size_t kPltMaxSize = 2 + 768;
 
 // The PAL's components, multiplied by 4; ReadFault (palette untouched) when it is shorter.
@@ -54,6 +55,7 @@ void encodeGimpPalette(ByteSink& sink, const Palette& palette);
 // The ACT form: 768 bytes, 256 entries as stored.
 void encodeAct(ByteSink& sink, const Palette& palette);
 void encodePal(ByteSink& sink, const Palette& palette);
+// A PLT of the range 0..255 and no colour cycles (its count byte 0): 771 bytes.
 void encodePlt(ByteSink& sink, const Palette& palette);
 
 // A palette file whole: its form and its colours.
@@ -79,11 +81,12 @@ struct PaletteReadOptions {
 // NotPalette for other text or a text palette that does not read; ReadFault for a PAL shorter
 // than 768 bytes, or a PLT whose entries are not all there (value holds those that are);
 // PltNotFull as the options say. A PLT of part of the range, a JASC-PAL or GIMP palette of fewer
-// than 256 colours and an ACT with a colour count are written back whole, 256 entries.
+// than 256 colours and an ACT with a colour count are written back whole, 256 entries; a PLT's
+// colour cycles are not read (decodePltFile reads them).
 Decoded<PaletteFile> decodePaletteFile(std::span<const uint8_t> bytes,
                                        const PaletteReadOptions& options = {});
-// The palette in its form, as GFXDUMP writes palettes (JASC-PAL as encodeJascPal); empty for
-// PaletteForm::NotPalette.
+// The palette in its form, as GFXDUMP writes palettes (JASC-PAL as encodeJascPal, a PLT as
+// encodePlt, with no cycles); empty for PaletteForm::NotPalette.
 std::vector<uint8_t> encodePaletteFile(const PaletteFile& file);
 // The same into sink; false, with the sink untouched, for PaletteForm::NotPalette.
 [[nodiscard]] bool encodePaletteFile(ByteSink& sink, const PaletteFile& file);

@@ -42,6 +42,11 @@ enum class CodecError : uint8_t {
   DamagedLfd,     // LFD: a directory, or a member, outside the file
   DamagedBmp,     // BMP: a header of no size a BMP header has
   DamagedAnim,    // ANIM: a member count below 0
+  NotFnt,         // FNT: no "FNT" signature
+  FntRange,       // FNT: a last character below the first
+  GlyphsCut,      // FNT, FONT: the bytes end inside the glyphs (or the FONT's advance widths)
+  PltRange,       // PLT: a last colour below the first
+  CmpShort,       // CMP: fewer bytes than the 32 tables and the light ramp
 };
 
 // A warning a codec met while it went on decoding; each time is one console line.

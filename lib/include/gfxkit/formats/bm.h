@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,19 @@ CodecResult decodeBmSubHeader(ByteSource& source, unsigned index, uint8_t (&sub)
 CodecResult decodeSubBitmap(ByteSource& source, const uint8_t* sub, uint64_t pixelsAt,
                             const DecodeLimits& limits, Picture& picture);
 
+// The second width and height of a single BM's header (file offsets 8 to 11). GFXPACK writes the
+// picture's size there; some of the game's files store other values (a 2 x 2 BM stores 0), which
+// the game reads only to tell the multiple form (a second width of 0xFFFE).
+struct BmSize {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  bool operator==(const BmSize&) const = default;
+};
+
 struct BmWriteFlags {
   uint8_t compression = bm::kPlain;    // single BMs: bm::kRle or bm::kZeroRuns codes the columns
   uint8_t transparency = bm::kOpaque;  // the header's transparency byte, stored as it stands
+  std::optional<BmSize> secondSize;    // single BMs: stored instead of the picture's size
 };
 
 // floor(log2(value)); 0xFF for 0.
@@ -96,6 +107,9 @@ struct BmFile {
   // A multiple BM may store a count below 0; it then has no frames (the game finds an empty
   // list). That count, else 0.
   int16_t negativeCount = 0;
+  // A single BM's second width and height when they are not the picture's size (see BmSize);
+  // empty, the picture's size is written there.
+  std::optional<BmSize> secondSize;
 
   bool isSwitch() const { return multiple && frameRate == 0; }
 };
@@ -105,14 +119,16 @@ struct BmFile {
 // byte other than 0, 1 and 2, LowMemory and TooLarge when the limits refuse a frame, before it
 // is allocated. Each frame must fit in what limits.maxPictureBytes leaves after the frames before
 // it, so that the limit bounds the whole file (frames may share pixels in the file). After a
-// fault the frames decoded before it are there. Pictures get the built-in palette. Header bytes
+// fault the frames decoded before it are there. Pictures get the built-in palette. A single BM's
+// second width and height are kept in secondSize when they differ from its size. Header bytes
 // GFXPACK always writes the same way (the multiple form's own transparency byte, the byte after
 // the compression byte, the sub-headers' constant bytes) are not kept.
 Decoded<BmFile> decodeBmFile(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // Why the BM cannot be written, empty when it can: a single BM with other than one frame, a
 // compression other than 0, 1 and 2 (or any in the multiple form, which the game reads plain), a
 // negative count with frames, more than 32767 frames, a frame whose pixels do not fill its size
-// or that is true colour, a file too large for its 32-bit offsets.
+// or that is true colour, a file too large for its 32-bit offsets, a second size in the multiple
+// form or with a width of 0xFFFE (it would be read as the multiple form).
 std::string_view bmFileFault(const BmFile& file);
 // The BM as GFXPACK writes it; empty when bmFileFault refuses it.
 std::vector<uint8_t> encodeBmFile(const BmFile& file);

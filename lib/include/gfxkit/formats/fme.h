@@ -10,6 +10,7 @@
 
 #include "gfxkit/byteio.h"
 #include "gfxkit/formats/cell.h"
+#include "gfxkit/limits.h"
 #include "gfxkit/picture.h"
 #include "gfxkit/result.h"
 
@@ -53,5 +54,8 @@ std::string_view fmeFileFault(const FmeFile& file);
 std::vector<uint8_t> encodeFmeFile(const FmeFile& file);
 // The same into sink; false, with the sink untouched, when fmeFileFault refuses it.
 [[nodiscard]] bool encodeFmeFile(ByteSink& sink, const FmeFile& file);
+
+// Where the game would misread the FME: shiftWarnings of its X and Y shift.
+GameWarnings fmeWarnings(const FmeFile& file);
 
 }  // namespace gfxkit

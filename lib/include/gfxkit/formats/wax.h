@@ -14,6 +14,7 @@
 
 #include "gfxkit/byteio.h"
 #include "gfxkit/formats/cell.h"
+#include "gfxkit/limits.h"
 #include "gfxkit/palette.h"
 #include "gfxkit/picture.h"
 #include "gfxkit/result.h"
@@ -195,5 +196,9 @@ std::vector<uint8_t> encodeWaxFile(const WaxFile& file);
 // The same into sink (the file's offsets counted from the sink's position); false, with the
 // sink untouched, when waxFileFault refuses it.
 [[nodiscard]] bool encodeWaxFile(ByteSink& sink, const WaxFile& file);
+
+// Where the game would misread the WAX: shiftWarnings of each frame's x and y, the line starting
+// with the frame's number in the list ("Frame 3: X shift ...").
+GameWarnings waxWarnings(const WaxFile& file);
 
 }  // namespace gfxkit
