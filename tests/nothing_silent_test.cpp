@@ -148,6 +148,12 @@ TEST(NothingSilent, EveryCaseIsAnErrorAndKeepsEveryFile) {
        "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: X.ANM\n"},
       {"a FILM as the palette", Program::Gfxpack, nullptr, " pic.bmp out.bm x.flm",
        "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: X.FLM\n"},
+            {"a PNG as the palette", Program::Gfxpack,
+       [](const testkit::TempDir& dir) {
+         testkit::writeFile(dir / "pic.png", Bytes().u8(0x89).str("PNG\r\n").u8(0x1A).u8('\n').zeros(800).v);
+       },
+       " pic.bmp out.bm pic.png",
+       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: PIC.PNG\n"},
       {"a picture as the palette", Program::Gfxpack, nullptr, " pic.bmp out.bm pic.bmp",
        "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: PIC.BMP\n"},
       {"random bytes as the palette", Program::Gfxpack,

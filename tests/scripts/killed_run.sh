@@ -41,4 +41,15 @@ for delay in 0.001 0.005 0.01 0.02 0.04 0.08; do
 done
 # The shortest delays end the run before its output is complete.
 [ "$kept" -gt 0 ] || fail "no kill came before the output was complete"
-echo "killed runs: the earlier file ($kept times) or the complete one, and no temporary file"
+
+# A file size limit (ulimit -f) met part way: a write fault, said and counted, no temporary file
+# left and the earlier file kept, not a run ended by the signal the system sends.
+cp earlier.bm out.bm
+(ulimit -f 1024 && exec "$build/gfxpack" --posix big.bmp out.bm >xfsz.out 2>xfsz.err)
+status=$?
+[ "$status" = 1 ] || fail "past the size limit the run ended with status $status ($(cat xfsz.err))"
+grep -q "^Error: Write fault file: OUT.BM$" xfsz.err || fail "no write fault said: $(cat xfsz.err)"
+cmp -s out.bm earlier.bm || fail "past the size limit the earlier OUT.BM was not kept"
+leftover=$(find . -name '.out.bm.*' | head -n1)
+[ -z "$leftover" ] || fail "past the size limit the temporary file $leftover is left"
+echo "killed runs: the earlier file ($kept times) or the complete one, and no temporary file; a size limit is a write fault"
