@@ -112,6 +112,19 @@ void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine) {
     if (!name.empty()) ctx.typedNames.push_back(name);
 }
 
+bool unknownSwitch(ToolContext& ctx, const ArgList& args, std::string_view line, std::string_view known) {
+  if (ctx.dos()) return false;
+  for (size_t i = 0; i < args.switches.size(); ++i) {
+    if (known.find(args.switches[i]) != std::string_view::npos) continue;
+    const size_t at = args.switchPos[i] - 1u;
+    const char prefix = at < line.size() ? line[at] : '/';
+    ctx.console.error(std::string("Unknown switch ") + prefix + args.switches[i]);
+    ctx.usageError = true;
+    return true;
+  }
+  return false;
+}
+
 bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most) {
   if (args.fileWords <= most) return false;
   std::string beyond;

@@ -54,6 +54,11 @@ void warnCutOutputName(ToolContext& ctx, const ArgList& args, const ArgumentRole
 // The files named on the command line are looked up in the case they were typed first.
 void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine);
 
+// In the default console, a switch of the command line whose letter is not among known is a
+// usage error: it names the switch ("Unknown switch /Q") and sets ctx.usageError. True then. The
+// DOS console ignores such switches, as the DOS programs did.
+bool unknownSwitch(ToolContext& ctx, const ArgList& args, std::string_view line, std::string_view known);
+
 // A command line of more file words than the program takes (most) is a usage error: it names
 // the words beyond them, says what the likely cause is, and sets ctx.usageError. True then.
 bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most);

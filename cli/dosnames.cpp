@@ -217,6 +217,8 @@ uint64_t maxPixelsFromEnvironment(uint64_t fallback) {
   return n == 0 ? fallback : n;
 }
 
-bool posixFromEnvironment() { return environmentValue("GFXKIT_POSIX") == "1"; }
+bool dosFromEnvironment() {
+  return environmentValue("GFXKIT_DOS") == "1" && environmentValue("GFXKIT_POSIX") != "1";
+}
 
 }  // namespace gfxkit

@@ -72,7 +72,8 @@ std::string joinCommandTail(const std::vector<std::string>& args);
 // The most pixels a picture may have, from the environment variable GFXKIT_MAX_PIXELS (a whole
 // number from 1 to 4294836225, 65535 x 65535); fallback when it is not set or not such a number.
 uint64_t maxPixelsFromEnvironment(uint64_t fallback);
-// GFXKIT_POSIX=1 in the environment asks for the POSIX console.
-bool posixFromEnvironment();
+// GFXKIT_DOS=1 in the environment asks for the DOS console, unless GFXKIT_POSIX=1 asks for the
+// default one.
+bool dosFromEnvironment();
 
 }  // namespace gfxkit

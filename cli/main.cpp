@@ -10,9 +10,9 @@
 
 namespace gfxkit {
 
-LongOptions takeLongOptions(std::vector<std::string>& args, bool posixByDefault) {
+LongOptions takeLongOptions(std::vector<std::string>& args, bool dosByDefault) {
   LongOptions options;
-  options.posix = posixByDefault;
+  options.dos = dosByDefault;
   std::vector<std::string> kept;
   kept.reserve(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
@@ -21,8 +21,10 @@ LongOptions takeLongOptions(std::vector<std::string>& args, bool posixByDefault)
       kept.insert(kept.end(), args.begin() + long(i) + 1, args.end());
       break;
     }
-    if (a == "--posix") {
-      options.posix = true;
+        if (a == "--posix") {
+      options.dos = false;
+    } else if (a == "--dos") {
+      options.dos = true;
     } else if (a == "--help" || a == "-h" || a == "-H") {
       options.help = true;
     } else if (a == "--version") {

@@ -1,6 +1,6 @@
 #pragma once
 // What a program's main() does around the DOS command line: the long options of the suite
-// (--posix, --help and -h, --version), the console form, and the exit status.
+// (--dos, --posix, --help and -h, --version), the console form, and the exit status.
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -12,15 +12,16 @@
 namespace gfxkit {
 
 struct LongOptions {
-  bool posix = false;
+  bool dos = false;  // the DOS console; else the default one (the POSIX form)
   bool help = false;
   bool version = false;
   std::string unknown;  // the first other word that starts with "--"
 };
 
 // Takes the long options out of args; a lone "--" ends them (it goes too, the words after it
-// stay as they are). posixByDefault: the environment asks for the POSIX form.
-LongOptions takeLongOptions(std::vector<std::string>& args, bool posixByDefault);
+// stay as they are). dosByDefault: the environment asks for the DOS console; the last of --dos
+// and --posix on the command line wins over it.
+LongOptions takeLongOptions(std::vector<std::string>& args, bool dosByDefault);
 
 // The exit status of a run: 0 as on DOS; in the POSIX form 2 after a usage error, 1 when an
 // error line was printed, else 0.
@@ -35,8 +36,8 @@ template <class Context, class Run>
 int runMain(Context& ctx, int argc, char** argv, std::string_view program, Run run) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
-  const LongOptions options = takeLongOptions(args, posixFromEnvironment());
-  if (options.posix) ctx.console.usePosix(std::cerr);
+    const LongOptions options = takeLongOptions(args, dosFromEnvironment());
+  if (!options.dos) ctx.console.usePosix(std::cerr);
   ctx.maxPixels = maxPixelsFromEnvironment(ctx.maxPixels);
   if (!options.unknown.empty()) {
     ctx.console.error("Error: Unknown option " + options.unknown);

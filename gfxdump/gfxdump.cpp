@@ -244,6 +244,7 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     printDumperHelp(ctx, {});
     return;
   }
+    if (unknownSwitch(ctx, ctx.command, line, "XPFDBLAZMSVC0")) return;
   if (tooManyFiles(ctx, ctx.command, 3)) return;
   rememberTypedNames(ctx, ctx.command);
   takeSettings(ctx, line);

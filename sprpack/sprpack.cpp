@@ -27,6 +27,7 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
     printHelp(ctx);
     return;
   }
+    if (unknownSwitch(ctx, args, commandTail, "")) return;
   if (tooManyFiles(ctx, args, 1)) return;
   rememberTypedNames(ctx, args);
   // The makefile is opened under exactly the name given.

@@ -14,30 +14,34 @@
 namespace {
 
 TEST(LongOptions, AreTakenOutOfTheArguments) {
-  struct Case {
+    struct Case {
     std::vector<std::string> args;
-    bool posixByDefault;
+    bool dosByDefault;
     std::vector<std::string> kept;
-    bool posix, help, version;
+    bool dos, help, version;
     std::string unknown;
   };
   const Case cases[] = {
       {{"/t", "a.bmp", "b.bm"}, false, {"/t", "a.bmp", "b.bm"}, false, false, false, ""},
-      {{"--posix", "a.bmp"}, false, {"a.bmp"}, true, false, false, ""},
+      {{"--dos", "a.bmp"}, false, {"a.bmp"}, true, false, false, ""},
       {{"a.bmp"}, true, {"a.bmp"}, true, false, false, ""},
+      // The command line wins over the environment, and its last console switch over the others.
+      {{"--posix", "a.bmp"}, true, {"a.bmp"}, false, false, false, ""},
+      {{"--posix", "--dos"}, false, {}, true, false, false, ""},
+      {{"--dos", "--posix"}, true, {}, false, false, false, ""},
       {{"--help"}, false, {}, false, true, false, ""},
       {{"-h"}, false, {}, false, true, false, ""},
       {{"-t", "a.bmp"}, false, {"-t", "a.bmp"}, false, false, false, ""},
-      {{"--version", "--posix"}, false, {}, true, false, true, ""},
+      {{"--version", "--dos"}, false, {}, true, false, true, ""},
       {{"--colour", "--x", "a.bmp"}, false, {"a.bmp"}, false, false, false, "--colour"},
-      {{"--posix", "--", "--posix", "-h"}, false, {"--posix", "-h"}, true, false, false, ""},
+      {{"--dos", "--", "--posix", "-h"}, false, {"--posix", "-h"}, true, false, false, ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    const gfxkit::LongOptions o = gfxkit::takeLongOptions(args, c.posixByDefault);
+    const gfxkit::LongOptions o = gfxkit::takeLongOptions(args, c.dosByDefault);
     SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(args, c.kept);
-    EXPECT_EQ(o.posix, c.posix);
+    EXPECT_EQ(o.dos, c.dos);
     EXPECT_EQ(o.help, c.help);
     EXPECT_EQ(o.version, c.version);
     EXPECT_EQ(o.unknown, c.unknown);

@@ -253,7 +253,8 @@ TEST(GfxdumpDriver, Executable) {
   TempDir dir;
   const std::string exe = std::string(GFXKIT_BUILD_DIR) + "/gfxdump";
   ASSERT_TRUE(fs::exists(exe));
-  const std::string cd = "cd '" + dir.path().string() + "' && ";
+    // The DOS console, whose bytes the test compares.
+  const std::string cd = "cd '" + dir.path().string() + "' && GFXKIT_DOS=1 ";
   EXPECT_EQ(std::system((cd + "'" + exe + "' > help.out").c_str()), 0);
   EXPECT_EQ(testkit::lf(readText(dir / "help.out")), kHelpText);
   writeFile(dir / "bars.bm", singleBm(bars(), 0x3E));

@@ -50,13 +50,35 @@ run gfxdump --posix pic.bm again.bmp
 expect 0 "Saving AGAIN.BMP" ""
 grep -q $'\r' out.txt && fail "a CR in the POSIX output"
 
-# Without --posix: one stream, CR LF, a message line left open, exit status 0.
+# With no switch and no variable, the same console.
 run gfxpack nosuch.bmp x.bm
-[ "$status" = 0 ] || fail "the DOS form ended with exit status $status"
-[ "$(cat out.txt)" = "Error opening file NOSUCH.BMP" ] || fail "DOS form: $(cat -A out.txt)"
-[ -s err.txt ] && fail "the DOS form wrote to standard error"
-run gfxpack pic.bmp pic2.bm
+expect 1 "" "Error opening file NOSUCH.BMP"
+# With --dos or GFXKIT_DOS=1: one stream, CR LF, a message line left open, exit status 0. A switch
+# wins over the variables; GFXKIT_POSIX=1 wins over GFXKIT_DOS=1.
+for form in "--dos" "GFXKIT_DOS=1" "GFXKIT_POSIX=1 --dos"; do
+  case $form in
+    --dos) run gfxpack --dos nosuch.bmp x.bm ;;
+    GFXKIT_DOS=1) GFXKIT_DOS=1 run gfxpack nosuch.bmp x.bm ;;
+    *) GFXKIT_POSIX=1 run gfxpack --dos nosuch.bmp x.bm ;;
+  esac
+  [ "$status" = 0 ] || fail "the DOS form ($form) ended with exit status $status"
+  [ "$(cat out.txt)" = "Error opening file NOSUCH.BMP" ] || fail "DOS form ($form): $(cat -A out.txt)"
+  [ -s err.txt ] && fail "the DOS form ($form) wrote to standard error"
+done
+GFXKIT_DOS=1 GFXKIT_POSIX=1 run gfxpack nosuch.bmp x.bm
+expect 1 "" "Error opening file NOSUCH.BMP"
+GFXKIT_DOS=1 run gfxpack --posix nosuch.bmp x.bm
+expect 1 "" "Error opening file NOSUCH.BMP"
+GFXKIT_DOS=1 run gfxpack pic.bmp pic2.bm
 [ "$(od -An -c out.txt | tr -d ' \n')" = 'WritingPIC2.BM:Simple\r\n' ] || fail "DOS form line end: $(cat -A out.txt)"
+# An unknown switch is a usage error in the default console, and ignored in the DOS one.
+run gfxpack /q pic.bmp pic3.bm
+expect 2 "" "Unknown switch /Q"
+[ -e pic3.bm ] && fail "a command with an unknown switch wrote a file"
+run gfxdump -o pic.bm
+expect 2 "" "Unknown switch -O"
+GFXKIT_DOS=1 run gfxpack /q pic.bmp pic3.bm
+[ "$status" = 0 ] && [ -s pic3.bm ] || fail "the DOS console did not ignore /q: $(cat -A out.txt)"
 
 for program in gfxpack gfxdump sprpack sprdump; do
   upper=$(tr a-z A-Z <<<"$program")
