@@ -88,7 +88,7 @@ struct ToolContext {
   std::string_view program;
   // The file names of the command line as they were typed, for lookups in that case first.
   std::vector<std::string> typedNames;
-    // The command line was not one the program takes (too many file names, an unknown option).
+  // The command line was not one the program takes (too many file names, an unknown option).
   bool usageError = false;
   // The DOS console: its forms and its bytes as the DOS programs had them (names upper-cased
   // with '\', unknown switches ignored); else the default console of today's systems.

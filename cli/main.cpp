@@ -21,7 +21,7 @@ LongOptions takeLongOptions(std::vector<std::string>& args, bool dosByDefault) {
       kept.insert(kept.end(), args.begin() + long(i) + 1, args.end());
       break;
     }
-        if (a == "--posix") {
+    if (a == "--posix") {
       options.dos = false;
     } else if (a == "--dos") {
       options.dos = true;
