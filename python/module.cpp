@@ -34,6 +34,31 @@ using Array = py::array_t<uint8_t>;
 
 DecodeLimits limitsOf(uint64_t maxBytes, uint64_t maxPixels) { return {maxBytes, maxPixels}; }
 
+// Names and texts of the files are bytes of no set encoding: each byte is the character of that
+// code (Latin-1) both ways, so that every name comes back as it was stored.
+py::str textOf(std::string_view text) {
+  PyObject* str = PyUnicode_DecodeLatin1(text.data(), ssize_t(text.size()), nullptr);
+  if (!str) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(str);
+}
+
+std::string textFrom(const py::handle& text) {
+  PyObject* bytes = PyUnicode_AsLatin1String(text.ptr());
+  if (!bytes) {
+    PyErr_Clear();
+    throw py::value_error("a name or script holds only characters of codes 0 to 255");
+  }
+  std::string out(PyBytes_AS_STRING(bytes), size_t(PyBytes_GET_SIZE(bytes)));
+  Py_DECREF(bytes);
+  return out;
+}
+
+py::list textsOf(const std::vector<std::string>& lines) {
+  py::list out;
+  for (const std::string& line : lines) out.append(textOf(line));
+  return out;
+}
+
 py::bytes bytesOf(std::span<const uint8_t> bytes) {
   return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -105,14 +130,14 @@ py::dict filmValue(const FilmRead& film) {
       py::object data = r.byteForm ? py::object(bytesOf(r.bytes)) : py::object(py::none());
       records.append(py::make_tuple(r.opcode, r.params, data));
     }
-    blocks.append(py::make_tuple(block.type, block.name, block.code, records));
+    blocks.append(py::make_tuple(textOf(block.type), textOf(block.name), block.code, records));
   }
   py::dict d;
   d["version"] = film.script.version;
   d["length"] = film.script.length;
   d["blocks"] = blocks;
-  d["end_type"] = film.script.endType;
-  d["end_name"] = film.script.endName;
+  d["end_type"] = textOf(film.script.endType);
+  d["end_name"] = textOf(film.script.endName);
   d["have_header"] = film.haveHeader;
   d["have_end"] = film.haveEnd;
   return d;
@@ -122,13 +147,13 @@ FilmScript filmOf(const py::dict& d) {
   FilmScript script;
   script.version = d["version"].cast<uint16_t>();
   script.length = d["length"].cast<int16_t>();
-  script.endType = d["end_type"].cast<std::string>();
-  script.endName = d["end_name"].cast<std::string>();
+  script.endType = textFrom(d["end_type"]);
+  script.endName = textFrom(d["end_name"]);
   for (const py::handle b : d["blocks"]) {
     const auto block = b.cast<py::tuple>();
     FilmBlock& out = script.blocks.emplace_back();
-    out.type = block[0].cast<std::string>();
-    out.name = block[1].cast<std::string>();
+    out.type = textFrom(block[0]);
+    out.name = textFrom(block[1]);
     out.code = block[2].cast<uint16_t>();
     for (const py::handle r : block[3]) {
       const auto record = r.cast<py::tuple>();
@@ -337,20 +362,20 @@ py::tuple encodeFilm(const py::dict& script) {
   return encodedResult(result, sink);
 }
 
-std::vector<std::string> filmLines(const py::dict& script) {
+py::list filmLines(const py::dict& script) {
   FilmRead film;
   film.script = filmOf(script);
   film.haveHeader = script["have_header"].cast<bool>();
   film.haveEnd = script["have_end"].cast<bool>();
-  return filmScriptLines(film);
+  return textsOf(filmScriptLines(film));
 }
 
 // (error message or None, its line, the script, the lines taken, the random words' state after).
-py::tuple compileFilm(const std::string& text, uint32_t seed) {
-  FilmCompiled film = compileFilmScript(text, seed);
+py::tuple compileFilm(const py::str& text, uint32_t seed) {
+  FilmCompiled film = compileFilmScript(textFrom(text), seed);
   FilmRead read{std::move(film.script), true, true};
   if (film.error)
-    return py::make_tuple(film.error->message, film.error->line, filmValue(read), film.lines, seed);
+    return py::make_tuple(textOf(film.error->message), film.error->line, filmValue(read), film.lines, seed);
   return py::make_tuple(py::none(), 0, filmValue(read), film.lines, seed);
 }
 
@@ -359,7 +384,8 @@ py::tuple lfdMembers(const py::handle& data) {
   SpanSource source(view.bytes());
   const Decoded<LfdArchive> lfd = openLfd(source);
   py::list members;
-  for (const LfdMember& m : lfd->members()) members.append(py::make_tuple(m.type, m.name, m.size, m.offset));
+  for (const LfdMember& m : lfd->members())
+    members.append(py::make_tuple(textOf(m.type), textOf(m.name), m.size, m.offset));
   return outcome(lfd.result, members);
 }
 
@@ -371,8 +397,8 @@ py::tuple encodeLfd(const py::list& members) {
   names.reserve(members.size());
   for (const py::handle m : members) {
     const auto t = m.cast<py::tuple>();
-    types.push_back(t[0].cast<std::string>());
-    names.push_back(t[1].cast<std::string>());
+    types.push_back(textFrom(t[0]));
+    names.push_back(textFrom(t[1]));
     held.push_back(t[2].cast<py::bytes>());
   }
   for (size_t i = 0; i < held.size(); ++i) {
@@ -389,7 +415,7 @@ py::tuple gobMembers(const py::handle& data) {
   SpanSource source(view.bytes());
   const Decoded<GobArchive> gob = openGob(source);
   py::list members;
-  for (const GobMember& m : gob->members()) members.append(py::make_tuple(m.name, m.offset, m.size));
+  for (const GobMember& m : gob->members()) members.append(py::make_tuple(textOf(m.name), m.offset, m.size));
   return outcome(gob.result, members);
 }
 
@@ -400,7 +426,7 @@ py::tuple encodeGob(const py::list& members) {
   names.reserve(members.size());
   for (const py::handle m : members) {
     const auto t = m.cast<py::tuple>();
-    names.push_back(t[0].cast<std::string>());
+    names.push_back(textFrom(t[0]));
     held.push_back(t[1].cast<py::bytes>());
   }
   for (size_t i = 0; i < held.size(); ++i) {
@@ -427,8 +453,8 @@ py::tuple decodePictureFile(const py::handle& data, uint64_t maxBytes, uint64_t 
   const bool trueColour = picture->trueColour;
   py::tuple arrays = pixelsAndColoursOf(std::move(*picture));
   const std::string name = format ? std::string(pictureTypeName(format->type)) : std::string();
-  return outcome(picture.result,
-                 py::make_tuple(name, arrays[0], arrays[1], trueColour ? arrays[2] : py::none()));
+  py::object colours = trueColour ? py::object(arrays[2]) : py::object(py::none());
+  return outcome(picture.result, py::make_tuple(name, arrays[0], arrays[1], colours));
 }
 
 py::tuple encodePictureFile(const Array& pixels, const Array& palette, const std::string& type) {
