@@ -5,8 +5,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -379,14 +382,69 @@ py::tuple compileFilm(const py::str& text, uint32_t seed) {
   return py::make_tuple(py::none(), 0, filmValue(read), film.lines, seed);
 }
 
-py::tuple lfdMembers(const py::handle& data) {
-  ByteView view(data);
-  SpanSource source(view.bytes());
+// The bytes of an open file, read where they are asked for: an archive's directory is read
+// without the members' bytes. A file cut short since it was opened reads short, which the
+// readers take for the end of the bytes.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) size_ = uint64_t(st.st_size);
+  }
+  uint64_t size() const override { return size_; }
+  size_t read(uint64_t offset, std::span<uint8_t> dest) override {
+    size_t got = 0;
+    while (got < dest.size()) {
+      const ssize_t n = pread(fd_, dest.data() + got, dest.size() - got, off_t(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed_ = true;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    return got;
+  }
+  std::span<const uint8_t> view(uint64_t offset, size_t count) override {
+    room_.resize(offset >= size_ ? 0 : size_t(std::min<uint64_t>(count, size_ - offset)));
+    return {room_.data(), read(offset, room_)};
+  }
+  bool failed() const override { return failed_; }
+
+ private:
+  int fd_;
+  uint64_t size_ = 0;
+  bool failed_ = false;
+  std::vector<uint8_t> room_;
+};
+
+py::tuple lfdMembersOf(ByteSource& source) {
   const Decoded<LfdArchive> lfd = openLfd(source);
   py::list members;
   for (const LfdMember& m : lfd->members())
     members.append(py::make_tuple(textOf(m.type), textOf(m.name), m.size, m.offset));
   return outcome(lfd.result, members);
+}
+
+py::tuple gobMembersOf(ByteSource& source) {
+  const Decoded<GobArchive> gob = openGob(source);
+  py::list members;
+  for (const GobMember& m : gob->members()) members.append(py::make_tuple(textOf(m.name), m.offset, m.size));
+  return outcome(gob.result, members);
+}
+
+py::tuple lfdMembersInFile(int fd) {
+  FileSource source(fd);
+  return lfdMembersOf(source);
+}
+
+py::tuple gobMembersInFile(int fd) {
+  FileSource source(fd);
+  return gobMembersOf(source);
+}
+
+py::tuple lfdMembers(const py::handle& data) {
+  ByteView view(data);
+  SpanSource source(view.bytes());
+  return lfdMembersOf(source);
 }
 
 py::tuple encodeLfd(const py::list& members) {
@@ -413,10 +471,7 @@ py::tuple encodeLfd(const py::list& members) {
 py::tuple gobMembers(const py::handle& data) {
   ByteView view(data);
   SpanSource source(view.bytes());
-  const Decoded<GobArchive> gob = openGob(source);
-  py::list members;
-  for (const GobMember& m : gob->members()) members.append(py::make_tuple(textOf(m.name), m.offset, m.size));
-  return outcome(gob.result, members);
+  return gobMembersOf(source);
 }
 
 py::tuple encodeGob(const py::list& members) {
@@ -584,6 +639,8 @@ PYBIND11_MODULE(_gfxkit, m) {
   m.def("lfd_members", &lfdMembers, py::arg("data"));
   m.def("encode_lfd", &encodeLfd, py::arg("members"));
   m.def("gob_members", &gobMembers, py::arg("data"));
+  m.def("gob_members_in_file", &gobMembersInFile, py::arg("fd"));
+  m.def("lfd_members_in_file", &lfdMembersInFile, py::arg("fd"));
   m.def("encode_gob", &encodeGob, py::arg("members"));
   m.def("decode_palette", &decodePalette, py::arg("data"), py::arg("named_plt"), py::arg("partial_plt"),
         py::arg("base"));

@@ -519,9 +519,10 @@ class BM(_File):
 
     @classmethod
     def _of(cls, value: tuple) -> "BM":
-        multiple, compression, rate, negative, frames = value
-        return cls([BMFrame(p, t) for p, t in frames], multiple=multiple, compression=compression,
-                   frame_rate=rate, negative_count=negative)
+        bm = cls.__new__(cls)
+        bm.multiple, bm.compression, bm.frame_rate, bm.negative_count, frames = value
+        bm.frames = [BMFrame(p, t) for p, t in frames]
+        return bm
 
     def to_bytes(self) -> bytes:
         return _encoded(_c.encode_bm(self.multiple, self.compression, self.frame_rate, self.negative_count,
@@ -579,6 +580,12 @@ class Cell:
         self.pixels = _pixels(pixels)
         self.compressed = compressed
 
+    @classmethod
+    def _of(cls, pixels: np.ndarray, compressed: int) -> "Cell":
+        cell = cls.__new__(cls)
+        cell.pixels, cell.compressed = pixels, compressed
+        return cell
+
     @property
     def mask(self) -> np.ndarray:
         """The pixels the game draws: those not of colour 0."""
@@ -628,8 +635,9 @@ class FME(_File):
 
     @classmethod
     def _of(cls, value: tuple) -> "FME":
-        pixels, compressed, x, y, flip = value
-        return cls(pixels, compressed=compressed, xshift=x, yshift=y, flip=flip)
+        fme = cls.__new__(cls)
+        fme.pixels, fme.compressed, fme.xshift, fme.yshift, fme.flip = value
+        return fme
 
     def to_bytes(self) -> bytes:
         return _encoded(_c.encode_fme(self.pixels, self.compressed, self.xshift, self.yshift, self.flip))
@@ -714,7 +722,7 @@ class WAX(_File):
         return cls([WaxEntry(list(s), ww, wh, fr) for ww, wh, fr, s in entries],
                    [WaxSequence(list(f)) for f in seqs],
                    [WaxFrame(cell, x, y, flip) for x, y, flip, cell in frames],
-                   [Cell(p, c) for p, c in cells])
+                   [Cell._of(p, c) for p, c in cells])
 
     def to_bytes(self) -> bytes:
         return _encoded(_c.encode_wax(
@@ -1032,15 +1040,37 @@ class LfdMember:
 _LFD_TYPES = {"DELT": ".dlt", "ANIM": ".anm", "FILM": ".flm", "PLTT": ".plt"}
 
 
+class _FileBytes:
+    """An archive's open file, read a member at a time where its directory places it."""
+
+    def __init__(self, path: PathLike) -> None:
+        self.file = builtins.open(path, "rb", buffering=0)
+
+    def read(self, offset: int, size: int) -> bytes:
+        parts, got = [], 0
+        while got < size:
+            part = os.pread(self.file.fileno(), size - got, offset + got)
+            if not part:
+                break
+            parts.append(part)
+            got += len(part)
+        return parts[0] if len(parts) == 1 else b"".join(parts)
+
+    def close(self) -> None:
+        self.file.close()
+
+
 class _Archive(_File, MutableMapping):
     """Members by name, found without regard to case, each decoded when it is first asked for
     (gfxkit.open's rules, the extension from its name) and kept; raw() gives its bytes. Members
     are written back in order as their bytes, unless a value was assigned: to keep an edit of a
     decoded member, assign it back. Of two members of one name, the first is the one found, and
-    both are written back."""
+    both are written back. An archive opened from a file reads its members' bytes from the file
+    when they are asked for (and keeps it open until close(), or the end of a with block)."""
 
     def __init__(self) -> None:
         self._data: Any = b""
+        self._file: Optional[_FileBytes] = None
         # In order: [key, offset, size, assigned value or None, decoded value or None].
         self._slots: list[list[Any]] = []
         self._index: dict[str, int] = {}  # folded key -> the first slot of that key
@@ -1060,6 +1090,22 @@ class _Archive(_File, MutableMapping):
             raise KeyError(key)
         return self._slots[at]
 
+    def _stored(self, slot: list[Any]) -> Any:
+        if self._file is not None:
+            return self._file.read(slot[1], slot[2])
+        return memoryview(self._data)[slot[1]:slot[1] + slot[2]]
+
+    def close(self) -> None:
+        """Closes the archive's file; members not yet read can no longer be."""
+        if self._file is not None:
+            self._file.close()
+
+    def __enter__(self) -> Any:
+        return self
+
+    def __exit__(self, *exc: Any) -> None:
+        self.close()
+
     def __len__(self) -> int:
         return len(self._slots)
 
@@ -1076,14 +1122,20 @@ class _Archive(_File, MutableMapping):
     def _bytes_of(self, slot: list[Any]) -> bytes:
         if slot[3] is not None:
             return _member_bytes(slot[3])
-        return bytes(memoryview(self._data)[slot[1]:slot[1] + slot[2]])
+        data = self._stored(slot)
+        if len(data) != slot[2]:
+            raise DamagedFileError("Read fault", "ReadFault")
+        return bytes(data)
 
     def __getitem__(self, key: str) -> Member:
         slot = self._slot(key)
         if slot[3] is not None:
             return slot[3]
         if slot[4] is None:
-            slot[4] = self._decode(slot[0], memoryview(self._data)[slot[1]:slot[1] + slot[2]])
+            data = self._stored(slot)
+            if len(data) != slot[2]:
+                raise DamagedFileError("Read fault", "ReadFault")
+            slot[4] = self._decode(slot[0], data)
         return slot[4]
 
     def __setitem__(self, key: str, value: Any) -> None:
@@ -1106,7 +1158,7 @@ class _Archive(_File, MutableMapping):
     def _check_key(self, key: str) -> None:
         pass
 
-    def _decode(self, key: str, data: memoryview) -> Member:  # pragma: no cover - each archive has its own
+    def _decode(self, key: str, data: Any) -> Member:  # pragma: no cover - each archive has its own
         raise NotImplementedError
 
     def _members(self) -> list[tuple[str, bytes]]:
@@ -1133,6 +1185,21 @@ class GOB(_Archive):
         return gob
 
     @classmethod
+    def from_file(cls, path: PathLike, *, max_pixels: int = DEFAULT_MAX_PIXELS, max_bytes: Optional[int] = None,
+                  **_: Any) -> "GOB":
+        """The GOB at path: its directory read now, each member's bytes when it is asked for."""
+        gob = cls()
+        gob._file = _FileBytes(path)
+        gob._options = {"max_pixels": max_pixels, "max_bytes": max_bytes}
+        try:
+            for name, offset, size in _checked(_c.gob_members_in_file(gob._file.file.fileno())):
+                gob._add(name, offset, size)
+        except BaseException:
+            gob.close()
+            raise
+        return gob
+
+    @classmethod
     def build(cls, members: Union[Mapping[str, Any], Iterable[tuple[str, Any]]]) -> "GOB":
         """A GOB of members in order: names of 1 to 12 characters, values bytes or any kind."""
         gob = cls()
@@ -1145,7 +1212,7 @@ class GOB(_Archive):
         """The directory's entries, in directory order (offset and size 0 for an assigned one)."""
         return [GobMember(s[0], s[1], s[2]) for s in self._slots]
 
-    def _decode(self, key: str, data: memoryview) -> Member:
+    def _decode(self, key: str, data: Any) -> Member:
         return _decode(data, os.path.splitext(key)[1], None, **self._options)
 
     def to_bytes(self) -> bytes:
@@ -1174,6 +1241,21 @@ class LFD(_Archive):
         return lfd
 
     @classmethod
+    def from_file(cls, path: PathLike, *, background: int = 0, max_pixels: int = DEFAULT_MAX_PIXELS,
+                  max_bytes: Optional[int] = None, **_: Any) -> "LFD":
+        """The LFD at path: its entries read now, each member's bytes when it is asked for."""
+        lfd = cls()
+        lfd._file = _FileBytes(path)
+        lfd._options = {"max_pixels": max_pixels, "max_bytes": max_bytes, "background": background}
+        try:
+            for type_, name, size, offset in _checked(_c.lfd_members_in_file(lfd._file.file.fileno())):
+                lfd._add(f"{name}.{type_}", offset, size)
+        except BaseException:
+            lfd.close()
+            raise
+        return lfd
+
+    @classmethod
     def build(cls, members: Union[Mapping[str, Any], Iterable[tuple[str, Any]]]) -> "LFD":
         """An LFD of members in order: keys "name.TYPE" (a name of up to 8 characters, a type of
         exactly 4), values bytes or any kind."""
@@ -1195,7 +1277,7 @@ class LFD(_Archive):
         if "." not in key:
             raise KeyError(f"an LFD member's key is name.TYPE, not {key!r}")
 
-    def _decode(self, key: str, data: memoryview) -> Member:
+    def _decode(self, key: str, data: Any) -> Member:
         ext = _LFD_TYPES.get(key.rsplit(".", 1)[1].upper())
         if ext is None:
             return bytes(data)
@@ -1244,9 +1326,18 @@ def open(source: Source, *, kind: Optional[str] = None, max_pixels: int = DEFAUL
     is the colour of a DELT's or ANIM's pixels no record stores (the programs' /0=#). Bytes of no
     kind gfxkit reads raise UnsupportedFormError.
     """
-    data, extension = _read_source(source)
     if kind is not None and kind not in _KINDS:
         raise ValueError(f"no kind {kind!r}: one of {', '.join(_KINDS)}")
+    if not isinstance(source, (bytes, bytearray, memoryview)):
+        # An archive is read from its file a member at a time; its kind is in its first bytes.
+        extension = os.path.splitext(os.fspath(source))[1]
+        with builtins.open(source, "rb") as f:
+            head = f.read(16)
+        archive = kind or _c.file_type(head, extension)
+        if archive in ("GOB", "LFD"):
+            return _KINDS[archive].from_file(source, max_pixels=max_pixels, max_bytes=max_bytes,
+                                             background=background)
+    data, extension = _read_source(source)
     found = kind or _c.file_type(data, extension)
     if found == "unknown":
         raise UnsupportedFormError("Not a file of a kind gfxkit reads (BM, FME, WAX, DELT, ANIM, FILM, LFD, GOB, "
