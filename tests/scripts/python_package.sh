@@ -70,5 +70,6 @@ grep -q '\./usr/lib/python3/dist-packages/gfxkit/_gfxkit\.cpython' <<<"$contents
 if grep -q 'gfxkit/__init__' <<<"$programs"; then fail "the programs' package holds the module too"; fi
 if grep -q 'usr/bin/' <<<"$contents"; then fail "python3-gfxkit holds programs"; fi
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
+[ -s "$work/root/usr/share/doc/python3-gfxkit/PYTHON.md" ] || fail "python3-gfxkit has no PYTHON.md"
 check "python3-gfxkit" "$work/root/usr/lib/python3/dist-packages"
 echo "python package passed"
