@@ -360,7 +360,8 @@ class Picture(_File):
         "png", its own format by default. A true-colour picture must be mapped first."""
         if self.true_colour:
             raise WriteError("True color picture needs a game palette: map it first (mapped())")
-        return _encoded(_c.encode_picture(self.pixels, self.palette, (format or self.format).lower()))
+        return _encoded(_c.encode_picture(_pixels(self.pixels), _palette_array(self.palette),
+                                          (format or self.format).lower()))
 
     def save(self, path: PathLike, format: Optional[str] = None) -> None:
         """Writes the picture in format, or the one its extension names (.bmp, .pcx, .png), or
@@ -640,7 +641,7 @@ class FME(_File):
         return fme
 
     def to_bytes(self) -> bytes:
-        return _encoded(_c.encode_fme(self.pixels, self.compressed, self.xshift, self.yshift, self.flip))
+        return _encoded(_c.encode_fme(_pixels(self.pixels), self.compressed, self.xshift, self.yshift, self.flip))
 
     @classmethod
     def from_picture(cls, picture: Any, *, palette: Any = None, plain: bool = False, compressed: int = 1,
@@ -729,7 +730,7 @@ class WAX(_File):
             [(e.ww, e.wh, e.fr, _slots(e.seqs)) for e in self.entries],
             [_slots(s.frames) for s in self.seqs],
             [(f.x, f.y, f.flip, f.cell) for f in self.frames],
-            [(c.pixels, c.compressed) for c in self.cells]))
+            [(_pixels(c.pixels), c.compressed) for c in self.cells]))
 
     @classmethod
     def from_cells(cls, cells: Sequence[Cell], *, rate: int = 8, ww: int = 65536, wh: int = 65536) -> "WAX":
@@ -791,7 +792,7 @@ class DELT(_File):
 
     def _fields(self) -> tuple:
         stored = None if self.stored is None else _pixels(self.stored, "stored")
-        return (self.pixels, self.placement, self.background, stored)
+        return (_pixels(self.pixels), self.placement, self.background, stored)
 
     def to_bytes(self) -> bytes:
         return _encoded_result(_c.encode_delt(*self._fields()))

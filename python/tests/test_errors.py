@@ -185,3 +185,16 @@ def test_damaged_files_never_crash() -> None:
             except gfxkit.Error:
                 pass
     assert tried > 500
+
+
+def test_pixels_set_by_hand_are_checked_before_they_are_written() -> None:
+    fme = gfxkit.FME(pattern(4, 4))
+    fme.pixels = np.full((4, 4), 300)
+    with pytest.raises(ValueError, match="uint8 indices"):
+        fme.to_bytes()
+    cell = gfxkit.Cell(pattern(3, 3))
+    cell.pixels = np.zeros((2, 2, 2), np.uint8)
+    with pytest.raises(ValueError, match="height, width"):
+        gfxkit.WAX.from_cells([cell]).to_bytes()
+    fme.pixels = np.arange(16, dtype=np.int64).reshape(4, 4)
+    assert gfxkit.FME.from_bytes(fme.to_bytes()).pixels.tolist() == fme.pixels.tolist()
