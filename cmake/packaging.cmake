@@ -39,4 +39,38 @@ if(SDL2_FOUND)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
 endif()
 
+# The Python module is a package of its own, python3-gfxkit, as Debian names the packages of
+# Python modules: it depends on the interpreter and numpy, which the programs do not need.
+if(GFXKIT_PYTHON_BUILT)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified python)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME gfxkit)
+  set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME DEB-DEFAULT)
+  # CPack puts the project's summary in front of every component's description unless it is its
+  # default one: each package's description starts with its own summary line instead.
+  set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-gfxkit)
+  set(CPACK_DEBIAN_PYTHON_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+      "the graphics files of the game Dark Forces in Python\n"
+      "The gfxkit module reads and writes BM, FME, WAX, DELT, ANIM, FILM, LFD and\n"
+      "GOB files, palettes and BMP, PCX and PNG pictures with the library of the\n"
+      "gfxkit programs: pixels as numpy arrays, pictures to and from Pillow.")
+  string(JOIN "" CPACK_DEBIAN_PYTHON_DESCRIPTION ${CPACK_DEBIAN_PYTHON_DESCRIPTION})
+  # The extension is built for one version of the interpreter.
+  math(EXPR next_minor "${GFXKIT_PYTHON_VERSION_MINOR} + 1")
+  set(python_depends "python3 (>= ${GFXKIT_PYTHON_VERSION}~), python3 (<< ${GFXKIT_PYTHON_VERSION_MAJOR}.${next_minor}), python3-numpy")
+  if(NOT GFXKIT_DPKG_SHLIBDEPS)
+    # The module links the shared C++ runtime, whatever the programs do.
+    set(python_depends "${python_depends}, libc6, libstdc++6, libgcc-s1")
+    foreach(package IN LISTS GFXKIT_LIBRARY_PACKAGES)
+      string(APPEND python_depends ", ${package}")
+    endforeach()
+  endif()
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${python_depends}")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-pil)
+endif()
+
 include(CPack)

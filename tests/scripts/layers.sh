@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The floors of the house, checked on every include: the platform layer includes only itself,
 # the library only itself and the platform layer (its public headers only each other), the
-# programs' shared layer no program, and no header of a floor is part of an include circle.
+# Python module only the library's public headers and itself, the programs' shared layer no
+# program, and no header of a floor is part of an include circle.
 # Usage: layers.sh BUILD_DIR SOURCE_DIR.
 set -u
 src=$(cd "$2" && pwd)
@@ -26,6 +27,11 @@ done
 for f in $(git ls-files 'lib/*.h' 'lib/*.cpp'); do
   for i in $(includes "$f"); do
     case $i in gfxkit/* | lib/* | platform/*) ;; *) bad "$f includes $i (the library is below the programs' layer)" ;; esac
+  done
+done
+for f in $(git ls-files 'python/*.h' 'python/*.cpp'); do
+  for i in $(includes "$f"); do
+    case $i in gfxkit/* | python/*) ;; *) bad "$f includes $i (the Python module stands on the library's public headers)" ;; esac
   done
 done
 for f in $(git ls-files 'cli/*.h' 'cli/*.cpp'); do
