@@ -670,4 +670,24 @@ page.ready = (async () => {
   status(`Ready. PNG through the browser${png && !png.available ? ' (the module has no PNG codec of its own)' : ''}.`);
 })();
 page.openFiles = openFiles;
+// Decodes every member of the group'th archive opened again, passes times, as the native timer
+// does: {medianMs, fastestMs, pictures}.
+page.timeDecode = (group, passes) => {
+  const record = groups.filter((g) => g.archive)[group];
+  const times = [];
+  let pictures = 0;
+  for (let pass = 0; pass < passes; pass++) {
+    pictures = 0;
+    const started = performance.now();
+    for (const entry of record.entries) {
+      if (entry.kind === Kind.Other || entry.kind === Kind.Png) continue;
+      const doc = gfx.decodeAt(entry.kind, record.archive.block.pointer + entry.member.offset, entry.size, entry.member.name);
+      pictures += doc.pictures.length;
+      doc.release();
+    }
+    times.push(performance.now() - started);
+  }
+  times.sort((a, b) => a - b);
+  return { medianMs: times[Math.floor(times.length / 2)], fastestMs: times[0], pictures };
+};
 page.show = show;
