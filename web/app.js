@@ -153,6 +153,11 @@ function drawThumbnail(entry, tables) {
     box.replaceChildren(canvas = document.createElement('canvas'));
   }
   drawPicture(canvas, entry.doc, index, false, tables);
+  // Small pictures by whole steps, so that their pixels stay square; big ones down to the box.
+  const fit = Math.min(100 / canvas.width, 88 / canvas.height);
+  const scale = fit >= 1 ? Math.floor(fit) : fit;
+  canvas.style.width = `${canvas.width * scale}px`;
+  canvas.style.height = `${canvas.height * scale}px`;
 }
 
 function makeCard(entry) {

@@ -149,6 +149,42 @@ const pattern = (seed) => (x, y) => {
   return v < 25 ? 0 : 32 + ((v * 7 + seed * 13) % 224);
 };
 
+// Pictures to look at, in the level palette's colours (red 0..3, green and blue 0..7).
+const colour = (r, g, b) => r | g << 2 | b << 5;
+const art = [
+  // Bricks, the mortar see-through.
+  [64, 64, (x, y) => {
+    const row = y >> 3, shift = row % 2 ? 8 : 0;
+    if (y % 8 === 7 || (x + shift) % 16 === 15) return 0;
+    return colour(3, 2 + ((x + shift) >> 4) % 2, 1 + (row % 3));
+  }],
+  // A spinner's four frames: a bar turning in a ring.
+  ...[0, 1, 2, 3].map((frame) => [24, 32, (x, y) => {
+    const dx = x - 11.5, dy = y - 15.5, r = Math.hypot(dx, dy);
+    const angle = (frame * Math.PI) / 4, along = dx * Math.cos(angle) + dy * Math.sin(angle);
+    const across = -dx * Math.sin(angle) + dy * Math.cos(angle);
+    if (r > 9 && r < 11.5) return colour(1, 6, 7);
+    if (Math.abs(across) < 1.6 && Math.abs(along) < 8) return colour(3, 7, 2);
+    return 0;
+  }]),
+  // A guard: body, head and belt on nothing.
+  [40, 56, (x, y) => {
+    if (Math.hypot(x - 20, y - 10) < 7) return colour(3, 5, 3);
+    if (Math.abs(x - 20) < 11 - Math.abs(y - 34) / 6 && y > 17 && y < 50) return y === 32 || y === 33 ? colour(0, 1, 1) : colour(0, 3, 6);
+    if (y >= 50 && (Math.abs(x - 14) < 3 || Math.abs(x - 26) < 3)) return colour(0, 1, 2);
+    return 0;
+  }],
+  // A briefing picture: a framed sky over hills.
+  [120, 80, (x, y) => {
+    if (x < 2 || y < 2 || x > 117 || y > 77) return colour(3, 6, 1);
+    const hill = 50 + 8 * Math.sin(x / 9) + 5 * Math.sin(x / 4);
+    if (y > hill) return colour(0, 2 + (y % 3 === 0 ? 1 : 0), 1);
+    return colour(0, 1 + (y >> 4), 4 + Math.min(3, y >> 4));
+  }],
+  // A diamond, a sprite's side view.
+  [20, 30, (x, y) => (Math.abs(x - 9.5) / 10 + Math.abs(y - 14.5) / 15 < 1 ? colour(2 + (x > 9 ? 1 : 0), 2, 5) : 0)],
+];
+
 export const smallGobMembers = ['wall.bm', 'spin.bm', 'lever.bm', 'guard.fme', 'robot.wax', 'game.pal', 'game.cmp', 'notes.txt', 'intro.flm'];
 export const damaged = ['short.bm', 'notabm.bm', 'cut.fme', 'cut.anm', 'damaged.gob'];
 
@@ -286,10 +322,7 @@ function makeGameGob(work, program) {
 }
 
 export function makeFixtures(work, program) {
-  for (let i = 0; i < 8; i++) {
-    const [width, height] = [[64, 64], [24, 32], [24, 32], [24, 32], [24, 32], [40, 56], [120, 80], [20, 30]][i];
-    writeFileSync(join(work, `p${i}.bmp`), bmpBytes(width, height, pattern(i), palette8));
-  }
+  art.forEach(([width, height, f], i) => writeFileSync(join(work, `p${i}.bmp`), bmpBytes(width, height, f, palette8)));
   writeFileSync(join(work, 'game.pal'), gamePal);
   writeFileSync(join(work, 'game.cmp'), colormap());
   writeFileSync(join(work, 'notes.txt'), 'Not a picture: listed all the same.\r\n');

@@ -119,6 +119,11 @@ describe('the gallery', () => {
     assert.equal(await page.$eval('#palette', (s) => s.selectedOptions[0].textContent), 'small.gob: GAME.PAL');
     assert.equal(await page.isHidden('#light-box'), false);
     assert.deepEqual(page.errors, []);
+    if (args.screenshot) {
+      await clickCard(page, 'SPIN.BM');
+      await page.selectOption('#zoom', '6');
+      await page.screenshot({ path: args.screenshot });
+    }
   });
 
   test('an LFD lists its members by type, and the single-file page works from the disk', async () => {
@@ -325,7 +330,6 @@ describe('speed and size', () => {
     results['1,850 members: every card and thumbnail shown (ms)'] = opened.ms;
     results['  of which decoding in the module (ms)'] = opened.decodeMs;
     results['  thumbnails drawn'] = thumbs;
-    if (args.screenshot) await page.screenshot({ path: args.screenshot });
     assert.ok(opened.ms < 2000, `${opened.ms} ms`);
     const inPage = await page.evaluate(() => window.gfxkitPage.timeDecode(0, 9));
     const native = JSON.parse(program('page_decode_timer', [join(work, 'game.gob'), '9'], work));
