@@ -467,7 +467,7 @@ function pngDocument(png) {
   }
   return {
     info: { pictures: [{ width, height, zeroTransparent: false }], messages: [] },
-    pixels: () => pixels, stored: () => null, rgba: () => rgba, png,
+    pixels: () => pixels, stored: () => null, rgba: () => rgba, ownPalette: () => png.palette, png,
   };
 }
 

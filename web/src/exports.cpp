@@ -206,7 +206,8 @@ EMSCRIPTEN_KEEPALIVE const char* gk_convert(const uint8_t* bytes, size_t size, i
   } else {
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     CodecResult sized = CodecResult::fail(CodecError::NotPicture);
-    if (width > 0 && height > 0 && width <= 65535 && height <= 65535)
+    const uint64_t needed = form == 2 ? 4 * pixels : pixels + 768;
+    if (width > 0 && height > 0 && width <= 65535 && height <= 65535 && size >= needed)
       sized = form == 2 ? sizeTrueColourPicture(picture, uint16_t(width), uint16_t(height), web::pageLimits())
                         : sizePicture(picture, uint16_t(width), uint16_t(height), web::pageLimits());
     if (!sized.ok()) {

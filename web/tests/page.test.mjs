@@ -61,7 +61,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.close();
-  const lines = Object.entries(results).map(([k, v]) => `${k}: ${typeof v === 'number' ? v.toFixed(2) : v}`);
+  const lines = Object.entries(results).map(([k, v]) => `${k}: ${Number.isInteger(v) ? v : v.toFixed(2)}`);
   if (lines.length) console.log(`page measurements\n  ${lines.join('\n  ')}`);
   rmSync(work, { recursive: true, force: true });
 });
