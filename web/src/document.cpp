@@ -1,5 +1,7 @@
 #include "web/src/document.h"
 
+#include <array>
+
 #include "gfxkit/formats/gob.h"
 #include "gfxkit/formats/lfd.h"
 #include "gfxkit/pictures/format.h"
@@ -67,6 +69,21 @@ void describePictures(Json& json, const Document& doc) {
         .close();
   }
   json.closeArray();
+}
+
+// Pixels a DELT stores in the background colour are lost when it is packed again (the packer
+// takes that colour as transparent): gfxdump's warning, with a colour no stored pixel has.
+void warnStoredBackground(Document& doc, std::span<const DeltFile* const> delts, uint8_t background) {
+  std::array<bool, 256> stored{};
+  for (const DeltFile* d : delts)
+    for (size_t i = 0; i < d->stored.size() && i < d->picture.pixels.size(); ++i)
+      if (d->stored[i]) stored[d->picture.pixels[i]] = true;
+  if (!stored[background]) return;
+  std::string what = "Stored pixels of colour " + std::to_string(background) + " are lost on packing; ";
+  unsigned free = 0;
+  while (free < stored.size() && stored[free]) ++free;
+  what += free == stored.size() ? "every colour is stored" : "dump and pack with /0=" + std::to_string(free);
+  doc.messages.push_back({Severity::Warning, "Warning: " + what + " file: " + doc.name});
 }
 
 void decodeArchive(Document& doc, std::span<const uint8_t> bytes) {
@@ -222,14 +239,23 @@ std::unique_ptr<Document> decodeDocument(Kind kind, std::span<const uint8_t> byt
       Decoded<DeltFile> d = decodeDeltFile(bytes, delt);
       noteResult(*doc, d.result);
       doc->delt = std::move(d.value);
-      if (d.ok()) doc->pictures.push_back({&doc->delt.picture, &doc->delt.stored, false});
+      if (d.ok()) {
+        doc->pictures.push_back({&doc->delt.picture, &doc->delt.stored, false});
+        const DeltFile* one[] = {&doc->delt};
+        warnStoredBackground(*doc, one, background);
+      }
       break;
     }
     case Kind::Anim: {
       Decoded<AnimFile> a = decodeAnimFile(bytes, delt);
       noteResult(*doc, a.result);
       doc->anim = std::move(a.value);
-      for (const DeltFile& m : doc->anim.members) doc->pictures.push_back({&m.picture, &m.stored, false});
+      std::vector<const DeltFile*> members;
+      for (const DeltFile& m : doc->anim.members) {
+        doc->pictures.push_back({&m.picture, &m.stored, false});
+        members.push_back(&m);
+      }
+      if (a.ok()) warnStoredBackground(*doc, members, background);
       break;
     }
     case Kind::Film: {

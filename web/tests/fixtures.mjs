@@ -336,6 +336,8 @@ export function makeFixtures(work, program) {
   program('gfxdump', ['intro.flm'], join(work, 'filmdump'));
 
   const cut = (from, to, length) => writeFileSync(join(work, to), readFileSync(join(work, from)).subarray(0, length));
+  // Colour 0 stored: the DELT's background is 5.
+  program('gfxpack', ['/d', '/0=5', 'p5.bmp', 'stored0.dlt'], work);
   cut('wall.bm', 'short.bm', 40);
   writeFileSync(join(work, 'notabm.bm'), 'This is no BM file at all, only text.');
   cut('guard.fme', 'cut.fme', 30);

@@ -4,7 +4,7 @@
 //   node page.test.mjs --build <native build folder> --page <build>/wasm/web [--screenshot <png>]
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, mkdirSync, rmSync, readdirSync, copyFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -32,6 +32,13 @@ function programError(name, tail, cwd) {
     return error.stderr.trim();
   }
   throw new Error(`${name} ${tail.join(' ')}: no error`);
+}
+
+// What a program run that succeeds says on standard error (its warnings).
+function programWarnings(name, tail, cwd) {
+  const run = spawnSync(join(build, name), tail, { cwd, env: { ...process.env, GFXKIT_POSIX: '1' }, encoding: 'latin1' });
+  assert.equal(run.status, 0, run.stderr);
+  return run.stderr.trim();
 }
 
 let server, origin, browser;
@@ -160,6 +167,18 @@ describe('the gallery', () => {
     assert.ok(expected.every((line) => line.startsWith('Error: ')), expected.join('\n'));
     assert.deepEqual(page.errors, []);
   });
+});
+
+test('a DELT that stores pixels of its background colour shows gfxdump\'s warning', async () => {
+  const page = await openPage();
+  await open(page, 'stored0.dlt');
+  const [card] = await cardsOf(page, 0);
+  const dump = join(work, 'dump-stored');
+  mkdirSync(dump);
+  copyFileSync(join(work, 'stored0.dlt'), join(dump, 'stored0.dlt'));
+  const warning = programWarnings('gfxdump', ['stored0.dlt'], dump);
+  assert.match(warning, /^Warning: Stored pixels of colour 0 are lost on packing; dump and pack with \/0=1 file: STORED0.DLT$/);
+  assert.deepEqual(card.messages, [warning]);
 });
 
 describe('the viewer', () => {
