@@ -10,6 +10,7 @@
 
 #include "gfxkit/makefiles.h"
 #include "gfxkit/pictures/format.h"
+#include "lib/core/text.h"
 #include "web/src/convert.h"
 #include "web/src/document.h"
 #include "web/src/json.h"
@@ -196,12 +197,10 @@ EMSCRIPTEN_KEEPALIVE const char* gk_convert(const uint8_t* bytes, size_t size, i
   Picture picture;
   bool ok = true;
   if (form == 0) {
+    // The reader's warnings (a bad PCX line) and errors, as gfxpack prints them while reading.
     Decoded<Picture> decoded = decodePicture({bytes, size}, web::pageLimits());
-    if (!decoded) {
-      result.lines.push_back(
-          {web::Severity::Error, "Error: " + errorMessage(decoded.result) + " file: " + inputName});
-      ok = false;
-    }
+    web::reportLines(decoded.result, upperCase(inputName), result.lines);
+    ok = decoded.ok();
     picture = std::move(decoded.value);
   } else {
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
@@ -211,7 +210,8 @@ EMSCRIPTEN_KEEPALIVE const char* gk_convert(const uint8_t* bytes, size_t size, i
       sized = form == 2 ? sizeTrueColourPicture(picture, uint16_t(width), uint16_t(height), web::pageLimits())
                         : sizePicture(picture, uint16_t(width), uint16_t(height), web::pageLimits());
     if (!sized.ok()) {
-      result.lines.push_back({web::Severity::Error, "Error: " + errorMessage(sized) + " file: " + inputName});
+      result.lines.push_back(
+          {web::Severity::Error, "Error: " + errorMessage(sized) + " file: " + upperCase(inputName)});
       ok = false;
     } else {
       const size_t rowBytes = size_t(width) * (form == 2 ? 4 : 1);
@@ -222,7 +222,11 @@ EMSCRIPTEN_KEEPALIVE const char* gk_convert(const uint8_t* bytes, size_t size, i
       if (form == 1) std::memcpy(picture.palette.rgb.data(), bytes + pixels, picture.palette.rgb.size());
     }
   }
-  if (ok) result = web::convertPicture(picture, request);
+  if (ok) {
+    web::ConvertResult converted = web::convertPicture(picture, request);
+    result.lines.insert(result.lines.end(), converted.lines.begin(), converted.lines.end());
+    result.bytes = std::move(converted.bytes);
+  }
   state().output = std::move(result.bytes);
   web::Json json;
   json.open().key("lines").openArray();

@@ -251,15 +251,16 @@ CELLS 3
 
 `;
 
-// Conversions: the PNG, the page's output choice and options, gfxpack's switches, and the end of
+// Conversions: the picture, the page's output choice and options, gfxpack's switches, and the end of
 // the line gfxpack prints as it writes.
 export const conversions = [
-  { name: 'RGBA with alpha', png: 'rgba.png', output: 'bm-transparent', switches: ['/t'], writing: ': Transparent' },
-  { name: 'indexed 8-bit', png: 'indexed.png', output: 'fme', switches: ['/f'], writing: ': Compressed' },
-  { name: 'grey 16-bit, interlaced', png: 'grey16.png', output: 'bm-rle', switches: ['/c=1'], writing: ': Simple' },
-  { name: 'RGB with a tRNS key, interlaced', png: 'rgb-trns.png', output: 'delt', solid: true, background: 5, switches: ['/d', '/s', '/0=5'], writing: '' },
-  { name: 'indexed 4-bit, indices kept', png: 'indexed4.png', output: 'bm-zero', keep: true, switches: ['/c=2'], writing: ': Simple' },
-  { name: 'grey and alpha, light colours', png: 'grey-alpha.png', output: 'fme-plain', light: true, switches: ['/f', '/u', '/l'], writing: ': Uncompressed' },
+  { name: 'an 8-bit BMP', picture: 'p5.bmp', output: 'bm-transparent', switches: ['/t'], writing: ': Transparent' },
+  { name: 'RGBA with alpha', picture: 'rgba.png', output: 'bm-transparent', switches: ['/t'], writing: ': Transparent' },
+  { name: 'indexed 8-bit', picture: 'indexed.png', output: 'fme', switches: ['/f'], writing: ': Compressed' },
+  { name: 'grey 16-bit, interlaced', picture: 'grey16.png', output: 'bm-rle', switches: ['/c=1'], writing: ': Simple' },
+  { name: 'RGB with a tRNS key, interlaced', picture: 'rgb-trns.png', output: 'delt', solid: true, background: 5, switches: ['/d', '/s', '/0=5'], writing: '' },
+  { name: 'indexed 4-bit, indices kept', picture: 'indexed4.png', output: 'bm-zero', keep: true, switches: ['/c=2'], writing: ': Simple' },
+  { name: 'grey and alpha, light colours', picture: 'grey-alpha.png', output: 'fme-plain', light: true, switches: ['/f', '/u', '/l'], writing: ': Uncompressed' },
 ];
 
 function makePngs(work) {

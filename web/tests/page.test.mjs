@@ -308,7 +308,7 @@ describe('converting', () => {
     test(`${c.name}: the page's ${c.output} has gfxpack's bytes`, async () => {
       const page = await openPage();
       await open(page, 'game.pal');
-      await page.setInputFiles('#convert-file', join(work, c.png));
+      await page.setInputFiles('#convert-file', join(work, c.picture));
       await page.waitForFunction(() => !document.getElementById('convert-run').disabled);
       await page.selectOption('#convert-output', c.output);
       if (c.solid) await page.check('#convert-solid');
@@ -317,7 +317,7 @@ describe('converting', () => {
       if (c.background) await page.fill('#convert-background', String(c.background));
       const made = await download(page, () => page.click('#convert-run'));
       const wanted = join(work, `gfxpack-${made.name}`);
-      program('gfxpack', [...c.switches, c.png, `gfxpack-${made.name}`, ...(c.keep ? [] : ['game.pal'])], work);
+      program('gfxpack', [...c.switches, c.picture, `gfxpack-${made.name}`, ...(c.keep ? [] : ['game.pal'])], work);
       assert.deepEqual(made.bytes, readFileSync(wanted));
       const lines = await page.$$eval('#convert-messages div', (ds) => ds.map((d) => d.textContent));
       assert.equal(lines.at(-1), `Writing ${made.name.toUpperCase()}${c.writing}`);
