@@ -339,6 +339,8 @@ export function makeFixtures(work, program) {
   const cut = (from, to, length) => writeFileSync(join(work, to), readFileSync(join(work, from)).subarray(0, length));
   // Colour 0 stored: the DELT's background is 5.
   program('gfxpack', ['/d', '/0=5', 'p5.bmp', 'stored0.dlt'], work);
+  // A DELT of ten bytes that claims 65535 x 65535 pixels.
+  writeFileSync(join(work, 'huge.dlt'), Buffer.from([0, 0, 0, 0, 0xfe, 0xff, 0xfe, 0xff, 0, 0]));
   cut('wall.bm', 'short.bm', 40);
   writeFileSync(join(work, 'notabm.bm'), 'This is no BM file at all, only text.');
   cut('guard.fme', 'cut.fme', 30);

@@ -167,6 +167,17 @@ describe('the gallery', () => {
     assert.ok(expected.every((line) => line.startsWith('Error: ')), expected.join('\n'));
     assert.deepEqual(page.errors, []);
   });
+
+  test('a file that claims a huge picture is refused before anything is allocated', async () => {
+    const page = await openPage();
+    await open(page, 'huge.dlt');
+    const [card] = await cardsOf(page, 0);
+    // The pictures of one file in the page may take 768 MiB (the module has 2 GiB at most), as
+    // the programs' may take the memory the system has.
+    assert.deepEqual(card.messages, ['Error: Low memory: 4194176 Kb needed file: HUGE.DLT']);
+    const opened = await page.evaluate(() => window.gfxkitPage.stats.opens.at(-1).ms);
+    assert.ok(opened < 1000, `${opened} ms`);
+  });
 });
 
 test('a DELT that stores pixels of its background colour shows gfxdump\'s warning', async () => {
