@@ -1,6 +1,10 @@
 #include "platform/host.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,6 +14,21 @@
 #include <fstream>
 
 namespace gfxkit {
+
+#ifdef __EMSCRIPTEN__
+
+// WebAssembly: the memory is the module's own heap, which may grow up to its maximum; there are
+// no shared libraries to open.
+uint64_t systemFreeMemory() {
+  const size_t most = emscripten_get_heap_max(), now = emscripten_get_heap_size();
+  return most > now ? most - now : 0;
+}
+
+void* openSharedLibrary(const char*) { return nullptr; }
+
+void* sharedLibrarySymbol(void*, const char*) { return nullptr; }
+
+#else
 
 uint64_t systemFreeMemory() {
   uint64_t avail = UINT64_MAX;
@@ -36,6 +55,12 @@ uint64_t systemFreeMemory() {
   return avail;
 }
 
+void* openSharedLibrary(const char* fileName) { return dlopen(fileName, RTLD_NOW | RTLD_LOCAL); }
+
+void* sharedLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
+
+#endif
+
 void adviseLargeBuffer(void* data, size_t size) {
 #ifdef MADV_HUGEPAGE
   constexpr size_t kBigPage = size_t(2) << 20;
@@ -52,10 +77,6 @@ void adviseLargeBuffer(void* data, size_t size) {
   (void)size;
 #endif
 }
-
-void* openSharedLibrary(const char* fileName) { return dlopen(fileName, RTLD_NOW | RTLD_LOCAL); }
-
-void* sharedLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 
 std::optional<std::string> environmentValue(const char* name) {
   const char* text = std::getenv(name);

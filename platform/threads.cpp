@@ -1,5 +1,21 @@
 #include "platform/threads.h"
 
+#ifdef GFXKIT_NO_THREADS
+
+// A build without threads (WebAssembly without shared memory): every job runs on the caller and
+// no task runs in the background, which the callers already allow for.
+namespace gfxkit {
+
+unsigned processorCount() { return 1; }
+
+void runJob(unsigned, const std::function<void(unsigned worker)>& turn) { turn(0); }
+
+bool runInBackground(std::function<void()>) { return false; }
+
+}  // namespace gfxkit
+
+#else
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -145,7 +161,7 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_, ended_;
   std::vector<Job*> jobs_;  // the jobs with seats left, oldest first
-  std::deque<std::function<void()>> tasks_;
+  std::deque<std::function<void()> > tasks_;
   unsigned threads_ = 0;
   unsigned idle_ = 0;                // threads not running a turn or a task
   std::atomic<uint32_t> posted_{0};  // work posted, watched by the threads that spin
@@ -162,3 +178,5 @@ void runJob(unsigned helpers, const std::function<void(unsigned worker)>& turn) 
 bool runInBackground(std::function<void()> task) { return Pool::shared().post(std::move(task)); }
 
 }  // namespace gfxkit
+
+#endif
