@@ -1,12 +1,50 @@
 #include "cli/args.h"
 
+#include <algorithm>
+
 #include "cli/names.h"
 
 namespace gfxkit {
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// In the default console a '/' inside a word ("art/brick.png") separates a path's folders, as
+// on the command line, unless a switch starts there (slashStartsSwitch).
+void slashesInWordsAreSeparators(const ToolContext& ctx, std::string& line, std::string& typed) {
+  bool inWord = false, switchWord = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (isBlank(line[i])) {
+      inWord = false;
+      continue;
+    }
+    if (!inWord) {
+      inWord = true;
+      switchWord = line[i] == '/' || (line[i] == '-' && ctx.dashIsSwitch);
+    } else if (line[i] == '/' && !switchWord) {
+      if (slashStartsSwitch(line, i))
+        switchWord = true;
+      else
+        line[i] = typed[i] = '\\';
+    }
+  }
+}
+// A file word as it was typed, its folders separated by '/' again.
+std::string typedWord(std::string word) {
+  std::replace(word.begin(), word.end(), '\\', '/');
+  return word;
+}
 }  // namespace
+
+bool slashStartsSwitch(std::string_view text, size_t at) {
+  const auto alnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  if (at + 1 >= text.size() || !alnum(text[at + 1])) return false;
+  if (at + 2 >= text.size()) return true;
+  const char after = text[at + 2];
+  return isBlank(after) || after == '=' || after == '/';
+}
 
 std::string nextWord(std::string_view line, size_t start, size_t& next) {
   size_t i = start == 0 ? 0 : start - 1;
@@ -25,7 +63,9 @@ void splitArgs(ToolContext& ctx, std::string& line, ArgList& args) {
   std::string typed = line;
   stripCommentAndUpcase(line);
   typed.resize(line.size());  // upper-casing keeps every byte in its place
+  if (!ctx.dos()) slashesInWordsAreSeparators(ctx, line, typed);
   args = ArgList{};
+  ctx.lineNames.clear();
   size_t column = 1;
   size_t fileCount = 0;
   while (column <= line.size()) {
@@ -45,6 +85,7 @@ void splitArgs(ToolContext& ctx, std::string& line, ArgList& args) {
     } else {
       if (fileCount < ArgList::kMaxFiles) {
         args.typedFiles[fileCount] = typed.substr(first, std::min(word.size(), ArgList::kMaxWord));
+        if (!ctx.dos()) ctx.lineNames.push_back(args.typedFiles[fileCount]);
         args.files[fileCount++] = word.substr(0, ArgList::kMaxWord);
       } else {
         if (!args.extraFiles.empty()) args.extraFiles += ' ';
@@ -103,7 +144,11 @@ ArgumentRoles resolvePaletteArgument(const ArgList& args) {
 void warnCutOutputName(ToolContext& ctx, const ArgList& args, const ArgumentRoles& roles) {
   const std::string& input = args.files[0];
   if (roles.output != baseNameOf(input) || !baseNameIsCut(input)) return;
-  ctx.console.warning("Warning: name cut to 8 characters: " + input + " gives " + upperCase(roles.output));
+  if (ctx.dos())
+    ctx.console.warning("Warning: name cut to 8 characters: " + input + " gives " + upperCase(roles.output));
+  else
+    ctx.console.warning("Warning: name cut to 8 characters: " + typedWord(args.typedFiles[0]) + " gives " +
+                        roles.output);
 }
 
 void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine) {
@@ -128,7 +173,8 @@ bool unknownSwitch(ToolContext& ctx, const ArgList& args, std::string_view line,
 bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most) {
   if (args.fileWords <= most) return false;
   std::string beyond;
-  for (size_t i = most; i < ArgList::kMaxFiles && i < args.fileWords; ++i) beyond += " " + args.files[i];
+  for (size_t i = most; i < ArgList::kMaxFiles && i < args.fileWords; ++i)
+    beyond += " " + (ctx.dos() ? args.files[i] : typedWord(args.typedFiles[i]));
   if (!args.extraFiles.empty()) beyond += " " + args.extraFiles;
   ctx.console.error(
       "Error: Too many file names:" + beyond +

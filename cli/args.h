@@ -29,6 +29,10 @@ struct ArgList {
 
 // The word at 1-based column start (blanks and tabs skipped); next is the column after it.
 std::string nextWord(std::string_view line, size_t start, size_t& next);
+// Whether the '/' at text[at], inside a word, starts a switch rather than a folder's end: one
+// letter or digit follows it, then the word's end, '=' or another '/' ("name.bmp/t/c=1", as the
+// dumpers write picture lines). Else, in the default console, it separates folders.
+bool slashStartsSwitch(std::string_view text, size_t at);
 
 // Normalises line in place (comment cut, upper-cased) and splits it.
 void splitArgs(ToolContext& ctx, std::string& line, ArgList& args);

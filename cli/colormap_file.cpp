@@ -37,11 +37,11 @@ bool loadColormapBesidePalette(ToolContext& ctx, std::string_view paletteName, C
   const bool failed = file.failed();
   (void)file.close();
   if (failed) {
-    ctx.console.warning("Read fault in colormap " + name);
+    ctx.console.warning("Read fault in colormap " + file.shownName());
     return false;
   }
   const ColormapResult result = decodeColormap(bytes, colormap);
-  if (!result.ok) ctx.console.warning(result.message + ": " + name);
+  if (!result.ok) ctx.console.warning(result.message + ": " + file.shownName());
   return result.ok;
 }
 

@@ -58,7 +58,7 @@ class RecentFreeMemory {
 
 struct ToolContext {
   explicit ToolContext(std::ostream& out, std::filesystem::path workDir = {})
-      : console(out), workDir(std::move(workDir)) {}
+      : console(out), workDir(workDir), shownFrom(std::move(workDir)) {}
   ToolContext(const ToolContext&) = delete;
   ToolContext& operator=(const ToolContext&) = delete;
   virtual ~ToolContext() = default;
@@ -69,8 +69,11 @@ struct ToolContext {
   std::vector<FileId> jobInputs;
   std::vector<FileId> openOutputs;
   Console console;
-  // Relative DOS names are resolved against this folder; empty means the current directory.
+  // Relative DOS names are resolved against this folder; empty means the current directory. In
+  // the default console a makefile's names are its folder's.
   std::filesystem::path workDir;
+  // The folder the run started in: the default console shows names relative to it.
+  std::filesystem::path shownFrom;
   DefaultDirs dirs;
   // The folders read for case-blind lookups so far (a cache: it changes no result).
   mutable FolderIndex folders;
@@ -88,6 +91,8 @@ struct ToolContext {
   std::string_view program;
   // The file names of the command line as they were typed, for lookups in that case first.
   std::vector<std::string> typedNames;
+  // The file words of the makefile line under way as they were typed (default console).
+  std::vector<std::string> lineNames;
   // The command line was not one the program takes (too many file names, an unknown option).
   bool usageError = false;
   // The DOS console: its forms and its bytes as the DOS programs had them (names upper-cased

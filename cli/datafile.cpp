@@ -149,6 +149,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   (void)close();
   file_ = other.file_;
   name_ = std::move(other.name_);
+  shown_ = std::move(other.shown_);
   native_ = std::move(other.native_);
   position_ = other.position_;
   size_ = other.size_;
@@ -187,6 +188,7 @@ void DataFile::attach(NativeFile file, std::string name, fs::path native) {
   file_ = file;
   name_ = std::move(name);
   if (name_.size() > msg::kMaxName) name_.resize(msg::kMaxName);
+  shown_.clear();
   native_ = std::move(native);
   position_ = 0;
   size_ = nativeSize(file);
@@ -234,7 +236,8 @@ int DataFile::close() {
   if (isOutput() && deferTo_ && e == 0 && error_ == 0) {
     // The job gives the output its name when it is over; the file it replaces stays among the
     // run's open outputs until then.
-    deferTo_->push_back(PendingOutput{temp_, native_, name_, replace_, releaseOld_, replacing_, target_});
+    deferTo_->push_back(
+        PendingOutput{temp_, native_, shownName(), replace_, releaseOld_, replacing_, target_});
     temp_.clear();
     folders_ = nullptr;
     openOutputs_ = nullptr;
@@ -478,6 +481,25 @@ std::string palettePlace(const ToolContext& ctx) {
   return {};
 }
 
+// Makes the folder dir (a DOS name that ends in '\\') with the folders it is in: those there as
+// they are, the others in lower case, as files are made. False when one cannot be made.
+bool makeFolder(ToolContext& ctx, std::string_view dir) {
+  for (size_t end = dir.find('\\'); end != std::string_view::npos; end = dir.find('\\', end + 1)) {
+    if (end == 0 || dir[end - 1] == ':') continue;
+    bool exists = false;
+    const fs::path folder = pathForCreate(ctx.workDir, dir.substr(0, end), &ctx.folders, &exists);
+    std::error_code ec;
+    if (folder.empty()) return false;
+    if (exists) {
+      if (!fs::is_directory(folder, ec)) return false;
+      continue;
+    }
+    if (!fs::create_directory(folder, ec) || ec) return false;
+    ctx.folders.added(folder);
+  }
+  return true;
+}
+
 Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::string_view name,
                 std::string_view defaultExt, bool create, FileKind writing = FileKind::Unknown) {
   (void)file.close();
@@ -496,24 +518,58 @@ Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::str
     const FileKind there = guarded(writing) ? existingKind(ctx, composed) : FileKind::Unknown;
     if (guarded(there) && there != writing) {
       ctx.console.text(Severity::Error, "Error: Not replacing the " + std::string(kindName(there)) + " " +
-                                            shown(composed) +
+                                            shownName(ctx, composed) +
                                             (there == FileKind::Palette ? palettePlace(ctx) : ""));
       return kFail;
     }
   }
   CreateRefusal why = CreateRefusal::None;
   bool ok = create ? createExact(ctx, file, composed, true, &why) : openExact(ctx, file, composed);
-  if (why == CreateRefusal::NotRegular) {
-    ctx.console.text(Severity::Error, "Error: Not a regular file: " + shown(composed));
-    return kFail;
+  // The default console makes the folder a makefile's SET OUTDIR names when it is not there.
+  if (create && why == CreateRefusal::NoFolder && !ctx.dos() && !dir.empty() &&
+      composed.compare(0, dir.size(), dir) == 0 && makeFolder(ctx, dir)) {
+    why = CreateRefusal::None;
+    ok = createExact(ctx, file, composed, true, &why);
   }
-  if (why == CreateRefusal::ReadOnly) {
-    ctx.console.text(Severity::Error, "Error: Not replacing the read-only file " + shown(composed));
-    return kFail;
+  // A folder named where a file is wanted, with the default extension added or not ("art").
+  fs::path folder;
+  if (!ok && !ctx.dos() && why == CreateRefusal::None) {
+    for (std::string_view extension : {defaultExt, std::string_view()}) {
+      std::error_code ec;
+      const std::string named = composeName(dir, name, extension);
+      const fs::path there = findExisting(ctx.workDir, named, &ctx.folders);
+      if (there.empty() || !fs::is_directory(there, ec)) continue;
+      why = CreateRefusal::IsFolder;
+      composed = named;
+      folder = there;
+      break;
+    }
+  }
+  switch (why) {
+    case CreateRefusal::NotRegular:
+      ctx.console.text(Severity::Error, "Error: Not a regular file: " + shownName(ctx, composed));
+      return kFail;
+    case CreateRefusal::ReadOnly:
+      ctx.console.text(Severity::Error,
+                       "Error: Not replacing the read-only file " + shownName(ctx, composed));
+      return kFail;
+    case CreateRefusal::IsFolder:
+      if (ctx.dos()) break;
+      ctx.console.text(Severity::Error, shownName(ctx, composed, folder) + " is a folder");
+      return kFail;
+    case CreateRefusal::NoFolder: {
+      if (ctx.dos()) break;
+      std::string folder = directoryOf(composed);
+      while (!folder.empty() && (folder.back() == '\\' || folder.back() == ':')) folder.pop_back();
+      ctx.console.text(Severity::Error, "Folder " + shownName(ctx, folder) + " does not exist");
+      return kFail;
+    }
+    case CreateRefusal::None:
+      break;
   }
   if (!ok) {
     ctx.console.text(Severity::Error, create ? msg::kErrorCreating : msg::kErrorOpening);
-    ctx.console.text(shown(composed));
+    ctx.console.text(shownName(ctx, composed));
     return kFail;
   }
   return kOk;
@@ -537,7 +593,65 @@ std::string typedForm(const ToolContext& ctx, std::string_view name) {
   return {};
 }
 
+bool equalCaseBlind(std::string_view a, std::string_view b) { return upperCase(a) == upperCase(b); }
+
+// One folder or file part of a name as it was typed, on the command line or the makefile line
+// under way (the default extension perhaps added), else in lower case.
+std::string partAsTyped(const ToolContext& ctx, std::string_view part) {
+  for (const std::vector<std::string>* names : {&ctx.typedNames, &ctx.lineNames}) {
+    for (const std::string& typed : *names) {
+      for (size_t start = 0; start < typed.size();) {
+        size_t end = typed.find('\\', start);
+        if (end == std::string::npos) end = typed.size();
+        const std::string_view seg = std::string_view(typed).substr(start, end - start);
+        start = end + 1;
+        if (seg.empty() || seg.size() > part.size() || !equalCaseBlind(seg, part.substr(0, seg.size())))
+          continue;
+        if (seg.size() == part.size()) return std::string(seg);
+        if (part[seg.size()] == '.' && seg.find('.') == std::string_view::npos)
+          return std::string(seg) + lowerCase(part.substr(seg.size()));
+      }
+    }
+  }
+  return lowerCase(part);
+}
+
+std::string blanksBack(std::string text) {
+  std::replace(text.begin(), text.end(), kBlankInName, ' ');
+  return text;
+}
+
 }  // namespace
+
+std::string shownName(const ToolContext& ctx, std::string_view dosName, const fs::path& native) {
+  if (ctx.dos()) return shown(dosName);
+  const bool rooted = !dosName.empty() && (dosName[0] == '\\' || (dosName.size() >= 2 && dosName[1] == ':'));
+  fs::path path = native;
+  if (path.empty()) {
+    // The folder as it is on disk when it is there; what is not there as it was typed.
+    const size_t sep = dosName.find_last_of("\\:");
+    const std::string_view dir =
+        sep == std::string_view::npos ? std::string_view() : dosName.substr(0, sep + 1);
+    const std::string_view file = dosName.substr(dir.size());
+    fs::path folder = dir.empty() ? ctx.workDir : findExisting(ctx.workDir, dir, &ctx.folders);
+    if (folder.empty()) {
+      folder = rooted ? fs::path("/") : ctx.workDir;
+      for (size_t start = dir.find_first_not_of("\\:"); start < dir.size();) {
+        const size_t end = dir.find('\\', start);
+        if (end > start) folder /= blanksBack(partAsTyped(ctx, dir.substr(start, end - start)));
+        start = end == std::string_view::npos ? end : end + 1;
+      }
+    }
+    path = folder / blanksBack(partAsTyped(ctx, file));
+  }
+  if (!rooted && !ctx.shownFrom.empty()) {
+    const fs::path relative = path.lexically_relative(ctx.shownFrom);
+    if (!relative.empty()) path = relative;
+  }
+  std::string text = path.generic_string();
+  while (text.size() > 2 && text.compare(0, 2, "./") == 0) text.erase(0, 2);
+  return text;
+}
 
 bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   (void)file.close();
@@ -562,6 +676,7 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
       ctx.jobInputs.push_back(id);
   }
   file.attach(handle, std::string(name), native);
+  if (!ctx.dos()) file.setShownName(shownName(ctx, name, native));
   return true;
 }
 
@@ -570,11 +685,17 @@ bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool r
   if (why) *why = CreateRefusal::None;
   bool exists = false;
   fs::path native = pathForCreate(ctx.workDir, name, &ctx.folders, &exists);
-  if (native.empty()) return false;
+  if (native.empty()) {
+    if (why && !name.empty() && name.back() != '\\' && name.back() != ':') *why = CreateRefusal::NoFolder;
+    return false;
+  }
   NameEntry entry;
   if (exists) {
     std::error_code ec;
-    if (fs::is_directory(native, ec)) return false;
+    if (fs::is_directory(native, ec)) {
+      if (why) *why = CreateRefusal::IsFolder;
+      return false;
+    }
     entry = entryAt(native);
     // Only a regular file (or a link, itself) is replaced: never a device, a FIFO or a socket,
     // and never a file the user may not write.
@@ -595,6 +716,7 @@ bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool r
   file.attachOutput(handle, std::string(name), native, temp, replace, &ctx.openOutputs,
                     exists ? &entry.id : nullptr, &ctx.folders, exists && entry.size >= kReleasedFileSize,
                     ctx.deferredOutputs);
+  if (!ctx.dos()) file.setShownName(shownName(ctx, name, native));
   return true;
 }
 
@@ -637,7 +759,7 @@ void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& fi
   ctx.console.text(Severity::Error, "Error: ");
   ctx.console.text(what);
   ctx.console.text(" file: ");
-  ctx.console.line(file.name());
+  ctx.console.line(file.shownName());
 }
 
 void hintAboutInput(ToolContext& ctx, const DataFile& file) {
@@ -652,7 +774,7 @@ void hintAboutInput(ToolContext& ctx, const DataFile& file) {
   const std::optional<FileHandler> handler = handlerOf({head, got}, extensionOf(file.name()));
   if (!handler || handler->program == ctx.program) return;
   if (ctx.console.lineOpen()) ctx.console.endLine();
-  ctx.console.line(Severity::Detail, "Hint: " + file.name() + " is " + std::string(handler->what) +
+  ctx.console.line(Severity::Detail, "Hint: " + file.shownName() + " is " + std::string(handler->what) +
                                          ", which " + std::string(handler->program) + " reads");
 }
 
@@ -682,7 +804,7 @@ void leaveOpenOutputs(ToolContext& ctx, const PendingOutput& output) {
 
 void deleteOutput(ToolContext& ctx, DataFile& file) {
   file.discard();
-  sayNotWritten(ctx, file.name(), file.replacing());
+  sayNotWritten(ctx, file.shownName(), file.replacing());
 }
 
 bool commitPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs) {
@@ -727,7 +849,7 @@ Status closeOutput(ToolContext& ctx, DataFile& file) {
   if (!file.failed()) return kOk;
   // The output is gone already (close discards a faulty one); only the lines are left to say.
   reportFileError(ctx, msg::kWriteFault, file);
-  sayNotWritten(ctx, file.name(), file.replacing());
+  sayNotWritten(ctx, file.shownName(), file.replacing());
   return kFail;
 }
 

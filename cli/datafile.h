@@ -30,6 +30,9 @@ class DataFile final : public ByteSource, public ByteSink {
   bool isOpen() const { return file_ != kNoFile; }
   // The composed DOS name, as far as it is shown (msg::kMaxName characters).
   const std::string& name() const { return name_; }
+  // The name messages show: the DOS name, or in the default console the path as on disk.
+  const std::string& shownName() const { return shown_.empty() ? name_ : shown_; }
+  void setShownName(std::string shown) { shown_ = std::move(shown); }
   const std::filesystem::path& nativePath() const { return native_; }
   // Only the opening functions below (and tests) attach a file; the error state starts clear.
   void attach(NativeFile file, std::string name, std::filesystem::path native);
@@ -99,6 +102,7 @@ class DataFile final : public ByteSource, public ByteSink {
 
   NativeFile file_ = kNoFile;
   std::string name_;
+  std::string shown_;  // empty: the DOS name
   std::filesystem::path native_;
   // Outputs: the temporary file written, whether it may replace a file of its name, and the
   // entry of that file (when there was one) in the run's list of open outputs.
@@ -150,9 +154,9 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
 bool replacesTrueColour(ToolContext& ctx, std::string_view composedName);
 // Opens or creates a file under exactly this DOS name (no directory setting, no extension).
 [[nodiscard]] bool openExact(ToolContext& ctx, DataFile& file, std::string_view name);
-// Why createExact refused a name it could have made: what is there is no regular file (a device,
-// a FIFO), or a file the user may not write.
-enum class CreateRefusal { None, NotRegular, ReadOnly };
+// Why createExact refused a name: what is there is no regular file (a device, a FIFO), a file
+// the user may not write, a folder, or the name's folder is not there.
+enum class CreateRefusal { None, NotRegular, ReadOnly, IsFolder, NoFolder };
 // An input is refused when it is an output the run has open, an output when its name holds a
 // file this job has read: no job replaces what it reads. The file replaced gives the new one its
 // permissions (and its group, where the system allows it).
@@ -166,7 +170,14 @@ inline void seekTo(DataFile& file, uint64_t position) { file.seek(position); }
 inline uint64_t positionOf(const DataFile& file) { return file.position(); }
 inline uint64_t sizeOf(const DataFile& file) { return file.size(); }
 inline int takeIoError(DataFile& file) { return file.takeError(); }
-inline const std::string& fileNameOf(const DataFile& file) { return file.name(); }
+// The file's name as messages show it.
+inline const std::string& fileNameOf(const DataFile& file) { return file.shownName(); }
+// A name as messages show it: in the DOS console the composed DOS name (msg::kMaxName characters
+// at most); in the default console the path with '/', relative to the folder the run started in
+// (an absolute one as it is), its folders and file as they are on disk (native, when the file is
+// there), else as they were typed, else in lower case.
+std::string shownName(const ToolContext& ctx, std::string_view dosName,
+                      const std::filesystem::path& native = {});
 // One line of a text file the suite writes: the text, then CR LF.
 void writeTextLine(DataFile& file, std::string_view text);
 

@@ -15,7 +15,7 @@ Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, const Pic
 
 Status readPicture(ToolContext& ctx, DataFile& file, Picture& picture, bool forcePcx) {
   const PictureFormat* forced = forcePcx ? &pictureFormat(PictureType::Pcx) : nullptr;
-  return readPicture(ctx, file, picture, pictureFormatFor(fileNameOf(file), forced));
+  return readPicture(ctx, file, picture, pictureFormatFor(file.name(), forced));
 }
 
 Status savePicture(ToolContext& ctx, DataFile& file, const Picture& picture, PictureType type,

@@ -20,6 +20,7 @@ bool ScriptReader::open(ToolContext& ctx, std::string_view dosName) {
   if (file.read(0, {reinterpret_cast<uint8_t*>(text.data()), text.size()}) != text.size()) return false;
   text_ = std::move(text);
   pos_ = 0;
+  folder_ = file.nativePath().parent_path();
   return true;
 }
 
@@ -33,6 +34,7 @@ std::string ScriptReader::nextLine() {
   size_t end = text_.find('\n', pos_);
   size_t stop = end == std::string::npos ? text_.size() : end;
   std::string line = text_.substr(pos_, stop - pos_);
+  lastPos_ = pos_;
   pos_ = end == std::string::npos ? text_.size() : end + 1;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
@@ -50,7 +52,64 @@ void skipBlock(ToolContext& ctx, ScriptReader& file) {
   while (!file.atEnd()) {
     readScriptLine(ctx, file, line, false);
     if (line.empty()) return;
+    if (ctx.dos()) continue;
+    if (isBlankLine(line)) return;
+    if (isStatementLine(line)) {
+      file.unread();
+      --ctx.lineNumber;
+      return;
+    }
   }
+}
+
+bool isCommentLine(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '#';
+}
+
+bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+bool isStatementLine(std::string_view line) {
+  static constexpr std::string_view kKeywords[] = {"SIMPLE", "FRAME", "ANIMATED", "SWITCH", "DELT", "ANIM",
+                                                   "FILM",   "LFD",   "GOB",      "WAX",    "SET"};
+  std::string text(line);
+  stripCommentAndUpcase(text);
+  size_t next = 0;
+  const std::string keyword = nextWord(text, 0, next);
+  if (keyword == "MESSAGE") return true;
+  if (std::find(std::begin(kKeywords), std::end(kKeywords), keyword) == std::end(kKeywords)) return false;
+  return !nextWord(text, next, next).empty();
+}
+
+void readBlockLine(ToolContext& ctx, ScriptReader& file, std::string& line, bool normalise) {
+  do {
+    readScriptLine(ctx, file, line, false);
+  } while (!ctx.dos() && isCommentLine(line) && !file.atEnd());
+  if (!ctx.dos() && isCommentLine(line)) line.clear();
+  if (normalise) stripCommentAndUpcase(line);
+}
+
+bool expectBlockEnd(ToolContext& ctx, ScriptReader& file, size_t lines) {
+  if (ctx.dos()) return true;
+  std::string line;
+  while (!file.atEnd()) {
+    readScriptLine(ctx, file, line, false);
+    if (isCommentLine(line)) continue;
+    if (isBlankLine(line)) return true;
+    if (isStatementLine(line)) {
+      ctx.console.text(Severity::Error, "Error: Empty line expected before the next block");
+      reportLine(ctx);
+      file.unread();
+      --ctx.lineNumber;
+      return true;
+    }
+    ctx.console.text(Severity::Error, "Error: Empty line expected after the block's " +
+                                          std::to_string(lines) + (lines == 1 ? " line" : " lines"));
+    reportLine(ctx);
+    skipBlock(ctx, file);
+    return false;
+  }
+  return true;
 }
 
 void reportLine(ToolContext& ctx) {
@@ -72,6 +131,16 @@ void reportWarning(ToolContext& ctx, std::string_view text) {
     ctx.console.text(text);
   }
   reportLine(ctx);
+}
+
+bool openMakefile(ToolContext& ctx, ScriptReader& file, std::string_view name) {
+  if (!file.open(ctx, name)) {
+    ctx.console.error("Can't open makefile " + shownName(ctx, name));
+    return false;
+  }
+  if (notAMakefile(ctx, file, name)) return false;
+  if (!ctx.dos()) ctx.workDir = file.folder();
+  return true;
 }
 
 void runMessage(ToolContext& ctx, ScriptReader& file) {
@@ -107,8 +176,8 @@ bool notAMakefile(ToolContext& ctx, const ScriptReader& file, std::string_view n
   if (text) return false;
   const std::optional<FileHandler> handler = handlerOf(head, extensionOf(name));
   if (!handler) return false;
-  ctx.console.error("Error: Not a makefile: " + std::string(name));
-  ctx.console.line(Severity::Detail, "Hint: " + std::string(name) + " is " + std::string(handler->what) +
+  ctx.console.error("Error: Not a makefile: " + shownName(ctx, name));
+  ctx.console.line(Severity::Detail, "Hint: " + shownName(ctx, name) + " is " + std::string(handler->what) +
                                          ", which " + std::string(handler->program) + " reads");
   return true;
 }

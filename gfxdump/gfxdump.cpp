@@ -127,12 +127,12 @@ bool createMakefile(DumperContext& ctx) {
   }
   DataFile existing;
   if (openExact(ctx, existing, ctx.makefileName)) {
-    ctx.console.error("Error: File " + ctx.makefileName + " exists!");
+    ctx.console.error("Error: File " + fileNameOf(existing) + " exists!");
     return false;
   }
   // The makefile takes its name only if no other run has given the name a file meanwhile.
   if (!createExact(ctx, ctx.makefile, ctx.makefileName, false)) {
-    ctx.console.error("Can't create makefile" + ctx.makefileName);
+    ctx.console.error("Can't create makefile" + shownName(ctx, ctx.makefileName));
     ctx.makefileWanted = false;
   }
   return true;
@@ -209,7 +209,7 @@ void finish(DumperContext& ctx, bool failed) {
       // An empty makefile would only stop the next run with "exists!".
       ctx.makefile.discard();
     } else if (ctx.makefile.close() == EEXIST && !ctx.makefileFailed) {
-      ctx.console.error("Error: File " + ctx.makefileName + " exists!");
+      ctx.console.error("Error: File " + shownName(ctx, ctx.makefileName) + " exists!");
     } else if (ctx.makefile.failed()) {
       ctx.makefileFailed = true;
     }
@@ -244,7 +244,7 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     printDumperHelp(ctx, {});
     return;
   }
-    if (unknownSwitch(ctx, ctx.command, line, "XPFDBLAZMSVC0")) return;
+  if (unknownSwitch(ctx, ctx.command, line, "XPFDBLAZMSVC0")) return;
   if (tooManyFiles(ctx, ctx.command, 3)) return;
   rememberTypedNames(ctx, ctx.command);
   takeSettings(ctx, line);

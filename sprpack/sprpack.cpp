@@ -27,15 +27,11 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
     printHelp(ctx);
     return;
   }
-    if (unknownSwitch(ctx, args, commandTail, "")) return;
+  if (unknownSwitch(ctx, args, commandTail, "")) return;
   if (tooManyFiles(ctx, args, 1)) return;
   rememberTypedNames(ctx, args);
   // The makefile is opened under exactly the name given.
-  if (!ctx.makefile.open(ctx, name)) {
-    ctx.console.error("Can't open makefile " + name);
-    return;
-  }
-  if (notAMakefile(ctx, ctx.makefile, name)) return;
+  if (!openMakefile(ctx, ctx.makefile, name)) return;
   runSpriteMakefile(ctx);
 }
 

@@ -136,33 +136,33 @@ TEST(NothingSilent, EveryCaseIsAnErrorAndKeepsEveryFile) {
       // the palette, and nothing is written over the palette named second.
       {"a BM named as the palette", Program::Gfxpack, copyAs("game.pal", "mylevel.pal"),
        " pic.bmp mylevel.pal x.bm",
-       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: X.BM\n"},
+       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: x.bm\n"},
       {"a BM over a palette", Program::Gfxpack, copyAs("game.pal", "mylevel.pal"),
        " pic.bmp mylevel.pal game.pal",
-       "Error: Not replacing the palette MYLEVEL.PAL (the palette is the third name)\n"},
+       "Error: Not replacing the palette mylevel.pal (the palette is the third name)\n"},
       {"a palette over a picture", Program::Gfxdump, copyAs("pic.bmp", "art.plt"), " game.pal art.plt",
-       "Error: Not replacing the picture ART.PLT\n"},
+       "Error: Not replacing the picture art.plt\n"},
       {"a palette's swatch over a game file", Program::Gfxdump, nullptr, " game.pal x.bm",
-       "Error: Not replacing the game file X.BM\n"},
+       "Error: Not replacing the game file x.bm\n"},
       {"an ANIM as the palette", Program::Gfxpack, nullptr, " pic.bmp out.bm x.anm",
-       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: X.ANM\n"},
+       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: x.anm\n"},
       {"a FILM as the palette", Program::Gfxpack, nullptr, " pic.bmp out.bm x.flm",
-       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: X.FLM\n"},
-            {"a PNG as the palette", Program::Gfxpack,
+       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: x.flm\n"},
+      {"a PNG as the palette", Program::Gfxpack,
        [](const testkit::TempDir& dir) {
          testkit::writeFile(dir / "pic.png", Bytes().u8(0x89).str("PNG\r\n").u8(0x1A).u8('\n').zeros(800).v);
        },
        " pic.bmp out.bm pic.png",
-       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: PIC.PNG\n"},
+       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: pic.png\n"},
       {"a picture as the palette", Program::Gfxpack, nullptr, " pic.bmp out.bm pic.bmp",
-       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: PIC.BMP\n"},
+       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: pic.bmp\n"},
       {"random bytes as the palette", Program::Gfxpack,
        [&](const testkit::TempDir& dir) { testkit::writeFile(dir / "noise.pal", noise); },
        " pic.bmp out.bm noise.pal",
-       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: NOISE.PAL\n"},
+       "Error: Not a palette (PAL, PLT, ACT, JASC-PAL or GIMP palette expected) file: noise.pal\n"},
       {"a short BM as the palette: no longer silent", Program::Gfxpack,
        [](const testkit::TempDir& dir) { testkit::writeFile(dir / "short.bm", Row(288, 0x20)); },
-       " pic.bmp out.bm short.bm", "Error: Read fault file: SHORT.BM\n"},
+       " pic.bmp out.bm short.bm", "Error: Read fault file: short.bm\n"},
       // The artist's master kept from the indexed dump.
       {"a dump over a true-colour picture", Program::Gfxdump,
        [](const testkit::TempDir& dir) {
@@ -181,24 +181,24 @@ TEST(NothingSilent, EveryCaseIsAnErrorAndKeepsEveryFile) {
          fs::remove(dir / "wall.bmp");
          fs::copy_file(dir / "pic.bmp", dir / "wall.bmp");
        },
-       " swap.gob", "Error: Not replacing the picture WALL.BMP\n"},
+       " swap.gob", "Error: Not replacing the picture wall.bmp\n"},
       {"a FIFO as the output", Program::Gfxpack,
        [](const testkit::TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "nd.bm").c_str(), 0644), 0); },
-       " pic.bmp nd.bm", "Error: Not a regular file: ND.BM\n"},
+       " pic.bmp nd.bm", "Error: Not a regular file: nd.bm\n"},
       {"a read-only output", Program::Gfxpack,
        [](const testkit::TempDir& dir) {
          testkit::writeFile(dir / "ro.bm", {'o', 'l', 'd'});
          fs::permissions(dir / "ro.bm",
                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
-       " pic.bmp ro.bm", "Error: Not replacing the read-only file RO.BM\n"},
+       " pic.bmp ro.bm", "Error: Not replacing the read-only file ro.bm\n"},
       // Failures that looked like success.
       {"an LFD directory of 2 GiB", Program::Gfxdump,
        [](const testkit::TempDir& dir) {
          testkit::writeFile(dir / "neg.lfd",
                             Bytes().str("RMAP").str("resource").u32(0xF8000000u).zeros(16).v);
        },
-       " /m neg.lfd", "Error: Damaged LFD file: NEG.LFD\n"},
+       " /m neg.lfd", "Error: Damaged LFD file: neg.lfd\n"},
       {"an LFD member past its end", Program::Gfxdump,
        [](const testkit::TempDir& dir) {
          testkit::writeFile(dir / "cut.lfd", Bytes()
@@ -214,19 +214,19 @@ TEST(NothingSilent, EveryCaseIsAnErrorAndKeepsEveryFile) {
                                                  .zeros(4)
                                                  .v);
        },
-       " /m cut.lfd", "Error: Damaged LFD file: CUT.LFD\n"},
+       " /m cut.lfd", "Error: Damaged LFD file: cut.lfd\n"},
       {"a BMP 65540 wide", Program::Gfxpack,
        [](const testkit::TempDir& dir) { testkit::writeFile(dir / "wide.bmp", bmpWith(40, 65540, 2, 4)); },
-       " wide.bmp", "Error: Picture larger than 65535 x 65535 pixels file: WIDE.BMP\n"},
+       " wide.bmp", "Error: Picture larger than 65535 x 65535 pixels file: wide.bmp\n"},
       {"a BMP 65537 high", Program::Gfxpack,
        [](const testkit::TempDir& dir) { testkit::writeFile(dir / "high.bmp", bmpWith(40, 3, 65537, 4)); },
-       " high.bmp", "Error: Picture larger than 65535 x 65535 pixels file: HIGH.BMP\n"},
+       " high.bmp", "Error: Picture larger than 65535 x 65535 pixels file: high.bmp\n"},
       {"a BMP of width INT32_MIN", Program::Gfxpack,
        [](const testkit::TempDir& dir) { testkit::writeFile(dir / "min.bmp", bmpWith(40, INT32_MIN, 2, 4)); },
-       " min.bmp", "Error: Picture larger than 65535 x 65535 pixels file: MIN.BMP\n"},
+       " min.bmp", "Error: Picture larger than 65535 x 65535 pixels file: min.bmp\n"},
       {"a BMP header of 66 bytes", Program::Gfxpack,
        [](const testkit::TempDir& dir) { testkit::writeFile(dir / "head.bmp", bmpWith(66, 2, 2, 8)); },
-       " head.bmp", "Error: Damaged BMP file: HEAD.BMP\n"},
+       " head.bmp", "Error: Damaged BMP file: head.bmp\n"},
       {"a PCX without pixel data", Program::Gfxpack,
        [](const testkit::TempDir& dir) {
          Bytes b;
@@ -234,15 +234,15 @@ TEST(NothingSilent, EveryCaseIsAnErrorAndKeepsEveryFile) {
          b.u8(12).zeros(768);
          testkit::writeFile(dir / "empty.pcx", b.v);
        },
-       " empty.pcx", "Error: Read fault file: EMPTY.PCX\n"},
+       " empty.pcx", "Error: Read fault file: empty.pcx\n"},
       {"a DELT whose right edge is left of its left one", Program::Gfxdump,
        [](const testkit::TempDir& dir) {
          testkit::writeFile(dir / "back.dlt", Bytes().u16(5).u16(0).u16(2).u16(0).u16(0).v);
        },
-       " /m back.dlt", "Error: Invalid picture - out of bounds file: BACK.DLT\n"},
+       " /m back.dlt", "Error: Invalid picture - out of bounds file: back.dlt\n"},
       {"an ANIM count of 0x8000", Program::Gfxdump,
        [](const testkit::TempDir& dir) { testkit::writeFile(dir / "neg.anm", Bytes().u16(0x8000).v); },
-       " /m neg.anm", "Error: Damaged ANIM file: NEG.ANM\n"},
+       " /m neg.anm", "Error: Damaged ANIM file: neg.anm\n"},
       {"a PNG whose IDAT checksum is wrong", Program::Gfxpack,
        [](const testkit::TempDir& dir) {
          gfxkit::VectorSink sink;
@@ -252,7 +252,7 @@ TEST(NothingSilent, EveryCaseIsAnErrorAndKeepsEveryFile) {
          png[png.size() - 13] ^= 0xFF;
          testkit::writeFile(dir / "bad.png", png);
        },
-       " bad.png", "Error: Damaged PNG file: BAD.PNG\n", true},
+       " bad.png", "Error: Damaged PNG file: bad.png\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,8 +17,8 @@ let pending = Promise.resolve();
 const page = { stats, ready: null, idle: () => pending, groups, palettes, colormaps };
 window.gfxkitPage = page;
 
-// The programs name files in upper case.
-const programName = (name) => name.toUpperCase();
+// The programs name files as they are named on disk (their DOS console in upper case).
+const programName = (name) => name;
 // Names as a stored path may carry them: the part after the last separator.
 const leafName = (name) => name.split(/[\\/]/).pop();
 

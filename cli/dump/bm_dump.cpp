@@ -32,7 +32,7 @@ FlowEnd unpackSingleBm(DumperContext& ctx, DataFile& input, const uint8_t* heade
   DataFile output;
   if (ctx.convertPictures) {
     if (createPictureOutput(ctx, input, output, ctx.outputName) != kOk) return FlowEnd::Failed;
-    pictureName = fileNameOf(output);
+    pictureName = output.name();
   }
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", true);

@@ -78,13 +78,13 @@ bool wouldOverwriteOpenFile(const DumperContext& ctx, const DataFile& input, std
 bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output, const std::string& outName,
                      uint64_t offset, uint64_t size, std::string_view fault) {
   if (!ctx.convertPictures) {
-    ctx.console.text(outName + " " + std::to_string(size) + " bytes");
+    ctx.console.text(shownName(ctx, outName) + " " + std::to_string(size) + " bytes");
     return true;
   }
   // A member named like the archive or the makefile (a TEXT member "brief" of BRIEF.LFD with
   // /m) would truncate a file that is still being read or written.
   if (wouldOverwriteOpenFile(ctx, input, composeName(ctx.dirs.outDir, outName, ""))) {
-    ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
+    ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + shownName(ctx, outName));
     return false;
   }
   // A member is kept from files of other kinds as every output is, by what it holds.
@@ -92,7 +92,7 @@ bool startMemberFile(DumperContext& ctx, DataFile& input, DataFile& output, cons
   const size_t got = input.read(offset, {head, size_t(std::min<uint64_t>(size, sizeof head))});
   const FileKind kind = kindOfContent({head, got}, extensionOf(outName));
   if (createOutputOfKind(ctx, output, outName, "", kind) != kOk) return false;
-  ctx.console.text(std::string(msg::kWriting) + outName);
+  ctx.console.text(std::string(msg::kWriting) + shownName(ctx, outName, output.nativePath()));
   if (copyRange(input, offset, size, output) < size) {
     // The archive ended inside this member: no half member is left behind.
     ctx.console.endLine();
@@ -107,12 +107,12 @@ Status createPictureOutput(DumperContext& ctx, const DataFile& input, DataFile& 
                            std::string_view name) {
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.outputExt);
   if (wouldOverwriteOpenFile(ctx, input, composed)) {
-    ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + composed.substr(0, msg::kMaxName));
+    ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + shownName(ctx, composed));
     return kFail;
   }
   if (replacesTrueColour(ctx, composed)) {
     ctx.console.text(Severity::Error, "Error: Not replacing the true-colour picture " +
-                                          composed.substr(0, msg::kMaxName) + "; name another output");
+                                          shownName(ctx, composed) + "; name another output");
     return kFail;
   }
   return createOutput(ctx, output, name, ctx.outputExt);
@@ -124,7 +124,7 @@ Status saveFlowPicture(DumperContext& ctx, const DataFile& input, const Picture&
   if (!ctx.convertPictures) return kOk;
   DataFile output;
   if (createPictureOutput(ctx, input, output, ctx.outputName) != kOk) return kFail;
-  pictureName = fileNameOf(output);
+  pictureName = output.name();
   return saveOpenedPicture(ctx, output, picture);
 }
 

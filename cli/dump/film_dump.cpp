@@ -13,7 +13,7 @@ FlowEnd unpackFilm(DumperContext& ctx, DataFile& input) {
   ctx.console.line("Processing " + fileNameOf(input));
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, "", false);
-    writeMakefileLine(ctx, "FILM " + shortNameOf(fileNameOf(input)));
+    writeMakefileLine(ctx, "FILM " + shortNameOf(input.name()));
   }
   FilmRead film;
   const CodecResult result = decodeFilm(input, film);

@@ -57,7 +57,7 @@ FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
         dot == std::string::npos ? std::string() : "." + plainText(member.name.substr(dot + 1));
     std::string fileName, outName;
     if (!names.next(plainMemberName(stem), ext, fileName, outName)) {
-      ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
+      ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + shownName(ctx, outName));
       return FlowEnd::Failed;
     }
     DataFile output;

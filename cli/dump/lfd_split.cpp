@@ -59,7 +59,7 @@ FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
     const std::string base = plainMemberName(member.name);
     std::string fileName, outName;
     if (!names.next(base, ext, fileName, outName)) {
-      ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + outName);
+      ctx.console.text(Severity::Error, std::string(msg::kErrorCreating) + shownName(ctx, outName));
       return FlowEnd::Failed;
     }
 

@@ -97,6 +97,7 @@ Status runSimpleBlock(PackerContext& ctx, Block& block) {
   if (createBlockOutput(ctx, block, block.args.files[1], ".bm") != kOk) return failLine(ctx);
   BmWriteFlags flags;
   Picture picture;
+  ctx.blockLines.expected = 1;
   if (readBmPictureLine(ctx, block.makefile, picture, flags, true) != kOk) return kFail;
   // Like every failing step of the block, a write fault is followed by the line reference.
   if (writeBmFile(ctx, block.output, picture, flags) != kOk) return failLine(ctx);
@@ -129,6 +130,7 @@ Status runAnimatedBlock(PackerContext& ctx, Block& block) {
 
   if (frames <= 0)
     reportFileWarning(ctx, "No frames: the game uses frame 0 of an empty list", fileNameOf(out));
+  ctx.blockLines.expected = frames > 0 ? size_t(frames) : 0;
   MultipleBmWriter writer(out, frames, uint8_t(rate));
   // A write fault is reported at once and ends the block: the file is lost anyway.
   if (checkWrite(ctx, out) != kOk) return kFail;

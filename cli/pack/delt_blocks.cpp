@@ -19,7 +19,7 @@ namespace {
 [[nodiscard]] Status readDeltPictureLine(PackerContext& ctx, ScriptReader& makefile, bool adding,
                                          DataFile& input, Picture& picture) {
   std::string line;
-  readScriptLine(ctx, makefile, line, true);
+  if (!readMemberLine(ctx, makefile, line, true)) return kFail;
   ArgList pictureLine;
   splitArgs(ctx, line, pictureLine);
   const PaletteConversionSettings settings = lfdConversion(ctx.conversion, pictureLine.has('S'));
@@ -27,7 +27,7 @@ namespace {
     if (openInput(ctx, input, pictureLine.file(1), pictureFormat(PictureType::Bmp).extension) != kOk)
       return kFail;
     ctx.console.text("Adding " + fileNameOf(input));
-    if (readPicture(ctx, input, picture, pictureFormatFor(fileNameOf(input), ctx.inputFormat)) != kOk)
+    if (readPicture(ctx, input, picture, pictureFormatFor(input.name(), ctx.inputFormat)) != kOk)
       return kFail;
     (void)input.close();
     ctx.console.endLine();
@@ -80,6 +80,7 @@ Status runDeltBlock(PackerContext& ctx, Block& block) {
   if (createBlockOutput(ctx, block, block.args.file(2), ".dlt") != kOk) return failLine(ctx);
   Picture picture;
   DataFile input;
+  ctx.blockLines.expected = 1;
   if (readDeltPictureLine(ctx, block.makefile, false, input, picture) != kOk) return failLine(ctx);
   ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
   if (writeDelt(ctx, block.output, picture, input, ctx.conversion.backgroundIndex) != kOk)
@@ -104,6 +105,7 @@ Status runAnimBlock(PackerContext& ctx, Block& block) {
   // Each member: the DELT after its size field.
   Picture picture;
   DataFile input;
+  ctx.blockLines.expected = size_t(count);
   for (int i = 0; i < count; ++i) {
     if (readDeltPictureLine(ctx, block.makefile, true, input, picture) != kOk) return failLine(ctx);
     if (writeDelt(ctx, block.output, picture, input, ctx.conversion.backgroundIndex, true) != kOk)

@@ -19,9 +19,11 @@ Status runFilmBlock(PackerContext& ctx, Block& block) {
   FilmScriptCompiler compiler(ctx.randomSeed);
   std::string line;
   while (compiler.step() == FilmScriptCompiler::Step::More) {
-    readScriptLine(ctx, block.makefile, line, false);
+    readBlockLine(ctx, block.makefile, line, false);
     (void)compiler.addLine(line);
   }
+  // A script that ended at its empty line has ended its block too.
+  ctx.blockLines.ended = !ctx.dos() && compiler.step() == FilmScriptCompiler::Step::Done && isBlankLine(line);
   if (compiler.step() == FilmScriptCompiler::Step::Failed) {
     reportSyntax(ctx, compiler.error().message);
     return kFail;

@@ -83,6 +83,7 @@ Status runFrameBlock(PackerContext& ctx, Block& block) {
 
   PictureLine line;
   Picture picture;
+  ctx.blockLines.expected = 1;
   if (readPictureLine(ctx, block.makefile, line, picture) != kOk) return failLine(ctx);
   params.compressed = line.args.has('U') ? 0 : 1;
   // "/C=#": the coded cell's compressed field as it is to be stored.

@@ -1,4 +1,5 @@
 // The GOB block: builds an archive from member files, copied byte for byte, in the game's layout.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ namespace gfxkit {
 namespace {
 
 // The words of a member line, comment cut but case kept: the second word is the member's name
-// as it is to be stored. Switch words ("/x") are left out, as on an LFD member line.
-std::vector<std::string> memberWords(std::string line) {
+// as it is to be stored. Switch words ("/x") are left out, as on an LFD member line. With
+// slashPaths (the default console), a '/' inside the file's word separates its folders.
+std::vector<std::string> memberWords(std::string line, bool slashPaths) {
   if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
   std::vector<std::string> words;
   size_t i = 0;
@@ -25,14 +27,16 @@ std::vector<std::string> memberWords(std::string line) {
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     if (i > start && line[start] != '/') words.push_back(line.substr(start, i - start));
   }
+  if (slashPaths && !words.empty()) std::replace(words[0].begin(), words[0].end(), '/', '\\');
   return words;
 }
 
 // Reads the next member line and copies the member's bytes.
 Status addMember(PackerContext& ctx, ScriptReader& makefile, GobWriter& writer, DataFile& output) {
   std::string line;
-  readScriptLine(ctx, makefile, line, false);
-  const std::vector<std::string> words = memberWords(line);
+  if (!readMemberLine(ctx, makefile, line, false)) return failLine(ctx);
+  const std::vector<std::string> words = memberWords(line, !ctx.dos());
+  if (!ctx.dos() && !words.empty()) ctx.lineNames.assign(1, words[0]);
   std::string memberFile = words.empty() ? std::string() : upperCase(words[0]).substr(0, ArgList::kMaxWord);
   // Without a name of its own the member is stored under its file's name part, upper-cased.
   std::string name = memberFile.substr(directoryOf(memberFile).size());
@@ -71,6 +75,7 @@ Status runGobBlock(PackerContext& ctx, Block& block) {
   }
   if (createBlockOutput(ctx, block, block.args.file(2), ".gob") != kOk) return failLine(ctx);
   ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
+  ctx.blockLines.expected = size_t(parsed.value);
   GobWriter writer(block.output);
   for (int32_t i = 0; i < parsed.value; ++i)
     if (addMember(ctx, block.makefile, writer, block.output) != kOk) return kFail;

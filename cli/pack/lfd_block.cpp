@@ -20,7 +20,7 @@ std::string typeForExtension(std::string_view ext) {
 // Reads the next member line, copies the member after its entry.
 Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer, DataFile& output) {
   std::string line;
-  readScriptLine(ctx, makefile, line, true);
+  if (!readMemberLine(ctx, makefile, line, true)) return failLine(ctx);
   ArgList member;
   splitArgs(ctx, line, member);
   const std::string& memberFile = member.file(1);
@@ -67,6 +67,7 @@ Status runLfdBlock(PackerContext& ctx, Block& block) {
   if (createBlockOutput(ctx, block, block.args.file(2), ".lfd") != kOk) return failLine(ctx);
   ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
 
+  ctx.blockLines.expected = count > 0 ? size_t(count) : 0;
   LfdWriter writer(block.output, count);
   for (int i = 0; i < count; ++i)
     if (addMember(ctx, block.makefile, writer, block.output) != kOk) return kFail;

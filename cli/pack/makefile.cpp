@@ -26,7 +26,21 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const s
   // Each block is a job: what it read (beyond the makefile) it may not replace itself.
   const size_t runInputs = ctx.jobInputs.size();
   Block block(makefile, args, line);
-  const Status status = handler(ctx, block);
+  ctx.blockLines = {};
+  Status status = handler(ctx, block);
+  if (ctx.blockLines.readAgain) {
+    makefile.unread();
+    --ctx.lineNumber;
+  }
+  // In the default console a block ends in one way only: its member lines, then its empty line.
+  // The DOS console's ends at its empty line, whatever stands before it.
+  if (!ctx.dos() && !ctx.blockLines.ended) {
+    if (status != kOk)
+      skipBlock(ctx, makefile);
+    else if (!expectBlockEnd(ctx, makefile, ctx.blockLines.read))
+      status = kFail;
+    ctx.blockLines.ended = true;
+  }
   if (block.outputCreated) {
     if (status == kOk)
       (void)closeOutput(ctx, block.output);
@@ -34,18 +48,14 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const s
       deleteOutput(ctx, block.output);
   }
   ctx.jobInputs.resize(runInputs);
-  skipBlock(ctx, makefile);
+  if (!ctx.blockLines.ended) skipBlock(ctx, makefile);
 }
 
 }  // namespace
 
 void runPackerMakefile(PackerContext& ctx, std::string_view name) {
   ScriptReader makefile;
-  if (!makefile.open(ctx, name)) {
-    ctx.console.error("Can't open makefile " + std::string(name));
-    return;
-  }
-  if (notAMakefile(ctx, makefile, name)) return;
+  if (!openMakefile(ctx, makefile, name)) return;
   std::string line;
   ArgList& args = ctx.command;
   while (!makefile.atEnd()) {
@@ -69,8 +79,16 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     } else if (keyword == "WAX") {
       reportSyntax(ctx, "For making WAX files, use SPRPACK");
       skipBlock(ctx, makefile);
-    } else {
+    } else if (ctx.dos()) {
       ctx.console.error("Unrecongnized keyword: " + keyword);
+    } else {
+      // One line for the statement; the lines of its block go with it.
+      ctx.console.text(Severity::Error,
+                       "Unrecongnized keyword: " + keyword +
+                           " (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, SET "
+                           "or MESSAGE expected)");
+      reportLine(ctx);
+      skipBlock(ctx, makefile);
     }
   }
 }

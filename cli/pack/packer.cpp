@@ -26,7 +26,7 @@ Status finishBlockOutput(PackerContext& ctx, Block& block) {
 
 Status readInputPicture(PackerContext& ctx, std::string_view name, DataFile& input, Picture& picture) {
   if (openInput(ctx, input, name, pictureFormat(PictureType::Bmp).extension) != kOk) return kFail;
-  return readPicture(ctx, input, picture, pictureFormatFor(fileNameOf(input), ctx.inputFormat));
+  return readPicture(ctx, input, picture, pictureFormatFor(input.name(), ctx.inputFormat));
 }
 
 Status convertToPalette(PackerContext& ctx, Picture& picture, const DataFile& input, std::string_view name,
@@ -43,8 +43,29 @@ Status convertToPalette(PackerContext& ctx, Picture& picture, const DataFile& in
   return kOk;
 }
 
+bool readMemberLine(PackerContext& ctx, ScriptReader& makefile, std::string& line, bool normalise) {
+  PackerContext::BlockLines& lines = ctx.blockLines;
+  if (ctx.dos()) {
+    readScriptLine(ctx, makefile, line, normalise);
+    return true;
+  }
+  readBlockLine(ctx, makefile, line, false);
+  const bool statement = isStatementLine(line);
+  if (isBlankLine(line) || statement) {
+    ctx.console.text(Severity::Error, "Error: Block ended after " + std::to_string(lines.read) + " of its " +
+                                          std::to_string(lines.expected) +
+                                          (lines.expected == 1 ? " line" : " lines"));
+    lines.ended = true;
+    lines.readAgain = statement;  // the frame steps back to it once the error names its line
+    return false;
+  }
+  ++lines.read;
+  if (normalise) stripCommentAndUpcase(line);
+  return true;
+}
+
 Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, PictureLine& line, Picture& picture) {
-  readScriptLine(ctx, makefile, line.text, true);
+  if (!readMemberLine(ctx, makefile, line.text, true)) return kFail;
   splitArgs(ctx, line.text, line.args);
   PaletteConversionSettings settings = ctx.conversion;
   settings.allowLight = line.args.has('L');

@@ -28,6 +28,13 @@ struct PackerContext : ToolContext {
   const PictureFormat* inputFormat = nullptr;
 
   uint32_t randomSeed = 0;  // FILM random words; never reseeded
+  // The makefile block under way: the member lines its statement gives and those read so far,
+  // and whether its end (its empty line, or the next statement's) has been read already.
+  struct BlockLines {
+    size_t expected = 0, read = 0;
+    bool ended = false;
+    bool readAgain = false;  // the line read last is the next statement's
+  } blockLines;
 };
 
 // Runs the program on one command tail (" /t bars.bmp bars.bm").
@@ -71,6 +78,13 @@ struct PictureLine {
   ArgList args;
   std::string text;
 };
+// Reads the next member line of a block. In the default console comment lines are passed over,
+// and a block that ends before its count of member lines (its empty line, the end of the file,
+// the next statement's line, which is read again) says so, leaving its line open for the line
+// number; false then.
+[[nodiscard]] bool readMemberLine(PackerContext& ctx, ScriptReader& makefile, std::string& line,
+                                  bool normalise);
+
 // Reads the next picture line of a BM or FRAME block into line and its picture into picture:
 // converted with the line's L and S switches (transparent colour not excluded) to the line's
 // .PAL palette when it names one.

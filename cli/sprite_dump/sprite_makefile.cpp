@@ -114,7 +114,7 @@ Status writeSpriteMakefile(SpriteDumperContext& ctx, WaxInput& wax, const std::s
   }
   DataFile file;
   if (landsOnWax(ctx, wax, name) || !createExact(ctx, file, name)) {
-    ctx.console.error(std::string(msg::kErrorCreating) + name);
+    ctx.console.error(std::string(msg::kErrorCreating) + shownName(ctx, name));
     return kFail;
   }
   for (const std::string& text : lines) writeTextLine(file, text);

@@ -31,11 +31,11 @@ bool createCellPicture(SpriteDumperContext& ctx, const WaxInput& wax, DataFile& 
                        const std::string& name) {
   const std::string composed = composeName(ctx.dirs.outDir, name, ctx.pictureExt);
   if (landsOnWax(ctx, wax, composed)) {
-    ctx.console.error(std::string(msg::kErrorCreating) + name.substr(0, msg::kMaxName));
+    ctx.console.error(std::string(msg::kErrorCreating) + shownName(ctx, name));
     return false;
   }
   if (replacesTrueColour(ctx, composed)) {
-    ctx.console.error("Error: Not replacing the true-colour picture " + composed.substr(0, msg::kMaxName) +
+    ctx.console.error("Error: Not replacing the true-colour picture " + shownName(ctx, composed) +
                       "; name another output");
     return false;
   }

@@ -61,7 +61,7 @@ def test_errors_carry_the_programs_messages(programs: Programs, name, data, erro
     assert str(raised.value) == message and isinstance(raised.value, gfxkit.Error)
     args = [name, "out"] if name.endswith(".gob") else [name]
     _, out, err = programs.run(program, *args)
-    assert f"Error: {message} file: {name.upper()}" in out + err
+    assert f"Error: {message} file: {name}" in out + err
 
 
 def test_what_came_before_a_fault_is_kept() -> None:

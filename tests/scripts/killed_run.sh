@@ -48,7 +48,7 @@ cp earlier.bm out.bm
 (ulimit -f 1024 && exec "$build/gfxpack" --posix big.bmp out.bm >xfsz.out 2>xfsz.err)
 status=$?
 [ "$status" = 1 ] || fail "past the size limit the run ended with status $status ($(cat xfsz.err))"
-grep -q "^Error: Write fault file: OUT.BM$" xfsz.err || fail "no write fault said: $(cat xfsz.err)"
+grep -q "^Error: Write fault file: out.bm$" xfsz.err || fail "no write fault said: $(cat xfsz.err)"
 cmp -s out.bm earlier.bm || fail "past the size limit the earlier OUT.BM was not kept"
 leftover=$(find . -name '.out.bm.*' | head -n1)
 [ -z "$leftover" ] || fail "past the size limit the temporary file $leftover is left"

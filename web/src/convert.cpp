@@ -26,7 +26,8 @@ struct Console {
 ConvertResult convertPicture(Picture& picture, const ConvertRequest& request) {
   ConvertResult result;
   Console console{result};
-  const std::string input = upperCase(request.inputName), output = upperCase(request.outputName);
+  const std::string& input = request.inputName;
+  const std::string& output = request.outputName;
   // The settings of gfxpack's command line: a BM or FME takes /s and /l; a DELT the LFD rules
   // (light colours allowed, /s keeps opaque pixels off the transparent colour).
   PaletteConversionSettings settings;

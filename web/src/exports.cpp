@@ -199,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE const char* gk_convert(const uint8_t* bytes, size_t size, i
   if (form == 0) {
     // The reader's warnings (a bad PCX line) and errors, as gfxpack prints them while reading.
     Decoded<Picture> decoded = decodePicture({bytes, size}, web::pageLimits());
-    web::reportLines(decoded.result, upperCase(inputName), result.lines);
+    web::reportLines(decoded.result, inputName, result.lines);
     ok = decoded.ok();
     picture = std::move(decoded.value);
   } else {
@@ -210,8 +210,7 @@ EMSCRIPTEN_KEEPALIVE const char* gk_convert(const uint8_t* bytes, size_t size, i
       sized = form == 2 ? sizeTrueColourPicture(picture, uint16_t(width), uint16_t(height), web::pageLimits())
                         : sizePicture(picture, uint16_t(width), uint16_t(height), web::pageLimits());
     if (!sized.ok()) {
-      result.lines.push_back(
-          {web::Severity::Error, "Error: " + errorMessage(sized) + " file: " + upperCase(inputName)});
+      result.lines.push_back({web::Severity::Error, "Error: " + errorMessage(sized) + " file: " + inputName});
       ok = false;
     } else {
       const size_t rowBytes = size_t(width) * (form == 2 ? 4 : 1);

@@ -174,7 +174,7 @@ describe('the gallery', () => {
     const [card] = await cardsOf(page, 0);
     // The pictures of one file in the page may take 768 MiB (the module has 2 GiB at most), as
     // the programs' may take the memory the system has.
-    assert.deepEqual(card.messages, ['Error: Low memory: 4194176 Kb needed file: HUGE.DLT']);
+    assert.deepEqual(card.messages, ['Error: Low memory: 4194176 Kb needed file: huge.dlt']);
     const opened = await page.evaluate(() => window.gfxkitPage.stats.opens.at(-1).ms);
     assert.ok(opened < 1000, `${opened} ms`);
   });
@@ -188,7 +188,7 @@ test('a DELT that stores pixels of its background colour shows gfxdump\'s warnin
   mkdirSync(dump);
   copyFileSync(join(work, 'stored0.dlt'), join(dump, 'stored0.dlt'));
   const warning = programWarnings('gfxdump', ['stored0.dlt'], dump);
-  assert.match(warning, /^Warning: Stored pixels of colour 0 are lost on packing; dump and pack with \/0=1 file: STORED0.DLT$/);
+  assert.match(warning, /^Warning: Stored pixels of colour 0 are lost on packing; dump and pack with \/0=1 file: stored0.dlt$/);
   assert.deepEqual(card.messages, [warning]);
 });
 
@@ -331,7 +331,7 @@ describe('converting', () => {
       program('gfxpack', [...c.switches, c.picture, `gfxpack-${made.name}`, ...(c.keep ? [] : ['game.pal'])], work);
       assert.deepEqual(made.bytes, readFileSync(wanted));
       const lines = await page.$$eval('#convert-messages div', (ds) => ds.map((d) => d.textContent));
-      assert.equal(lines.at(-1), `Writing ${made.name.toUpperCase()}${c.writing}`);
+            assert.equal(lines.at(-1), `Writing ${made.name}${c.writing}`);
       if (!c.keep) assert.equal(lines[0], 'Converting palette...');
     });
   }

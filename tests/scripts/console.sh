@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The programs as scripts see them: with --posix (or GFXKIT_POSIX=1) lines end in LF, errors go
-# to standard error and the exit status tells success (0), an error (1) and a usage error (2);
-# without it the console and the exit status are as on DOS. Also --help and --version.
-# Usage: posix_console.sh BUILD_DIR SOURCE_DIR. Exit 77 when python3 is missing.
+# The programs as scripts see them: lines end in LF, errors go to standard error, the exit status
+# tells success (0), an error (1) and a usage error (2), and names are shown as they were typed or
+# are on disk. --posix and GFXKIT_POSIX=1 ask for the same; --dos or GFXKIT_DOS=1 give the console
+# and the exit status of DOS. Also --help and --version.
+# Usage: console.sh BUILD_DIR SOURCE_DIR. Exit 77 when python3 is missing.
 set -u
 build=$(cd "$1" && pwd)
 command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
@@ -35,24 +36,40 @@ expect() {  # expect STATUS OUT ERR: the last run's exit status and streams
   [ "$(cat err.txt)" = "$3" ] || fail "standard error $(cat -A err.txt), wanted $3"
 }
 
-run gfxpack --posix pic.bmp pic.bm
-expect 0 "Writing PIC.BM: Simple" ""
-run gfxpack --posix nosuch.bmp x.bm
-expect 1 "" "Error opening file NOSUCH.BMP"
-GFXKIT_POSIX=1 run gfxdump nosuch.bm
-expect 1 "" "Error opening file NOSUCH.BM"
-run gfxpack --posix --colour pic.bmp
-expect 2 "" "Error: Unknown option --colour"
-run gfxpack --posix pic.bmp a.bm b.pal c.bmp
-expect 2 "" "Error: Too many file names: C.BMP (a wildcard, or a name with blanks that is not in quotes, gives more names than meant)"
-[ -e a.bm ] && fail "a too long command line wrote a file"
-run gfxdump --posix pic.bm again.bmp
-expect 0 "Saving AGAIN.BMP" ""
-grep -q $'\r' out.txt && fail "a CR in the POSIX output"
-
-# With no switch and no variable, the same console.
+run gfxpack pic.bmp pic.bm
+expect 0 "Writing pic.bm: Simple" ""
 run gfxpack nosuch.bmp x.bm
-expect 1 "" "Error opening file NOSUCH.BMP"
+expect 1 "" "Error opening file nosuch.bmp"
+run gfxpack --posix Nosuch.BMP x.bm
+expect 1 "" "Error opening file Nosuch.BMP"
+GFXKIT_POSIX=1 run gfxdump nosuch.bm
+expect 1 "" "Error opening file nosuch.bm"
+run gfxpack --colour pic.bmp
+expect 2 "" "Error: Unknown option --colour"
+run gfxpack pic.bmp a.bm b.pal c.bmp
+expect 2 "" "Error: Too many file names: c.bmp (a wildcard, or a name with blanks that is not in quotes, gives more names than meant)"
+[ -e a.bm ] && fail "a too long command line wrote a file"
+run gfxdump pic.bm again.bmp
+expect 0 "Saving again.bmp" ""
+grep -q $'\r' out.txt && fail "a CR in the output"
+# Names as they are on disk, with their folders.
+mkdir -p Art out adir shot.bmp
+cp pic.bmp Art/Brick.bmp
+run gfxpack art/brick.bmp out/brick.bm
+expect 0 "Writing out/brick.bm: Simple" ""
+run gfxpack art/missing out/missing.bm
+expect 1 "" "Error opening file Art/missing.bmp"
+# A folder where a file is expected, a folder that is not there.
+run gfxpack adir out/adir.bm
+expect 1 "" "adir is a folder"
+run gfxpack ADIR out/adir.bm
+expect 1 "" "adir is a folder"
+run gfxdump out/brick.bm shot
+expect 1 "" "shot.bmp is a folder"
+run gfxpack pic.bmp nodir/pic.bm
+expect 1 "" "Folder nodir does not exist"
+run gfxdump pic.bm nodir/deeper/pic
+expect 1 "" "Folder nodir/deeper does not exist"
 # With --dos or GFXKIT_DOS=1: one stream, CR LF, a message line left open, exit status 0. A switch
 # wins over the variables; GFXKIT_POSIX=1 wins over GFXKIT_DOS=1.
 for form in "--dos" "GFXKIT_DOS=1" "GFXKIT_POSIX=1 --dos"; do
@@ -66,9 +83,11 @@ for form in "--dos" "GFXKIT_DOS=1" "GFXKIT_POSIX=1 --dos"; do
   [ -s err.txt ] && fail "the DOS form ($form) wrote to standard error"
 done
 GFXKIT_DOS=1 GFXKIT_POSIX=1 run gfxpack nosuch.bmp x.bm
-expect 1 "" "Error opening file NOSUCH.BMP"
+expect 1 "" "Error opening file nosuch.bmp"
 GFXKIT_DOS=1 run gfxpack --posix nosuch.bmp x.bm
-expect 1 "" "Error opening file NOSUCH.BMP"
+expect 1 "" "Error opening file nosuch.bmp"
+GFXKIT_DOS=1 run gfxpack art/brick.bmp out/brick2.bm
+[ "$(tr -d '\r' <out.txt)" = "Writing OUT\BRICK2.BM: Simple" ] || fail "DOS names: $(cat -A out.txt)"
 GFXKIT_DOS=1 run gfxpack pic.bmp pic2.bm
 [ "$(od -An -c out.txt | tr -d ' \n')" = 'WritingPIC2.BM:Simple\r\n' ] || fail "DOS form line end: $(cat -A out.txt)"
 # An unknown switch is a usage error in the default console, and ignored in the DOS one.
@@ -82,7 +101,7 @@ GFXKIT_DOS=1 run gfxpack /q pic.bmp pic3.bm
 
 for program in gfxpack gfxdump sprpack sprdump; do
   upper=$(tr a-z A-Z <<<"$program")
-  run "$program" --posix --version
+  run "$program" --version
   expect 0 "$upper 1.0" ""
   run "$program" --help
   [ "$status" = 0 ] && grep -q "^$upper" out.txt || fail "$program --help: $(head -2 out.txt)"
@@ -95,7 +114,7 @@ cp pic.bmp b.bmp
 printf 'not a picture' >bad.bmp
 made=()
 for f in pic.bmp bad.bmp b.bmp; do
-  "$build/gfxpack" --posix "$f" >/dev/null 2>&1 || break
+  "$build/gfxpack" "$f" >/dev/null 2>&1 || break
   made+=("$f")
 done
 [ "${made[*]}" = "pic.bmp" ] || fail "the batch went on past the failure: ${made[*]}"
@@ -103,16 +122,16 @@ done
 # allows (its pictures are not), a makefile's keyword it does not know. Warnings go to standard
 # error and leave the status 0.
 printf 'ANIMATED spin.bm 2 5\r\npic\r\npic\r\n\r\n' >spin.txt
-run gfxpack --posix spin.txt
-expect 0 "Writing SPIN.BM: Animated, 2 frames, framerate=5" ""
-GFXKIT_MAX_PIXELS=20 run gfxdump --posix /c spin.bm
+run gfxpack spin.txt
+expect 0 "Writing spin.bm: Animated, 2 frames, framerate=5" ""
+GFXKIT_MAX_PIXELS=20 run gfxdump /c spin.bm
 expect 1 "" "Contact sheet too large: 10 x 3 pixels"
 [ -e spincs.bmp ] && fail "a refused contact sheet was saved"
 printf 'SIMPLE q.bm\r\npic\r\n\r\nANIMATE r.bm 2 5\r\n' >bad.txt
-run gfxpack --posix bad.txt
-expect 1 "Writing Q.BM: Simple" "Unrecongnized keyword: ANIMATE"
+run gfxpack bad.txt
+expect 1 "Writing q.bm: Simple" "Unrecongnized keyword: ANIMATE (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, SET or MESSAGE expected) line: 4"
 cp pic.bmp longer-name-here.bmp
-run gfxpack --posix longer-name-here.bmp
-expect 0 "Writing longer-n.bm: Simple" "Warning: name cut to 8 characters: LONGER-NAME-HERE.BMP gives LONGER-N"
+run gfxpack longer-name-here.bmp
+expect 0 "Writing longer-n.bm: Simple" "Warning: name cut to 8 characters: longer-name-here.bmp gives longer-n"
 
-echo "posix console: streams, line ends and exit statuses as scripts need them"
+echo "console: streams, line ends, exit statuses and names as scripts need them; the DOS console on request"
