@@ -36,7 +36,7 @@ template <class Context, class Run>
 int runMain(Context& ctx, int argc, char** argv, std::string_view program, Run run) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
-    const LongOptions options = takeLongOptions(args, dosFromEnvironment());
+  const LongOptions options = takeLongOptions(args, dosFromEnvironment());
   if (!options.dos) ctx.console.usePosix(std::cerr);
   ctx.maxPixels = maxPixelsFromEnvironment(ctx.maxPixels);
   if (!options.unknown.empty()) {

@@ -60,7 +60,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
     printPackerHelp(ctx, "");
     return;
   }
-    if (unknownSwitch(ctx, args, ctx.commandTail, "UFDBXPTCML0S")) return;
+  if (unknownSwitch(ctx, args, ctx.commandTail, "UFDBXPTCML0S")) return;
   if (tooManyFiles(ctx, args, 3)) return;
   rememberTypedNames(ctx, args);
   ArgumentRoles roles = resolvePaletteArgument(args);

@@ -77,7 +77,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
     printHelp(ctx);
     return;
   }
-    if (unknownSwitch(ctx, args, commandTail, "MSXP*VC")) return;
+  if (unknownSwitch(ctx, args, commandTail, "MSXP*VC")) return;
   if (tooManyFiles(ctx, args, 3)) return;
   rememberTypedNames(ctx, args);
   ctx.waxName = args.files[0];

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(LongOptions, AreTakenOutOfTheArguments) {
-    struct Case {
+  struct Case {
     std::vector<std::string> args;
     bool dosByDefault;
     std::vector<std::string> kept;

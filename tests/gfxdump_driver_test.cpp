@@ -253,7 +253,7 @@ TEST(GfxdumpDriver, Executable) {
   TempDir dir;
   const std::string exe = std::string(GFXKIT_BUILD_DIR) + "/gfxdump";
   ASSERT_TRUE(fs::exists(exe));
-    // The DOS console, whose bytes the test compares.
+  // The DOS console, whose bytes the test compares.
   const std::string cd = "cd '" + dir.path().string() + "' && GFXKIT_DOS=1 ";
   EXPECT_EQ(std::system((cd + "'" + exe + "' > help.out").c_str()), 0);
   EXPECT_EQ(testkit::lf(readText(dir / "help.out")), kHelpText);

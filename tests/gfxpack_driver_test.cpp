@@ -179,8 +179,9 @@ struct Executed {
 };
 
 Executed execute(const fs::path& cwd, const std::string& args) {
-    // The DOS console, whose bytes the test compares.
-  const std::string command = "cd '" + cwd.string() + "' && GFXKIT_DOS=1 '" GFXKIT_BUILD_DIR "/gfxpack' " + args;
+  // The DOS console, whose bytes the test compares.
+  const std::string command =
+      "cd '" + cwd.string() + "' && GFXKIT_DOS=1 '" GFXKIT_BUILD_DIR "/gfxpack' " + args;
   Executed r{{}, -1};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
