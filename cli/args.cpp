@@ -11,7 +11,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // In the default console a '/' inside a word ("art/brick.png") separates a path's folders, as
 // on the command line, unless a switch starts there (slashStartsSwitch).
-void slashesInWordsAreSeparators(const ToolContext& ctx, std::string& line, std::string& typed) {
+void slashesInWordsAreSeparators(const ToolContext& ctx, std::string& line, std::string* typed) {
   bool inWord = false, switchWord = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (isBlank(line[i])) {
@@ -22,19 +22,26 @@ void slashesInWordsAreSeparators(const ToolContext& ctx, std::string& line, std:
       inWord = true;
       switchWord = line[i] == '/' || (line[i] == '-' && ctx.dashIsSwitch);
     } else if (line[i] == '/' && !switchWord) {
-      if (slashStartsSwitch(line, i))
+      if (slashStartsSwitch(line, i)) {
         switchWord = true;
-      else
-        line[i] = typed[i] = '\\';
+      } else {
+        line[i] = '\\';
+        if (typed) (*typed)[i] = '\\';
+      }
     }
   }
 }
+
 // A file word as it was typed, its folders separated by '/' again.
 std::string typedWord(std::string word) {
   std::replace(word.begin(), word.end(), '\\', '/');
   return word;
 }
 }  // namespace
+
+void slashesAreSeparators(const ToolContext& ctx, std::string& line) {
+  slashesInWordsAreSeparators(ctx, line, nullptr);
+}
 
 bool slashStartsSwitch(std::string_view text, size_t at) {
   const auto alnum = [](char c) {
@@ -63,7 +70,7 @@ void splitArgs(ToolContext& ctx, std::string& line, ArgList& args) {
   std::string typed = line;
   stripCommentAndUpcase(line);
   typed.resize(line.size());  // upper-casing keeps every byte in its place
-  if (!ctx.dos()) slashesInWordsAreSeparators(ctx, line, typed);
+  if (!ctx.dos()) slashesInWordsAreSeparators(ctx, line, &typed);
   args = ArgList{};
   ctx.lineNames.clear();
   size_t column = 1;

@@ -33,6 +33,9 @@ std::string nextWord(std::string_view line, size_t start, size_t& next);
 // letter or digit follows it, then the word's end, '=' or another '/' ("name.bmp/t/c=1", as the
 // dumpers write picture lines). Else, in the default console, it separates folders.
 bool slashStartsSwitch(std::string_view text, size_t at);
+// Turns those '/' of a line into '\\', for a line whose words are taken without splitArgs (which
+// does it itself in the default console).
+void slashesAreSeparators(const ToolContext& ctx, std::string& line);
 
 // Normalises line in place (comment cut, upper-cased) and splits it.
 void splitArgs(ToolContext& ctx, std::string& line, ArgList& args);

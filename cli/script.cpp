@@ -103,8 +103,10 @@ bool expectBlockEnd(ToolContext& ctx, ScriptReader& file, size_t lines) {
       --ctx.lineNumber;
       return true;
     }
-    ctx.console.text(Severity::Error, "Error: Empty line expected after the block's " +
-                                          std::to_string(lines) + (lines == 1 ? " line" : " lines"));
+    const std::string block =
+        lines == kUncounted ? std::string("the block")
+                            : "the block's " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+    ctx.console.text(Severity::Error, "Error: Empty line expected after " + block);
     reportLine(ctx);
     skipBlock(ctx, file);
     return false;

@@ -58,7 +58,9 @@ void readBlockLine(ToolContext& ctx, ScriptReader& file, std::string& line, bool
 // After a block of `lines` member lines has read them all, in the default console: its end must
 // follow, an empty line or the end of the file (comment lines between). The next statement's
 // line without an empty line before it is an error (the statement runs next); any other line
-// is a member line beyond the count: an error, the rest of the block skipped, and false.
+// is a member line beyond the count: an error, the rest of the block skipped, and false. A block
+// of sections, not counted in lines, gives kUncounted.
+inline constexpr size_t kUncounted = SIZE_MAX;
 [[nodiscard]] bool expectBlockEnd(ToolContext& ctx, ScriptReader& file, size_t lines);
 void reportLine(ToolContext& ctx);
 void reportSyntax(ToolContext& ctx, std::string_view text);

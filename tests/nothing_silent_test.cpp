@@ -26,33 +26,11 @@ namespace fs = std::filesystem;
 using testkit::Bytes;
 using Row = std::vector<uint8_t>;
 
-enum class Program { Gfxpack, Gfxdump, Sprdump };
-
-struct PosixRun {
-  std::string out, err;
-  int status = 0;
-};
-
-template <class Context, class Run>
-PosixRun runPosix(const testkit::TempDir& dir, const std::string& tail, Run run) {
-  std::ostringstream out, err;
-  Context ctx(out, dir.path());
-  ctx.console.usePosix(err);
-  run(ctx, tail);
-  ctx.console.finish();
-  return {out.str(), err.str(), gfxkit::exitStatus(ctx)};
-}
+using testkit::Program;
+using PosixRun = testkit::ConsoleRun;
 
 PosixRun run(Program program, const testkit::TempDir& dir, const std::string& tail) {
-  switch (program) {
-    case Program::Gfxpack:
-      return runPosix<gfxkit::PackerContext>(dir, tail, gfxkit::runGfxpack);
-    case Program::Gfxdump:
-      return runPosix<gfxkit::DumperContext>(dir, tail, gfxkit::runGfxdump);
-    case Program::Sprdump:
-      return runPosix<gfxkit::SpriteDumperContext>(dir, tail, gfxkit::runSprdump);
-  }
-  return {};
+  return testkit::runDefault(program, dir, tail);
 }
 
 // Every file below the folder with its bytes (a FIFO or other special file by its kind).

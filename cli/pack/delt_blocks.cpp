@@ -19,7 +19,7 @@ namespace {
 [[nodiscard]] Status readDeltPictureLine(PackerContext& ctx, ScriptReader& makefile, bool adding,
                                          DataFile& input, Picture& picture) {
   std::string line;
-  if (!readMemberLine(ctx, makefile, line, true)) return kFail;
+  if (!readMemberLine(ctx, makefile, line, false)) return kFail;
   ArgList pictureLine;
   splitArgs(ctx, line, pictureLine);
   const PaletteConversionSettings settings = lfdConversion(ctx.conversion, pictureLine.has('S'));

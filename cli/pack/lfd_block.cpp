@@ -20,7 +20,7 @@ std::string typeForExtension(std::string_view ext) {
 // Reads the next member line, copies the member after its entry.
 Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer, DataFile& output) {
   std::string line;
-  if (!readMemberLine(ctx, makefile, line, true)) return failLine(ctx);
+  if (!readMemberLine(ctx, makefile, line, false)) return failLine(ctx);
   ArgList member;
   splitArgs(ctx, line, member);
   const std::string& memberFile = member.file(1);

@@ -59,7 +59,8 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
   std::string line;
   ArgList& args = ctx.command;
   while (!makefile.atEnd()) {
-    readScriptLine(ctx, makefile, line, true);
+    // Read as it stands: splitArgs normalises it, and keeps the words as typed besides.
+    readScriptLine(ctx, makefile, line, false);
     // Negative numbers on a statement line are arguments, not switches.
     ctx.dashIsSwitch = false;
     splitArgs(ctx, line, args);

@@ -65,7 +65,7 @@ bool readMemberLine(PackerContext& ctx, ScriptReader& makefile, std::string& lin
 }
 
 Status readPictureLine(PackerContext& ctx, ScriptReader& makefile, PictureLine& line, Picture& picture) {
-  if (!readMemberLine(ctx, makefile, line.text, true)) return kFail;
+  if (!readMemberLine(ctx, makefile, line.text, false)) return kFail;
   splitArgs(ctx, line.text, line.args);
   PaletteConversionSettings settings = ctx.conversion;
   settings.allowLight = line.args.has('L');

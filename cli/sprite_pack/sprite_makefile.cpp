@@ -152,7 +152,8 @@ constexpr Section kWaxesSection{"WAXES", false}, kSeqsSection{"SEQS", true}, kFr
 [[nodiscard]] Status readEntryLabel(SpritePackerContext& ctx, const Section& section, TagMap* map,
                                     size_t index, EntryWords& words) {
   std::string line;
-  readScriptLine(ctx, ctx.makefile, line, true);
+  readBlockLine(ctx, ctx.makefile, line, true);
+  if (!ctx.dos()) slashesAreSeparators(ctx, line);
   words = EntryWords(line);
   std::string label = words.next();
   if (label.empty() || label.back() != ':') {
@@ -441,7 +442,7 @@ PaletteConversionSettings cellConversion(int32_t pal) {
   WaxBlock& b = job.block;
   for (;;) {
     std::string line;
-    readScriptLine(ctx, ctx.makefile, line, true);
+    readBlockLine(ctx, ctx.makefile, line, false);
     ArgList args;
     splitArgs(ctx, line, args);
     const std::string& countText = args.files[1];
@@ -509,6 +510,13 @@ Status buildWax(SpritePackerContext& ctx, std::string_view outputName) {
     deleteOutput(ctx, job.output);
     return kFail;
   }
+  if (!ctx.dos()) {
+    ctx.blockEnded = true;
+    if (!expectBlockEnd(ctx, ctx.makefile, kUncounted)) {
+      deleteOutput(ctx, job.output);
+      return kFail;
+    }
+  }
   if (closeOutput(ctx, job.output) != kOk) return kFail;
   ctx.console.line("Done.");
   return kOk;
@@ -517,7 +525,7 @@ Status buildWax(SpritePackerContext& ctx, std::string_view outputName) {
 void runSpriteMakefile(SpritePackerContext& ctx) {
   while (!ctx.makefile.atEnd()) {
     std::string line;
-    readScriptLine(ctx, ctx.makefile, line, true);
+    readScriptLine(ctx, ctx.makefile, line, false);
     ArgList args;
     ctx.dashIsSwitch = false;
     splitArgs(ctx, line, args);
@@ -532,9 +540,10 @@ void runSpriteMakefile(SpritePackerContext& ctx) {
     } else if (k == Keyword::Wax) {
       // Each block is a job: what it read (beyond the makefile) it may not replace itself.
       const size_t runInputs = ctx.jobInputs.size();
+      ctx.blockEnded = false;
       (void)buildWax(ctx, args.files[1]);
       ctx.jobInputs.resize(runInputs);
-      skipBlock(ctx, ctx.makefile);
+      if (!ctx.blockEnded) skipBlock(ctx, ctx.makefile);
     } else if (isGfxpackSequence(k)) {
       ctx.console.text(Severity::Error, "Use GFXPACK to process " + keyword + " sequence.");
       reportLine(ctx);

@@ -12,6 +12,7 @@
 
 #include "cli/datafile.h"
 #include "cli/dump/dumper.h"
+#include "cli/main.h"
 #include "cli/names.h"
 #include "cli/pack/packer.h"
 #include "cli/picture_io.h"
@@ -144,6 +145,32 @@ std::string sprpackIn(const TempDir& dir, const std::string& tail) {
 }
 std::string sprdumpIn(const TempDir& dir, const std::string& tail) {
   return runIn<gfxkit::SpriteDumperContext>(dir, tail, gfxkit::runSprdump);
+}
+
+namespace {
+template <class Context, class Run>
+ConsoleRun runDefaultIn(const TempDir& dir, const std::string& tail, Run run) {
+  std::ostringstream out, err;
+  Context ctx(out, dir.path());
+  ctx.console.usePosix(err);
+  run(ctx, tail);
+  ctx.console.finish();
+  return {out.str(), err.str(), gfxkit::exitStatus(ctx)};
+}
+}  // namespace
+
+ConsoleRun runDefault(Program program, const TempDir& dir, const std::string& tail) {
+  switch (program) {
+    case Program::Gfxpack:
+      return runDefaultIn<gfxkit::PackerContext>(dir, tail, gfxkit::runGfxpack);
+    case Program::Gfxdump:
+      return runDefaultIn<gfxkit::DumperContext>(dir, tail, gfxkit::runGfxdump);
+    case Program::Sprpack:
+      return runDefaultIn<gfxkit::SpritePackerContext>(dir, tail, gfxkit::runSprpack);
+    case Program::Sprdump:
+      return runDefaultIn<gfxkit::SpriteDumperContext>(dir, tail, gfxkit::runSprdump);
+  }
+  return {};
 }
 
 }  // namespace testkit

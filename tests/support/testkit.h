@@ -155,4 +155,13 @@ std::string gfxdumpIn(const TempDir& dir, const std::string& tail);
 std::string sprpackIn(const TempDir& dir, const std::string& tail);
 std::string sprdumpIn(const TempDir& dir, const std::string& tail);
 
+// The same with the default console: what went to standard output and to standard error, and
+// the exit status.
+struct ConsoleRun {
+  std::string out, err;
+  int status = 0;
+};
+enum class Program { Gfxpack, Gfxdump, Sprpack, Sprdump };
+ConsoleRun runDefault(Program program, const TempDir& dir, const std::string& tail);
+
 }  // namespace testkit
