@@ -20,7 +20,7 @@ namespace gfxkit {
 struct SpritePackerContext : ToolContext {
   using ToolContext::ToolContext;
 
-    ScriptReader makefile;
+  ScriptReader makefile;
   bool blockEnded = false;  // the WAX block's end has been read (the default console reads it)
 };
 
