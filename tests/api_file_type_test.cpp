@@ -141,6 +141,11 @@ Row paletteBytes(gfxkit::PaletteForm form) {
 
 Row text(const std::string& s) { return Row(s.begin(), s.end()); }
 
+Row withByte(Row bytes, size_t at, uint8_t value) {
+  bytes[at] = value;
+  return bytes;
+}
+
 struct Case {
   std::string what;
   Row bytes;
@@ -157,6 +162,8 @@ TEST(FileTypeApi, EveryKindByItsContent) {
   const std::vector<Case> cases = {
       {"BM", bmBytes(), "", FileType::Bm},
       {"GOB", gobBytes(), "", FileType::Gob},
+      {"GOB of another byte after GOB", withByte(gobBytes(), 3, 0x1A), "", FileType::Gob},
+      {"text starting GOB", text("GOBLINS and\nmore\n"), "", FileType::Unknown},
       {"WAX", waxBytes(), "", FileType::Wax},
       {"BMP", gfxkit::encodePicture(picture(5, 5, 0), gfxkit::PictureType::Bmp), "", FileType::Picture},
       {"PCX", gfxkit::encodePicture(picture(5, 5, 0), gfxkit::PictureType::Pcx), "", FileType::Picture},
@@ -246,7 +253,7 @@ TEST(FileTypeApi, ThePaletteFormOfAFile) {
       {"PAL", paletteBytes(PaletteForm::Pal), "", PaletteForm::Pal},
       {"ACT", paletteBytes(PaletteForm::Act), "", PaletteForm::Act},
       {"GIMP", paletteBytes(PaletteForm::Gimp), "", PaletteForm::Gimp},
-      {"JASC-PAL named .plt", paletteBytes(PaletteForm::Jasc), ".plt", PaletteForm::Plt},
+      {"JASC-PAL named .plt", paletteBytes(PaletteForm::Jasc), ".plt", PaletteForm::Jasc},
       // A name of another palette form reads the bytes as the programs read that form.
       {"PLT named .pal", plt, ".pal", PaletteForm::Pal},
       {"a PAL named .plt", paletteBytes(PaletteForm::Pal), ".plt", PaletteForm::Plt},

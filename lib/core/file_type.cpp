@@ -21,6 +21,7 @@
 #include "lib/formats/film/layout.h"
 #include "lib/formats/fme/layout.h"
 #include "lib/formats/font/layout.h"
+#include "lib/formats/gob/layout.h"
 #include "lib/formats/lfd/layout.h"
 #include "lib/formats/wax/layout.h"
 
@@ -39,6 +40,15 @@ bool isBmp(Bytes b) {
   if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t info = load32(&b[14]);
   return info >= 12 && info <= 124;
+}
+
+// The game checks only the "GOB" of the magic: another byte after it, with the directory's count
+// within the bytes, is a GOB as openGob opens it.
+bool isGobOfAnyByte(Bytes b) {
+  if (!startsWith(b, gob::kMagic, gob::kMagicChecked) || b.size() < gob::kHeaderSize + gob::kCountSize)
+    return false;
+  const uint64_t directory = load32(&b[gob::kDirectoryOffset]);
+  return directory >= gob::kHeaderSize && directory + gob::kCountSize <= b.size();
 }
 
 bool isLfd(Bytes b) {
@@ -168,7 +178,7 @@ FileType typeOfExtension(std::string_view extension) {
 
 FileType fileTypeOf(std::span<const uint8_t> bytes, std::string_view extension) {
   if (startsWith(bytes, bm::kMagic, bm::kMagicSize)) return FileType::Bm;
-  if (startsWith(bytes, gob::kMagic, gob::kMagicSize)) return FileType::Gob;
+  if (startsWith(bytes, gob::kMagic, gob::kMagicSize) || isGobOfAnyByte(bytes)) return FileType::Gob;
   if (bytes.size() >= 4 && load32(bytes.data()) == wax::kVersion) return FileType::Wax;
   if (startsWith(bytes, fnt::kMagic, sizeof fnt::kMagic)) return FileType::Fnt;
   if (probePng(bytes) || isBmp(bytes)) return FileType::Picture;
@@ -191,10 +201,8 @@ FileType fileTypeOf(std::span<const uint8_t> bytes, std::string_view extension) 
 }
 
 PaletteForm paletteFormOfFile(std::span<const uint8_t> bytes, std::string_view extension) {
-  const std::string lower = lowerCase(extension);
-  if (lower == ".plt") return PaletteForm::Plt;
-  const PaletteForm form = paletteFormOf(bytes, false);
-  // Named as another palette, the file is read as the programs read it by that name.
+  const PaletteForm form = paletteFormOf(bytes, lowerCase(extension) == ".plt");
+  // Named as a palette, the file is read as the programs read it by that name.
   if (typeOfExtension(extension) == FileType::Palette || form != PaletteForm::Pal) return form;
   return bytes.size() != kPalSize && isPlt(bytes) ? PaletteForm::Plt : form;
 }
