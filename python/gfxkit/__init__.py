@@ -1027,7 +1027,7 @@ class FNT(_File):
         return f"<gfxkit.FNT {self.first}..{self.last}, {self.height} rows>"
 
 
-@dataclass
+@dataclass(eq=False)
 class FontGlyph:
     """A FONT's glyph: advance, the byte the game moves on by plus 1 pixels, and pixels, the
     font's (height, width) of 0 (clear) and 1 (set; any value other than 0 is written set)."""
