@@ -189,6 +189,22 @@ std::string_view errorName(CodecError error) {
       return "BadMemberName";
     case CodecError::SizeOverflow:
       return "SizeOverflow";
+    case CodecError::DamagedLfd:
+      return "DamagedLfd";
+    case CodecError::DamagedBmp:
+      return "DamagedBmp";
+    case CodecError::DamagedAnim:
+      return "DamagedAnim";
+    case CodecError::NotFnt:
+      return "NotFnt";
+    case CodecError::FntRange:
+      return "FntRange";
+    case CodecError::GlyphsCut:
+      return "GlyphsCut";
+    case CodecError::PltRange:
+      return "PltRange";
+    case CodecError::CmpShort:
+      return "CmpShort";
   }
   return "Unknown";
 }

@@ -19,12 +19,17 @@
 #include "gfxkit/file_type.h"
 #include "gfxkit/formats/anim.h"
 #include "gfxkit/formats/bm.h"
+#include "gfxkit/formats/cmp.h"
 #include "gfxkit/formats/delt.h"
 #include "gfxkit/formats/film.h"
 #include "gfxkit/formats/fme.h"
+#include "gfxkit/formats/fnt.h"
+#include "gfxkit/formats/font.h"
 #include "gfxkit/formats/gob.h"
 #include "gfxkit/formats/lfd.h"
+#include "gfxkit/formats/plt.h"
 #include "gfxkit/formats/wax.h"
+#include "gfxkit/limits.h"
 #include "gfxkit/palette.h"
 #include "gfxkit/pictures/format.h"
 #include "python/arrays.h"
@@ -64,6 +69,18 @@ py::list textsOf(const std::vector<std::string>& lines) {
 
 py::bytes bytesOf(std::span<const uint8_t> bytes) {
   return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<uint8_t> bytesFrom(const py::bytes& bytes) {
+  const std::string_view view = bytes;
+  return {view.begin(), view.end()};
+}
+
+// The texts of the game's limits a file goes past, a line each.
+py::list warningTexts(const GameWarnings& warnings) {
+  py::list out;
+  for (const GameWarning& w : warnings) out.append(textOf(w.text));
+  return out;
 }
 
 py::tuple encoded(std::string_view fault, const std::vector<uint8_t>& bytes) {
@@ -233,17 +250,23 @@ py::tuple decodeBm(const py::handle& data, uint64_t maxBytes, uint64_t maxPixels
   }
   py::list frames;
   for (BmFrame& f : bm->frames) frames.append(py::make_tuple(pixelsOf(std::move(f.picture)), f.transparency));
-  return outcome(bm.result,
-                 py::make_tuple(bm->multiple, bm->compression, bm->frameRate, bm->negativeCount, frames));
+  py::object secondSize = py::none();
+  if (bm->secondSize) secondSize = py::make_tuple(bm->secondSize->width, bm->secondSize->height);
+  return outcome(bm.result, py::make_tuple(bm->multiple, bm->compression, bm->frameRate, bm->negativeCount,
+                                           frames, secondSize));
 }
 
 py::tuple encodeBm(bool multiple, uint8_t compression, uint8_t frameRate, int16_t negativeCount,
-                   const py::list& frames) {
-  BmFile file{.multiple = multiple,
-              .frames = {},
-              .compression = compression,
-              .frameRate = frameRate,
-              .negativeCount = negativeCount};
+                   const py::list& frames, const py::object& secondSize) {
+  BmFile file;
+  file.multiple = multiple;
+  file.compression = compression;
+  file.frameRate = frameRate;
+  file.negativeCount = negativeCount;
+  if (!secondSize.is_none()) {
+    const auto size = secondSize.cast<std::array<uint16_t, 2>>();
+    file.secondSize = BmSize{size[0], size[1]};
+  }
   for (const py::handle f : frames) {
     const auto frame = f.cast<py::tuple>();
     file.frames.push_back({pictureOf(frame[0].cast<Array>()), frame[1].cast<uint8_t>()});
@@ -275,6 +298,11 @@ py::tuple encodeFme(const Array& pixels, uint32_t compressed, int32_t xshift, in
   return encoded({}, encodeFmeFile(file));
 }
 
+py::list fmeWarningTexts(const Array& pixels, uint32_t compressed, int32_t xshift, int32_t yshift,
+                         int32_t flip) {
+  return warningTexts(fmeWarnings({{pictureOf(pixels), compressed}, xshift, yshift, flip}));
+}
+
 py::tuple decodeWax(const py::handle& data, uint64_t maxBytes, uint64_t maxPixels) {
   ByteView view(data);
   Decoded<WaxFile> wax;
@@ -290,8 +318,7 @@ py::tuple decodeWax(const py::handle& data, uint64_t maxBytes, uint64_t maxPixel
   return outcome(wax.result, py::make_tuple(entries, seqs, frames, cells));
 }
 
-py::tuple encodeWax(const py::list& entries, const py::list& seqs, const py::list& frames,
-                    const py::list& cells) {
+WaxFile waxOf(const py::list& entries, const py::list& seqs, const py::list& frames, const py::list& cells) {
   WaxFile file;
   for (const py::handle e : entries) {
     const auto t = e.cast<py::tuple>();
@@ -308,8 +335,113 @@ py::tuple encodeWax(const py::list& entries, const py::list& seqs, const py::lis
     const auto t = c.cast<py::tuple>();
     file.cells.push_back({pictureOf(t[0].cast<Array>()), t[1].cast<uint32_t>()});
   }
+  return file;
+}
+
+py::tuple encodeWax(const py::list& entries, const py::list& seqs, const py::list& frames,
+                    const py::list& cells) {
+  const WaxFile file = waxOf(entries, seqs, frames, cells);
   if (const std::string_view fault = waxFileFault(file); !fault.empty()) return encoded(fault, {});
   return encoded({}, encodeWaxFile(file));
+}
+
+py::list waxWarningTexts(const py::list& entries, const py::list& seqs, const py::list& frames,
+                         const py::list& cells) {
+  return warningTexts(waxWarnings(waxOf(entries, seqs, frames, cells)));
+}
+
+py::tuple decodeFnt(const py::handle& data, uint64_t maxBytes, uint64_t maxPixels) {
+  ByteView view(data);
+  Decoded<FntFile> fnt;
+  {
+    py::gil_scoped_release unlocked;
+    fnt = decodeFntFile(view.bytes(), limitsOf(maxBytes, maxPixels));
+  }
+  FntFile& f = *fnt;
+  py::list glyphs;
+  for (Picture& glyph : f.glyphs) glyphs.append(pixelsOf(std::move(glyph)));
+  return outcome(fnt.result, py::make_tuple(f.version, f.height, f.spacing, f.blankAdvance, f.lineExtra,
+                                            f.first, f.last, bytesOf(f.unused), glyphs, bytesOf(f.trailing)));
+}
+
+FntFile fntOf(const py::tuple& header, const py::bytes& unused, const py::list& glyphs,
+              const py::bytes& trailing) {
+  if (header.size() != 7) throw py::value_error("a FNT's header is 7 values");
+  FntFile f;
+  f.version = header[0].cast<uint8_t>();
+  f.height = header[1].cast<uint8_t>();
+  f.spacing = header[2].cast<uint8_t>();
+  f.blankAdvance = header[3].cast<uint8_t>();
+  f.lineExtra = header[4].cast<uint8_t>();
+  f.first = header[5].cast<uint8_t>();
+  f.last = header[6].cast<uint8_t>();
+  const std::string_view stored = unused;
+  if (stored.size() != fnt::kUnusedSize) throw py::value_error("a FNT's unused bytes are 22 bytes");
+  std::copy(stored.begin(), stored.end(), f.unused.begin());
+  for (const py::handle glyph : glyphs) f.glyphs.push_back(pictureOf(glyph.cast<Array>()));
+  f.trailing = bytesFrom(trailing);
+  return f;
+}
+
+py::tuple encodeFnt(const py::tuple& header, const py::bytes& unused, const py::list& glyphs,
+                    const py::bytes& trailing) {
+  const FntFile file = fntOf(header, unused, glyphs, trailing);
+  if (const std::string_view fault = fntFileFault(file); !fault.empty()) return encoded(fault, {});
+  return encoded({}, encodeFntFile(file));
+}
+
+py::list fntWarningTexts(const py::tuple& header, const py::bytes& unused, const py::list& glyphs,
+                         const py::bytes& trailing) {
+  return warningTexts(fntWarnings(fntOf(header, unused, glyphs, trailing)));
+}
+
+py::tuple decodeFont(const py::handle& data, uint64_t maxBytes, uint64_t maxPixels) {
+  ByteView view(data);
+  Decoded<FontFile> font;
+  {
+    py::gil_scoped_release unlocked;
+    font = decodeFontFile(view.bytes(), limitsOf(maxBytes, maxPixels));
+  }
+  FontFile& f = *font;
+  py::list glyphs;
+  for (FontGlyph& glyph : f.glyphs)
+    glyphs.append(py::make_tuple(glyph.advance, pixelsOf(std::move(glyph.picture))));
+  return outcome(font.result, py::make_tuple(f.first, f.width, f.height, f.baseline, f.colourFlag, glyphs,
+                                             bytesOf(f.trailing)));
+}
+
+FontFile fontOf(const py::tuple& header, const py::list& glyphs, const py::bytes& trailing) {
+  if (header.size() != 5) throw py::value_error("a FONT's header is 5 values");
+  FontFile f;
+  f.first = header[0].cast<uint16_t>();
+  f.width = header[1].cast<uint16_t>();
+  f.height = header[2].cast<uint16_t>();
+  f.baseline = header[3].cast<uint16_t>();
+  f.colourFlag = header[4].cast<uint16_t>();
+  for (const py::handle g : glyphs) {
+    const auto glyph = g.cast<py::tuple>();
+    f.glyphs.push_back({glyph[0].cast<uint8_t>(), pictureOf(glyph[1].cast<Array>())});
+  }
+  f.trailing = bytesFrom(trailing);
+  return f;
+}
+
+py::tuple encodeFont(const py::tuple& header, const py::list& glyphs, const py::bytes& trailing) {
+  const FontFile file = fontOf(header, glyphs, trailing);
+  if (const std::string_view fault = fontFileFault(file); !fault.empty()) return encoded(fault, {});
+  return encoded({}, encodeFontFile(file));
+}
+
+py::list fontWarningTexts(const py::tuple& header, const py::list& glyphs, const py::bytes& trailing) {
+  return warningTexts(fontWarnings(fontOf(header, glyphs, trailing)));
+}
+
+// A glyph of indices ((height, width)) or of true colour ((height, width, 3 or 4)): 0 clear, 1 set.
+Array twoColour(const Array& art) {
+  const Picture picture = art.ndim() == 3 ? trueColourPictureOf(art) : pictureOf(art);
+  Picture glyph = twoColourPicture(picture);
+  if (glyph.width != picture.width || glyph.height != picture.height) throw std::bad_alloc();
+  return pixelsOf(std::move(glyph));
 }
 
 py::tuple decodeDelt(const py::handle& data, uint8_t background, uint64_t maxBytes, uint64_t maxPixels) {
@@ -424,11 +556,22 @@ py::tuple lfdMembersOf(ByteSource& source) {
   return outcome(lfd.result, members);
 }
 
+// (the members' (name, offset, size), the byte after "GOB").
 py::tuple gobMembersOf(ByteSource& source) {
   const Decoded<GobArchive> gob = openGob(source);
   py::list members;
   for (const GobMember& m : gob->members()) members.append(py::make_tuple(textOf(m.name), m.offset, m.size));
-  return outcome(gob.result, members);
+  return outcome(gob.result, py::make_tuple(members, gob->magicByte()));
+}
+
+// The warnings of a GOB whose byte after "GOB" is magicByte: an archive of no members with it,
+// opened as any GOB is.
+py::list gobWarningTexts(uint8_t magicByte) {
+  VectorSink sink;
+  if (!encodeGobFile(sink, {}, magicByte).ok()) return py::list();
+  SpanSource source(sink.bytes());
+  const Decoded<GobArchive> gob = openGob(source);
+  return gob ? warningTexts(gobWarnings(*gob)) : py::list();
 }
 
 py::tuple lfdMembersInFile(int fd) {
@@ -474,7 +617,7 @@ py::tuple gobMembers(const py::handle& data) {
   return gobMembersOf(source);
 }
 
-py::tuple encodeGob(const py::list& members) {
+py::tuple encodeGob(const py::list& members, uint8_t magicByte) {
   std::vector<std::string> names;
   std::vector<py::bytes> held;
   std::vector<GobMemberBytes> entries;
@@ -492,7 +635,7 @@ py::tuple encodeGob(const py::list& members) {
   CodecResult result;
   {
     py::gil_scoped_release unlocked;
-    result = encodeGobFile(sink, entries);
+    result = encodeGobFile(sink, entries, magicByte);
   }
   return encodedResult(result, sink);
 }
@@ -536,6 +679,47 @@ py::bytes encodePalette(const std::string& form, const Array& colours) {
   return bytesOf(encodePaletteFile({formOf(form), paletteOf(colours)}));
 }
 
+std::string paletteForm(const py::handle& data, const std::string& extension) {
+  ByteView view(data);
+  return std::string(formName(paletteFormOfFile(view.bytes(), extension)));
+}
+
+py::tuple decodePlt(const py::handle& data) {
+  ByteView view(data);
+  const Decoded<PltFile> plt = decodePltFile(view.bytes());
+  py::list cycles;
+  for (const PaletteCycle& c : plt->cycles) cycles.append(py::make_tuple(c.rate, c.low, c.high));
+  return outcome(plt.result, py::make_tuple(plt->first, plt->last, paletteArray(plt->palette), plt->hasCount,
+                                            cycles, bytesOf(plt->trailing)));
+}
+
+PltFile pltOf(uint8_t first, uint8_t last, const Array& colours, bool hasCount, const py::list& cycles,
+              const py::bytes& trailing) {
+  PltFile f;
+  f.first = first;
+  f.last = last;
+  f.palette = paletteOf(colours);
+  f.hasCount = hasCount;
+  for (const py::handle c : cycles) {
+    const auto cycle = c.cast<py::tuple>();
+    f.cycles.push_back({cycle[0].cast<uint16_t>(), cycle[1].cast<uint8_t>(), cycle[2].cast<uint8_t>()});
+  }
+  f.trailing = bytesFrom(trailing);
+  return f;
+}
+
+py::tuple encodePlt(uint8_t first, uint8_t last, const Array& colours, bool hasCount, const py::list& cycles,
+                    const py::bytes& trailing) {
+  const PltFile file = pltOf(first, last, colours, hasCount, cycles, trailing);
+  if (const std::string_view fault = pltFileFault(file); !fault.empty()) return encoded(fault, {});
+  return encoded({}, encodePltFile(file));
+}
+
+py::list pltWarningTexts(uint8_t first, uint8_t last, const Array& colours, bool hasCount,
+                         const py::list& cycles, const py::bytes& trailing, bool menu) {
+  return warningTexts(pltWarnings(pltOf(first, last, colours, hasCount, cycles, trailing), menu));
+}
+
 // (message or None, tables (32, 256), trailing bytes).
 py::tuple decodeColormapFile(const py::handle& data) {
   ByteView view(data);
@@ -559,6 +743,40 @@ py::bytes encodeColormapFile(const Array& tables, const py::bytes& trailing) {
   const std::string_view rest = trailing;
   colormap.trailing.assign(rest.begin(), rest.end());
   return bytesOf(encodeColormap(colormap));
+}
+
+// (tables (32, 256), ramp (128,)) over one CmpFile that the arrays keep.
+py::tuple cmpArrays(CmpFile&& file) {
+  auto* held = new CmpFile(std::move(file));
+  py::capsule owner(held, [](void* p) { delete static_cast<CmpFile*>(p); });
+  Array tables({ssize_t(cmp::kLevels), ssize_t(cmp::kTableSize)}, {ssize_t(cmp::kTableSize), ssize_t(1)},
+               held->tables[0].data(), owner);
+  Array ramp({ssize_t(cmp::kRampSize)}, {ssize_t(1)}, held->ramp.data(), owner);
+  return py::make_tuple(tables, ramp, bytesOf(held->trailing));
+}
+
+py::tuple decodeCmp(const py::handle& data) {
+  ByteView view(data);
+  Decoded<CmpFile> cmp = decodeCmpFile(view.bytes());
+  if (!cmp) return outcome(cmp.result, py::none());
+  return outcome(cmp.result, cmpArrays(std::move(*cmp)));
+}
+
+// The colormap generateCmp makes for the palette, with the whole CMP in model's bytes as its
+// model (None: without one): the outcome of reading the model, and (tables, ramp, trailing).
+py::tuple generateCmpFile(const Array& palette, const py::object& model) {
+  const Palette colours = paletteOf(palette);
+  if (model.is_none()) return outcome({}, cmpArrays(generateCmp(colours)));
+  ByteView view(model);
+  const Decoded<CmpFile> read = decodeCmpFile(view.bytes());
+  if (!read) return outcome(read.result, py::none());
+  return outcome({}, cmpArrays(generateCmp(colours, &*read)));
+}
+
+py::tuple cmpWarningTexts(const py::handle& data) {
+  ByteView view(data);
+  const Decoded<CmpFile> cmp = decodeCmpFile(view.bytes());
+  return outcome(cmp.result, cmp ? warningTexts(cmpWarnings(*cmp)) : py::list());
 }
 
 Array mapColourArray(const Array& colours, const Array& palette, bool solid, bool light,
@@ -617,14 +835,33 @@ PYBIND11_MODULE(_gfxkit, m) {
   m.def("decode_bm", &decodeBm, py::arg("data"), py::arg("max_bytes") = noBytes,
         py::arg("max_pixels") = pixels);
   m.def("encode_bm", &encodeBm, py::arg("multiple"), py::arg("compression"), py::arg("frame_rate"),
-        py::arg("negative_count"), py::arg("frames"));
+        py::arg("negative_count"), py::arg("frames"), py::arg("second_size") = py::none());
   m.def("decode_fme", &decodeFme, py::arg("data"), py::arg("max_bytes") = noBytes,
         py::arg("max_pixels") = pixels);
   m.def("encode_fme", &encodeFme, py::arg("pixels"), py::arg("compressed"), py::arg("xshift"),
         py::arg("yshift"), py::arg("flip"));
+  m.def("fme_warnings", &fmeWarningTexts, py::arg("pixels"), py::arg("compressed"), py::arg("xshift"),
+        py::arg("yshift"), py::arg("flip"));
+  m.def(
+      "shift_warnings",
+      [](int32_t xshift, int32_t yshift) { return warningTexts(gfxkit::shiftWarnings(xshift, yshift)); },
+      py::arg("xshift"), py::arg("yshift"));
   m.def("decode_wax", &decodeWax, py::arg("data"), py::arg("max_bytes") = noBytes,
         py::arg("max_pixels") = pixels);
   m.def("encode_wax", &encodeWax, py::arg("entries"), py::arg("seqs"), py::arg("frames"), py::arg("cells"));
+  m.def("wax_warnings", &waxWarningTexts, py::arg("entries"), py::arg("seqs"), py::arg("frames"),
+        py::arg("cells"));
+  m.def("decode_fnt", &decodeFnt, py::arg("data"), py::arg("max_bytes") = noBytes,
+        py::arg("max_pixels") = pixels);
+  m.def("encode_fnt", &encodeFnt, py::arg("header"), py::arg("unused"), py::arg("glyphs"),
+        py::arg("trailing"));
+  m.def("fnt_warnings", &fntWarningTexts, py::arg("header"), py::arg("unused"), py::arg("glyphs"),
+        py::arg("trailing"));
+  m.def("decode_font", &decodeFont, py::arg("data"), py::arg("max_bytes") = noBytes,
+        py::arg("max_pixels") = pixels);
+  m.def("encode_font", &encodeFont, py::arg("header"), py::arg("glyphs"), py::arg("trailing"));
+  m.def("font_warnings", &fontWarningTexts, py::arg("header"), py::arg("glyphs"), py::arg("trailing"));
+  m.def("two_colour", &twoColour, py::arg("art"));
   m.def("decode_delt", &decodeDelt, py::arg("data"), py::arg("background") = 0,
         py::arg("max_bytes") = noBytes, py::arg("max_pixels") = pixels);
   m.def("encode_delt", &encodeDelt, py::arg("pixels"), py::arg("placement"), py::arg("background"),
@@ -641,12 +878,22 @@ PYBIND11_MODULE(_gfxkit, m) {
   m.def("gob_members", &gobMembers, py::arg("data"));
   m.def("gob_members_in_file", &gobMembersInFile, py::arg("fd"));
   m.def("lfd_members_in_file", &lfdMembersInFile, py::arg("fd"));
-  m.def("encode_gob", &encodeGob, py::arg("members"));
+  m.def("encode_gob", &encodeGob, py::arg("members"), py::arg("magic_byte") = gfxkit::gob::kMagicByte);
+  m.def("gob_warnings", &gobWarningTexts, py::arg("magic_byte"));
   m.def("decode_palette", &decodePalette, py::arg("data"), py::arg("named_plt"), py::arg("partial_plt"),
         py::arg("base"));
   m.def("encode_palette", &encodePalette, py::arg("form"), py::arg("colours"));
+  m.def("palette_form", &paletteForm, py::arg("data"), py::arg("extension") = "");
+  m.def("decode_plt", &decodePlt, py::arg("data"));
+  m.def("encode_plt", &encodePlt, py::arg("first"), py::arg("last"), py::arg("colours"), py::arg("has_count"),
+        py::arg("cycles"), py::arg("trailing"));
+  m.def("plt_warnings", &pltWarningTexts, py::arg("first"), py::arg("last"), py::arg("colours"),
+        py::arg("has_count"), py::arg("cycles"), py::arg("trailing"), py::arg("menu"));
   m.def("decode_colormap", &decodeColormapFile, py::arg("data"));
   m.def("encode_colormap", &encodeColormapFile, py::arg("tables"), py::arg("trailing"));
+  m.def("decode_cmp", &decodeCmp, py::arg("data"));
+  m.def("generate_cmp", &generateCmpFile, py::arg("palette"), py::arg("model") = py::none());
+  m.def("cmp_warnings", &cmpWarningTexts, py::arg("data"));
   m.def("map_colours", &mapColourArray, py::arg("colours"), py::arg("palette"), py::arg("solid"),
         py::arg("light"), py::arg("exclude_transparent"), py::arg("background"), py::arg("transparent"));
   m.def("remap", &remapArray, py::arg("pixels"), py::arg("source"), py::arg("target"), py::arg("solid"),

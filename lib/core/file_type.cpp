@@ -7,7 +7,10 @@
 
 #include "gfxkit/colormap.h"
 #include "gfxkit/formats/bm.h"
+#include "gfxkit/formats/fnt.h"
+#include "gfxkit/formats/font.h"
 #include "gfxkit/formats/gob.h"
+#include "gfxkit/formats/plt.h"
 #include "gfxkit/palette.h"
 #include "gfxkit/pictures/png.h"
 #include "lib/core/bytes.h"
@@ -17,6 +20,8 @@
 #include "lib/formats/delt/layout.h"
 #include "lib/formats/film/layout.h"
 #include "lib/formats/fme/layout.h"
+#include "lib/formats/font/layout.h"
+#include "lib/formats/gob/layout.h"
 #include "lib/formats/lfd/layout.h"
 #include "lib/formats/wax/layout.h"
 
@@ -35,6 +40,15 @@ bool isBmp(Bytes b) {
   if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t info = load32(&b[14]);
   return info >= 12 && info <= 124;
+}
+
+// The game checks only the "GOB" of the magic: another byte after it, with the directory's count
+// within the bytes, is a GOB as openGob opens it.
+bool isGobOfAnyByte(Bytes b) {
+  if (!startsWith(b, gob::kMagic, gob::kMagicChecked) || b.size() < gob::kHeaderSize + gob::kCountSize)
+    return false;
+  const uint64_t directory = load32(&b[gob::kDirectoryOffset]);
+  return directory >= gob::kHeaderSize && directory + gob::kCountSize <= b.size();
 }
 
 bool isLfd(Bytes b) {
@@ -117,7 +131,24 @@ bool isAnim(Bytes b) {
   return at == b.size();
 }
 
-bool isPlt(Bytes b) { return b.size() >= 5 && b[0] <= b[1] && b.size() == 2 + 3 * (size_t(b[1]) - b[0] + 1); }
+// A FONT's header, an advance width for each glyph and the glyphs' rows, filling the bytes exactly.
+bool isFont(Bytes b) {
+  if (b.size() < font::kHeaderSize) return false;
+  const uint64_t count = load16(&b[font::kCount]);
+  const uint16_t width = load16(&b[font::kWidth]);
+  const uint64_t height = load16(&b[font::kHeight]);
+  if (count == 0 || width == 0 || height == 0) return false;
+  return font::kAdvances + count + count * height * fontRowBytes(width) == b.size();
+}
+
+// A PLT's range and colours, then nothing (as the suite wrote PLTs before they had a count) or a
+// count byte and that many cycles, filling the bytes exactly.
+bool isPlt(Bytes b) {
+  if (b.size() < 2 || b[0] > b[1]) return false;
+  const size_t colours = 2 + 3 * (size_t(b[1]) - b[0] + 1);
+  if (b.size() == colours) return true;
+  return b.size() > colours && b.size() == colours + 1 + plt::kCycleSize * b[colours];
+}
 
 bool isPcx(Bytes b) { return b.size() >= 128 && b[0] == 10 && b[1] <= 5 && b[2] == 1; }
 
@@ -128,25 +159,14 @@ FileType typeOfExtension(std::string_view extension) {
     std::string_view extension;
     FileType type;
   };
-  static constexpr std::array<Row, 18> kRows{{
-      {".bm", FileType::Bm},
-      {".fme", FileType::Fme},
-      {".wax", FileType::Wax},
-      {".dlt", FileType::Delt},
-      {".del", FileType::Delt},
-      {".anm", FileType::Anim},
-      {".ani", FileType::Anim},
-      {".flm", FileType::Film},
-      {".lfd", FileType::Lfd},
-      {".gob", FileType::Gob},
-      {".pal", FileType::Palette},
-      {".plt", FileType::Palette},
-      {".act", FileType::Palette},
-      {".gpl", FileType::Palette},
-      {".cmp", FileType::Colormap},
-      {".bmp", FileType::Picture},
-      {".pcx", FileType::Picture},
-      {".png", FileType::Picture},
+  static constexpr std::array<Row, 21> kRows{{
+      {".bm", FileType::Bm},       {".fme", FileType::Fme},     {".wax", FileType::Wax},
+      {".dlt", FileType::Delt},    {".del", FileType::Delt},    {".anm", FileType::Anim},
+      {".ani", FileType::Anim},    {".flm", FileType::Film},    {".lfd", FileType::Lfd},
+      {".gob", FileType::Gob},     {".fnt", FileType::Fnt},     {".fon", FileType::Font},
+      {".font", FileType::Font},   {".pal", FileType::Palette}, {".plt", FileType::Palette},
+      {".act", FileType::Palette}, {".gpl", FileType::Palette}, {".cmp", FileType::Colormap},
+      {".bmp", FileType::Picture}, {".pcx", FileType::Picture}, {".png", FileType::Picture},
   }};
   const std::string lower = lowerCase(extension);
   for (const Row& row : kRows)
@@ -158,8 +178,9 @@ FileType typeOfExtension(std::string_view extension) {
 
 FileType fileTypeOf(std::span<const uint8_t> bytes, std::string_view extension) {
   if (startsWith(bytes, bm::kMagic, bm::kMagicSize)) return FileType::Bm;
-  if (startsWith(bytes, gob::kMagic, gob::kMagicSize)) return FileType::Gob;
+  if (startsWith(bytes, gob::kMagic, gob::kMagicSize) || isGobOfAnyByte(bytes)) return FileType::Gob;
   if (bytes.size() >= 4 && load32(bytes.data()) == wax::kVersion) return FileType::Wax;
+  if (startsWith(bytes, fnt::kMagic, sizeof fnt::kMagic)) return FileType::Fnt;
   if (probePng(bytes) || isBmp(bytes)) return FileType::Picture;
   if (const FileType named = typeOfExtension(extension); named != FileType::Unknown) return named;
   if (isLfd(bytes)) return FileType::Lfd;
@@ -172,10 +193,18 @@ FileType fileTypeOf(std::span<const uint8_t> bytes, std::string_view extension) 
   if (isFme(bytes)) return FileType::Fme;
   if (isAnim(bytes)) return FileType::Anim;
   if (isDelt(bytes)) return FileType::Delt;
+  if (isFont(bytes)) return FileType::Font;
   if (isPlt(bytes)) return FileType::Palette;
   if (isPcx(bytes)) return FileType::Picture;
   if (isColormap(bytes)) return FileType::Colormap;
   return FileType::Unknown;
+}
+
+PaletteForm paletteFormOfFile(std::span<const uint8_t> bytes, std::string_view extension) {
+  const PaletteForm form = paletteFormOf(bytes, lowerCase(extension) == ".plt");
+  // Named as a palette, the file is read as the programs read it by that name.
+  if (typeOfExtension(extension) == FileType::Palette || form != PaletteForm::Pal) return form;
+  return bytes.size() != kPalSize && isPlt(bytes) ? PaletteForm::Plt : form;
 }
 
 std::string_view fileTypeName(FileType type) {
@@ -202,6 +231,10 @@ std::string_view fileTypeName(FileType type) {
       return "colormap";
     case FileType::Picture:
       return "picture";
+    case FileType::Fnt:
+      return "FNT";
+    case FileType::Font:
+      return "FONT";
     case FileType::Unknown:
       break;
   }

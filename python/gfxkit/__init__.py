@@ -1,9 +1,9 @@
 """The graphics files of Dark Forces in numpy and Pillow.
 
-gfxkit reads and writes every format the gfxkit programs handle (BM walls, FME frames, WAX
-sprites, DELT and ANIM pictures, FILM scripts, LFD and GOB archives, palettes and colormaps, BMP,
-PCX and PNG pictures) with the library the programs are built on: the same rules, the same
-bytes and the same messages.
+gfxkit reads and writes every format the gfxkit library handles (BM walls, FME frames, WAX
+sprites, DELT and ANIM pictures, FILM scripts, LFD and GOB archives, FNT and FONT fonts, palettes
+with their colour cycles and colormaps, BMP, PCX and PNG pictures) with the library the programs
+are built on: the same rules, the same bytes and the same messages.
 
     import gfxkit
     wall = gfxkit.open("ZASPIN.BM")          # a BM: frames, rate, transparency, compression
@@ -13,7 +13,8 @@ bytes and the same messages.
 
 Pixel arrays are views over the decoded picture (no copy); writing a kind back gives the bytes
 the programs write, and a file read unchanged comes back byte for byte. Errors are gfxkit.Error
-subclasses whose text is the programs' message. docs/PYTHON.md has the whole API.
+subclasses whose text is the programs' message; warnings() says where the game would misread a
+file. docs/PYTHON.md has the whole API.
 """
 
 from __future__ import annotations
@@ -32,11 +33,12 @@ from . import _gfxkit as _c
 
 __all__ = [
     "ANIM", "BM", "BMFrame", "Cell", "Colormap", "DELT", "DamagedFileError", "Error", "FILM", "FME",
-    "FilmBlock", "FilmRecord", "GOB", "GfxkitWarning", "LFD", "LfdMember", "GobMember", "LimitError",
-    "Palette", "Picture", "ScriptError", "UnsupportedFormError", "WAX", "WaxEntry", "WaxFrame",
-    "WaxSequence", "WriteError", "conversion_map", "default_palette", "file_type", "from_pil",
-    "map_colours", "open", "remap", "DEFAULT_MAX_PIXELS", "OPAQUE", "TRANSPARENT", "PLAIN", "RLE",
-    "ZERO_RUNS", "NONE", "PNG_AVAILABLE",
+    "FNT", "FONT", "FilmBlock", "FilmRecord", "FontGlyph", "GOB", "GfxkitWarning", "LFD", "LfdMember",
+    "GobMember", "LimitError", "PLT", "Palette", "PaletteCycle", "Picture", "ScriptError",
+    "UnsupportedFormError", "WAX", "WaxEntry", "WaxFrame", "WaxSequence", "WriteError", "conversion_map",
+    "default_palette", "file_type", "from_pil", "generate_cmp", "map_colours", "open", "remap",
+    "shift_warnings", "DEFAULT_MAX_PIXELS", "OPAQUE", "TRANSPARENT", "PLAIN", "RLE", "ZERO_RUNS", "NONE",
+    "PNG_AVAILABLE",
 ]
 
 #: The most pixels a picture may have unless max_pixels= says otherwise (16384 x 16384, as in
@@ -75,12 +77,14 @@ class Error(Exception):
 
 
 class DamagedFileError(Error):
-    """The bytes end early or contradict themselves: "Read fault", "Damaged cell", "Damaged GOB"."""
+    """The bytes end early or contradict themselves: "Read fault", "Damaged cell", "Damaged GOB",
+    "Font shorter than its glyphs", "Last colour below the first", "Colormap shorter than 8320
+    bytes"."""
 
 
 class UnsupportedFormError(Error):
     """Not a file of the kind asked for, or a form of it the suite does not read: "Not a BM
-    file", "Compressed BM not supported", "Not full pallette"."""
+    file", "Not a FNT file", "Compressed BM not supported", "Not full pallette"."""
 
 
 class LimitError(Error):
@@ -106,7 +110,8 @@ class GfxkitWarning(UserWarning):
     """A fault a decoder went past, as the programs warn of it ("collumn length mismatch")."""
 
 
-_DAMAGED = {"ReadFault", "DamagedCell", "OutOfBounds", "BadData", "UnexpectedEof", "DamagedGob", "DamagedPng"}
+_DAMAGED = {"ReadFault", "DamagedCell", "OutOfBounds", "BadData", "UnexpectedEof", "DamagedGob", "DamagedPng",
+            "DamagedLfd", "DamagedBmp", "DamagedAnim", "FntRange", "GlyphsCut", "PltRange", "CmpShort"}
 _LIMITS = {"LowMemory", "TooLarge", "PictureTooBig", "TooWide", "TooTall", "SizeOverflow"}
 _WRITE = {"BadMemberName"}
 
@@ -248,10 +253,17 @@ def default_palette() -> np.ndarray:
 
 def file_type(source: Source, extension: str = "") -> str:
     """What a file holds, by its content (and its name's extension for the formats without a
-    magic number): "BM", "FME", "WAX", "DELT", "ANIM", "FILM", "LFD", "GOB", "palette",
-    "colormap", "picture" or "unknown"."""
+    magic number): "BM", "FME", "WAX", "DELT", "ANIM", "FILM", "LFD", "GOB", "FNT", "FONT",
+    "palette", "colormap", "picture" or "unknown"."""
     data, ext = _read_source(source)
     return _c.file_type(data, extension or ext)
+
+
+def shift_warnings(xshift: int, yshift: int) -> list[str]:
+    """The game keeps 16 bits of a sprite's shift: a warning's text for each of xshift, yshift
+    outside -32768..32767, with where the game places it ("X shift -70000 outside
+    -32768..32767, placed at -4464 by the game")."""
+    return list(_c.shift_warnings(int(xshift), int(yshift)))
 
 
 def map_colours(colours: Any, palette: Any, *, solid: bool = False, light: bool = False,
@@ -491,17 +503,22 @@ class BMFrame:
 class BM(_File):
     """A BM wall: one frame (multiple False; compression PLAIN, RLE or ZERO_RUNS), or the
     multiple form of several plain frames shown at frame_rate a second (0: a switch's states).
-    negative_count: the count below 0 an empty multiple BM may store, else 0."""
+    negative_count: the count below 0 an empty multiple BM may store, else 0. second_size: a
+    single BM's second (width, height), file offsets 8 to 11, when the file stores other values
+    than the picture's size (a 2 x 2 BM of the game stores (0, 0); the game reads them only to
+    tell the multiple form); None writes the picture's size there, as gfxpack does."""
 
     kind = "BM"
 
     def __init__(self, frames: Sequence[BMFrame] = (), *, multiple: bool = False, compression: int = PLAIN,
-                 frame_rate: int = 0, negative_count: int = 0) -> None:
+                 frame_rate: int = 0, negative_count: int = 0,
+                 second_size: Optional[tuple[int, int]] = None) -> None:
         self.frames = list(frames)
         self.multiple = multiple
         self.compression = compression
         self.frame_rate = frame_rate
         self.negative_count = negative_count
+        self.second_size = second_size
 
     @property
     def pixels(self) -> np.ndarray:
@@ -521,13 +538,14 @@ class BM(_File):
     @classmethod
     def _of(cls, value: tuple) -> "BM":
         bm = cls.__new__(cls)
-        bm.multiple, bm.compression, bm.frame_rate, bm.negative_count, frames = value
+        bm.multiple, bm.compression, bm.frame_rate, bm.negative_count, frames, bm.second_size = value
         bm.frames = [BMFrame(p, t) for p, t in frames]
         return bm
 
     def to_bytes(self) -> bytes:
+        size = None if self.second_size is None else tuple(int(v) for v in self.second_size)
         return _encoded(_c.encode_bm(self.multiple, self.compression, self.frame_rate, self.negative_count,
-                                     [(_pixels(f.pixels), f.transparency) for f in self.frames]))
+                                     [(_pixels(f.pixels), f.transparency) for f in self.frames], size))
 
     @staticmethod
     def _byte(transparent: Union[bool, int]) -> int:
@@ -643,6 +661,11 @@ class FME(_File):
     def to_bytes(self) -> bytes:
         return _encoded(_c.encode_fme(_pixels(self.pixels), self.compressed, self.xshift, self.yshift, self.flip))
 
+    def warnings(self) -> list[str]:
+        """Where the game would misread the frame, a text each: a shift outside 16 bits
+        (shift_warnings)."""
+        return list(_c.fme_warnings(_pixels(self.pixels), self.compressed, self.xshift, self.yshift, self.flip))
+
     @classmethod
     def from_picture(cls, picture: Any, *, palette: Any = None, plain: bool = False, compressed: int = 1,
                      xshift: Optional[int] = None, yshift: Optional[int] = None, flip: int = 0,
@@ -725,12 +748,19 @@ class WAX(_File):
                    [WaxFrame(cell, x, y, flip) for x, y, flip, cell in frames],
                    [Cell._of(p, c) for p, c in cells])
 
+    def _lists(self) -> tuple:
+        return ([(e.ww, e.wh, e.fr, _slots(e.seqs)) for e in self.entries],
+                [_slots(s.frames) for s in self.seqs],
+                [(f.x, f.y, f.flip, f.cell) for f in self.frames],
+                [(_pixels(c.pixels), c.compressed) for c in self.cells])
+
     def to_bytes(self) -> bytes:
-        return _encoded(_c.encode_wax(
-            [(e.ww, e.wh, e.fr, _slots(e.seqs)) for e in self.entries],
-            [_slots(s.frames) for s in self.seqs],
-            [(f.x, f.y, f.flip, f.cell) for f in self.frames],
-            [(_pixels(c.pixels), c.compressed) for c in self.cells]))
+        return _encoded(_c.encode_wax(*self._lists()))
+
+    def warnings(self) -> list[str]:
+        """Where the game would misread the sprite, a text each: a frame's shift outside 16 bits,
+        the text starting with the frame's number ("Frame 3: X shift ...")."""
+        return list(_c.wax_warnings(*self._lists()))
 
     @classmethod
     def from_cells(cls, cells: Sequence[Cell], *, rate: int = 8, ww: int = 65536, wh: int = 65536) -> "WAX":
@@ -927,6 +957,152 @@ class FILM(_File):
         return f"<gfxkit.FILM {self.length / 10:g} s, {len(self.blocks)} block(s)>"
 
 
+# FNT and FONT fonts ------------------------------------------------------------------------------
+
+def _character(character: Union[str, int]) -> int:
+    return ord(character) if isinstance(character, str) else int(character)
+
+
+class FNT(_File):
+    """A FNT, a font the game draws in the world (the HUD, the map's numbers).
+
+    glyphs: one (height, width) uint8 array for each character from first to last, in the
+    built-in palette's indices (colour 0 see-through), widths 0 to 255; height: the rows of
+    every glyph; spacing: the pixels left after each glyph; blank_advance: the advance of a blank
+    and of every character up to 32; line_extra: the height a line of text takes beyond the
+    glyphs'; version (0x15), unused (the header's last 22 bytes) and trailing (the bytes after
+    the last glyph) as stored. last is first + len(glyphs) - 1 unless given.
+    """
+
+    kind = "FNT"
+
+    def __init__(self, glyphs: Sequence[Any] = (), *, first: int = 0, last: Optional[int] = None,
+                 height: Optional[int] = None, spacing: int = 0, blank_advance: int = 0, line_extra: int = 0,
+                 version: int = 0x15, unused: bytes = bytes(22), trailing: bytes = b"") -> None:
+        self.glyphs = [_pixels(g, "a glyph") for g in glyphs]
+        self.first = first
+        self.last = max(first + len(self.glyphs) - 1, 0) if last is None else last
+        self.height = (self.glyphs[0].shape[0] if self.glyphs else 0) if height is None else height
+        self.spacing = spacing
+        self.blank_advance = blank_advance
+        self.line_extra = line_extra
+        self.version = version
+        self.unused = bytes(unused)
+        self.trailing = bytes(trailing)
+
+    @classmethod
+    def from_bytes(cls, data: Any, *, max_pixels: int = DEFAULT_MAX_PIXELS,
+                   max_bytes: Optional[int] = None, **_: Any) -> "FNT":
+        """max_bytes bounds the pixels of all glyphs together."""
+        return _checked(_c.decode_fnt(data, _bytes_limit(max_bytes), max_pixels), cls._of)
+
+    @classmethod
+    def _of(cls, value: tuple) -> "FNT":
+        fnt = cls.__new__(cls)
+        (fnt.version, fnt.height, fnt.spacing, fnt.blank_advance, fnt.line_extra, fnt.first, fnt.last, fnt.unused,
+         glyphs, fnt.trailing) = value
+        fnt.glyphs = list(glyphs)
+        return fnt
+
+    def _fields(self) -> tuple:
+        header = (self.version, self.height, self.spacing, self.blank_advance, self.line_extra, self.first, self.last)
+        return (tuple(int(v) for v in header), bytes(self.unused), [_pixels(g, "a glyph") for g in self.glyphs],
+                bytes(self.trailing))
+
+    def to_bytes(self) -> bytes:
+        return _encoded(_c.encode_fnt(*self._fields()))
+
+    def glyph(self, character: Union[str, int]) -> np.ndarray:
+        """The glyph of a character (a one-character string or its code)."""
+        code = _character(character)
+        if not self.first <= code < self.first + len(self.glyphs):
+            raise KeyError(character)
+        return self.glyphs[code - self.first]
+
+    def warnings(self) -> list[str]:
+        """Where the game would misread the font, a text each: a last character below the first."""
+        return list(_c.fnt_warnings(*self._fields()))
+
+    def __repr__(self) -> str:
+        return f"<gfxkit.FNT {self.first}..{self.last}, {self.height} rows>"
+
+
+@dataclass(eq=False)
+class FontGlyph:
+    """A FONT's glyph: advance, the byte the game moves on by plus 1 pixels, and pixels, the
+    font's (height, width) of 0 (clear) and 1 (set; any value other than 0 is written set)."""
+
+    advance: int
+    pixels: np.ndarray
+
+    @classmethod
+    def from_picture(cls, picture: Any, advance: int) -> "FontGlyph":
+        """A glyph of any picture (as _Art takes it): colour 0 clear and any other set; a
+        true-colour picture's pixels clear where black or less than half opaque."""
+        art = _Art(picture)
+        return cls(advance, _c.two_colour(art.colours if art.colours is not None else art.pixels))
+
+
+class FONT(_File):
+    """A FONT, a font of the menus and cut scenes (an LFD member of type FONT).
+
+    glyphs: a FontGlyph for each character from first on; width and height: of every glyph
+    (taken from the first glyph unless given); baseline and colour_flag as stored (the game does
+    not read them); trailing, the bytes after the last glyph. Rows are (width + 7) // 8 bytes,
+    bit 7 the leftmost pixel.
+    """
+
+    kind = "FONT"
+
+    def __init__(self, glyphs: Sequence[FontGlyph] = (), *, first: int = 0, width: Optional[int] = None,
+                 height: Optional[int] = None, baseline: int = 0, colour_flag: int = 0,
+                 trailing: bytes = b"") -> None:
+        self.glyphs = list(glyphs)
+        shape = np.asarray(self.glyphs[0].pixels).shape if self.glyphs else (0, 8)
+        self.first = first
+        self.width = int(shape[1]) if width is None else width
+        self.height = int(shape[0]) if height is None else height
+        self.baseline = baseline
+        self.colour_flag = colour_flag
+        self.trailing = bytes(trailing)
+
+    @classmethod
+    def from_bytes(cls, data: Any, *, max_pixels: int = DEFAULT_MAX_PIXELS,
+                   max_bytes: Optional[int] = None, **_: Any) -> "FONT":
+        """max_bytes bounds the pixels of all glyphs together."""
+        return _checked(_c.decode_font(data, _bytes_limit(max_bytes), max_pixels), cls._of)
+
+    @classmethod
+    def _of(cls, value: tuple) -> "FONT":
+        font = cls.__new__(cls)
+        font.first, font.width, font.height, font.baseline, font.colour_flag, glyphs, font.trailing = value
+        font.glyphs = [FontGlyph(advance, pixels) for advance, pixels in glyphs]
+        return font
+
+    def _fields(self) -> tuple:
+        header = (self.first, self.width, self.height, self.baseline, self.colour_flag)
+        return (tuple(int(v) for v in header), [(int(g.advance), _pixels(g.pixels, "a glyph")) for g in self.glyphs],
+                bytes(self.trailing))
+
+    def to_bytes(self) -> bytes:
+        return _encoded(_c.encode_font(*self._fields()))
+
+    def glyph(self, character: Union[str, int]) -> FontGlyph:
+        """The glyph of a character (a one-character string or its code)."""
+        code = _character(character)
+        if not self.first <= code < self.first + len(self.glyphs):
+            raise KeyError(character)
+        return self.glyphs[code - self.first]
+
+    def warnings(self) -> list[str]:
+        """Where the game would misread the font, a text each: glyphs higher than 22 rows, a width
+        that is not a multiple of 8, characters past 255."""
+        return list(_c.font_warnings(*self._fields()))
+
+    def __repr__(self) -> str:
+        return f"<gfxkit.FONT {len(self.glyphs)} glyph(s) of {self.width}x{self.height} from {self.first}>"
+
+
 # Palettes and colormaps --------------------------------------------------------------------------
 
 class Palette(_File):
@@ -980,28 +1156,168 @@ class Palette(_File):
         return f"<gfxkit.Palette {self.form}>"
 
 
+@dataclass
+class PaletteCycle:
+    """A PLT's colour cycle: the colours low to high turned round, rate (the game turns them
+    4915 / rate times a second or so; 0 crashes it)."""
+
+    rate: int
+    low: int
+    high: int
+
+
+class PLT(Palette):
+    """A PLT whole (a cut scene's or a menu's palette, an LFD's PLTT): first and last, the range
+    it stores; colours (256, 3), the entries first..last as stored and the others black; cycles,
+    its colour cycles (PaletteCycle); has_count, whether the file has its count byte (a PLT the
+    suite wrote before it had one has none, and no cycles); trailing, the bytes after the cycles.
+    to_bytes() writes it back byte for byte; to_bytes(form) gives its colours in another form."""
+
+    kind = "palette"
+
+    def __init__(self, colours: Any = None, *, first: int = 0, last: int = 255,
+                 cycles: Iterable[PaletteCycle] = (), has_count: bool = True, trailing: bytes = b"") -> None:
+        super().__init__(colours, "PLT")
+        self.first = first
+        self.last = last
+        self.cycles = list(cycles)
+        self.has_count = has_count
+        self.trailing = bytes(trailing)
+
+    @classmethod
+    def from_bytes(cls, data: Any, **_: Any) -> "PLT":
+        """The PLT in data, any range: "Last colour below the first" for a last index below the
+        first, "Read fault" when the colours or cycles it announces are not all there."""
+        return _checked(_c.decode_plt(data), cls._of)
+
+    @classmethod
+    def _of(cls, value: tuple) -> "PLT":
+        first, last, colours, has_count, cycles, trailing = value
+        plt = cls.__new__(cls)
+        plt.colours, plt.form = colours, "PLT"
+        plt.first, plt.last, plt.has_count, plt.trailing = first, last, has_count, trailing
+        plt.cycles = [PaletteCycle(*c) for c in cycles]
+        return plt
+
+    def _fields(self) -> tuple:
+        return (int(self.first), int(self.last), _palette_array(self.colours), bool(self.has_count),
+                [(int(c.rate), int(c.low), int(c.high)) for c in self.cycles], bytes(self.trailing))
+
+    def to_bytes(self, form: Optional[str] = None) -> bytes:
+        """The PLT whole (form None or "PLT"), else its colours in form, as gfxdump writes palettes."""
+        if form is None or form.upper() == "PLT":
+            return _encoded(_c.encode_plt(*self._fields()))
+        return super().to_bytes(form)
+
+    def warnings(self, menu: bool = False) -> list[str]:
+        """Where the game would misread the PLT, a text each: a cycle of rate 0, cycles past the
+        fourth; with menu (a palette of a menu's LFD), a first index other than 0."""
+        return list(_c.plt_warnings(*self._fields(), bool(menu)))
+
+    def __repr__(self) -> str:
+        return f"<gfxkit.PLT {self.first}..{self.last}, {len(self.cycles)} cycle(s)>"
+
+
+_RAMP = 128
+
+
 class Colormap(_File):
     """A colormap (.cmp): tables (32, 256) uint8, tables[level][index] the index the game shows
-    at that light level (31 the brightest), and trailing, the bytes after the tables."""
+    at that light level (31 the brightest, which the game draws as the raw colours), and
+    trailing, the bytes after the tables. A level's CMP whole is 8320 bytes: the tables and the
+    light ramp, ramp (128,) uint8, the first 128 trailing bytes (how much of the player's light
+    is lost with depth); ramp is None for a colormap of fewer bytes, and setting one puts it
+    after the tables in place of any bytes there."""
 
     kind = "colormap"
 
     def __init__(self, tables: Any, trailing: bytes = b"") -> None:
         self.tables = np.asarray(tables, dtype=np.uint8)
-        self.trailing = bytes(trailing)
+        self.trailing = trailing
+
+    @property
+    def trailing(self) -> bytes:
+        return self._rest if self._ramp is None else self._ramp.tobytes() + self._rest
+
+    @trailing.setter
+    def trailing(self, value: bytes) -> None:
+        value = bytes(value)
+        if len(value) < _RAMP:
+            self._ramp, self._rest = None, value
+        else:
+            self._ramp, self._rest = np.frombuffer(value, np.uint8, _RAMP).copy(), value[_RAMP:]
+
+    @property
+    def ramp(self) -> Optional[np.ndarray]:
+        return self._ramp
+
+    @ramp.setter
+    def ramp(self, value: Any) -> None:
+        if value is None:
+            self._ramp, self._rest = None, b""
+            return
+        ramp = _pixels(np.asarray(value).reshape(1, -1), "a light ramp").reshape(-1)
+        if ramp.shape != (_RAMP,):
+            raise ValueError(f"a light ramp is {_RAMP} values")
+        if self._ramp is None:
+            self._rest = b""
+        self._ramp = ramp
+
+    @property
+    def whole(self) -> bool:
+        """Whether the colormap is a whole CMP (it has its light ramp)."""
+        return self._ramp is not None
 
     @classmethod
-    def from_bytes(cls, data: Any, **_: Any) -> "Colormap":
+    def from_bytes(cls, data: Any, *, whole: bool = False, **_: Any) -> "Colormap":
+        """The colormap in data: its 32 tables, refused when shorter than 8192 bytes; with whole,
+        a whole CMP, refused when shorter than 8320 ("Colormap shorter than 8320 bytes")."""
+        if whole:
+            return _checked(_c.decode_cmp(data), cls._of)
         message, tables, trailing = _c.decode_colormap(data)
         if message is not None:
             raise DamagedFileError(message, "ReadFault")
         return cls(tables, trailing)
 
+    @classmethod
+    def _of(cls, value: tuple) -> "Colormap":
+        tables, ramp, rest = value
+        cmp = cls.__new__(cls)
+        cmp.tables, cmp._ramp, cmp._rest = tables, ramp, rest
+        return cmp
+
+    @classmethod
+    def generate(cls, palette: Any, model: Any = None) -> "Colormap":
+        """The colormap of a level palette, made as the library makes one (generate_cmp)."""
+        return generate_cmp(palette, model)
+
     def to_bytes(self) -> bytes:
         return _c.encode_colormap(self.tables, self.trailing)
 
+    def warnings(self) -> list[str]:
+        """Where the game would misread the CMP, a text each: a table 0 to 30 that shows a colour
+        other than 24 to 31 as one of them (which the HUD rewrites), a light ramp that goes down.
+        A colormap without its ramp raises DamagedFileError ("Colormap shorter than 8320 bytes")."""
+        return list(_checked(_c.cmp_warnings(self.to_bytes())))
+
     def __repr__(self) -> str:
         return f"<gfxkit.Colormap 32 levels, {len(self.trailing)} trailing bytes>"
+
+
+def generate_cmp(palette: Any, model: Any = None) -> Colormap:
+    """The whole CMP (8320 bytes) of a level palette, as the library makes one: table 31 maps
+    every colour to itself; in table L below 31 colour C goes to the colour nearest to C's scaled
+    by L / 31 (nearest by the largest component difference, a tie to the lower index), never to
+    one of 24 to 31 nor to 0 unless C is 0. With a model CMP (a Colormap, or a CMP's path or
+    bytes: the game's DEFAULT.CMP), colours 0 to 31 of tables 0 to 30 are the model's, and so is
+    the light ramp; without one the ramp is steady from 0 up (entry i holds i // 4)."""
+    colours = _palette_array(palette)
+    data = None
+    if isinstance(model, Colormap):
+        data = model.to_bytes()
+    elif model is not None:
+        data = _read_source(model)[0]
+    return _checked(_c.generate_cmp(colours, data), Colormap._of)
 
 
 # Archives ----------------------------------------------------------------------------------------
@@ -1038,7 +1354,7 @@ class LfdMember:
         return f"{self.name}.{self.type}"
 
 
-_LFD_TYPES = {"DELT": ".dlt", "ANIM": ".anm", "FILM": ".flm", "PLTT": ".plt"}
+_LFD_TYPES = {"DELT": ".dlt", "ANIM": ".anm", "FILM": ".flm", "PLTT": ".plt", "FONT": ".fon"}
 
 
 class _FileBytes:
@@ -1170,9 +1486,14 @@ class GOB(_Archive):
     """A GOB archive: a mapping of member names to members, found without regard to case as
     the game finds them, each decoded when first asked for (a BM, a WAX, a palette..., bytes for
     a member of no kind gfxkit reads). to_bytes() writes the game's layout, as gfxpack's GOB
-    block does: a GOB gfxpack wrote comes back byte for byte."""
+    block does: a GOB gfxpack wrote comes back byte for byte. magic_byte is the byte after "GOB"
+    (0x0A; the game checks only "GOB", and some files store another), written back as read."""
 
     kind = "GOB"
+
+    def __init__(self) -> None:
+        super().__init__()
+        self.magic_byte = 0x0A
 
     @classmethod
     def from_bytes(cls, data: Any, *, max_pixels: int = DEFAULT_MAX_PIXELS, max_bytes: Optional[int] = None,
@@ -1181,7 +1502,8 @@ class GOB(_Archive):
         gob = cls()
         gob._data = data
         gob._options = {"max_pixels": max_pixels, "max_bytes": max_bytes}
-        for name, offset, size in _checked(_c.gob_members(data)):
+        members, gob.magic_byte = _checked(_c.gob_members(data))
+        for name, offset, size in members:
             gob._add(name, offset, size)
         return gob
 
@@ -1193,7 +1515,8 @@ class GOB(_Archive):
         gob._file = _FileBytes(path)
         gob._options = {"max_pixels": max_pixels, "max_bytes": max_bytes}
         try:
-            for name, offset, size in _checked(_c.gob_members_in_file(gob._file.file.fileno())):
+            members, gob.magic_byte = _checked(_c.gob_members_in_file(gob._file.file.fileno()))
+            for name, offset, size in members:
                 gob._add(name, offset, size)
         except BaseException:
             gob.close()
@@ -1217,7 +1540,12 @@ class GOB(_Archive):
         return _decode(data, os.path.splitext(key)[1], None, **self._options)
 
     def to_bytes(self) -> bytes:
-        return _encoded_result(_c.encode_gob(self._members()))
+        return _encoded_result(_c.encode_gob(self._members(), int(self.magic_byte)))
+
+    def warnings(self) -> list[str]:
+        """Where the archive is not as the game's own files are, a text each: a byte other than
+        0x0A after "GOB"."""
+        return list(_c.gob_warnings(int(self.magic_byte)))
 
     def __repr__(self) -> str:
         return f"<gfxkit.GOB {len(self)} member(s)>"
@@ -1225,7 +1553,7 @@ class GOB(_Archive):
 
 class LFD(_Archive):
     """An LFD archive: a mapping of "name.TYPE" keys ("title.DELT", "brf-jan.PLTT") to members,
-    each decoded when first asked for (DELT, ANIM, FILM, PLTT as a PLT palette; bytes for other
+    each decoded when first asked for (DELT, ANIM, FILM, FONT, PLTT as a PLT; bytes for other
     types); find(type, name) looks one up. to_bytes() writes the game's layout, as gfxpack's LFD
     block does."""
 
@@ -1298,18 +1626,21 @@ class LFD(_Archive):
 # open --------------------------------------------------------------------------------------------
 
 _KINDS: dict[str, Any] = {"BM": BM, "FME": FME, "WAX": WAX, "DELT": DELT, "ANIM": ANIM, "FILM": FILM, "LFD": LFD,
-                          "GOB": GOB, "palette": Palette, "colormap": Colormap, "picture": Picture}
+                          "GOB": GOB, "FNT": FNT, "FONT": FONT, "palette": Palette, "colormap": Colormap,
+                          "picture": Picture}
 
 
 def _decode(data: Any, extension: str, kind: Optional[str], *, max_pixels: int = DEFAULT_MAX_PIXELS,
             max_bytes: Optional[int] = None, background: int = 0) -> Any:
     kind = kind or _c.file_type(data, extension)
-    if kind in ("BM", "FME", "WAX", "picture", "GOB"):
+    if kind in ("BM", "FME", "WAX", "picture", "GOB", "FNT", "FONT"):
         return _KINDS[kind].from_bytes(data, max_pixels=max_pixels, max_bytes=max_bytes)
     if kind in ("DELT", "ANIM", "LFD"):
         return _KINDS[kind].from_bytes(data, background=background, max_pixels=max_pixels, max_bytes=max_bytes)
     if kind == "palette":
-        return Palette.from_bytes(data, plt=extension.lower() == ".plt")
+        if _c.palette_form(data, extension) == "PLT":
+            return PLT.from_bytes(data)
+        return Palette.from_bytes(data)
     if kind in ("FILM", "colormap"):
         return _KINDS[kind].from_bytes(data)
     return bytes(data)
@@ -1321,7 +1652,9 @@ def open(source: Source, *, kind: Optional[str] = None, max_pixels: int = DEFAUL
 
     The kind is told by the content, and by the name's extension for the formats without a
     magic number, as file_type() tells it; kind= ("BM", "FME", "WAX", "DELT", "ANIM", "FILM",
-    "LFD", "GOB", "palette", "colormap", "picture") names it instead. max_pixels bounds each
+    "LFD", "GOB", "FNT", "FONT", "palette", "colormap", "picture") names it instead. A palette
+    that is a PLT (named .plt, or laid out as one) is a PLT, with its range and colour cycles;
+    a colormap is a Colormap (its ramp is there when it is a whole CMP). max_pixels bounds each
     picture (16384 x 16384 pixels by default, as in the programs), max_bytes the memory of a
     file's pictures together (unbounded by default: set it for files from anywhere); background
     is the colour of a DELT's or ANIM's pixels no record stores (the programs' /0=#). Bytes of no
@@ -1342,5 +1675,5 @@ def open(source: Source, *, kind: Optional[str] = None, max_pixels: int = DEFAUL
     found = kind or _c.file_type(data, extension)
     if found == "unknown":
         raise UnsupportedFormError("Not a file of a kind gfxkit reads (BM, FME, WAX, DELT, ANIM, FILM, LFD, GOB, "
-                                   "palette, colormap, BMP, PCX or PNG)", "Unknown")
+                                   "FNT, FONT, palette, colormap, BMP, PCX or PNG)", "Unknown")
     return _decode(data, extension, found, max_pixels=max_pixels, max_bytes=max_bytes, background=background)

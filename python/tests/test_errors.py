@@ -33,6 +33,24 @@ def damaged_gob() -> bytes:
     return b"GOB\n" + struct.pack("<I", 8 + len(member)) + member + struct.pack("<IIIs", 1, 8, 100, b"X.TXT")
 
 
+def damaged_lfd() -> bytes:
+    """An LFD whose member's own entry claims more bytes than the file has."""
+    data = bytearray(gfxkit.LFD.build({"a.DELT": gfxkit.DELT(pattern(3, 3)).to_bytes()}).to_bytes())
+    data[32 + 12:32 + 16] = struct.pack("<I", 1000)
+    return bytes(data)
+
+
+def damaged_bmp() -> bytes:
+    """A BMP whose header claims a size no BMP header has."""
+    data = bytearray(gfxkit.Picture(pattern(3, 3)).to_bytes("bmp"))
+    data[14:18] = struct.pack("<I", 200)
+    return bytes(data)
+
+
+def negative_anim() -> bytes:
+    return struct.pack("<h", -2) + gfxkit.ANIM([gfxkit.DELT(pattern(3, 3))]).to_bytes()[2:]
+
+
 def compressed_bm() -> bytes:
     data = bytearray(bm_bytes())
     data[14] = 5
@@ -50,6 +68,9 @@ CASES = [
     ("bounds.dlt", out_of_bounds_delt(), gfxkit.DamagedFileError, "Invalid picture - out of bounds", "gfxdump"),
     ("cut.flm", film_bytes()[:-5], gfxkit.DamagedFileError, "Unexpected EOF", "gfxdump"),
     ("bad.gob", damaged_gob(), gfxkit.DamagedFileError, "Damaged GOB", "gfxdump"),
+    ("bad.lfd", damaged_lfd(), gfxkit.DamagedFileError, "Damaged LFD", "gfxdump"),
+    ("bad.bmp", damaged_bmp(), gfxkit.DamagedFileError, "Damaged BMP", "gfxpack"),
+    ("bad.anm", negative_anim(), gfxkit.DamagedFileError, "Damaged ANIM", "gfxdump"),
 ]
 
 
@@ -162,8 +183,11 @@ def test_damaged_files_never_crash() -> None:
                gfxkit.FME(pattern(5, 7)).to_bytes(), wax_bytes(), out_of_bounds_delt(), film_bytes(),
                gfxkit.ANIM([gfxkit.DELT(pattern(4, 6))]).to_bytes(), damaged_gob(),
                gfxkit.GOB.build({"A.BM": bm_bytes(4, 4)}).to_bytes(),
-               gfxkit.LFD.build({"a.DELT": gfxkit.DELT(pattern(3, 3)).to_bytes()}).to_bytes()]
-    kinds = ["BM", "BM", "BM", "FME", "WAX", "DELT", "FILM", "ANIM", "GOB", "GOB", "LFD"]
+               gfxkit.LFD.build({"a.DELT": gfxkit.DELT(pattern(3, 3)).to_bytes()}).to_bytes(),
+               gfxkit.FNT([pattern(4, 3, 1), pattern(4, 2, 2)], first=65).to_bytes(),
+               gfxkit.FONT([gfxkit.FontGlyph(4, pattern(5, 10, 1) % 2)] * 2).to_bytes(),
+               gfxkit.PLT(first=30, last=40, cycles=[gfxkit.PaletteCycle(9, 30, 35)] * 2).to_bytes()]
+    kinds = ["BM", "BM", "BM", "FME", "WAX", "DELT", "FILM", "ANIM", "GOB", "GOB", "LFD", "FNT", "FONT", "palette"]
     tried = 0
     for data, kind in zip(samples, kinds):
         variants = [data[:n] for n in range(len(data))]
