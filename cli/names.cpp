@@ -57,6 +57,11 @@ std::string twoDigits(unsigned n) {
   return s.substr(0, 2);
 }
 
+std::string hexByte(uint8_t byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("$") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
 std::string threeDigits(unsigned n) {
   std::string s = std::to_string(n);
   while (s.size() < 3) s = "0" + s;

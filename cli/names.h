@@ -1,6 +1,7 @@
 #pragma once
 // DOS file names as the programs compose and cut them, and the words of their lines.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ std::string shortNameOf(std::string_view name);
 void ensureTrailingBackslash(std::string& dir);
 std::string twoDigits(unsigned n);
 std::string threeDigits(unsigned n);
+// A byte as the makefiles write one in hexadecimal: "$3E".
+std::string hexByte(uint8_t byte);
 // stem + number + ext. Numbers 0..999 get three digits; larger numbers shorten the stem's base
 // name so that base name plus digits stay within eight characters.
 std::string numberedName(std::string_view stem, unsigned n, std::string_view ext);

@@ -56,6 +56,10 @@ void reportFileWarning(ToolContext& ctx, std::string_view what, std::string_view
   ctx.console.warning("Warning: " + std::string(what) + " file: " + std::string(name));
 }
 
+void reportGameWarnings(ToolContext& ctx, const GameWarnings& warnings, std::string_view name) {
+  for (const GameWarning& w : warnings) reportFileWarning(ctx, w.text, name);
+}
+
 void warnCellForm(ToolContext& ctx, uint32_t compressed, unsigned height, std::string_view name) {
   if (compressed > 1)
     reportFileWarning(ctx, "C=" + std::to_string(int32_t(compressed)) + " is read as plain by the game",

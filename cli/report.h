@@ -4,6 +4,7 @@
 #include "cli/context.h"
 #include "cli/datafile.h"
 #include "cli/status.h"
+#include "gfxkit/limits.h"
 #include "gfxkit/result.h"
 
 namespace gfxkit {
@@ -15,6 +16,8 @@ void reportWarnings(ToolContext& ctx, const CodecResult& result, const DataFile&
 // A file that is written all the same though the game cannot show it as meant: the line
 // "Warning: " + what + " file: " + name.
 void reportFileWarning(ToolContext& ctx, std::string_view what, std::string_view name);
+// Each of the places where the game would misread the file, a warning line each naming it.
+void reportGameWarnings(ToolContext& ctx, const GameWarnings& warnings, std::string_view name);
 
 // The warnings for a cell the game cannot show as written (the file is written all the same): a
 // compressed value other than 0 and 1 (the game's loader takes the cell as plain while its

@@ -19,8 +19,7 @@ namespace {
 std::string transparencySwitch(uint8_t byte) {
   if (byte == bm::kOpaque) return {};
   if (byte == bm::kTransparent) return "/t";
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string("/t=$") + kHex[byte >> 4] + kHex[byte & 15];
+  return "/t=" + hexByte(byte);
 }
 
 FlowEnd unpackSingleBm(DumperContext& ctx, DataFile& input, const uint8_t* header, Picture& picture) {
@@ -42,6 +41,11 @@ FlowEnd unpackSingleBm(DumperContext& ctx, DataFile& input, const uint8_t* heade
     // A coded BM is rebuilt coded the same way.
     if (header[bm::kCompression] != bm::kPlain)
       line += "/c=" + std::to_string(header[bm::kCompression]) + " ";
+    // Header bytes 8 to 11 as the file has them, when they are not the picture's size.
+    const uint16_t secondWidth = load16(header + bm::kWidthAgain),
+                   secondHeight = load16(header + bm::kHeightAgain);
+    if (secondWidth != load16(header + bm::kWidth) || secondHeight != load16(header + bm::kHeight))
+      line += "/2=" + std::to_string(secondWidth) + "," + std::to_string(secondHeight) + " ";
     line += " " + shortNameOf(ctx.paletteName);
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");

@@ -41,13 +41,18 @@ FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
   ensureTrailingBackslash(dir);
 
   // Every entry is checked against the file first: a damaged GOB leaves no member behind.
+  // The game does not look at the byte after "GOB": a GOB with another one is read, warned of,
+  // and its makefile keeps the byte.
   GobDirectory gob;
-  if (reportResult(ctx, decodeGob(input, gob), input) != kOk) return FlowEnd::Failed;
+  if (reportResult(ctx, decodeGob(input, gob, true), input) != kOk) return FlowEnd::Failed;
+  reportGameWarnings(ctx, gobMagicWarnings(gob.magicByte), fileNameOf(input));
 
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
-    writeMakefileLine(ctx,
-                      "GOB " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(gob.members.size()));
+    std::string statement =
+        "GOB " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(gob.members.size());
+    if (gob.magicByte != gob::kMagicByte) statement += " /g=" + hexByte(gob.magicByte);
+    writeMakefileLine(ctx, statement);
   }
   MemberNames names(dir);
   for (const GobMember& member : gob.members) {

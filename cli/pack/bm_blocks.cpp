@@ -40,6 +40,25 @@ bool compressionOf(const ArgList& args, std::string_view line, uint8_t& compress
   return true;
 }
 
+// The second width and height a single BM's line asks for: "/2=W,H" (as GFXDUMP writes them for
+// a BM that stores other values there than its size). Another value gives false; so does a width
+// of 0xFFFE, which would make the file read as a multiple BM.
+bool secondSizeOf(const ArgList& args, std::string_view line, std::optional<BmSize>& size,
+                  std::string& value) {
+  const std::optional<std::string> word = switchValue(args, line, '2');
+  size.reset();
+  if (!word) return true;
+  value = *word;
+  const size_t comma = value.find(',');
+  if (comma == std::string::npos) return false;
+  const ParsedInt w = parseInt(value.substr(0, comma)), h = parseInt(value.substr(comma + 1));
+  if (!w.ok() || !h.ok() || w.value < 0 || w.value > 65535 || h.value < 0 || h.value > 65535 ||
+      w.value == bm::kMultipleWidthAgain)
+    return false;
+  size = BmSize{uint16_t(w.value), uint16_t(h.value)};
+  return true;
+}
+
 // Reads the next picture line of a block into picture, with the flags it gives the BM (the
 // coding only for a single BM: the game reads no coded sub-bitmaps).
 [[nodiscard]] Status readBmPictureLine(PackerContext& ctx, ScriptReader& makefile, Picture& picture,
@@ -53,6 +72,10 @@ bool compressionOf(const ArgList& args, std::string_view line, uint8_t& compress
   }
   if (single && !compressionOf(line.args, line.text, flags.compression, value)) {
     reportSyntax(ctx, "Bad compression value: " + value);
+    return kFail;
+  }
+  if (single && !secondSizeOf(line.args, line.text, flags.secondSize, value)) {
+    reportSyntax(ctx, "Bad second size value: " + value);
     return kFail;
   }
   return kOk;

@@ -45,6 +45,7 @@ Status writeFmeFile(ToolContext& ctx, DataFile& file, const Picture& picture, co
   ctx.console.text(std::string(msg::kWriting) + fileNameOf(file) + ":");
   ctx.console.line(params.compressed != 0 ? " Compressed" : " Uncompressed");
   warnCellForm(ctx, params.compressed, picture.height, fileNameOf(file));
+  reportGameWarnings(ctx, shiftWarnings(params.xshift, params.yshift), fileNameOf(file));
   encodeFme(file, picture, params);
   return checkWrite(ctx, file);
 }

@@ -7,6 +7,7 @@
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/pack/packer.h"
+#include "cli/report.h"
 #include "gfxkit/formats/gob.h"
 #include "lib/formats/gob/layout.h"
 
@@ -73,10 +74,21 @@ Status runGobBlock(PackerContext& ctx, Block& block) {
     reportSyntax(ctx, "Invalid number: " + countWord);
     return kFail;
   }
+  // "/G=#": the byte after "GOB", for an archive rebuilt as it was (the game does not read it).
+  uint8_t magicByte = gob::kMagicByte;
+  if (const std::optional<std::string> byte = switchValue(block.args, block.line, 'G')) {
+    const ParsedInt n = parseInt(*byte);
+    if (!n.ok() || n.value < 0 || n.value > 255) {
+      reportSyntax(ctx, "Bad GOB byte value: " + *byte);
+      return kFail;
+    }
+    magicByte = uint8_t(n.value);
+  }
   if (createBlockOutput(ctx, block, block.args.file(2), ".gob") != kOk) return failLine(ctx);
   ctx.console.line(std::string(msg::kWriting) + fileNameOf(block.output));
+  reportGameWarnings(ctx, gobMagicWarnings(magicByte), fileNameOf(block.output));
   ctx.blockLines.expected = size_t(parsed.value);
-  GobWriter writer(block.output);
+  GobWriter writer(block.output, magicByte);
   for (int32_t i = 0; i < parsed.value; ++i)
     if (addMember(ctx, block.makefile, writer, block.output) != kOk) return kFail;
   writer.finish();

@@ -80,6 +80,10 @@ Status writeWaxRecords(SpritePackerContext& ctx, WaxJob& job) {
   if (zero) reportFileWarning(ctx, "WW=0 or WH=0: the game divides by them", name);
   if (differ)
     reportFileWarning(ctx, "WW and WH differ between entries: the game takes entry 0's for all", name);
+  // The game keeps 16 bits of a frame's place, as of every shift.
+  for (size_t i = 0; i < b.frames.size(); ++i)
+    for (const GameWarning& w : shiftWarnings(b.frames[i].x, b.frames[i].y))
+      reportFileWarning(ctx, "Frame " + std::to_string(i) + ": " + w.text, name);
   job.output.patch(0, records);
   return checkWrite(ctx, job.output);
 }

@@ -40,11 +40,13 @@ Decoded<GobArchive> openGob(ByteSource& source) {
   return out;
 }
 
-GameWarnings gobWarnings(const GobArchive& archive) {
+GameWarnings gobWarnings(const GobArchive& archive) { return gobMagicWarnings(archive.magicByte()); }
+
+GameWarnings gobMagicWarnings(uint8_t magicByte) {
   GameWarnings warnings;
-  if (archive.magicByte() != gob::kMagicByte) {
+  if (magicByte != gob::kMagicByte) {
     char text[64];
-    std::snprintf(text, sizeof text, "GOB signature ends in 0x%02X, not 0x0A", archive.magicByte());
+    std::snprintf(text, sizeof text, "GOB signature ends in 0x%02X, not 0x0A", magicByte);
     warnings.push_back({GameLimit::GobMagic, text});
   }
   return warnings;

@@ -90,6 +90,8 @@ class GobArchive {
 Decoded<GobArchive> openGob(ByteSource& source);
 // Where the archive is not as the game's own files are: a byte other than 0x0A after "GOB".
 GameWarnings gobWarnings(const GobArchive& archive);
+// The same for a GOB whose directory decodeGob read.
+GameWarnings gobMagicWarnings(uint8_t magicByte);
 
 // A member to store: a name of 1 to 12 characters without a zero byte.
 struct GobMemberBytes {
