@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "cli/dump/dumper.h"
 #include "cli/pack/packer.h"
@@ -150,18 +151,21 @@ TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
   gfxkit::Picture odd =
       testkit::makePicture(37, 300, [](unsigned x, unsigned y) { return (x * y) % 7 < 4 ? 0 : x + y; });
   testkit::writeFile(dir / "odd.bmp", testkit::bmpBytes(odd));
-  const std::pair<std::string, std::string> makefiles[] = {
-      {"FRAME orig.fme\nodd.bmp\n\n", "FRAME orig.FME -18\norig.bmp \n\n"},
-      {"FRAME orig.fme -5 7\n/u odd.bmp\n\n", "FRAME orig.FME -5 7\norig.bmp /u  \n\n"},
+  // The source makefile, the block the dump writes, and the warnings of shifts the game cuts.
+  const std::tuple<std::string, std::string, std::string> makefiles[] = {
+      {"FRAME orig.fme\nodd.bmp\n\n", "FRAME orig.FME -18\norig.bmp \n\n", ""},
+      {"FRAME orig.fme -5 7\n/u odd.bmp\n\n", "FRAME orig.FME -5 7\norig.bmp /u  \n\n", ""},
       {"FRAME orig.fme 2147483647 -2147483648\nodd.bmp\n\n",
-       "FRAME orig.FME 2147483647 -2147483648\norig.bmp \n\n"},
+       "FRAME orig.FME 2147483647 -2147483648\norig.bmp \n\n",
+       "Warning: X shift 2147483647 outside -32768..32767, placed at -1 by the game file: ORIG.FME\n"
+       "Warning: Y shift -2147483648 outside -32768..32767, placed at 0 by the game file: ORIG.FME\n"},
       // The flip and a coded cell's compressed value other than 1 come back.
-      {"FRAME orig.fme -5 7 /f=3\n/c=9 odd.bmp\n\n", "FRAME orig.FME -5 7 /f=3\norig.bmp /c=9  \n\n"},
-      {"FRAME orig.fme /f=-1\n/u odd.bmp\n\n", "FRAME orig.FME -18 /f=-1\norig.bmp /u  \n\n"},
+      {"FRAME orig.fme -5 7 /f=3\n/c=9 odd.bmp\n\n", "FRAME orig.FME -5 7 /f=3\norig.bmp /c=9  \n\n", ""},
+      {"FRAME orig.fme /f=-1\n/u odd.bmp\n\n", "FRAME orig.FME -18 /f=-1\norig.bmp /u  \n\n", ""},
       {"FRAME orig.fme /f=$80000000\n/c=255 odd.bmp\n\n",
-       "FRAME orig.FME -18 /f=-2147483648\norig.bmp /c=255  \n\n"},
+       "FRAME orig.FME -18 /f=-2147483648\norig.bmp /c=255  \n\n", ""},
   };
-  for (const auto& [source, block] : makefiles) {
+  for (const auto& [source, block, shifts] : makefiles) {
     SCOPED_TRACE(source);
     for (const char* name : {"orig.txt", "orig.bmp", "orig.fme"}) std::filesystem::remove(dir / name);
     testkit::writeText(dir / "src.txt", source);
@@ -179,7 +183,8 @@ TEST_F(GfxdumpFme, RoundTripRebuildsTheSameBytes) {
                   (block.find("/u") != std::string::npos ? "Uncompressed" : "Compressed") + "\n" +
                   (c == std::string::npos ? std::string()
                                           : "Warning: C=" + block.substr(c + 3, block.find(' ', c) - c - 3) +
-                                                " is read as plain by the game file: ORIG.FME\n"));
+                                                " is read as plain by the game file: ORIG.FME\n") +
+                  shifts);
     EXPECT_EQ(file("orig.fme"), original);
   }
 }

@@ -56,7 +56,10 @@ TEST_F(FmeWriter, WritesHeaderAndCell) {
   EXPECT_EQ(write(sprite(), {1, -70000, 70000, 0}), codedSprite(-70000, 70000));
   EXPECT_EQ(
       testkit::lf(out.str()),
-      "Writing SPRITE.FME: Compressed\nWriting SPRITE.FME: Uncompressed\nWriting SPRITE.FME: Compressed\n");
+      "Writing SPRITE.FME: Compressed\nWriting SPRITE.FME: Uncompressed\nWriting SPRITE.FME: Compressed\n"
+      // The game keeps 16 bits of each shift.
+      "Warning: X shift -70000 outside -32768..32767, placed at -4464 by the game file: SPRITE.FME\n"
+      "Warning: Y shift 70000 outside -32768..32767, placed at 4464 by the game file: SPRITE.FME\n");
 }
 
 TEST_F(FmeWriter, ShortWriteIsAWriteFault) {
@@ -142,6 +145,7 @@ TEST_F(GfxpackFme, FrameBlocks) {
             "Writing C.FME: Compressed\n"
             "Syntax: Bad xshift value: A5 line: 11\n"
             "Writing D.FME: Compressed\n"
+            "Warning: Y shift -70000 outside -32768..32767, placed at -4464 by the game file: D.FME\n"
             "Syntax: Bad yshift value: $1Q line: 14\n"
             "Writing E.FME: Uncompressed\n"
             "Error opening file MISSING.BMP line: 18\n"
