@@ -22,15 +22,22 @@ fs::path colormapBesidePalette(const fs::path& palettePath, FolderIndex* index) 
     if (isFile(dir / name)) return dir / name;
   FolderIndex local;
   const fs::path found = (index ? *index : local).find(dir, stem + ".cmp");
-  return isFile(found) ? found : fs::path();
+  if (isFile(found)) return found;
+  // As the game does: the level's colormap, else DEFAULT.CMP.
+  for (const std::string& name : {std::string("DEFAULT.CMP"), std::string("default.cmp")})
+    if (isFile(dir / name)) return dir / name;
+  const fs::path fallback = (index ? *index : local).find(dir, "default.cmp");
+  return isFile(fallback) ? fallback : fs::path();
 }
 
 bool loadColormapBesidePalette(ToolContext& ctx, std::string_view paletteName, Colormap& colormap) {
   const std::string ext = extensionOf(paletteName);
   if (lowerCase(ext) != ".pal") return false;
+  // The level's colormap beside its palette, else DEFAULT.CMP there, as the game looks for them.
   const std::string name = std::string(paletteName.substr(0, paletteName.size() - ext.size())) + ".cmp";
   DataFile file;
-  if (!openExact(ctx, file, name)) return false;
+  if (!openExact(ctx, file, name) && !openExact(ctx, file, directoryOf(paletteName) + "DEFAULT.CMP"))
+    return false;
   // The tables only: whatever the game keeps after them is not read.
   std::vector<uint8_t> bytes(Colormap::kBytes);
   bytes.resize(file.read(0, bytes));

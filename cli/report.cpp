@@ -14,16 +14,17 @@ void reportWarning(ToolContext& ctx, CodecWarning warning, const DataFile& file)
     case CodecWarning::None:
       return;
     case CodecWarning::PcxBadLine:
-      return ctx.console.warning("Warning, bad data in file " + file.name());
+      return ctx.console.warning("Warning, bad data in file " + file.shownName());
     case CodecWarning::ColumnLength:
-      return ctx.console.warning("Warning: collumn length mismatch " + file.name());
+      return ctx.console.warning("Warning: collumn length mismatch " + file.shownName());
     case CodecWarning::SuspiciousSpan:
       return reportFileError(ctx, "Suspicious data, may lock up", file);
-    // The line stays open: the run goes on with the palette as far as it goes.
+      // The DOS console leaves the line open: the run goes on with the palette as far as it goes.
     case CodecWarning::PartialPalette:
-      return ctx.console.text(Severity::Warning, "Warning: Not a full pallette " + file.name());
+      if (!ctx.dos()) return ctx.console.warning("Warning: Not a full pallette " + file.shownName());
+      return ctx.console.text(Severity::Warning, "Warning: Not a full pallette " + file.shownName());
     case CodecWarning::FilmVersion:
-      return ctx.console.warning("Warning: Possibly corrupted FILM " + file.name());
+      return ctx.console.warning("Warning: Possibly corrupted FILM " + file.shownName());
   }
 }
 

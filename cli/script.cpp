@@ -71,7 +71,7 @@ bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") =
 
 bool isStatementLine(std::string_view line) {
   static constexpr std::string_view kKeywords[] = {"SIMPLE", "FRAME", "ANIMATED", "SWITCH", "DELT", "ANIM",
-                                                   "FILM",   "LFD",   "GOB",      "WAX",    "SET"};
+                                                   "FILM",   "LFD",   "GOB",      "CMP",    "WAX",  "SET"};
   std::string text(line);
   stripCommentAndUpcase(text);
   size_t next = 0;

@@ -42,7 +42,7 @@ constexpr std::array<std::string_view, 26> kHelp = {
     " gfxpack /m switches.txt",
 };
 
-enum class Mode { Makefile, Fme, Bm, Delt };
+enum class Mode { Makefile, Fme, Bm, Delt, Cmp };
 
 }  // namespace
 
@@ -60,7 +60,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
     printPackerHelp(ctx, "");
     return;
   }
-  if (unknownSwitch(ctx, args, ctx.commandTail, "UFDBXPTCML0S")) return;
+  if (unknownSwitch(ctx, args, ctx.commandTail, "UFDBXPTCML0SK")) return;
   if (tooManyFiles(ctx, args, 3)) return;
   rememberTypedNames(ctx, args);
   ArgumentRoles roles = resolvePaletteArgument(args);
@@ -78,6 +78,8 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
     mode = Mode::Bm;
   else if (outExt == ".dlt")
     mode = Mode::Delt;
+  else if (outExt == ".cmp")
+    mode = Mode::Cmp;
 
   if (args.has('0')) parseTransparentSwitch(ctx, args, ctx.commandTail, ctx.conversion.backgroundIndex);
   if (args.has('L')) ctx.conversion.allowLight = true;
@@ -87,6 +89,7 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
   if (args.has('F')) mode = Mode::Fme;
   if (args.has('D')) mode = Mode::Delt;
   if (args.has('B')) mode = Mode::Bm;
+  if (args.has('K')) mode = Mode::Cmp;
   if (const PictureFormat* f = pictureFormatBySwitches(args.switches)) ctx.inputFormat = f;
 
   switch (mode) {
@@ -101,6 +104,9 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
       break;
     case Mode::Bm:
       packBm(ctx, args, ctx.commandTail);
+      break;
+    case Mode::Cmp:
+      packCmp(ctx, args);
       break;
   }
   ctx.console.flush();

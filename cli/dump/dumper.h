@@ -17,7 +17,7 @@
 
 namespace gfxkit {
 
-enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob, Palette };
+enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob, Palette, Cmp };
 
 // How a flow ended: with its whole job done, by a fault it has reported (a failed dump leaves
 // none of its outputs), or by the user from the preview.
@@ -138,6 +138,8 @@ bool isPaletteFileName(std::string_view name);
 // 16 x 16 squares, colour i at row i div 16 and column i mod 16 counted from the top left.
 Picture paletteSwatch(const Palette& palette);
 FlowEnd unpackLfd(DumperContext& ctx, DataFile& input);
+// A colormap: its tables as a 256 x 32 picture, its light ramp in the makefile.
+FlowEnd unpackCmp(DumperContext& ctx, DataFile& input);
 FlowEnd unpackGob(DumperContext& ctx, DataFile& input);
 
 }  // namespace gfxkit

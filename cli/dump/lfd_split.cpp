@@ -1,5 +1,6 @@
 // LFD input: every member is copied to a file of its own, and the makefile's LFD block rebuilds
 // the archive from those files.
+#include <algorithm>
 #include <string>
 
 #include "cli/dosnames.h"
@@ -9,6 +10,7 @@
 #include "cli/names.h"
 #include "cli/report.h"
 #include "gfxkit/formats/lfd.h"
+#include "gfxkit/formats/plt.h"
 #include "lib/core/bytes.h"
 #include "lib/formats/lfd/layout.h"
 
@@ -32,6 +34,27 @@ std::string extensionForType(const std::string& type, bool& known) {
 
 }  // namespace
 
+namespace {
+
+// The palettes of the archive the game would misread: a cycle of rate 0, and in a menu's
+// archive (one without a FILM: cut scenes have theirs) a palette that does not start at colour
+// 0, which the menus' reader puts at index 0.
+void warnOfPalettes(DumperContext& ctx, const LfdArchive& lfd, const std::string& name) {
+  const bool menu = std::none_of(lfd.members().begin(), lfd.members().end(),
+                                 [](const LfdMember& m) { return m.type == "FILM"; });
+  for (const LfdMember& member : lfd.members()) {
+    if (member.type != "PLTT") continue;
+    const Decoded<std::vector<uint8_t>> bytes = lfd.read(member);
+    if (!bytes.ok()) continue;
+    const Decoded<PltFile> plt = decodePltFile(*bytes);
+    if (!plt.ok()) continue;
+    for (const GameWarning& w : pltWarnings(*plt, menu))
+      reportFileWarning(ctx, "PLTT " + plainText(member.name) + ": " + w.text, name);
+  }
+}
+
+}  // namespace
+
 FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
   if (openInput(ctx, input, ctx.command.file(1), ".lfd") != kOk) return FlowEnd::Failed;
   std::string dir = ctx.command.file(2).substr(0, msg::kMaxName);
@@ -41,6 +64,7 @@ FlowEnd unpackLfd(DumperContext& ctx, DataFile& input) {
   // member behind. The game takes the members its directory lists, and no more.
   const Decoded<LfdArchive> lfd = openLfd(input);
   if (reportResult(ctx, lfd.result, input) != kOk) return FlowEnd::Failed;
+  warnOfPalettes(ctx, *lfd, fileNameOf(input));
   if (ctx.makefileWanted) {
     writeMakefileHeader(ctx, dir, true);
     writeMakefileLine(

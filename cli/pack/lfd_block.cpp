@@ -1,10 +1,14 @@
 // The LFD block: builds an archive from member files, copied byte for byte.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/pack/packer.h"
+#include "cli/report.h"
 #include "gfxkit/formats/lfd.h"
+#include "gfxkit/formats/plt.h"
 #include "lib/formats/lfd/layout.h"
 
 namespace gfxkit {
@@ -17,8 +21,16 @@ std::string typeForExtension(std::string_view ext) {
   return {};
 }
 
+// What the block learns of its members for the warnings of its palettes: whether the archive
+// holds a FILM (a cut scene's does; a menu's does not), and its palettes by member name.
+struct ArchivePalettes {
+  bool film = false;
+  std::vector<std::pair<std::string, PltFile>> palettes;
+};
+
 // Reads the next member line, copies the member after its entry.
-Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer, DataFile& output) {
+Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer, DataFile& output,
+                 ArchivePalettes& seen) {
   std::string line;
   if (!readMemberLine(ctx, makefile, line, false)) return failLine(ctx);
   ArgList member;
@@ -48,6 +60,13 @@ Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer, 
   const uint64_t length = sizeOf(input);
   const uint32_t size = length > UINT32_MAX ? UINT32_MAX : uint32_t(length);
   writer.addEntry(type, baseNameOf(memberFile), size);
+  if (type == "FILM") seen.film = true;
+  if (type == "PLTT" && length <= kPaletteFileMax) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    bytes.resize(input.read(0, bytes));
+    if (Decoded<PltFile> plt = decodePltFile(bytes); plt.ok())
+      seen.palettes.emplace_back(upperCase(baseNameOf(memberFile)), std::move(plt.value));
+  }
   ctx.console.text("Adding " + fileNameOf(input));
   (void)copyRange(input, 0, size, output);
   ctx.console.endLine();
@@ -69,9 +88,15 @@ Status runLfdBlock(PackerContext& ctx, Block& block) {
 
   ctx.blockLines.expected = count > 0 ? size_t(count) : 0;
   LfdWriter writer(block.output, count);
+  ArchivePalettes seen;
   for (int i = 0; i < count; ++i)
-    if (addMember(ctx, block.makefile, writer, block.output) != kOk) return kFail;
+    if (addMember(ctx, block.makefile, writer, block.output, seen) != kOk) return kFail;
   writer.finish();
+  // The palettes the game would misread: a cycle of rate 0, and in a menu's archive one that
+  // does not start at colour 0 (the menus' reader puts that colour at index 0).
+  for (const auto& [name, plt] : seen.palettes)
+    for (const GameWarning& w : pltWarnings(plt, !seen.film))
+      reportFileWarning(ctx, "PLTT " + name + ": " + w.text, fileNameOf(block.output));
   return finishBlockOutput(ctx, block);
 }
 

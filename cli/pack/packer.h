@@ -113,6 +113,8 @@ PaletteConversionSettings lfdConversion(const PaletteConversionSettings& run, bo
 void packBm(PackerContext& ctx, const ArgList& args, std::string_view line);
 void packFme(PackerContext& ctx, const ArgList& args);
 void packDelt(PackerContext& ctx, const ArgList& args);
+// /K: a colormap made for the palette File1 (File3 a CMP whose colours 0 to 31 and ramp it takes).
+void packCmp(PackerContext& ctx, const ArgList& args);
 
 // Makefile blocks. Each reads its lines from block.makefile and returns kOk when its output is
 // complete; it ends each message that leaves its line open with reportLine. The frame then
@@ -127,6 +129,7 @@ using BlockHandler = Status (*)(PackerContext& ctx, Block& block);
 [[nodiscard]] Status runFilmBlock(PackerContext& ctx, Block& block);
 [[nodiscard]] Status runLfdBlock(PackerContext& ctx, Block& block);
 [[nodiscard]] Status runGobBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runCmpBlock(PackerContext& ctx, Block& block);
 
 // A failed step of a block: ends the open line with the makefile line number.
 inline Status failLine(PackerContext& ctx) {
