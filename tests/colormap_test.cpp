@@ -63,6 +63,15 @@ TEST(Colormap, IsFoundBesideItsPaletteWhateverTheCase) {
   EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "both.pal"), levels / "both.cmp")
       << "the exact name first";
 
+  // A level without a colormap of its own takes DEFAULT.CMP beside it, as the game does.
+  fs::create_directories(dir / "Mod");
+  testkit::writeText(dir / "Mod" / "NEW.PAL", "p");
+  testkit::writeText(dir / "Mod" / "OLD.PAL", "p");
+  testkit::writeText(dir / "Mod" / "old.cmp", "c");
+  testkit::writeText(dir / "Mod" / "Default.Cmp", "c");
+  EXPECT_EQ(gfxkit::colormapBesidePalette(dir / "Mod" / "NEW.PAL"), dir / "Mod" / "Default.Cmp");
+  EXPECT_EQ(gfxkit::colormapBesidePalette(dir / "Mod" / "OLD.PAL"), dir / "Mod" / "old.cmp");
+
   gfxkit::FolderIndex index;
   EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "SECBASE.PAL", &index), levels / "secBase.Cmp");
   EXPECT_EQ(gfxkit::colormapBesidePalette(levels / "TALAY.PAL", &index), fs::path());

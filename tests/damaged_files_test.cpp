@@ -17,6 +17,7 @@
 #include "cli/pack/packer.h"
 #include "cli/sprite_dump/sprdump.h"
 #include "cli/sprite_pack/sprpack.h"
+#include "gfxkit/formats/plt.h"
 #include "gfxkit/pictures/png.h"
 #include "support/testkit.h"
 
@@ -129,6 +130,11 @@ const std::map<std::string, std::vector<uint8_t>>& validFiles() {
                              "brief.lfd", "level.gob"})
       f[name] = testkit::readFile(dir / name);
     testkit::writeFile(dir / "game.pal", f["game.pal"]);
+    (void)packIn(dir.path(), " /k game.pal level.cmp");
+    f["level.cmp"] = testkit::readFile(dir / "level.cmp");
+        gfxkit::PltFile cycles;
+    cycles.cycles = {{10, 32, 47}, {3, 48, 63}};
+    f["cycles.plt"] = gfxkit::encodePltFile(cycles);
     testkit::writeText(dir / "sprite.txt", spriteMakefile("BMP=pic.bmp"));
     (void)sprpackIn(dir.path(), " sprite.txt");
     f["out.wax"] = testkit::readFile(dir / "out.wax");
@@ -210,6 +216,9 @@ const std::vector<Reader>& readerTable() {
         {"gfxdump GOB listing", "level.gob", nothing, dump(" /v/m level.gob")},
         {"gfxdump PAL", "game.pal", put({"one.bm"}), dump(" one.bm game.pal")},
         {"gfxdump PLT", "game.plt", put({"pic.dlt"}), dump(" pic.dlt game.plt")},
+        {"gfxdump CMP", "level.cmp", put({"game.pal"}), dump(" /m level.cmp game.pal")},
+        {"gfxpack CMP as a model", "level.cmp", put({"game.pal"}), pack(" /k game.pal new.cmp level.cmp")},
+        {"gfxdump PLT with cycles", "cycles.plt", nothing, dump(" cycles.plt out.gpl")},
         {"gfxpack BMP to BM", "x.bmp", nothing, pack(" /t x.bmp x.bm")},
         {"gfxpack PCX to FME", "x.pcx", nothing, pack(" /f x.pcx")},
         {"gfxpack BMP to DELT", "x.bmp", nothing, pack(" /d x.bmp")},
