@@ -37,6 +37,7 @@ export function isPictureKind(kind) {
 }
 
 const utf8 = new TextDecoder();
+const toUtf8 = new TextEncoder();
 
 export class Gfxkit {
   constructor(module) {
@@ -51,11 +52,10 @@ export class Gfxkit {
     return this.module.HEAPU8.subarray(pointer, pointer + size);
   }
 
-  text(pointer) {
+    text(pointer) {
     const heap = this.module.HEAPU8;
-    let end = pointer;
-    while (heap[end] !== 0) end++;
-    return utf8.decode(heap.subarray(pointer, end));
+    const end = heap.indexOf(0, pointer);
+    return utf8.decode(heap.subarray(pointer, end < 0 ? heap.length : end));
   }
 
   // bytes copied into the module's memory: {pointer, size, free()}.
@@ -66,15 +66,30 @@ export class Gfxkit {
     return { pointer, size: bytes.length, free: () => this.module._free(pointer) };
   }
 
+    // The name a document is decoded under, in a buffer of the module's kept for it: an archive's
+  // members are decoded one after another, each under its own name.
+  nameInModule(name) {
+    const bytes = toUtf8.encode(`${name}\0`);
+    if (!this.nameBuffer || this.nameBuffer.size < bytes.length) {
+      if (this.nameBuffer) this.module._free(this.nameBuffer.pointer);
+      const size = Math.max(64, bytes.length);
+      const pointer = this.module._malloc(size);
+      if (pointer === 0) throw new Error('Low memory');
+      this.nameBuffer = { pointer, size };
+    }
+    this.heap(this.nameBuffer.pointer, bytes.length).set(bytes);
+    return this.nameBuffer.pointer;
+  }
+
   // A string in the module's memory, ended by a zero byte, for the length of use.
   withText(text, use) {
-    return this.withBytes(new TextEncoder().encode(`${text}\0`), use);
+        return this.withBytes(toUtf8.encode(`${text}\0`), use);
   }
 
   // The document of size bytes at pointer (module memory) decoded as kind; name (upper case, as
   // the programs name files) is for its messages.
-  decodeAt(kind, pointer, size, name, background = 0) {
-    const id = this.withText(name, (text) => this.module._gk_decode(kind, pointer, size, background, text));
+    decodeAt(kind, pointer, size, name, background = 0) {
+    const id = this.module._gk_decode(kind, pointer, size, background, this.nameInModule(name));
     const info = JSON.parse(this.text(this.module._gk_describe(id)));
     return new GfxDocument(this, id, info);
   }

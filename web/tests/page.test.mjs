@@ -361,13 +361,17 @@ describe('speed and size', () => {
     results['  of which decoding in the module (ms)'] = opened.decodeMs;
     results['  thumbnails drawn'] = thumbs;
     assert.ok(opened.ms < 2000, `${opened.ms} ms`);
-    const inPage = await page.evaluate(() => window.gfxkitPage.timeDecode(0, 9));
-    const native = JSON.parse(program('page_decode_timer', [join(work, 'game.gob'), '9'], work));
+        // The fastest of many passes on each side: what the code takes when nothing else runs (the
+    // tests may share the machine with other work, which slows either side at random).
+    const inPage = await page.evaluate(() => window.gfxkitPage.timeDecode(0, 21));
+    const native = JSON.parse(program('page_decode_timer', [join(work, 'game.gob'), '21'], work));
     results['decoding every member, page median (ms)'] = inPage.medianMs;
     results['decoding every member, native median (ms)'] = native.medianMs;
-    results['page / native'] = inPage.medianMs / native.medianMs;
+    results['decoding every member, page fastest (ms)'] = inPage.fastestMs;
+    results['decoding every member, native fastest (ms)'] = native.fastestMs;
+    results['page / native, fastest passes'] = inPage.fastestMs / native.fastestMs;
     assert.equal(inPage.pictures, native.pictures);
-    assert.ok(inPage.medianMs < 3 * native.medianMs, `${inPage.medianMs} ms against ${native.medianMs} ms natively`);
+    assert.ok(inPage.fastestMs < 3 * native.fastestMs, `${inPage.fastestMs} ms against ${native.fastestMs} ms natively`);
   });
 
   test('the module and the page take under 1.5 MB gzipped, as a folder and as one file', () => {
