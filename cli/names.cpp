@@ -17,10 +17,10 @@ std::string extensionOf(std::string_view name) {
 }
 
 std::string baseNameOf(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view head = name.substr(0, dot);
-  size_t sep = head.find_last_of("\\:");
-  if (sep != std::string_view::npos) head = head.substr(sep + 1);
+  // The file's part: a dot in a folder's name ("..\\CORPUS.GOB") does not end the base name.
+  const size_t sep = name.find_last_of("\\:");
+  if (sep != std::string_view::npos) name = name.substr(sep + 1);
+  const std::string_view head = name.substr(0, name.find('.'));
   return lowerCase(head.substr(0, cutOnCharacter(head, 8)));
 }
 
