@@ -9,9 +9,10 @@
 #
 # Examples: the example commands of README.md, docs/GFXKIT.TXT, docs/MAKEFILE.TXT and the
 # manual pages run as written and end with exit status 0, in the default console.
-#   - In README.md and the .TXT documents an example command is a line of exactly four blanks
-#     followed by gfxpack, gfxdump, sprpack, sprdump, mkdir or cd; the command ends at the first
-#     two blanks in a row (what follows is a description or a "# comment"). Deeper lines, such as
+#   - In README.md and the .TXT documents an example command is a line of exactly four blanks,
+#     gfxpack, gfxdump, sprpack, sprdump, mkdir or cd, one blank and a word; the command ends at
+#     the first two blanks in a row (what follows is a description or a "# comment"). A program
+#     name followed by more blanks (a table's row) is not one. Deeper lines, such as
 #     the shown output or a list item's code, are not run, nor is a synopsis (a command with a
 #     "[", as in "gfxpack [switches] [file1]"). The lines between two empty lines are a
 #     block: its commands run one after another (a cd holds for the rest of the block) in a fresh
@@ -38,6 +39,9 @@ fail() {
 for program in "${programs[@]}"; do
   [ -x "$build/$program" ] || { echo "FAIL: no $build/$program"; exit 1; }
 done
+# The programs as a user on Linux has them: found on the PATH, the default console, no display.
+unset GFXKIT_DOS GFXKIT_POSIX DISPLAY WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=dummy PATH="$build:$PATH"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -94,7 +98,7 @@ for program in "${programs[@]}"; do
     has "$variable_tags" "$variable" || fail "docs/man/$program.1: $variable is not in ENVIRONMENT"
     has "$guide" "$variable" || fail "GFXKIT.TXT does not name $variable"
   done
-  [ $failed = 0 ] && echo "ok: $program: switches '$known', $(tr '\n' ' ' <<<"$options$IFS$variables")in its help, man page and GFXKIT.TXT"
+  [ $failed = 0 ] && echo "ok: $program: switches '$known'," $options $variables "in its help, man page and GFXKIT.TXT"
 done
 [ $failed = 0 ] || exit 1
 
@@ -187,7 +191,7 @@ examples=$work/examples.txt
 for doc in README.md docs/GFXKIT.TXT docs/MAKEFILE.TXT; do
   awk -v doc="$doc" '
     /^[ \t]*$/ { block++; next }
-    /^    (gfxpack|gfxdump|sprpack|sprdump|mkdir|cd)( |$)/ {
+    /^    (gfxpack|gfxdump|sprpack|sprdump|mkdir|cd) [^ ]/ {
       command = substr($0, 5); sub(/  .*/, "", command)
       if (index(command, "[") == 0) print doc "\t" NR "\t" block "\t" command
     }' "$source/$doc"
@@ -207,9 +211,6 @@ for doc in README.md docs/GFXKIT.TXT docs/MAKEFILE.TXT "${programs[@]/%/.1}"; do
   grep -q "^$doc"$'\t' "$examples" || fail "$doc: no example commands found"
 done
 
-# The programs as a user on Linux has them: found on the PATH, the default console, no display.
-unset GFXKIT_DOS GFXKIT_POSIX DISPLAY WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=dummy PATH="$build:$PATH"
 count=0
 blocks=0
 last=
