@@ -52,7 +52,7 @@ constexpr std::array<const char*, 42> kHelp = {
     " gfxdump dfbrief.lfd",
     " gfxdump /s/m zaspin.bm",
     " gfxdump /m secbase.dlt brf-jan.plt",
-    " gfxdump /m secbase.gob out",
+    " gfxdump /m textures.gob out",
     " gfxdump /c/x zaspin.bm sheet",
     "Options: --help (-h), --version; -- ends the options",
     "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0",

@@ -53,7 +53,7 @@ const std::string kHelpText =
     " gfxdump dfbrief.lfd\n"
     " gfxdump /s/m zaspin.bm\n"
     " gfxdump /m secbase.dlt brf-jan.plt\n"
-    " gfxdump /m secbase.gob out\n"
+    " gfxdump /m textures.gob out\n"
     " gfxdump /c/x zaspin.bm sheet\n"
     "Options: --help (-h), --version; -- ends the options\n"
     "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
