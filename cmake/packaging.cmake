@@ -1,18 +1,25 @@
-# The Debian package of the programs, the manual pages, the documents and the examples:
-# cpack -G DEB in the build folder writes gfxkit_<version>_<arch>.deb there.
-set(GFXKIT_PACKAGE_MAINTAINER "gfxkit developers <gfxkit@localhost>"
+# The Debian package of the programs, the manual pages, the documents, the licence, the bash
+# completion and the examples: cpack -G DEB in the build folder writes gfxkit_<version>_<arch>.deb
+# there.
+set(GFXKIT_PACKAGE_MAINTAINER "gfxkit developers <gfxkit-devel@lists.gfxkit.org>"
     CACHE STRING "Maintainer named in the Debian package")
+# A build folder configured before the maintainer was named still holds the placeholder.
+if(GFXKIT_PACKAGE_MAINTAINER STREQUAL "gfxkit developers <gfxkit@localhost>")
+  set_property(CACHE GFXKIT_PACKAGE_MAINTAINER PROPERTY VALUE "gfxkit developers <gfxkit-devel@lists.gfxkit.org>")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gfxkit)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters for the graphics files of the game Dark Forces")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Four command-line converters between 256-colour BMP and PCX pictures and\n"
-    "the graphics files of the 1995 game Dark Forces: gfxpack writes BM, FME,\n"
-    "DELT, ANIM, FILM and LFD files, gfxdump turns them back into pictures and\n"
-    "the makefiles that rebuild them, sprpack builds WAX sprites and sprdump\n"
-    "takes them apart.")
+    "Four command-line converters between pictures (BMP of every kind, PCX and\n"
+    "PNG, 256-colour or true colour) and the graphics files of the 1995 game\n"
+    "Dark Forces: gfxpack writes BM walls, FME frames, DELT and ANIM pictures,\n"
+    "FILM cut scenes and LFD and GOB archives, gfxdump turns them back into\n"
+    "BMP, PCX or PNG pictures, scripts and members with the makefiles that\n"
+    "rebuild them, sprpack builds WAX sprites and sprdump takes them apart.\n"
+    "Palettes: PAL, PLT, Photoshop ACT, JASC-PAL and GIMP.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -16,7 +16,7 @@ namespace gfxkit {
 
 namespace {
 
-constexpr std::array<const char*, 31> kHelp = {
+constexpr std::array<const char*, 42> kHelp = {
     "GFXDUMP - converts different Dark Forces graphics file formats",
     "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
     "GFXDUMP [switches] [file1] [file2] [file3]",
@@ -41,6 +41,10 @@ constexpr std::array<const char*, 31> kHelp = {
     "In case of LFD input file [file2] is the output directory",
     "A palette (PAL, PLT, ACT, JASC-PAL, GIMP) as [file1] is written as [file2]",
     "(.pal, .plt, .act or .gpl), or else as a picture of its 256 colors",
+    "GOB files (.gob) are split like LFD files: [file2] is the output directory",
+    "Pictures: BMP, PCX (/X or .pcx) or 8-bit PNG (/P or .png)",
+    "Preview keys: arrows, PgUp, PgDn, Home, End scroll; Space, Enter next picture;",
+    "  P play, + and - faster and slower, L and Shift-L light level; Esc end",
     "Examples:",
     " gfxdump brick.bm secbase.pal",
     " gfxdump /b/m bars.bm",
@@ -48,6 +52,13 @@ constexpr std::array<const char*, 31> kHelp = {
     " gfxdump dfbrief.lfd",
     " gfxdump /s/m zaspin.bm",
     " gfxdump /m secbase.dlt brf-jan.plt",
+    " gfxdump /m textures.gob out",
+    " gfxdump /c/x zaspin.bm sheet",
+    "Options: --help (-h), --version; -- ends the options",
+    "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0",
+    "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,",
+    "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)",
+    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)",
 };
 
 DumpMode modeFromExtension(const std::string& file1) {

@@ -13,7 +13,7 @@ namespace gfxkit {
 
 namespace {
 
-constexpr std::array<std::string_view, 26> kHelp = {
+constexpr std::array<std::string_view, 37> kHelp = {
     "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces",
     "graphics file format",
     "GFXPACK [switches] [file1] [file2] [file3]",
@@ -33,6 +33,10 @@ constexpr std::array<std::string_view, 26> kHelp = {
     "/L - allow to use light-in-the-dark colors in palette conversion",
     "/0=# - set color # a background (transparent) color in DELT and ANIM",
     "/S - solid bitmap - no transparent areas",
+    "/P - force PNG input (a PNG is recognised by its content anyway)",
+    "/T=# - BM transparency byte # (/T is $3E, none $36; the game looks at bit $08)",
+    "/C=# - compressed BM: /C or /C=1 runs of equal pixels, /C=2 runs of color 0",
+    "Makefiles (.txt, .mak or /M) also build ANIM, FILM, LFD and GOB files",
     "Examples:",
     " gfxpack /t bars.bmp bars.bm",
     " gfxpack /f vader01.bmp vader01.fme /l",
@@ -40,6 +44,13 @@ constexpr std::array<std::string_view, 26> kHelp = {
     " gfxpack /d brief01.bmp secbase.dlt brf-jan.plt",
     " gfxpack /t wall.png wall.bm secbase.pal",
     " gfxpack /m switches.txt",
+    " gfxpack /c=2 bars.bmp bars.bm",
+    " gfxpack examples/art.txt",
+    "Options: --help (-h), --version; -- ends the options",
+    "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0",
+    "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,",
+    "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)",
+    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)",
 };
 
 enum class Mode { Makefile, Fme, Bm, Delt, Cmp };

@@ -28,10 +28,21 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line("/* - do not save files");
   c.line("/V - show loaded files and do not perform any conversion (View)");
   c.line("/C - save all cells on one contact sheet (file2 names it)");
+  c.line("Quote /* in the shell: '/*'");
+  c.line("Pictures: BMP, PCX (/X or .pcx) or 8-bit PNG (/P or .png)");
+  c.line("Palettes: PAL, full PLT, Photoshop ACT, JASC-PAL or GIMP .gpl");
+  c.line("Preview keys: arrows, PgUp, PgDn, Home, End scroll; Space, Enter, Esc next cell;");
+  c.line("  P play, + and - faster and slower, L and Shift-L light level; Ctrl-C end");
   c.line("Examples:");
   c.line(" sprdump stormfin.wax");
   c.line(" sprdump kell.wax jabship.pal /v");
   c.line(" sprdump /s/m/x phase3x.wax mohc arc.pal");
+  c.line(" sprdump /c droid.wax");
+  c.line("Options: --help (-h), --version; -- ends the options");
+  c.line("--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0");
+  c.line("--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,");
+  c.line("  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)");
+  c.line("GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)");
 }
 
 // The run's palette: the named one, or the default one when none is named or it cannot be

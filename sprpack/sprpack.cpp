@@ -12,8 +12,17 @@ void printHelp(SpritePackerContext& ctx) {
   c.line("SPRPACK makefile");
   c.line("makefile is the text file containing a description of a WAX file");
   c.line("See GFXKIT.TXT for details");
+  c.line("Cell pictures: BMP (any kind), PCX or PNG; true color ones need PAL=");
+  c.line("The language: MAKEFILE.TXT, chapter 3");
+  c.line("No switches: any switch is an error (with --dos: ignored)");
   c.line("Examples:");
   c.line(" SPRPACK reeyees.txt");
+  c.line(" sprpack examples/sprite/droid.txt");
+  c.line("Options: --help (-h), --version; -- ends the options");
+  c.line("--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0");
+  c.line("--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,");
+  c.line("  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)");
+  c.line("GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)");
 }
 
 }  // namespace

@@ -42,13 +42,24 @@ const std::string kHelpText =
     "In case of LFD input file [file2] is the output directory\n"
     "A palette (PAL, PLT, ACT, JASC-PAL, GIMP) as [file1] is written as [file2]\n"
     "(.pal, .plt, .act or .gpl), or else as a picture of its 256 colors\n"
+    "GOB files (.gob) are split like LFD files: [file2] is the output directory\n"
+    "Pictures: BMP, PCX (/X or .pcx) or 8-bit PNG (/P or .png)\n"
+    "Preview keys: arrows, PgUp, PgDn, Home, End scroll; Space, Enter next picture;\n"
+    "  P play, + and - faster and slower, L and Shift-L light level; Esc end\n"
     "Examples:\n"
     " gfxdump brick.bm secbase.pal\n"
     " gfxdump /b/m bars.bm\n"
     " gfxdump /f vader01.fm1 secbase.pal\n"
     " gfxdump dfbrief.lfd\n"
     " gfxdump /s/m zaspin.bm\n"
-    " gfxdump /m secbase.dlt brf-jan.plt\n";
+    " gfxdump /m secbase.dlt brf-jan.plt\n"
+    " gfxdump /m textures.gob out\n"
+    " gfxdump /c/x zaspin.bm sheet\n"
+    "Options: --help (-h), --version; -- ends the options\n"
+    "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
+    "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
+    "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
+    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n";
 
 gfxkit::Picture bars() {
   return testkit::makePicture(5, 3, [](unsigned x, unsigned y) { return 40 + x + 5 * y; });
@@ -64,8 +75,8 @@ TEST(GfxdumpDriver, HelpWhenNoFileIsNamed) {
   for (std::string tail : {"", " ", " /m/x"}) {
     DumpRun run = runDump(dir, tail);
     EXPECT_EQ(run.console, kHelpText) << tail;
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 31);
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 31);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 42);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 42);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

@@ -35,13 +35,24 @@ const char* const kHelp =
     "/L - allow to use light-in-the-dark colors in palette conversion\n"
     "/0=# - set color # a background (transparent) color in DELT and ANIM\n"
     "/S - solid bitmap - no transparent areas\n"
+    "/P - force PNG input (a PNG is recognised by its content anyway)\n"
+    "/T=# - BM transparency byte # (/T is $3E, none $36; the game looks at bit $08)\n"
+    "/C=# - compressed BM: /C or /C=1 runs of equal pixels, /C=2 runs of color 0\n"
+    "Makefiles (.txt, .mak or /M) also build ANIM, FILM, LFD and GOB files\n"
     "Examples:\n"
     " gfxpack /t bars.bmp bars.bm\n"
     " gfxpack /f vader01.bmp vader01.fme /l\n"
     " gfxpack /f/u redkey.bmp redkey.fme\n"
     " gfxpack /d brief01.bmp secbase.dlt brf-jan.plt\n"
     " gfxpack /t wall.png wall.bm secbase.pal\n"
-    " gfxpack /m switches.txt\n";
+    " gfxpack /m switches.txt\n"
+    " gfxpack /c=2 bars.bmp bars.bm\n"
+    " gfxpack examples/art.txt\n"
+    "Options: --help (-h), --version; -- ends the options\n"
+    "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
+    "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
+    "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
+    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n";
 
 std::vector<std::string> listing(const fs::path& root) {
   std::vector<std::string> names;

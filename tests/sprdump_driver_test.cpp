@@ -264,10 +264,21 @@ TEST_F(SprdumpRun, HelpAndMissingFile) {
             "/* - do not save files\n"
             "/V - show loaded files and do not perform any conversion (View)\n"
             "/C - save all cells on one contact sheet (file2 names it)\n"
+            "Quote /* in the shell: '/*'\n"
+            "Pictures: BMP, PCX (/X or .pcx) or 8-bit PNG (/P or .png)\n"
+            "Palettes: PAL, full PLT, Photoshop ACT, JASC-PAL or GIMP .gpl\n"
+            "Preview keys: arrows, PgUp, PgDn, Home, End scroll; Space, Enter, Esc next cell;\n"
+            "  P play, + and - faster and slower, L and Shift-L light level; Ctrl-C end\n"
             "Examples:\n"
             " sprdump stormfin.wax\n"
             " sprdump kell.wax jabship.pal /v\n"
-            " sprdump /s/m/x phase3x.wax mohc arc.pal\n");
+            " sprdump /s/m/x phase3x.wax mohc arc.pal\n"
+            " sprdump /c droid.wax\n"
+            "Options: --help (-h), --version; -- ends the options\n"
+            "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
+            "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
+            "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
+            "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n");
   EXPECT_EQ(spriteDump(dir, " /m nothere"), "Error opening file NOTHERE.wax");
 }
 

@@ -200,8 +200,17 @@ TEST(SprpackDriver, HelpMissingMakefileAndExactName) {
       "SPRPACK makefile\n"
       "makefile is the text file containing a description of a WAX file\n"
       "See GFXKIT.TXT for details\n"
+      "Cell pictures: BMP (any kind), PCX or PNG; true color ones need PAL=\n"
+      "The language: MAKEFILE.TXT, chapter 3\n"
+      "No switches: any switch is an error (with --dos: ignored)\n"
       "Examples:\n"
-      " SPRPACK reeyees.txt\n";
+      " SPRPACK reeyees.txt\n"
+      " sprpack examples/sprite/droid.txt\n"
+      "Options: --help (-h), --version; -- ends the options\n"
+      "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
+      "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
+      "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
+      "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n";
   for (const char* tail : {"", " /x", " -q"}) {
     std::ostringstream out;
     gfxkit::SpritePackerContext ctx(out, dir.path());

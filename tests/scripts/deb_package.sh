@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package: cpack builds it, every file in it belongs to root, and once installed each
-# program prints its help text, the manual pages and documents are in place, and the installed
-# demo runs with the installed programs. As root in CI the package is installed into the system
+# The Debian package: cpack builds it, every file in it belongs to root, its maintainer is an
+# address and its description names the formats, and once installed each program prints its help
+# text, the manual pages (gzipped, without a name or time in the header) and documents are in
+# place, the licence is the package's copyright file, the bash completion is there for every
+# program, and the installed demo runs with the installed programs. As root in CI the package is installed into the system
 # with dpkg -i and removed again with dpkg -r; elsewhere it is unpacked with dpkg-deb -x.
 # Usage: deb_package.sh BUILD_DIR SOURCE_DIR; exit 77 when cpack or dpkg-deb is missing.
 set -u
@@ -37,8 +39,14 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ "$(dpkg-deb -f "$deb" Package)" = gfxkit ] || fail "the package is not named gfxkit"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] \
   || fail "package version $(dpkg-deb -f "$deb" Version), project version $version"
-[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package names no maintainer"
-[ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "the package has no description"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<\>@]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\.[a-z]+\>$ ]] \
+  || fail "the maintainer is not a name and an address: '$maintainer'"
+[[ $maintainer != *localhost* ]] || fail "the maintainer's address is a placeholder: $maintainer"
+description=$(dpkg-deb -f "$deb" Description)
+for format in BMP PCX PNG BM FME WAX DELT ANIM FILM LFD GOB PAL PLT; do
+  grep -qw "$format" <<<"$description" || fail "the description does not name $format"
+done
 not_root=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
 [ -z "$not_root" ] || fail "files not owned by root: $not_root"
 
@@ -76,9 +84,17 @@ for program in gfxpack gfxdump sprpack sprdump; do
     [ -s "$doc/$name" ] || fail "$program's help names $name, which is not in $doc"
   done
   page=$man1/$program.1
-  [ -s "$page" ] || [ -s "$page.gz" ] || fail "no manual page $page"
-  upper=$(tr a-z A-Z <<<"$program")
-  { cat "$page" 2>/dev/null || zcat "$page.gz"; } | grep -q "^\.TH $upper 1 " || fail "$page is not the page of $program"
+  [ -s "$page.gz" ] || fail "no manual page $page.gz"
+  [ ! -e "$page" ] || fail "the manual page $page is not gzipped"
+  gzip -t "$page.gz" || fail "$page.gz is not a whole gzip file"
+  # gzip -n: no file name (flag 0x08) and no time in the header, the same bytes every build.
+  header=($(od -An -tu1 -N8 "$page.gz"))
+  [ "${#header[@]}" = 8 ] && [ $((header[3] & 8)) = 0 ] && [ "${header[*]:4}" = "0 0 0 0" ] \
+    || fail "$page.gz holds a name or a time (header ${header[*]})"
+  zcat "$page.gz" | cmp -s - "$source/docs/man/$program.1" || fail "$page.gz is not docs/man/$program.1"
+  completion=$root/usr/share/bash-completion/completions/$program
+  [ -s "$completion" ] || fail "no bash completion $completion"
+  grep -q "^complete .* $program\b" "$completion" || fail "$completion does not complete $program"
   if [ -n "$installed" ] && command -v man >/dev/null; then
     man -w "$program" 2>/dev/null | grep -q "^/usr/share/man/man1/$program\.1" || fail "man does not find $program"
   fi
@@ -87,6 +103,9 @@ done
 for name in GFXKIT.TXT MAKEFILE.TXT; do
   cmp -s "$doc/$name" "$source/docs/$name" || fail "$doc/$name differs from docs/$name"
 done
+cmp -s "$doc/copyright" "$source/LICENSE" || fail "$doc/copyright is not the LICENSE"
+grep -q "^MIT License" "$doc/copyright" || fail "$doc/copyright is not the MIT licence"
+echo "ok: $maintainer; the copyright file, the gzipped manual pages and the completion are in place"
 
 # The installed examples are complete: the demo runs with the installed programs.
 out=$(bash "$doc/examples/demo.sh" "$bin" 2>&1)
