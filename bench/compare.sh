@@ -412,7 +412,7 @@ PY
   if [ -n "$rgb" ]; then
     row "gfxpack RGB PNG -> BM (mapped to the PLT)" bep2.bm "$pack ber.png bep2.bm bepal.plt"
     # With no palette named, GFXPACK reads the whole picture and stops at the missing palette:
-        # the read alone, beside Pillow's (the DOS console ends with status 0 after that error).
+    # the read alone, beside Pillow's (the DOS console ends with status 0 after that error).
     row "RGB PNG read alone: gfxpack with no palette (stops after reading)" - "$pack --dos ber.png bep4.bm"
   fi
   row "gfxdump BM -> indexed PNG" bep3.png "$dump /p be.bm bep3.png"

@@ -13,7 +13,7 @@ namespace gfxkit {
 
 namespace {
 
-constexpr std::array<std::string_view, 37> kHelp = {
+constexpr std::array<std::string_view, 40> kHelp = {
     "GFXPACK - converts Windows 256 color BMP into diffrenet Dark Forces",
     "graphics file format",
     "GFXPACK [switches] [file1] [file2] [file3]",
@@ -36,7 +36,9 @@ constexpr std::array<std::string_view, 37> kHelp = {
     "/P - force PNG input (a PNG is recognised by its content anyway)",
     "/T=# - BM transparency byte # (/T is $3E, none $36; the game looks at bit $08)",
     "/C=# - compressed BM: /C or /C=1 runs of equal pixels, /C=2 runs of color 0",
-    "Makefiles (.txt, .mak or /M) also build ANIM, FILM, LFD and GOB files",
+    "/K - make the colormap (CMP) of the palette File1 (so does a File2 ending in .cmp):",
+    "     File2 the CMP, File3 a CMP whose colors 0 to 31 and light ramp it keeps",
+    "Makefiles (.txt, .mak or /M) also build ANIM, FILM, LFD, GOB and CMP files",
     "Examples:",
     " gfxpack /t bars.bmp bars.bm",
     " gfxpack /f vader01.bmp vader01.fme /l",
@@ -46,6 +48,7 @@ constexpr std::array<std::string_view, 37> kHelp = {
     " gfxpack /m switches.txt",
     " gfxpack /c=2 bars.bmp bars.bm",
     " gfxpack examples/art.txt",
+    " gfxpack /k secbase.pal secbase.cmp",
     "Options: --help (-h), --version; -- ends the options",
     "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0",
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,",

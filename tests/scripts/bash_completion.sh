@@ -81,6 +81,8 @@ cases=(
   'gfxpack|a.bmp|""|Out.d,art,m.pal,n.PLT'
   'gfxpack|/t = $3E|""|Brick Wall.bmp,B.PCX,Out.d,a.bmp,art,c.png,d.txt,e.mak'
   'gfxpack|/f/u a.bmp out.fme|""|Out.d,art,m.pal,n.PLT'
+  'gfxpack|/k|""|Out.d,art,m.pal,n.PLT,o.act,p.gpl'
+  'gfxpack|/s/k m.pal|""|Out.d,art,r.cmp'
   'gfxpack|--|-|'
   'gfxpack|/c =|""|'
   'gfxpack||Bri|Brick Wall.bmp'
@@ -89,9 +91,9 @@ cases=(
   'gfxpack||/c|/c,/c='
   'gfxpack||-t|-t,-t='
   "gfxpack||$work/ar|$work/art"
-  'gfxdump||""|Out.d,art,f.bm,g.fme,h.dlt,i.anm,j.flm,k.lfd,l.gob,m.pal,n.PLT,o.act,p.gpl'
+  'gfxdump||""|Out.d,art,f.bm,g.fme,h.dlt,i.anm,j.flm,k.lfd,l.gob,m.pal,n.PLT,o.act,p.gpl,r.cmp'
   'gfxdump|/v l.gob|""|Out.d,art,m.pal,n.PLT'
-  'gfxdump|/0 = 7 /m|""|Out.d,art,f.bm,g.fme,h.dlt,i.anm,j.flm,k.lfd,l.gob,m.pal,n.PLT,o.act,p.gpl'
+  'gfxdump|/0 = 7 /m|""|Out.d,art,f.bm,g.fme,h.dlt,i.anm,j.flm,k.lfd,l.gob,m.pal,n.PLT,o.act,p.gpl,r.cmp'
   'sprdump||""|Out.d,art,q.wax'
   'sprdump|/\* q.wax|""|Out.d,art,m.pal,n.PLT'
   "sprdump|'/*' /m q.wax|\"\"|Out.d,art,m.pal,n.PLT"
