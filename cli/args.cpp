@@ -164,6 +164,10 @@ void rememberTypedNames(ToolContext& ctx, const ArgList& commandLine) {
     if (!name.empty()) ctx.typedNames.push_back(name);
 }
 
+std::string typedFile(const ArgList& args, size_t i) {
+  return i < ArgList::kMaxFiles ? typedWord(args.typedFiles[i]) : std::string();
+}
+
 bool unknownSwitch(ToolContext& ctx, const ArgList& args, std::string_view line, std::string_view known) {
   if (ctx.dos()) return false;
   for (size_t i = 0; i < args.switches.size(); ++i) {

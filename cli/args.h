@@ -68,6 +68,9 @@ bool unknownSwitch(ToolContext& ctx, const ArgList& args, std::string_view line,
 
 // A command line of more file words than the program takes (most) is a usage error: it names
 // the words beyond them, says what the likely cause is, and sets ctx.usageError. True then.
+// File word i (from 0) as it was typed, its folders separated by '/' again.
+std::string typedFile(const ArgList& args, size_t i);
+
 bool tooManyFiles(ToolContext& ctx, const ArgList& args, size_t most);
 
 }  // namespace gfxkit

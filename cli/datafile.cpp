@@ -755,11 +755,16 @@ void writeTextLine(DataFile& file, std::string_view text) {
 }
 
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file) {
+  reportFileErrorOpen(ctx, what, file);
+  ctx.console.endLine();
+}
+
+void reportFileErrorOpen(ToolContext& ctx, std::string_view what, const DataFile& file) {
   if (ctx.beforeErrorLine) ctx.beforeErrorLine();
   ctx.console.text(Severity::Error, "Error: ");
   ctx.console.text(what);
   ctx.console.text(" file: ");
-  ctx.console.line(file.shownName());
+  ctx.console.text(file.shownName());
 }
 
 void hintAboutInput(ToolContext& ctx, const DataFile& file) {

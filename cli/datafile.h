@@ -182,6 +182,8 @@ std::string shownName(const ToolContext& ctx, std::string_view dosName,
 void writeTextLine(DataFile& file, std::string_view text);
 
 void reportFileError(ToolContext& ctx, std::string_view what, const DataFile& file);
+// The same line left open, for the makefile's " line: N" after it.
+void reportFileErrorOpen(ToolContext& ctx, std::string_view what, const DataFile& file);
 // After an error on an input: when the file is of a kind another program of the suite reads, a
 // line that says what it is and which program that is.
 void hintAboutInput(ToolContext& ctx, const DataFile& file);

@@ -65,7 +65,7 @@ Status addMember(PackerContext& ctx, ScriptReader& makefile, LfdWriter& writer, 
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     bytes.resize(input.read(0, bytes));
     if (Decoded<PltFile> plt = decodePltFile(bytes); plt.ok())
-            seen.palettes.emplace_back(baseNameOf(memberFile), std::move(plt.value));
+      seen.palettes.emplace_back(baseNameOf(memberFile), std::move(plt.value));
   }
   ctx.console.text("Adding " + fileNameOf(input));
   (void)copyRange(input, 0, size, output);

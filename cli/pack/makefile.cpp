@@ -86,7 +86,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     } else {
       // One line for the statement; the lines of its block go with it.
       ctx.console.text(Severity::Error,
-                       "Unrecongnized keyword: " + keyword +
+                       "Unrecongnized keyword: " + typedFile(args, 0) +
                            " (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, "
                            "SET or MESSAGE expected)");
       reportLine(ctx);

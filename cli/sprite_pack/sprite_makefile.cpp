@@ -549,7 +549,9 @@ void runSpriteMakefile(SpritePackerContext& ctx) {
       reportLine(ctx);
       skipBlock(ctx, ctx.makefile);
     } else {
-      ctx.console.error("Unrecognized keyword " + keyword);
+      // The DOS console gave the line number a line of its own.
+      ctx.console.text(Severity::Error, "Unrecognized keyword " + (ctx.dos() ? keyword : typedFile(args, 0)));
+      if (ctx.dos()) ctx.console.endLine();
       reportLine(ctx);
       skipBlock(ctx, ctx.makefile);
     }

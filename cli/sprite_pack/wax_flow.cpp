@@ -30,7 +30,12 @@ Status packWaxCell(SpritePackerContext& ctx, WaxJob& job, const CellSource& sour
   // A true-colour cell is mapped like any converted cell (PAL=), to the block's palette; with
   // no PAL= there is nothing to map it to.
   if (picture.trueColour && !source.convert) {
-    reportTrueColourWithoutPalette(ctx, in);
+    // The DOS console gave the line number a line of its own; the default one puts it on the
+    // error's line.
+    if (ctx.dos())
+      reportTrueColourWithoutPalette(ctx, in);
+    else
+      reportFileErrorOpen(ctx, msg::kTrueColourNoPalette, in);
     reportLine(ctx);
     return kFail;
   }
@@ -41,7 +46,7 @@ Status packWaxCell(SpritePackerContext& ctx, WaxJob& job, const CellSource& sour
   cell.offset = uint32_t(positionOf(job.output));
   if (source.convert) convertPicture(ctx, picture, job.block.target, source.settings);
   warnCellForm(ctx, uint32_t(source.compressed), picture.height, fileNameOf(in));
-  ctx.console.text(std::string(msg::kWriting) + source.fileName + "       ");
+  ctx.console.text(std::string(msg::kWriting) + (ctx.dos() ? source.fileName : fileNameOf(in)) + "       ");
   ctx.console.returnToLineStart();
   encodeCell(job.output, picture, uint32_t(source.compressed));
   if (checkWrite(ctx, job.output) != kOk) {
