@@ -58,6 +58,7 @@ DumpMode modeFromExtension(const std::string& file1) {
   if (e == ".lfd") return DumpMode::Lfd;
   if (e == ".flm") return DumpMode::Film;
   if (e == ".gob") return DumpMode::Gob;
+  if (e == ".fnt" || e == ".fon") return DumpMode::Font;
   if (isPaletteFileName(file1)) return DumpMode::Palette;
   return DumpMode::Bm;
 }
@@ -192,6 +193,8 @@ FlowEnd dispatch(DumperContext& ctx, DataFile& input) {
       return unpackFilm(ctx, input);
     case DumpMode::Palette:
       return unpackPalette(ctx, input);
+    case DumpMode::Font:
+      return unpackFont(ctx, input);
     case DumpMode::Bm:
       break;
   }
