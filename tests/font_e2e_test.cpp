@@ -575,6 +575,15 @@ TEST(FontPreview, ALineOfTextInTheFontComesBeforeTheGlyphs) {
   }
   ASSERT_EQ(caps.frames.size(), 1u + 26);
   EXPECT_EQ(caps.frames[0], screenOf(placed, 4));
+
+  // Ending the program on the text line leaves neither glyphs nor makefile.
+  TempDir quit;
+  writeFile(quit / "caps.fon", readFile(dir / "caps.fon"));
+  gfxdumptest::FakeScreen ended;
+  ended.keys = {gfxdumptest::kEsc};
+  EXPECT_EQ(gfxdumptest::runDump(quit, " /s/m caps.fon", &ended).console, "");
+  EXPECT_EQ(ended.frames.size(), 1u);
+  EXPECT_EQ(testkit::listFolder(quit.path()), std::vector<std::string>{"caps.fon"});
 }
 
 }  // namespace

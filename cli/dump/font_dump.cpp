@@ -46,7 +46,7 @@ Status readFontBytes(DumperContext& ctx, DataFile& input, bool isFnt, std::vecto
     }
   }
   const uint64_t length = std::min(size, wanted);
-  if (length > kFontOverhead + decodeLimits(ctx).maxPictureBytes) {
+  if (length > kFontOverhead && length - kFontOverhead > decodeLimits(ctx).maxPictureBytes) {
     CodecResult tooMuch = CodecResult::fail(CodecError::LowMemory);
     tooMuch.needed = uint32_t(std::min<uint64_t>(length, UINT32_MAX));
     return reportResult(ctx, tooMuch, input);
@@ -126,12 +126,15 @@ std::string glyphLine(const std::string& pictureName, std::string_view paletteWo
   return line;
 }
 
-// The text line set in the font on a picture of the glyphs' palette, colour 0 around and under
-// the glyphs (their colour 0 lets what is under it show). Nothing when it has no pixels.
+// What a character of the text line is in the font: a glyph to draw (none: only an advance)
+// and how far the next one goes on.
 struct TextGlyph {
-  const Picture* picture = nullptr;  // null: only an advance
+  const Picture* picture = nullptr;
   unsigned advance = 0;
 };
+
+// The text line set in the font on a picture of the glyphs' palette, colour 0 around and under
+// the glyphs (their colour 0 lets what is under it show). Nothing when it has no pixels.
 template <class Lookup>
 Picture textLine(DumperContext& ctx, const Palette& palette, unsigned height, Lookup glyphOf) {
   std::vector<std::pair<unsigned, const Picture*>> placed;
@@ -160,8 +163,10 @@ Picture textLine(DumperContext& ctx, const Palette& palette, unsigned height, Lo
   return line;
 }
 
+bool previewing(const DumperContext& ctx) { return ctx.showPictures && ctx.preview; }
+
 FlowEnd showTextLine(DumperContext& ctx, const Picture& line) {
-  if (!ctx.showPictures || !ctx.preview || line.pixels.empty()) return FlowEnd::Done;
+  if (line.pixels.empty()) return FlowEnd::Done;
   const ShownPicture shown(line, ctx.command.file(1), "text line");
   return ctx.preview->show(shown) == PreviewResult::EndProgram ? FlowEnd::EndProgram : FlowEnd::Done;
 }
@@ -229,15 +234,17 @@ FlowEnd unpackFnt(DumperContext& ctx, DataFile& input, std::vector<uint8_t>& byt
     glyphs.push_back(std::move(out));
   }
 
-  auto has = [&fnt](unsigned c) { return c >= fnt.first && c <= fnt.last; };
-  const Picture line = textLine(ctx, palette, fnt.height, [&](unsigned c) {
-    if (c <= ' ') return TextGlyph{nullptr, fnt.blankAdvance};
-    c = shownCharacter(c, has);
-    if (!has(c)) return TextGlyph{nullptr, fnt.blankAdvance};
-    const Picture& glyph = fnt.glyphs[c - fnt.first];
-    return TextGlyph{glyph.pixels.empty() ? nullptr : &glyph, unsigned(glyph.width) + fnt.spacing};
-  });
-  if (showTextLine(ctx, line) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  if (previewing(ctx)) {
+    auto has = [&fnt](unsigned c) { return c >= fnt.first && c <= fnt.last; };
+    const Picture line = textLine(ctx, palette, fnt.height, [&](unsigned c) {
+      if (c <= ' ') return TextGlyph{nullptr, fnt.blankAdvance};
+      c = shownCharacter(c, has);
+      if (!has(c)) return TextGlyph{nullptr, fnt.blankAdvance};
+      const Picture& glyph = fnt.glyphs[c - fnt.first];
+      return TextGlyph{glyph.pixels.empty() ? nullptr : &glyph, unsigned(glyph.width) + fnt.spacing};
+    });
+    if (showTextLine(ctx, line) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  }
 
   std::string statement = "FNT " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(fnt.first) + " " +
                           std::to_string(fnt.last) + " /h=" + std::to_string(fnt.height) +
@@ -288,14 +295,16 @@ FlowEnd unpackFontMember(DumperContext& ctx, DataFile& input, std::vector<uint8_
     glyphs.push_back(std::move(out));
   }
 
-  auto has = [&font](unsigned c) { return c >= font.first && c - font.first < font.glyphs.size(); };
-  const Picture line = textLine(ctx, palette, font.height, [&](unsigned c) {
-    c = shownCharacter(c, has);
-    if (!has(c)) return TextGlyph{};
-    const FontGlyph& glyph = font.glyphs[c - font.first];
-    return TextGlyph{glyph.picture.pixels.empty() ? nullptr : &glyph.picture, glyph.advance + 1u};
-  });
-  if (showTextLine(ctx, line) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  if (previewing(ctx)) {
+    auto has = [&font](unsigned c) { return c >= font.first && c - font.first < font.glyphs.size(); };
+    const Picture line = textLine(ctx, palette, font.height, [&](unsigned c) {
+      c = shownCharacter(c, has);
+      if (!has(c)) return TextGlyph{};
+      const FontGlyph& glyph = font.glyphs[c - font.first];
+      return TextGlyph{glyph.picture.pixels.empty() ? nullptr : &glyph.picture, glyph.advance + 1u};
+    });
+    if (showTextLine(ctx, line) == FlowEnd::EndProgram) return FlowEnd::EndProgram;
+  }
 
   std::string statement = "FONT " + shortNameOf(ctx.command.file(1)) + " " + std::to_string(font.first) +
                           " " + std::to_string(font.glyphs.size()) + " /w=" + std::to_string(font.width) +
