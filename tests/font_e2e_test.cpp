@@ -339,6 +339,8 @@ TEST(FontPack, BlockErrorsNameTheLineAndLeaveNoFont) {
   writeFile(dir / "wide.bmp",
             testkit::bmpBytes(testkit::makePicture(256, 4, [](unsigned, unsigned) { return 1; })));
   writeFile(dir / "true.bmp", argbBmp(1, 1, {{{9, 9, 9, 255}}}));
+  writeFile(dir / "high.bmp",
+            testkit::bmpBytes(testkit::makePicture(1, 256, [](unsigned, unsigned) { return 1; })));
   const std::vector<BlockError> cases = {
       {"first character", "FNT f.fnt x 5\r\na\r\n", "Syntax: Bad first character: X line: 1\n"},
       {"last character", "FNT f.fnt 0 256\r\na\r\n", "Syntax: Bad last character: 256 line: 1\n"},
@@ -359,6 +361,8 @@ TEST(FontPack, BlockErrorsNameTheLineAndLeaveNoFont) {
        "Error: A.bmp is 3 x 4 pixels, not 5 high as the font's glyphs line: 2\nDeleting F.FNT\n"},
       {"glyph too wide", "FNT f.fnt 1 1\r\nwide\r\n",
        "Error: WIDE.bmp is 256 x 4 pixels, wider than a glyph's 255 line: 2\nDeleting F.FNT\n"},
+      {"glyph too high", "FNT f.fnt 1 1\r\nhigh\r\n",
+       "Error: HIGH.bmp is 1 x 256 pixels, higher than a glyph's 255 line: 2\nDeleting F.FNT\n"},
       {"picture and width", "FNT f.fnt 1 1\r\na /w=3\r\n",
        "Syntax: A glyph line gives a picture or a width, not both line: 2\nDeleting F.FNT\n"},
       {"width alone", "FNT f.fnt 1 1\r\n/w=256\r\n",

@@ -200,21 +200,25 @@ Status runFntBlock(PackerContext& ctx, Block& block) {
   const size_t count = last >= first ? last - first + 1 : 0;
   ctx.blockLines.expected = count;
   GlyphMemory memory(ctx);
-  std::vector<uint32_t> clearWidths(count, 0);  // of the glyphs given by /W alone
-  std::vector<bool> clear(count, false);
-  fnt.glyphs.resize(count);
+  // The glyphs given by /W alone get their pixels once the font's height is known: their widths.
+  std::vector<std::pair<size_t, uint32_t>> clear;
   for (size_t i = 0; i < count; ++i) {
     GlyphLine line;
     if (readGlyphLine(ctx, block.makefile, 'W', true, line) != kOk) return kFail;
+    fnt.glyphs.emplace_back();
     if (!line.hasPicture) {
-      clear[i] = true;
-      if (!switchNumber(ctx, line.args, line.text, 'W', "glyph width", UINT8_MAX, clearWidths[i]))
-        return kFail;
+      uint32_t width = 0;
+      if (!switchNumber(ctx, line.args, line.text, 'W', "glyph width", UINT8_MAX, width)) return kFail;
+      clear.emplace_back(i, width);
       continue;
     }
     if (line.args.has('W')) {
       reportSyntax(ctx, "A glyph line gives a picture or a width, not both");
       return kFail;
+    }
+    if (line.picture.height > UINT8_MAX) {
+      reportGlyphSize(ctx, line, "higher than a glyph's 255");
+      return failLine(ctx);
     }
     if (!size.heightKnown) {
       size.height = line.picture.height;
@@ -229,11 +233,11 @@ Status runFntBlock(PackerContext& ctx, Block& block) {
       return failLine(ctx);
     }
     if (memory.hold(line.picture) != kOk) return kFail;
-    fnt.glyphs[i] = std::move(line.picture);
+    fnt.glyphs.back() = std::move(line.picture);
   }
   fnt.height = uint8_t(size.height);
-  for (size_t i = 0; i < count; ++i)
-    if (clear[i] && memory.size(fnt.glyphs[i], uint16_t(clearWidths[i]), fnt.height) != kOk) return kFail;
+  for (const auto& [i, width] : clear)
+    if (memory.size(fnt.glyphs[i], uint16_t(width), fnt.height) != kOk) return kFail;
   return writeFont(ctx, block, fntFileFault(fnt), count, fntWarnings(fnt),
                    [&fnt](ByteSink& sink) { return encodeFntFile(sink, fnt); });
 }
@@ -264,18 +268,17 @@ Status runFontBlock(PackerContext& ctx, Block& block) {
 
   ctx.blockLines.expected = count;
   GlyphMemory memory(ctx);
-  std::vector<bool> clear(count, false);
-  font.glyphs.resize(count);
+  std::vector<size_t> clear;  // the glyphs given by /A alone: clear once the font's size is known
   for (size_t i = 0; i < count; ++i) {
     GlyphLine line;
     if (readGlyphLine(ctx, block.makefile, 'A', false, line) != kOk) return kFail;
-    FontGlyph& glyph = font.glyphs[i];
+    FontGlyph& glyph = font.glyphs.emplace_back();
     uint32_t advance = 0;
     bool advanceGiven = false;
     if (!switchNumber(ctx, line.args, line.text, 'A', "advance", UINT8_MAX, advance, &advanceGiven))
       return kFail;
     if (!line.hasPicture) {
-      clear[i] = true;
+      clear.push_back(i);
       glyph.advance = uint8_t(advance);
       continue;
     }
@@ -304,8 +307,8 @@ Status runFontBlock(PackerContext& ctx, Block& block) {
   }
   font.width = uint16_t(size.width);
   font.height = uint16_t(size.height);
-  for (size_t i = 0; i < count; ++i)
-    if (clear[i] && memory.size(font.glyphs[i].picture, font.width, font.height) != kOk) return kFail;
+  for (const size_t i : clear)
+    if (memory.size(font.glyphs[i].picture, font.width, font.height) != kOk) return kFail;
   return writeFont(ctx, block, fontFileFault(font), count, fontWarnings(font),
                    [&font](ByteSink& sink) { return encodeFontFile(sink, font); });
 }
