@@ -513,6 +513,22 @@ TEST(FontDump, DamagedFontsGiveTheirErrorAndNoFiles) {
   EXPECT_EQ(testkit::listFolder(dir.path()), std::vector<std::string>{"a.fnt"});
 }
 
+// A font given to another program is named for what it is, and no picture replaces it.
+TEST(FontFiles, AreGameFilesThatGfxdumpReads) {
+  TempDir dir;
+  writeFile(dir / "hud.fnt", fntBytes({}));
+  writeFile(dir / "menu.fon", fontBytes({}));
+  EXPECT_EQ(testkit::gfxpackIn(dir, " hud.fnt x.bm"),
+            "Error: Not a BMP file: HUD.FNT\nHint: HUD.FNT is a font, which GFXDUMP reads\n");
+  EXPECT_EQ(testkit::sprdumpIn(dir, " menu.fon"),
+            "Error: Read fault file: MENU.FON\nHint: MENU.FON is a FONT font, which GFXDUMP reads\n");
+  writeFile(dir / "pic.bmp",
+            testkit::bmpBytes(testkit::makePicture(2, 2, [](unsigned x, unsigned) { return x; })));
+  ASSERT_EQ(testkit::gfxpackIn(dir, " pic.bmp pic.bm"), "Writing PIC.BM: Simple\n");
+  EXPECT_EQ(testkit::gfxdumpIn(dir, " pic.bm hud.fnt"), "Error: Not replacing the game file HUD.FNT");
+  EXPECT_EQ(readFile(dir / "hud.fnt"), fntBytes({}));
+}
+
 // The screen as the preview must show the text line: each glyph at its place over colour 0, its
 // colour 0 letting what is under it show.
 struct Placed {
