@@ -16,8 +16,8 @@ namespace gfxkit {
 namespace {
 
 // The game formats, by the extensions the suite gives them.
-constexpr std::array<std::string_view, 9> kGameExtensions = {".bm",  ".fme", ".wax", ".dlt", ".anm",
-                                                             ".flm", ".lfd", ".gob", ".cmp"};
+constexpr std::array<std::string_view, 11> kGameExtensions = {".bm",  ".fme", ".wax", ".dlt", ".anm", ".flm",
+                                                              ".lfd", ".gob", ".cmp", ".fnt", ".fon"};
 // The palette files the suite reads and writes.
 constexpr std::array<std::string_view, 4> kPaletteExtensions = {".pal", ".plt", ".act", ".gpl"};
 
@@ -68,6 +68,7 @@ std::optional<FileHandler> handlerOf(std::span<const uint8_t> head, std::string_
       {".fme", "an FME sprite frame", "GFXDUMP"}, {".dlt", "a DELT picture", "GFXDUMP"},
       {".anm", "an ANIM animation", "GFXDUMP"},   {".flm", "a FILM script", "GFXDUMP"},
       {".lfd", "an LFD archive", "GFXDUMP"},      {".wax", "a WAX sprite", "SPRDUMP"},
+      {".fnt", "a font", "GFXDUMP"},              {".fon", "a FONT font", "GFXDUMP"},
   };
   // clang-format on
   const std::string lower = lowerCase(extension);

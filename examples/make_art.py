@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the sample art of the demo with the Python standard library alone: a test pattern, the
-frames of a spinner, the two states of a lever (8-bit BMP files) and a game palette (PAL, 6-bit
-values). Run it from anywhere; it writes into examples/art/."""
+frames of a spinner, the two states of a lever, the glyphs of ten digits (8-bit BMP files) and a
+game palette (PAL, 6-bit values). Run it from anywhere; it writes into examples/art/."""
 import colorsys
 import math
 import os
@@ -71,6 +71,31 @@ def lever(on):
     return pixel
 
 
+# The digits 0 to 9, five columns by seven rows each, a row a string.
+DIGITS = [
+    [" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "],
+    ["  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
+    [" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"],
+    ["#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "],
+    ["   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "],
+    ["#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "],
+    ["  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "],
+    ["#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "],
+    [" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "],
+    [" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "],
+]
+
+
+def digit(rows):
+    """An 8 x 10 glyph: the digit one pixel in from the top left in an orange that darkens by
+    thirds from the top down, colour 0 around it."""
+    def pixel(x, y):
+        if 1 <= x <= 5 and 1 <= y <= 7 and rows[y - 1][x - 1] == "#":
+            return 32 + 4 + 32 * ((y - 1) // 3)
+        return 0
+    return pixel
+
+
 def main():
     os.makedirs(ART, exist_ok=True)
     pal = palette()
@@ -79,6 +104,8 @@ def main():
         write_bmp("spin%d.bmp" % frame, 32, 32, spinner(frame), pal)
     write_bmp("leveroff.bmp", 32, 32, lever(False), pal)
     write_bmp("leveron.bmp", 32, 32, lever(True), pal)
+    for n, rows in enumerate(DIGITS):
+        write_bmp("digit%d.bmp" % n, 8, 10, digit(rows), pal)
     # The game palette: the same colours a little darker, as 6-bit values.
     game = bytes(min(63, (c * 7) // 32) for entry in pal for c in entry)
     with open(os.path.join(ART, "game.pal"), "wb") as f:

@@ -70,6 +70,7 @@ DumpMode modeFromExtension(const std::string& file1) {
   if (e == ".flm") return DumpMode::Film;
   if (e == ".gob") return DumpMode::Gob;
   if (e == ".cmp") return DumpMode::Cmp;
+  if (e == ".fnt" || e == ".fon") return DumpMode::Font;
   if (isPaletteFileName(file1)) return DumpMode::Palette;
   return DumpMode::Bm;
 }
@@ -206,6 +207,8 @@ FlowEnd dispatch(DumperContext& ctx, DataFile& input) {
       return unpackPalette(ctx, input);
     case DumpMode::Cmp:
       return unpackCmp(ctx, input);
+    case DumpMode::Font:
+      return unpackFont(ctx, input);
     case DumpMode::Bm:
       break;
   }

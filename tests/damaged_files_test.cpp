@@ -104,6 +104,8 @@ const std::map<std::string, std::vector<uint8_t>>& validFiles() {
     f["pic.bmp"] = testkit::bmpBytes(p);
     f["pic.pcx"] = testkit::pcxBytes(p);
     f["two.bmp"] = testkit::bmpBytes(q);
+    f["glyph.bmp"] = testkit::bmpBytes(
+        testkit::makePicture(16, 9, [](unsigned x, unsigned y) { return (x * 3 + y) % 4 == 0 ? 0 : 7; }));
     Bytes pal, plt;
     for (unsigned i = 0; i < 768; ++i) pal.u8((i * 7) % 64);
     plt.u8(0).u8(255);
@@ -132,9 +134,15 @@ const std::map<std::string, std::vector<uint8_t>>& validFiles() {
     testkit::writeFile(dir / "game.pal", f["game.pal"]);
     (void)packIn(dir.path(), " /k game.pal level.cmp");
     f["level.cmp"] = testkit::readFile(dir / "level.cmp");
-        gfxkit::PltFile cycles;
+    gfxkit::PltFile cycles;
     cycles.cycles = {{10, 32, 47}, {3, 48, 63}};
     f["cycles.plt"] = gfxkit::encodePltFile(cycles);
+    testkit::writeFile(dir / "glyph.bmp", f["glyph.bmp"]);
+    testkit::writeText(dir / "fonts.txt",
+                       "FNT font.fnt 65 67 /s=2 /u=01\r\npic.bmp\r\n/w=3\r\npic.bmp game.pal\r\n\r\n"
+                       "FONT menu.fon 65 3 /b=7\r\nglyph.bmp /a=9\r\n/a=4\r\nglyph.bmp\r\n");
+    (void)packIn(dir.path(), " fonts.txt");
+    for (const char* name : {"font.fnt", "menu.fon"}) f[name] = testkit::readFile(dir / name);
     testkit::writeText(dir / "sprite.txt", spriteMakefile("BMP=pic.bmp"));
     (void)sprpackIn(dir.path(), " sprite.txt");
     f["out.wax"] = testkit::readFile(dir / "out.wax");
@@ -254,6 +262,13 @@ const std::vector<Reader>& readerTable() {
         {"sprpack PNG cell", "x.png", put({"game.pal"}), sprpack("PNG=x.png")},
         {"sprpack RGBA PNG cell", "rgba.png", put({"game.pal"}), sprpack("BMP=rgba.png")},
         {"sprdump to PNG", "out.wax", nothing, sprdump(" /m/p out.wax")},
+        {"gfxdump FNT", "font.fnt", nothing, dump(" /m font.fnt")},
+        {"gfxdump FNT with PAL", "font.fnt", put({"game.pal"}), dump(" /m/x font.fnt game.pal")},
+        {"gfxdump FONT", "menu.fon", put({"game.pal"}), dump(" /m menu.fon out game.pal")},
+        {"gfxdump FONT as FNT", "menu.fnt", nothing, dump(" /m menu.fnt")},
+        {"gfxpack FNT glyphs", "x.bmp", put({"game.pal"}),
+         packMake("FNT f.fnt 65 66\r\nx game.pal\r\nx\r\n")},
+        {"gfxpack FONT glyphs", "g.bmp", nothing, packMake("FONT f.fon 65 2\r\ng\r\ng /a=3\r\n")},
     };
   }();
   return table;
@@ -261,8 +276,9 @@ const std::vector<Reader>& readerTable() {
 
 // The valid file whose damaged copies a reader gets: named after the reader's input.
 const std::vector<uint8_t>& validFor(const Reader& r) {
-  static const std::map<std::string, std::string> source = {
-      {"x.bmp", "pic.bmp"}, {"x.pcx", "pic.pcx"}, {"y.bmp", "pic.pcx"}, {"x.png", "pic.png"}};
+  static const std::map<std::string, std::string> source = {{"x.bmp", "pic.bmp"},   {"x.pcx", "pic.pcx"},
+                                                            {"y.bmp", "pic.pcx"},   {"x.png", "pic.png"},
+                                                            {"g.bmp", "glyph.bmp"}, {"menu.fnt", "menu.fon"}};
   auto it = source.find(r.fileName);
   return validFile(it == source.end() ? r.fileName : it->second);
 }

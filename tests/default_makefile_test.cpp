@@ -113,8 +113,9 @@ TEST(DefaultMakefile, RunsFromAnotherFolderAndEndsEveryBlockOneWay) {
       {"an unknown keyword is one line, and its block goes with it",
        "ANIMATE c.bm 2 5\nart/brick\nart/brick\n\nSIMPLE d.bm\nart/brick\n",
        "Writing sub/d.bm: Simple\n",
-       "Unrecongnized keyword: ANIMATE (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, SET or "
-       "MESSAGE expected) line: 1\n",
+       "Unrecongnized keyword: ANIMATE (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, "
+       "FNT, "
+       "FONT, SET or MESSAGE expected) line: 1\n",
        1,
        {"sub/d.bm"},
        {"sub/c.bm"}},

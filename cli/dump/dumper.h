@@ -17,7 +17,8 @@
 
 namespace gfxkit {
 
-enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob, Palette, Cmp };
+// Font: a FNT, or a FONT (an LFD member), told apart by the FNT signature.
+enum class DumpMode { Bm, Fme, Delt, Anim, Film, Lfd, Gob, Palette, Cmp, Font };
 
 // How a flow ended: with its whole job done, by a fault it has reported (a failed dump leaves
 // none of its outputs), or by the user from the preview.
@@ -141,5 +142,7 @@ FlowEnd unpackLfd(DumperContext& ctx, DataFile& input);
 // A colormap: its tables as a 256 x 32 picture, its light ramp in the makefile.
 FlowEnd unpackCmp(DumperContext& ctx, DataFile& input);
 FlowEnd unpackGob(DumperContext& ctx, DataFile& input);
+// A FNT (.fnt with its signature) or a FONT (.fon, or .fnt without it): a picture per glyph.
+FlowEnd unpackFont(DumperContext& ctx, DataFile& input);
 
 }  // namespace gfxkit

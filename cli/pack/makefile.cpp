@@ -17,7 +17,7 @@ constexpr BlockKeyword kBlocks[] = {
     {"SIMPLE", runSimpleBlock}, {"FRAME", runFrameBlock}, {"ANIMATED", runAnimatedBlock},
     {"SWITCH", runSwitchBlock}, {"DELT", runDeltBlock},   {"ANIM", runAnimBlock},
     {"FILM", runFilmBlock},     {"LFD", runLfdBlock},     {"GOB", runGobBlock},
-    {"CMP", runCmpBlock},
+    {"CMP", runCmpBlock},       {"FNT", runFntBlock},     {"FONT", runFontBlock},
 };
 
 // Each block leaves behind either its complete output or nothing, and never an open file or a
@@ -87,8 +87,8 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
       // One line for the statement; the lines of its block go with it.
       ctx.console.text(Severity::Error,
                        "Unrecongnized keyword: " + typedFile(args, 0) +
-                           " (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, "
-                           "SET or MESSAGE expected)");
+                           " (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, FNT, "
+                           "FONT, SET or MESSAGE expected)");
       reportLine(ctx);
       skipBlock(ctx, makefile);
     }

@@ -130,6 +130,8 @@ using BlockHandler = Status (*)(PackerContext& ctx, Block& block);
 [[nodiscard]] Status runLfdBlock(PackerContext& ctx, Block& block);
 [[nodiscard]] Status runGobBlock(PackerContext& ctx, Block& block);
 [[nodiscard]] Status runCmpBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runFntBlock(PackerContext& ctx, Block& block);
+[[nodiscard]] Status runFontBlock(PackerContext& ctx, Block& block);
 
 // A failed step of a block: ends the open line with the makefile line number.
 inline Status failLine(PackerContext& ctx) {

@@ -12,6 +12,8 @@ SEEDS = {
     "errors.txt": "WAX x.wax\nCELLS\n\nFOO bar\nANIMATED bad.bm 256\na\n\nANIMATED e.bm\n\n"
                   "SET BOGUS x\nSIMPLE miss.bm\nnothere\n\nSWITCH short.bm 3\na\n\nSIMPLE z.bm\na\n",
     "others.txt": "FRAME f.fme\na\n\nDELT d.dlt\na game.plt\n\nANIM an.anm\na game.plt\nb game.plt\n\n",
+    "fonts.txt": "FNT f.fnt 65 67 /h=2 /s=1 /u=0102\na\n/w=3\na game.pal\n\nFONT f.fon 32 3 /b=1 /c=2\n"
+                 "a /a=2\n/a=4\nb\n\nFONT g.fon 0 2 /w=8 /h=2\n/a=1\n/a=2\n\nFNT back.fnt 9 8\n",
 }
 
 os.makedirs(HERE, exist_ok=True)
