@@ -16,7 +16,7 @@ namespace gfxkit {
 
 namespace {
 
-constexpr std::array<const char*, 42> kHelp = {
+constexpr std::array<const char*, 47> kHelp = {
     "GFXDUMP - converts different Dark Forces graphics file formats",
     "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
     "GFXDUMP [switches] [file1] [file2] [file3]",
@@ -42,6 +42,10 @@ constexpr std::array<const char*, 42> kHelp = {
     "A palette (PAL, PLT, ACT, JASC-PAL, GIMP) as [file1] is written as [file2]",
     "(.pal, .plt, .act or .gpl), or else as a picture of its 256 colors",
     "GOB files (.gob) are split like LFD files: [file2] is the output directory",
+    "A font (FNT, or an LFD's FONT as .fon) as [file1] is written as a picture",
+    "of each glyph (file2 names them) and, with /M, its FNT or FONT block",
+    "A colormap (CMP) as [file1] is written as a 256 x 32 picture of its light",
+    "tables (a row for each) and, with /M, its CMP block with the light ramp",
     "Pictures: BMP, PCX (/X or .pcx) or 8-bit PNG (/P or .png)",
     "Preview keys: arrows, PgUp, PgDn, Home, End scroll; Space, Enter next picture;",
     "  P play, + and - faster and slower, L and Shift-L light level; Esc end",
@@ -54,6 +58,7 @@ constexpr std::array<const char*, 42> kHelp = {
     " gfxdump /m secbase.dlt brf-jan.plt",
     " gfxdump /m textures.gob out",
     " gfxdump /c/x zaspin.bm sheet",
+    " gfxdump /m hudnum.fnt secbase.pal",
     "Options: --help (-h), --version; -- ends the options",
     "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0",
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,",

@@ -43,6 +43,10 @@ const std::string kHelpText =
     "A palette (PAL, PLT, ACT, JASC-PAL, GIMP) as [file1] is written as [file2]\n"
     "(.pal, .plt, .act or .gpl), or else as a picture of its 256 colors\n"
     "GOB files (.gob) are split like LFD files: [file2] is the output directory\n"
+    "A font (FNT, or an LFD's FONT as .fon) as [file1] is written as a picture\n"
+    "of each glyph (file2 names them) and, with /M, its FNT or FONT block\n"
+    "A colormap (CMP) as [file1] is written as a 256 x 32 picture of its light\n"
+    "tables (a row for each) and, with /M, its CMP block with the light ramp\n"
     "Pictures: BMP, PCX (/X or .pcx) or 8-bit PNG (/P or .png)\n"
     "Preview keys: arrows, PgUp, PgDn, Home, End scroll; Space, Enter next picture;\n"
     "  P play, + and - faster and slower, L and Shift-L light level; Esc end\n"
@@ -55,6 +59,7 @@ const std::string kHelpText =
     " gfxdump /m secbase.dlt brf-jan.plt\n"
     " gfxdump /m textures.gob out\n"
     " gfxdump /c/x zaspin.bm sheet\n"
+    " gfxdump /m hudnum.fnt secbase.pal\n"
     "Options: --help (-h), --version; -- ends the options\n"
     "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
@@ -75,8 +80,8 @@ TEST(GfxdumpDriver, HelpWhenNoFileIsNamed) {
   for (std::string tail : {"", " ", " /m/x"}) {
     DumpRun run = runDump(dir, tail);
     EXPECT_EQ(run.console, kHelpText) << tail;
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 42);
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 42);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 47);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 47);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

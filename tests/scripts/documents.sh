@@ -22,7 +22,8 @@
 #   - The sample folder is the sample art under the names the documents use: examples/ (the
 #     checkout's, with art.txt and sprite/), art/ and art.txt as in examples/, and the game files
 #     built from them in make_sample below (bars.bmp is the test pattern, zaspin.bm an animated
-#     wall of three spinner frames, stormfin.wax the demo's droid, secbase.pal the sample
+#     wall of three spinner frames, hudnum.fnt and menu.fon the sample digits as fonts,
+#     stormfin.wax the demo's droid, secbase.pal the sample
 #     palette, wall.png a true-colour picture...). A name an example needs that is not there fails the example: add it to
 #     the table, or write the example with a name that is.
 # Usage: documents.sh BUILD_DIR SOURCE_DIR; exit 77 when python3 (for the sample PNGs) is missing
@@ -172,6 +173,30 @@ bars.bm
 zaspin.bm
 vader01.fme
 secbase.pal
+
+FNT hudnum.fnt 48 57 /s=1 /b=5
+art/digit0 secbase.pal
+art/digit1 secbase.pal
+art/digit2 secbase.pal
+art/digit3 secbase.pal
+art/digit4 secbase.pal
+art/digit5 secbase.pal
+art/digit6 secbase.pal
+art/digit7 secbase.pal
+art/digit8 secbase.pal
+art/digit9 secbase.pal
+
+FONT menu.fon 48 10
+art/digit0 /a=6
+art/digit1 /a=6
+art/digit2 /a=6
+art/digit3 /a=6
+art/digit4 /a=6
+art/digit5 /a=6
+art/digit6 /a=6
+art/digit7 /a=6
+art/digit8 /a=6
+art/digit9 /a=6
 EOF
   "$build/gfxdump" secbase.pal brf-jan.plt >/dev/null || return 1
   "$build/gfxpack" sample.txt >/dev/null || return 1
