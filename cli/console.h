@@ -41,6 +41,11 @@ class Console {
   bool lineOpen() const { return open_; }
   // Error messages printed so far.
   size_t errorLines() const { return errorLines_; }
+  // Those a run inside this one printed on its own console (a makefile a makefile runs).
+  void countErrorLines(size_t n) { errorLines_ += n; }
+  // The streams, for the console of such a run: the output, and the errors (null in the DOS form).
+  std::ostream& output() const { return out_; }
+  std::ostream* errors() const { return err_; }
 
  private:
   void put(std::string_view s);  // text as it is to be shown

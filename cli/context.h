@@ -105,6 +105,19 @@ struct ToolContext {
   std::vector<PendingOutput>* deferredOutputs = nullptr;
 };
 
+// A context for a run inside this one (a makefile that a makefile runs, an archive's member that
+// a dump dumps): its console writes where this one's does, and it takes this run's folder, limits
+// and the folder its names are shown from. The caller adds its error lines to this run's.
+template <class Context>
+void startInside(const ToolContext& outer, Context& inner) {
+  if (std::ostream* err = outer.console.errors()) inner.console.usePosix(*err);
+  inner.shownFrom = outer.shownFrom;
+  inner.maxPixels = outer.maxPixels;
+  inner.pictureLimit = outer.pictureLimit;
+  inner.freeMemory = outer.freeMemory;
+  inner.program = outer.program;
+}
+
 // What a decoder of this run may allocate for one picture now.
 inline DecodeLimits decodeLimits(ToolContext& ctx) {
   const uint64_t room = ctx.freeMemory ? ctx.freeMemory() : UINT64_MAX;

@@ -72,7 +72,7 @@ bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") =
 bool isStatementLine(std::string_view line) {
   static constexpr std::string_view kKeywords[] = {"SIMPLE", "FRAME", "ANIMATED", "SWITCH", "DELT",
                                                    "ANIM",   "FILM",  "LFD",      "GOB",    "CMP",
-                                                   "FNT",    "FONT",  "WAX",      "SET"};
+                                                   "FNT",    "FONT",  "WAX",      "SET",    "MAKE"};
   std::string text(line);
   stripCommentAndUpcase(text);
   size_t next = 0;
@@ -134,6 +134,29 @@ void reportWarning(ToolContext& ctx, std::string_view text) {
     ctx.console.text(text);
   }
   reportLine(ctx);
+}
+
+bool isSpriteMakefile(const ScriptReader& file) {
+  ScriptReader copy;
+  copy.openText(file.text());
+  bool message = false;
+  while (!copy.atEnd()) {
+    std::string line = copy.nextLine();
+    stripCommentAndUpcase(line);
+    if (message) {
+      message = !line.empty();
+      continue;
+    }
+    size_t next = 0;
+    const std::string keyword = nextWord(line, 0, next);
+    if (keyword.empty() || keyword == "SET") continue;
+    if (keyword == "MESSAGE") {
+      message = true;
+      continue;
+    }
+    return keyword == "WAX";
+  }
+  return false;
 }
 
 bool openMakefile(ToolContext& ctx, ScriptReader& file, std::string_view name) {

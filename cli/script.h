@@ -24,6 +24,7 @@ class ScriptReader {
   // The folder the opened file is in (empty for openText).
   const std::filesystem::path& folder() const { return folder_; }
   std::string nextLine();
+  const std::string& text() const { return text_; }
   // Steps back over the line nextLine gave last: the next call gives it again.
   void unread() { pos_ = lastPos_; }
   // The first bytes of the script, to tell a makefile from a file of another kind.
@@ -69,6 +70,9 @@ void reportWarning(ToolContext& ctx, std::string_view text);
 // an error naming it, and the program that reads it. True then.
 bool notAMakefile(ToolContext& ctx, const ScriptReader& file, std::string_view name);
 void runMessage(ToolContext& ctx, ScriptReader& file);
+// Whether the script's first statement is WAX: a sprite makefile, which SPRPACK's language
+// reads, rather than a packer makefile.
+bool isSpriteMakefile(const ScriptReader& file);
 // Opens the makefile named on the command line (exactly that name); false, with "Can't open
 // makefile", when it cannot be read, and false when it is a file of another kind (notAMakefile).
 // In the default console the makefile's names are then its folder's.

@@ -115,7 +115,7 @@ TEST(DefaultMakefile, RunsFromAnotherFolderAndEndsEveryBlockOneWay) {
        "Writing sub/d.bm: Simple\n",
        "Unrecongnized keyword: ANIMATE (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, "
        "FNT, "
-       "FONT, SET or MESSAGE expected) line: 1\n",
+       "FONT, MAKE, SET or MESSAGE expected) line: 1\n",
        1,
        {"sub/d.bm"},
        {"sub/c.bm"}},

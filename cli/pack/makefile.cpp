@@ -1,8 +1,9 @@
-// The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE and
-// the refused WAX statement.
+// The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE, MAKE
+// and the refused WAX statement.
 #include <string>
 
 #include "cli/pack/packer.h"
+#include "cli/sprite_pack/sprpack.h"
 
 namespace gfxkit {
 
@@ -52,6 +53,51 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const s
   if (!ctx.blockLines.ended) skipBlock(ctx, makefile);
 }
 
+// MAKE makefile: runs another makefile, a packer makefile or a sprite makefile (one whose first
+// statement is WAX), as a run of its own: its names are its folder's, its SET statements and line
+// numbers its own. The statement's makefile goes on after it.
+void runMakeStatement(PackerContext& ctx, const ArgList& args) {
+  static constexpr unsigned kDeepest = 16;
+  const std::string& name = args.files[1];
+  if (name.empty()) {
+    reportSyntax(ctx, "MAKE needs a makefile");
+    return;
+  }
+  if (ctx.makeDepth >= kDeepest) {
+    ctx.console.text(Severity::Error,
+                     "Error: Makefiles run each other more than " + std::to_string(kDeepest) + " deep");
+    reportLine(ctx);
+    return;
+  }
+  ctx.console.flush();
+  ScriptReader peek;
+  size_t errors = 0;
+  if (!peek.open(ctx, name)) {
+    ctx.console.text(Severity::Error, "Can't open makefile " + shownName(ctx, name));
+    reportLine(ctx);
+    return;
+  }
+  if (isSpriteMakefile(peek)) {
+    SpritePackerContext inner(ctx.console.output(), ctx.workDir);
+    startInside(ctx, inner);
+    if (openMakefile(inner, inner.makefile, name)) runSpriteMakefile(inner);
+    inner.console.finish();
+    errors = inner.console.errorLines();
+  } else {
+    PackerContext inner(ctx.console.output(), ctx.workDir);
+    startInside(ctx, inner);
+    inner.conversion = ctx.conversion;
+    inner.inputFormat = ctx.inputFormat;
+    inner.randomSeed = ctx.randomSeed;
+    inner.makeDepth = ctx.makeDepth + 1;
+    runPackerMakefile(inner, name);
+    inner.console.finish();
+    ctx.randomSeed = inner.randomSeed;
+    errors = inner.console.errorLines();
+  }
+  ctx.console.countErrorLines(errors);
+}
+
 }  // namespace
 
 void runPackerMakefile(PackerContext& ctx, std::string_view name) {
@@ -78,6 +124,8 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
       runMessage(ctx, makefile);
     } else if (keyword == "SET") {
       runSet(ctx, args);
+    } else if (keyword == "MAKE") {
+      runMakeStatement(ctx, args);
     } else if (keyword == "WAX") {
       reportSyntax(ctx, "For making WAX files, use SPRPACK");
       skipBlock(ctx, makefile);
@@ -88,7 +136,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
       ctx.console.text(Severity::Error,
                        "Unrecongnized keyword: " + typedFile(args, 0) +
                            " (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, FNT, "
-                           "FONT, SET or MESSAGE expected)");
+                           "FONT, MAKE, SET or MESSAGE expected)");
       reportLine(ctx);
       skipBlock(ctx, makefile);
     }

@@ -28,6 +28,7 @@ struct PackerContext : ToolContext {
   const PictureFormat* inputFormat = nullptr;
 
   uint32_t randomSeed = 0;  // FILM random words; never reseeded
+  unsigned makeDepth = 0;   // how many MAKE statements this makefile is run inside
   // The makefile block under way: the member lines its statement gives and those read so far,
   // and whether its end (its empty line, or the next statement's) has been read already.
   struct BlockLines {

@@ -129,7 +129,7 @@ expect 1 "" "Contact sheet too large: 10 x 3 pixels"
 [ -e spincs.bmp ] && fail "a refused contact sheet was saved"
 printf 'SIMPLE q.bm\r\npic\r\n\r\nANIMATE r.bm 2 5\r\n' >bad.txt
 run gfxpack bad.txt
-expect 1 "Writing q.bm: Simple" "Unrecongnized keyword: ANIMATE (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, FNT, FONT, SET or MESSAGE expected) line: 4"
+expect 1 "Writing q.bm: Simple" "Unrecongnized keyword: ANIMATE (SIMPLE, ANIMATED, SWITCH, FRAME, DELT, ANIM, FILM, LFD, GOB, CMP, FNT, FONT, MAKE, SET or MESSAGE expected) line: 4"
 cp pic.bmp longer-name-here.bmp
 run gfxpack longer-name-here.bmp
 expect 0 "Writing longer-n.bm: Simple" "Warning: name cut to 8 characters: longer-name-here.bmp gives longer-n"
