@@ -450,7 +450,9 @@ std::string composeName(std::string_view dir, std::string_view name, std::string
       !(name.size() <= 1 || name[0] == '.' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
   if (useDir) composed = dir;
   composed += name;
-  if (composed.find('.') == std::string::npos) composed += defaultExt;
+  // The file's part decides: a dot in a folder's name ("ART.D\\BARS") is no extension.
+  const size_t sep = composed.find_last_of("\\:");
+  if (composed.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) composed += defaultExt;
   return composed;
 }
 
@@ -479,25 +481,6 @@ std::string palettePlace(const ToolContext& ctx) {
   if (ctx.typedNames.size() == 3) return " (the palette is the third name)";
   if (ctx.typedNames.size() == 2) return " (the palette is the second name)";
   return {};
-}
-
-// Makes the folder dir (a DOS name that ends in '\\') with the folders it is in: those there as
-// they are, the others in lower case, as files are made. False when one cannot be made.
-bool makeFolder(ToolContext& ctx, std::string_view dir) {
-  for (size_t end = dir.find('\\'); end != std::string_view::npos; end = dir.find('\\', end + 1)) {
-    if (end == 0 || dir[end - 1] == ':') continue;
-    bool exists = false;
-    const fs::path folder = pathForCreate(ctx.workDir, dir.substr(0, end), &ctx.folders, &exists);
-    std::error_code ec;
-    if (folder.empty()) return false;
-    if (exists) {
-      if (!fs::is_directory(folder, ec)) return false;
-      continue;
-    }
-    if (!fs::create_directory(folder, ec) || ec) return false;
-    ctx.folders.added(folder);
-  }
-  return true;
 }
 
 Status openWith(ToolContext& ctx, DataFile& file, std::string_view dir, std::string_view name,
@@ -866,6 +849,25 @@ bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const D
   // An output open under that name need not exist on disk yet.
   return !target.empty() &&
          (target == open.nativePath() || (exists && fs::equivalent(target, open.nativePath(), ec)));
+}
+
+// Makes the folder dir (a DOS name that ends in '\\') with the folders it is in: those there as
+// they are, the others in lower case, as files are made. False when one cannot be made.
+bool makeFolder(ToolContext& ctx, std::string_view dir) {
+  for (size_t end = dir.find('\\'); end != std::string_view::npos; end = dir.find('\\', end + 1)) {
+    if (end == 0 || dir[end - 1] == ':') continue;
+    bool exists = false;
+    const fs::path folder = pathForCreate(ctx.workDir, dir.substr(0, end), &ctx.folders, &exists);
+    std::error_code ec;
+    if (folder.empty()) return false;
+    if (exists) {
+      if (!fs::is_directory(folder, ec)) return false;
+      continue;
+    }
+    if (!fs::create_directory(folder, ec) || ec) return false;
+    ctx.folders.added(folder);
+  }
+  return true;
 }
 
 }  // namespace gfxkit

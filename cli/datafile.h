@@ -203,6 +203,10 @@ void deleteOutput(ToolContext& ctx, DataFile& file);
 // The outputs of a job that failed go, with a line for each; every earlier file stays.
 void discardPendingOutputs(ToolContext& ctx, std::vector<PendingOutput>& outputs);
 
+// Makes the folder dir (a DOS name that ends in '\\') with the folders it is in: those there as
+// they are, the others in lower case, as files are made. False when one cannot be made.
+[[nodiscard]] bool makeFolder(ToolContext& ctx, std::string_view dir);
+
 // True when creating composedName would replace the open file open (the same file on disk).
 bool wouldReplace(const ToolContext& ctx, std::string_view composedName, const DataFile& open);
 

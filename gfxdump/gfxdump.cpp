@@ -266,9 +266,14 @@ void runGfxdump(DumperContext& ctx, std::string commandTail) {
     printDumperHelp(ctx, {});
     return;
   }
-  if (unknownSwitch(ctx, ctx.command, line, "XPFDBLAZMSVC0")) return;
+  if (unknownSwitch(ctx, ctx.command, line, "XPFDBLAZMSVC0R")) return;
   if (tooManyFiles(ctx, ctx.command, 3)) return;
   rememberTypedNames(ctx, ctx.command);
+  if (ctx.command.has('R')) {
+    ctx.paletteName = ctx.command.file(3);
+    runTreeDump(ctx);
+    return;
+  }
   takeSettings(ctx, line);
   std::vector<PendingOutput> pending;
   ctx.deferredOutputs = &pending;

@@ -27,13 +27,15 @@ TEST(CommonDataFile, ComposeName) {
       {"ART\\", "bars.pcx", "ART\\bars.pcx"},
       {"ART\\", "c:bars", "c:bars.bmp"},
       {"ART\\", "\\pics\\bars", "\\pics\\bars.bmp"},
-      {"ART\\", ".\\bars", ".\\bars"},
-      {"ART\\", "..\\bars", "..\\bars"},
+      // A dot in a folder's name is no extension: the file's part gets the default one.
+      {"ART\\", ".\\bars", ".\\bars.bmp"},
+      {"ART\\", "..\\bars", "..\\bars.bmp"},
       {"ART\\", "b", "b.bmp"},
       {"", "BARS", "BARS.bmp"},
-      {"..\\IN\\", "BARS", "..\\IN\\BARS"},
+      {"..\\IN\\", "BARS", "..\\IN\\BARS.bmp"},
       {"C:", "BARS", "C:BARS.bmp"},
-      {"ART.OLD\\", "BARS", "ART.OLD\\BARS"},
+      {"ART.OLD\\", "BARS", "ART.OLD\\BARS.bmp"},
+      {"ART.OLD\\", "BARS.PCX", "ART.OLD\\BARS.PCX"},
   };
   for (const Case& c : cases) EXPECT_EQ(gfxkit::composeName(c.dir, c.name, ".bmp"), c.composed) << c.name;
 }

@@ -46,7 +46,7 @@ FlowEnd unpackSingleBm(DumperContext& ctx, DataFile& input, const uint8_t* heade
                    secondHeight = load16(header + bm::kHeightAgain);
     if (secondWidth != load16(header + bm::kWidth) || secondHeight != load16(header + bm::kHeight))
       line += "/2=" + std::to_string(secondWidth) + "," + std::to_string(secondHeight) + " ";
-    line += " " + shortNameOf(ctx.paletteName);
+    line += " " + makefilePalette(ctx);
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");
   }
@@ -90,7 +90,7 @@ FlowEnd unpackMultipleBm(DumperContext& ctx, DataFile& input, const uint8_t* hea
     std::string line = shortNameOf(name);
     if (sub[bm::kSubTransparency] != bm::kOpaque)
       line += " " + transparencySwitch(sub[bm::kSubTransparency]) + " ";
-    line += " " + shortNameOf(ctx.paletteName);
+    line += " " + makefilePalette(ctx);
     writeMakefileLine(ctx, line);
   }
   return FlowEnd::Done;

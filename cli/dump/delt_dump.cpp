@@ -14,7 +14,7 @@ namespace gfxkit {
 namespace {
 
 std::string pictureLine(const DumperContext& ctx, std::string_view pictureName) {
-  std::string text = shortNameOf(pictureName) + " " + shortNameOf(ctx.paletteName);
+  std::string text = shortNameOf(pictureName) + " " + makefilePalette(ctx);
   if (ctx.backgroundIndex != 0) text += " /0=" + std::to_string(ctx.backgroundIndex);
   return text;
 }

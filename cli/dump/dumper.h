@@ -39,6 +39,10 @@ struct DumperContext : ToolContext {
   std::string outputName;
   std::string outputDir;  // LFD and GOB mode: File2 with a trailing backslash (also left in File2)
   std::string paletteName;
+  // The makefile's picture lines name the palette given, as the dumpers have always written them;
+  // in a whole archive's tree they name none: the pictures keep their colour numbers, and their
+  // palette goes with them in the picture files.
+  bool makefileNamesPalette = true;
   std::string makefileName;
   DataFile makefile;            // open when makefileWanted
   bool makefileFailed = false;  // a makefile line could not be written; reported at the end
@@ -61,6 +65,8 @@ void runGfxdump(DumperContext& ctx, std::string commandTail);
 void printDumperHelp(DumperContext& ctx, std::string_view message);
 
 void writeMakefileHeader(DumperContext& ctx, std::string_view inDirText, bool full);
+// The palette a makefile's picture line names: the one given, as far as the makefile names one.
+std::string makefilePalette(const DumperContext& ctx);
 void writeMakefileLine(DumperContext& ctx, std::string_view text);
 // Shows picture when pictures are shown, its title naming the input and place (its place in
 // the file, "3/12"), with the animation the picture belongs to (frame being its frame there);
@@ -139,6 +145,11 @@ bool isPaletteFileName(std::string_view name);
 // 16 x 16 squares, colour i at row i div 16 and column i mod 16 counted from the top left.
 Picture paletteSwatch(const Palette& palette);
 FlowEnd unpackLfd(DumperContext& ctx, DataFile& input);
+// /R: the archive File1 (a GOB, or an LFD) as a tree in the folder File2 (its name without one):
+// a folder of pictures and a makefile for each member the suite reads, a copy of every other,
+// and the top makefile that rebuilds every member and then the archive. File3 is the pictures'
+// palette, which the makefiles do not name.
+void runTreeDump(DumperContext& ctx);
 // A colormap: its tables as a 256 x 32 picture, its light ramp in the makefile.
 FlowEnd unpackCmp(DumperContext& ctx, DataFile& input);
 FlowEnd unpackGob(DumperContext& ctx, DataFile& input);

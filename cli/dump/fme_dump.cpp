@@ -48,7 +48,7 @@ FlowEnd unpackFme(DumperContext& ctx, DataFile& input) {
     if (info.compressed == 0) line += " /u ";
     // A coded cell with another value than 1 gets it back.
     if (info.compressed > 1) line += " /c=" + std::to_string(int32_t(info.compressed)) + " ";
-    line += " " + shortNameOf(ctx.paletteName);
+    line += " " + makefilePalette(ctx);
     writeMakefileLine(ctx, line);
     writeMakefileLine(ctx, "");
   }

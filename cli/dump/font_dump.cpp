@@ -257,7 +257,8 @@ FlowEnd unpackFnt(DumperContext& ctx, DataFile& input, std::vector<uint8_t>& byt
     statement += " /u=";
     for (size_t i = 0; i < unused; ++i) statement += hexByte(fnt.unused[i]);
   }
-  return dumpGlyphs(ctx, input, statement, glyphs, ctx.paletteName);
+  return dumpGlyphs(ctx, input, statement, glyphs,
+                    ctx.makefileNamesPalette ? ctx.paletteName : std::string());
 }
 
 FlowEnd unpackFontMember(DumperContext& ctx, DataFile& input, std::vector<uint8_t>& bytes) {

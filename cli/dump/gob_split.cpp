@@ -14,26 +14,7 @@
 
 namespace gfxkit {
 
-namespace {
-
-// The stored name as GFXPACK derives it from a member line without one: the file's name part,
-// upper-cased.
-std::string derivedName(const std::string& fileName) {
-  std::string name = fileName;
-  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
-
-// A stored name the member line can carry as a word of its own.
-bool survivesTheLine(const std::string& name) {
-  for (char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == ' ' || c == '\t' || c == '#' || u < 0x20 || u == 0x7F) return false;
-  }
-  return !name.empty() && name[0] != '/';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
   if (openInput(ctx, input, ctx.command.file(1), ".gob") != kOk) return FlowEnd::Failed;
@@ -70,12 +51,7 @@ FlowEnd unpackGob(DumperContext& ctx, DataFile& input) {
       return FlowEnd::Failed;
     ctx.console.endLine();
     if (ctx.makefileWanted) {
-      std::string memberLine = fileName;
-      // The name as stored, when the packer would not derive it from the file's name.
-      if ((derivedName(fileName) != member.name || !gob::isEightDotThree(member.name)) &&
-          survivesTheLine(member.name))
-        memberLine += " " + member.name;
-      writeMakefileLine(ctx, memberLine);
+      writeMakefileLine(ctx, gobMemberLine(fileName, member.name));
     }
     if (ctx.convertPictures && closeOutput(ctx, output) != kOk) return FlowEnd::Failed;
   }

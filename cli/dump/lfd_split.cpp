@@ -16,23 +16,7 @@
 
 namespace gfxkit {
 
-namespace {
-
-// The extension of a known type, else "." and the type's first three characters.
-std::string extensionForType(const std::string& type, bool& known) {
-  for (const lfd::TypeExtension& t : lfd::kExtensionByType)
-    if (t.type == type) {
-      known = true;
-      return std::string(t.extension);
-    }
-  known = false;
-  std::string tail = plainText(type.substr(0, 3));
-  for (char& c : tail)
-    if (c == '.') c = '_';
-  return "." + tail;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 

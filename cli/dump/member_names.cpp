@@ -1,7 +1,11 @@
 #include "cli/dump/member_names.h"
 
+#include <cctype>
+
 #include "cli/messages.h"
 #include "cli/names.h"
+#include "lib/formats/gob/layout.h"
+#include "lib/formats/lfd/layout.h"
 
 namespace gfxkit {
 
@@ -37,6 +41,50 @@ bool MemberNames::next(const std::string& base, const std::string& ext, std::str
   }
   written_.insert(lowerCase(outName));
   return true;
+}
+
+namespace {
+
+// The stored name as GFXPACK derives it from a member line without one: the file's name part,
+// upper-cased.
+std::string derivedName(const std::string& fileName) {
+  std::string name = fileName;
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// A stored name the member line can carry as a word of its own.
+bool survivesTheLine(const std::string& name) {
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '\t' || c == '#' || u < 0x20 || u == 0x7F) return false;
+  }
+  return !name.empty() && name[0] != '/';
+}
+
+}  // namespace
+
+std::string gobMemberLine(const std::string& fileWord, const std::string& name) {
+  const size_t sep = fileWord.find_last_of("\\/");
+  const std::string file = sep == std::string::npos ? fileWord : fileWord.substr(sep + 1);
+  std::string line = fileWord;
+  // The name as stored, when the packer would not derive it from the file's name.
+  if ((derivedName(file) != name || !gob::isEightDotThree(name)) && survivesTheLine(name)) line += " " + name;
+  return line;
+}
+
+// The extension of a known type, else "." and the type's first three characters.
+std::string extensionForType(const std::string& type, bool& known) {
+  for (const lfd::TypeExtension& t : lfd::kExtensionByType)
+    if (t.type == type) {
+      known = true;
+      return std::string(t.extension);
+    }
+  known = false;
+  std::string tail = plainText(type.substr(0, 3));
+  for (char& c : tail)
+    if (c == '.') c = '_';
+  return "." + tail;
 }
 
 }  // namespace gfxkit

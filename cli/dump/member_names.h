@@ -14,6 +14,14 @@ std::string plainText(std::string text);
 // with a dot (the packer would then read it without the INDIR folder).
 std::string plainMemberName(const std::string& name);
 
+// The GOB block's line for a member stored under name, read from the file fileWord (a name the
+// makefile's folder resolves): the name word only when the packer would not derive it from the
+// file's name.
+std::string gobMemberLine(const std::string& fileWord, const std::string& name);
+// The extension of an LFD member type the suite knows (known set), else "." and the type's
+// first three characters.
+std::string extensionForType(const std::string& type, bool& known);
+
 class MemberNames {
  public:
   explicit MemberNames(std::string dir) : dir_(std::move(dir)) {}

@@ -32,6 +32,9 @@ struct SpriteDumperContext : ToolContext {
   std::string stem;         // the name template: directory + at most 5 characters
   std::string waxName;      // file1 as typed
   std::string paletteName;  // as typed, empty when none (or when it could not be read)
+  // The makefile names the palette given (its PAL line, pal=1 on the cells); in a whole archive's
+  // tree it names none, and the cells keep their colour numbers.
+  bool makefileNamesPalette = true;
 
   // The preview screen: supplied by main (the SDL window) or a test (a fake screen).
   std::function<std::unique_ptr<PreviewScreen>(std::string& whyNot)> openScreen;

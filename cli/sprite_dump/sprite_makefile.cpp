@@ -89,7 +89,7 @@ using MakefileLines = std::vector<std::string>;
     // The whole 32-bit value, as SPRPACK stores it back.
     const int32_t compressed = int32_t(o.cellInfo[k].compressed);
     if (compressed != 1) text += " c=" + number(compressed);
-    if (!ctx.paletteName.empty()) text += " pal=1";
+    if (!ctx.paletteName.empty() && ctx.makefileNamesPalette) text += " pal=1";
     line(text);
   }
   return kOk;
@@ -106,7 +106,7 @@ Status writeSpriteMakefile(SpriteDumperContext& ctx, WaxInput& wax, const std::s
       "SET PALDIR",
       "",
       "WAX " + shortNameOf(ctx.waxName),
-      "PAL " + (ctx.paletteName.empty() ? std::string() : shortNameOf(ctx.paletteName)),
+      "PAL " + (ctx.paletteName.empty() || !ctx.makefileNamesPalette ? std::string() : shortNameOf(ctx.paletteName)),
   };
   if (writeRecords(ctx, wax, lines) != kOk) {
     reportReadFault(ctx, wax.file);
