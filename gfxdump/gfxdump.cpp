@@ -16,7 +16,7 @@ namespace gfxkit {
 
 namespace {
 
-constexpr std::array<const char*, 47> kHelp = {
+constexpr std::array<const char*, 50> kHelp = {
     "GFXDUMP - converts different Dark Forces graphics file formats",
     "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
     "GFXDUMP [switches] [file1] [file2] [file3]",
@@ -35,6 +35,9 @@ constexpr std::array<const char*, 47> kHelp = {
     "/S - show loaded files",
     "/V - show loaded files and do not perform any conversion (View)",
     "/C - save all pictures on one contact sheet (file2 names it)",
+    "/R - a whole GOB or LFD as a tree: a folder of pictures and a makefile for each",
+    "     member, the others copied, and a top makefile that rebuilds the archive",
+    "     ([file2] the tree's folder, [file3] the pictures' palette)",
     "/0=# - set color # a background (transparent) color for DELT and ANIM.",
     "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)",
     "not standard DF .pal file!",

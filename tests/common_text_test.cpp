@@ -77,11 +77,11 @@ TEST(CommonText, NameFunctions) {
       {"C:\\ART\\VADER01.BMP", ".BMP", "vader01", "C:\\ART\\", "vader01.BMP", "C:\\ART\\vader"},
       {"C:\\ART\\BARS.BM", ".BM", "bars", "C:\\ART\\", "bars.BM", "C:\\ART\\bars"},
       {"LONGFILENAME.BMP", ".BMP", "longfile", "", "longfile.BMP", "longf"},
-            // A dot in a folder's name does not end the file's base name (it once gave ".txt" makefiles).
+      // A dot in a folder's name does not end the file's base name (it once gave ".txt" makefiles).
       {"..\\pics\\bars.bmp", ".bmp", "bars", "..\\pics\\", "bars.bmp", "..\\pics\\bars"},
       {".bm", ".bm", "", "", ".bm", ""},
       {"c:bars", "", "bars", "c:", "bars", "c:bars"},
-            {"ART.DIR\\FILE", "", "file", "ART.DIR\\", "file", "ART.DIR\\file"},
+      {"ART.DIR\\FILE", "", "file", "ART.DIR\\", "file", "ART.DIR\\file"},
       {"", "", "", "", "", ""},
       {longName, ".b", std::string(8, 'a'), "", std::string(8, 'a') + ".b", std::string(5, 'a')},
   };

@@ -36,6 +36,9 @@ const std::string kHelpText =
     "/S - show loaded files\n"
     "/V - show loaded files and do not perform any conversion (View)\n"
     "/C - save all pictures on one contact sheet (file2 names it)\n"
+    "/R - a whole GOB or LFD as a tree: a folder of pictures and a makefile for each\n"
+    "     member, the others copied, and a top makefile that rebuilds the archive\n"
+    "     ([file2] the tree's folder, [file3] the pictures' palette)\n"
     "/0=# - set color # a background (transparent) color for DELT and ANIM.\n"
     "IMPORTANT! [file2](pal file) for DELT files must be LFD style palette (.plt)\n"
     "not standard DF .pal file!\n"
@@ -80,8 +83,8 @@ TEST(GfxdumpDriver, HelpWhenNoFileIsNamed) {
   for (std::string tail : {"", " ", " /m/x"}) {
     DumpRun run = runDump(dir, tail);
     EXPECT_EQ(run.console, kHelpText) << tail;
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 47);
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 47);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 50);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 50);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

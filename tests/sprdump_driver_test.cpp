@@ -245,7 +245,7 @@ TEST_F(SprdumpRun, CompressionFlagIsKeptWholeAndCellNamesDropTheTemplatesFolder)
   fs::create_directory(dir / "o.d");
   EXPECT_EQ(spriteDump(dir, " /m /* stormfin.wax o.d\\mohc"), "");
   const std::string text = testkit::lf(testkit::readText(dir / "o.d" / "stormfin.txt"));
-    // The base name is the template's file part (a dot in its folder's name does not cut it); the
+  // The base name is the template's file part (a dot in its folder's name does not cut it); the
   // folder is dropped.
   EXPECT_NE(text.find("Cells 2\n0: bmp=mohc000.bmp c=0\n1: bmp=mohc001.bmp c=257\n"), std::string::npos);
 }

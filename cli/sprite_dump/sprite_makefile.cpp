@@ -106,7 +106,8 @@ Status writeSpriteMakefile(SpriteDumperContext& ctx, WaxInput& wax, const std::s
       "SET PALDIR",
       "",
       "WAX " + shortNameOf(ctx.waxName),
-      "PAL " + (ctx.paletteName.empty() || !ctx.makefileNamesPalette ? std::string() : shortNameOf(ctx.paletteName)),
+      "PAL " + (ctx.paletteName.empty() || !ctx.makefileNamesPalette ? std::string()
+                                                                     : shortNameOf(ctx.paletteName)),
   };
   if (writeRecords(ctx, wax, lines) != kOk) {
     reportReadFault(ctx, wax.file);
