@@ -288,6 +288,7 @@ TEST(SheetPack, StatementErrorsNameTheirLine) {
       {"SHEET out.wax\nsheet.bmp 8 2 6 FLIP=1\n", "Syntax: Invalid field: FLIP line: 2\n"},
       {"SHEET out.wax\nsheet.bmp 8 2 6 Y\n", "Syntax: Invalid statement: Y line: 2\n"},
       {"SHEET out.wax\nsheet.bmp 8 2 /x\n", "Syntax: Invalid field: /X line: 2\n"},
+      {"SHEET out.wax /x\nsheet.bmp 8 2\n", "Syntax: Invalid field: /X line: 1\n"},
       {"SHEET out.wax\nsheet.bmp 32 4\nsheet.bmp 32 4\n",
        "Syntax: Too many cells: 256, a WAX holds 255 line: 3\n"},
       {"SHEET out.wax\n", "Syntax: SHEET names no picture line: 1\n"},

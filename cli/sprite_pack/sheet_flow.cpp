@@ -338,6 +338,10 @@ void runSheetStatement(SpritePackerContext& ctx, const ArgList& args) {
     reportLine(ctx);
     ok = false;
   }
+  if (ok && !args.switches.empty()) {
+    sheetFault(ctx, job, "Invalid field: /" + args.switches.substr(0, 1));
+    ok = false;
+  }
   if (ok && !args.files[2].empty()) ok = takeEntry(ctx, job, args, 2);
   while (ok && !ctx.makefile.atEnd()) {
     std::string line;
