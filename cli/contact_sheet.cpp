@@ -16,6 +16,13 @@ constexpr uint64_t kLargestSide = 65535;  // a Picture's width and height are 16
 
 }  // namespace
 
+ContactSheetResult checkContactSheetSize(uint64_t width, uint64_t height, uint64_t maxPixels) {
+  if (width > kLargestSide || height > kLargestSide || width * height > maxPixels)
+    return {false,
+            "Contact sheet too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
+  return {true, {}};
+}
+
 ContactSheetResult planContactSheet(std::span<const PictureSize> sizes, uint64_t maxPixels,
                                     ContactSheetLayout& layout) {
   const uint64_t gap = ContactSheetLayout::kGap;
@@ -26,7 +33,7 @@ ContactSheetResult planContactSheet(std::span<const PictureSize> sizes, uint64_t
     boxH = std::max<uint64_t>(boxH, s.height);
     anyPixels = anyPixels || (s.width > 0 && s.height > 0);
   }
-  if (!anyPixels) return {false, "No picture to put on a contact sheet"};
+  if (!anyPixels) return {false, std::string(kNoContactSheetPicture)};
 
   const uint64_t n = sizes.size();
   uint64_t columns = 1, rows = n, width = 0, height = 0;
@@ -36,9 +43,7 @@ ContactSheetResult planContactSheet(std::span<const PictureSize> sizes, uint64_t
     height = rows * boxH + (rows - 1) * gap;
     if (width >= height || columns == n) break;
   }
-  if (width > kLargestSide || height > kLargestSide || width * height > maxPixels)
-    return {false,
-            "Contact sheet too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
+  if (ContactSheetResult fits = checkContactSheetSize(width, height, maxPixels); !fits.ok) return fits;
 
   layout.count = sizes.size();
   layout.columns = unsigned(columns);

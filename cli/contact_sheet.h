@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "gfxkit/palette.h"
 #include "gfxkit/picture.h"
@@ -38,6 +39,12 @@ struct ContactSheetResult {
   bool ok = false;
   std::string message;  // why there is no sheet; empty when ok
 };
+
+inline constexpr std::string_view kNoContactSheetPicture = "No picture to put on a contact sheet";
+
+// A sheet of this size fits: at most 65535 pixels a side (a picture's sides are 16-bit) and at
+// most maxPixels pixels; else "Contact sheet too large" with its size.
+[[nodiscard]] ContactSheetResult checkContactSheetSize(uint64_t width, uint64_t height, uint64_t maxPixels);
 
 // Lays out pictures of these sizes. Fails, before anything is allocated, when there is no
 // picture with pixels, when the sheet would be wider or higher than a picture can be (65535),

@@ -70,9 +70,9 @@ bool isCommentLine(std::string_view line) {
 bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 bool isStatementLine(std::string_view line) {
-  static constexpr std::string_view kKeywords[] = {"SIMPLE", "FRAME", "ANIMATED", "SWITCH", "DELT",
-                                                   "ANIM",   "FILM",  "LFD",      "GOB",    "CMP",
-                                                   "FNT",    "FONT",  "WAX",      "SET",    "MAKE"};
+  static constexpr std::string_view kKeywords[] = {"SIMPLE", "FRAME", "ANIMATED", "SWITCH", "DELT", "ANIM",
+                                                   "FILM",   "LFD",   "GOB",      "CMP",    "FNT",  "FONT",
+                                                   "WAX",    "SET",   "MAKE",     "SHEET"};
   std::string text(line);
   stripCommentAndUpcase(text);
   size_t next = 0;

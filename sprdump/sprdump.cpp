@@ -88,7 +88,7 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
     printHelp(ctx);
     return;
   }
-  if (unknownSwitch(ctx, args, commandTail, "MSXP*VC")) return;
+  if (unknownSwitch(ctx, args, commandTail, "MSXP*VCG")) return;
   if (tooManyFiles(ctx, args, 3)) return;
   rememberTypedNames(ctx, args);
   ctx.waxName = args.files[0];
@@ -110,13 +110,20 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
     ctx.contactSheetName = contactSheetName(args);
     ctx.save = false;  // the cells go onto the sheet instead
   }
+  if (args.has('G')) {
+    ctx.gridSheet = true;
+    ctx.saveGridSheet = ctx.save || ctx.contactSheet;
+    ctx.contactSheet = false;
+    ctx.contactSheetName = contactSheetName(args);
+    ctx.save = false;
+  }
   std::string ext = lowerCase(extensionOf(templateSource));
   if (const PictureFormat* f = pictureFormatNamed(templateSource)) ctx.pictureType = f->type;
   if (ext.empty()) ext = pictureFormat(ctx.pictureType).extension;
   ctx.pictureExt = ext;
   ctx.stem = cellStem(templateSource);
 
-  if (ctx.save && !canSavePictures(ctx, ctx.pictureType)) return;
+  if ((ctx.save || ctx.saveGridSheet) && !canSavePictures(ctx, ctx.pictureType)) return;
   WaxInput wax;
   if (openInput(ctx, wax.file, ctx.waxName, ".wax") != kOk) return;
   if (reportResult(ctx, collectWaxObjects(wax.file, wax.objects), wax.file) != kOk) return;
@@ -131,6 +138,8 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail) {
   bool failed = end == DumpEnd::Failed;
   if (end == DumpEnd::Terminated) {
     ctx.console.line("Terminated");
+  } else if (!failed && ctx.gridSheet) {
+    failed = dumpWaxSheet(ctx, wax, palette) != kOk;
   } else if (!failed && ctx.makefileWanted) {
     failed = writeSpriteMakefile(ctx, wax, directoryOf(ctx.stem) + baseNameOf(ctx.waxName) + ".txt") != kOk;
   }

@@ -36,7 +36,27 @@ void runSprpack(SpritePackerContext& ctx, std::string commandTail) {
     printHelp(ctx);
     return;
   }
-  if (unknownSwitch(ctx, args, commandTail, "")) return;
+  if (unknownSwitch(ctx, args, commandTail, "VFR")) return;
+  // A count or the rate with its number asks for the one-step form; the bare letters mean
+  // nothing, as every switch did before it (the DOS console still ignores them).
+  bool oneStep = false;
+  for (char letter : {'V', 'F', 'R'}) {
+    const std::optional<std::string> value = switchValue(args, commandTail, letter);
+    oneStep = oneStep || (value && !value->empty());
+  }
+  if (oneStep) {
+    if (tooManyFiles(ctx, args, 3)) return;
+    rememberTypedNames(ctx, args);
+    runSheetCommand(ctx, args, commandTail);
+    return;
+  }
+  for (char letter : {'V', 'F', 'R'}) {
+    if (ctx.dos() || !args.has(letter)) continue;
+    ctx.console.error(std::string("Error: /") + letter + " needs a number: /" + char(letter + 'a' - 'A') +
+                      "=N");
+    ctx.usageError = true;
+    return;
+  }
   if (tooManyFiles(ctx, args, 1)) return;
   rememberTypedNames(ctx, args);
   // The makefile is opened under exactly the name given.

@@ -45,6 +45,10 @@ struct SpriteDumperContext : ToolContext {
   // /C: the cells go onto one contact sheet instead of files of their own.
   bool contactSheet = false;
   std::string contactSheetName;
+  // /G: the cells on a sheet of a row for each view and a column for each frame instead, named
+  // as /C names its sheet; with /M the makefile is the SHEET statement that packs it back.
+  bool gridSheet = false;
+  bool saveGridSheet = false;  // not with /V or /*
 };
 
 // The WAX the run dumps: the open file, and every object its header leads to.
@@ -58,6 +62,17 @@ void runSprdump(SpriteDumperContext& ctx, std::string commandTail);
 // Every distinct cell in palette: shown, saved, or onto the contact sheet.
 DumpEnd dumpCells(SpriteDumperContext& ctx, WaxInput& wax, const Palette& palette);
 [[nodiscard]] Status writeSpriteMakefile(SpriteDumperContext& ctx, WaxInput& wax, const std::string& name);
+// The lines every makefile SPRDUMP writes begins with.
+std::vector<std::string> spriteMakefileHeader();
+// Writes the lines as the makefile name (CR LF each), refusing a name that would land on the WAX.
+[[nodiscard]] Status writeSpriteMakefileLines(SpriteDumperContext& ctx, WaxInput& wax,
+                                              const std::string& name, const std::vector<std::string>& lines);
+// /G: the sheet of views x frames, and with /M its SHEET makefile.
+[[nodiscard]] Status dumpWaxSheet(SpriteDumperContext& ctx, WaxInput& wax, const Palette& palette);
+// Creates the picture file name (the picture extension by default) as out; a name that would
+// land on the WAX being read, or replace a true-colour picture, is refused with its error line.
+[[nodiscard]] bool createCellPicture(SpriteDumperContext& ctx, const WaxInput& wax, DataFile& out,
+                                     const std::string& name);
 // Whether creating this (composed) name would truncate the WAX file being read.
 bool landsOnWax(const SpriteDumperContext& ctx, const WaxInput& wax, std::string_view composedName);
 

@@ -25,27 +25,6 @@ CellRead readWaxCell(SpriteDumperContext& ctx, WaxInput& wax, uint32_t offset, P
   return result.error == CodecError::LowMemory ? CellRead::Skipped : CellRead::Fault;
 }
 
-// Creates the picture file name (the picture extension by default) as out; a name that would
-// land on the WAX being read is refused with the creating error.
-bool createCellPicture(SpriteDumperContext& ctx, const WaxInput& wax, DataFile& out,
-                       const std::string& name) {
-  const std::string composed = composeName(ctx.dirs.outDir, name, ctx.pictureExt);
-  if (landsOnWax(ctx, wax, composed)) {
-    ctx.console.error(std::string(msg::kErrorCreating) + shownName(ctx, name));
-    return false;
-  }
-  if (replacesTrueColour(ctx, composed)) {
-    ctx.console.error("Error: Not replacing the true-colour picture " + shownName(ctx, composed) +
-                      "; name another output");
-    return false;
-  }
-  if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
-    ctx.console.endLine();
-    return false;
-  }
-  return true;
-}
-
 Status saveCell(SpriteDumperContext& ctx, const WaxInput& wax, const Picture& picture, size_t number) {
   DataFile out;
   if (!createCellPicture(ctx, wax, out, numberedName(ctx.stem, unsigned(number), ctx.pictureExt)))
@@ -98,6 +77,25 @@ Status saveSheet(SpriteDumperContext& ctx, const WaxInput& wax, std::vector<Pict
 }
 
 }  // namespace
+
+bool createCellPicture(SpriteDumperContext& ctx, const WaxInput& wax, DataFile& out,
+                       const std::string& name) {
+  const std::string composed = composeName(ctx.dirs.outDir, name, ctx.pictureExt);
+  if (landsOnWax(ctx, wax, composed)) {
+    ctx.console.error(std::string(msg::kErrorCreating) + shownName(ctx, name));
+    return false;
+  }
+  if (replacesTrueColour(ctx, composed)) {
+    ctx.console.error("Error: Not replacing the true-colour picture " + shownName(ctx, composed) +
+                      "; name another output");
+    return false;
+  }
+  if (createOutput(ctx, out, name, ctx.pictureExt) != kOk) {
+    ctx.console.endLine();
+    return false;
+  }
+  return true;
+}
 
 bool landsOnWax(const SpriteDumperContext& ctx, const WaxInput& wax, std::string_view composedName) {
   return wouldReplace(ctx, composedName, wax.file);

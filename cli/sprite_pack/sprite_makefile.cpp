@@ -37,6 +37,7 @@ enum class Keyword {
   Flip,
   Picture,
   C,
+  Sheet,
   // GFXPACK's sequences, named only to send the user there.
   Simple,
   Switch,
@@ -75,6 +76,7 @@ constexpr KeywordName kKeywords[] = {
     {"Y", Keyword::Y},
     {"FLIP", Keyword::Flip},
     {"C", Keyword::C},
+    {"SHEET", Keyword::Sheet},
     {"SIMPLE", Keyword::Simple},
     {"SWITCH", Keyword::Switch},
     {"ANIMATED", Keyword::Animated},
@@ -360,14 +362,6 @@ template <class Take>
   return kOk;
 }
 
-// PAL= 0..3 -> the colours the conversion may pick.
-PaletteConversionSettings cellConversion(int32_t pal) {
-  PaletteConversionSettings s;
-  s.solid = pal == 0 || pal == 2;
-  s.allowLight = pal >= 2;
-  return s;
-}
-
 [[nodiscard]] Status readCellsSection(SpritePackerContext& ctx, WaxJob& job, size_t count) {
   WaxBlock& b = job.block;
   b.cells.clear();
@@ -483,6 +477,13 @@ PaletteConversionSettings cellConversion(int32_t pal) {
 
 }  // namespace
 
+PaletteConversionSettings cellConversion(int32_t pal) {
+  PaletteConversionSettings s;
+  s.solid = pal == 0 || pal == 2;
+  s.allowLight = pal >= 2;
+  return s;
+}
+
 TagListOutcome parseTagList(std::string_view value, size_t wanted, uint8_t* slots) {
   size_t pos = 0;
   for (size_t k = 0; k < wanted; ++k) {
@@ -544,6 +545,10 @@ void runSpriteMakefile(SpritePackerContext& ctx) {
       (void)buildWax(ctx, args.files[1]);
       ctx.jobInputs.resize(runInputs);
       if (!ctx.blockEnded) skipBlock(ctx, ctx.makefile);
+    } else if (k == Keyword::Sheet) {
+      const size_t runInputs = ctx.jobInputs.size();
+      runSheetStatement(ctx, args);
+      ctx.jobInputs.resize(runInputs);
     } else if (isGfxpackSequence(k)) {
       ctx.console.text(Severity::Error, "Use GFXPACK to process " + keyword + " sequence.");
       reportLine(ctx);

@@ -2,10 +2,12 @@
 // SPRPACK: the context of one run, the sprite makefile tables and the WAX writer.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/args.h"
 #include "cli/context.h"
 #include "cli/datafile.h"
 #include "cli/script.h"
@@ -51,5 +53,20 @@ struct CellSource {
                                  size_t index);
 // "Creating references...", then the records in front of the cells.
 [[nodiscard]] Status writeWaxRecords(SpritePackerContext& ctx, WaxJob& job);
+// The warnings of entries the game cannot show as meant: none at all, a world size of 0, sizes
+// that differ between entries.
+struct WaxEntrySize {
+  int32_t ww = 0, wh = 0;
+};
+void warnWaxEntrySizes(SpritePackerContext& ctx, std::span<const WaxEntrySize> sizes,
+                       const std::string& name);
+// PAL= 0..3 of a cell: the colours its conversion may pick.
+PaletteConversionSettings cellConversion(int32_t pal);
+
+// The SHEET statement of the makefile, after its line was split into args: builds the WAX of
+// its pictures or patterns.
+void runSheetStatement(SpritePackerContext& ctx, const ArgList& args);
+// The command line of one step (/v=, /f=, /r=): a picture or a pattern, the WAX, a palette.
+void runSheetCommand(SpritePackerContext& ctx, const ArgList& args, std::string_view line);
 
 }  // namespace gfxkit

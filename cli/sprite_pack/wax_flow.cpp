@@ -56,6 +56,19 @@ Status packWaxCell(SpritePackerContext& ctx, WaxJob& job, const CellSource& sour
   return kOk;
 }
 
+void warnWaxEntrySizes(SpritePackerContext& ctx, std::span<const WaxEntrySize> sizes,
+                       const std::string& name) {
+  if (sizes.empty()) reportFileWarning(ctx, "WAXES 0: the game finds no sprite", name);
+  bool zero = false, differ = false;
+  for (const WaxEntrySize& e : sizes) {
+    zero = zero || e.ww == 0 || e.wh == 0;
+    differ = differ || e.ww != sizes[0].ww || e.wh != sizes[0].wh;
+  }
+  if (zero) reportFileWarning(ctx, "WW=0 or WH=0: the game divides by them", name);
+  if (differ)
+    reportFileWarning(ctx, "WW and WH differ between entries: the game takes entry 0's for all", name);
+}
+
 Status writeWaxRecords(SpritePackerContext& ctx, WaxJob& job) {
   ctx.console.line("Creating references...");
   std::vector<uint8_t> records;
@@ -76,15 +89,9 @@ Status writeWaxRecords(SpritePackerContext& ctx, WaxJob& job) {
   // Sprites the game cannot show as meant; the file is written all the same.
   const WaxBlock& b = job.block;
   const std::string name = fileNameOf(job.output);
-  if (b.entries.empty()) reportFileWarning(ctx, "WAXES 0: the game finds no sprite", name);
-  bool zero = false, differ = false;
-  for (const WaxesEntryDef& e : b.entries) {
-    zero = zero || e.ww == 0 || e.wh == 0;
-    differ = differ || e.ww != b.entries[0].ww || e.wh != b.entries[0].wh;
-  }
-  if (zero) reportFileWarning(ctx, "WW=0 or WH=0: the game divides by them", name);
-  if (differ)
-    reportFileWarning(ctx, "WW and WH differ between entries: the game takes entry 0's for all", name);
+  std::vector<WaxEntrySize> sizes;
+  for (const WaxesEntryDef& e : b.entries) sizes.push_back({e.ww, e.wh});
+  warnWaxEntrySizes(ctx, sizes, name);
   // The game keeps 16 bits of a frame's place, as of every shift.
   for (size_t i = 0; i < b.frames.size(); ++i)
     for (const GameWarning& w : shiftWarnings(b.frames[i].x, b.frames[i].y))
