@@ -178,6 +178,62 @@ TEST(PngCoders, BigPicturesAreWrittenInBandsOfTheSameSize) {
   EXPECT_EQ(back.palette, p.palette);
 }
 
+// The coder that compresses the rows at once with libdeflate: one zlib stream in IDAT chunks of
+// at most a MiB (a picture of noise takes several), the filtered rows inside; encodePng takes it
+// for pictures too small for bands.
+TEST(PngCoders, WholeCoderWritesTheSamePicture) {
+  if (!gfxkit::pngLibdeflate()) GTEST_SKIP() << "built without libdeflate";
+  std::mt19937 rng(2027);
+  struct Size {
+    unsigned w, h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 1000}, {1000, 1}, {3, 7}, {64, 64}, {320, 200}, {333, 97}, {1100, 1000}};
+  for (const Size& s : sizes) {
+    for (unsigned kind = 0; kind < 4; ++kind) {
+      SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + ", kind " + std::to_string(kind));
+      const gfxkit::Picture p = randomPicture(s.w, s.h, kind, rng);
+      gfxkit::VectorSink sink;
+      ASSERT_TRUE(gfxkit::encodePngWhole(sink, p));
+      const std::vector<uint8_t> png = sink.take();
+      Chunks chunks;
+      ASSERT_TRUE(parseChunks(png, chunks));
+      EXPECT_EQ(chunks.types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+      EXPECT_EQ(chunks.width, s.w);
+      EXPECT_EQ(chunks.height, s.h);
+      EXPECT_EQ(chunks.depth, 8);
+      EXPECT_EQ(chunks.colourType, 3);
+      EXPECT_EQ(chunks.plte, std::vector<uint8_t>(p.palette.rgb.begin(), p.palette.rgb.end()));
+      // The IDAT chunks: every one a MiB but the last.
+      size_t idats = 0, at = 8;
+      while (at < png.size()) {
+        const uint32_t length = load32be(&png[at]);
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+          ++idats;
+          if (at + 12 + length < png.size() && std::memcmp(&png[at + 16 + length], "IDAT", 4) == 0) {
+            EXPECT_EQ(length, 1u << 20);
+          }
+        }
+        at += 12 + length;
+      }
+      EXPECT_EQ(idats, chunks.idat.size() / (1u << 20) + (chunks.idat.size() % (1u << 20) != 0));
+      const std::vector<uint8_t> rows = filteredRows(p);
+      std::vector<uint8_t> inflated(rows.size() + 1);
+      uLongf length = uLongf(inflated.size());
+      ASSERT_EQ(uncompress(inflated.data(), &length, chunks.idat.data(), uLong(chunks.idat.size())), Z_OK);
+      inflated.resize(length);
+      EXPECT_EQ(inflated, rows);
+      const gfxkit::Picture back = decoded(png);
+      EXPECT_EQ(back.pixels, p.pixels);
+      EXPECT_EQ(back.palette, p.palette);
+      if (uint64_t(s.w) * s.h < (uint64_t(1) << 18)) {
+        gfxkit::VectorSink chosen;
+        ASSERT_TRUE(gfxkit::encodePng(chosen, p));
+        EXPECT_EQ(chosen.take(), png);
+      }
+    }
+  }
+}
+
 // A PNG made here: 8-bit indices (channels 1), RGB (3) or RGBA (4), every row under a filter
 // picked at random, the stream cut into IDAT chunks of random sizes (some empty), with extra
 // chunks where asked.
