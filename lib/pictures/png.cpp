@@ -60,6 +60,8 @@ namespace {
 // more than that besides the picture.
 constexpr size_t kChunkLimit = size_t(8) << 20;
 constexpr size_t kChunkCache = size_t(32) << 20;
+// Rows read whole (with the file) up to this much at least.
+constexpr uint64_t kWholeRows = uint64_t(16) << 20;
 // zlib level 6 with zlib's default strategy, as most programs write.
 constexpr int kCompressionLevel = 6;
 // From this many pixels on a picture is written by the banded coder, in bands of at least
@@ -176,9 +178,9 @@ struct Buffer {
 // by sample: the IDAT chunks, each checked against its CRC, through libdeflate (or zlib's
 // inflate in a build without it), the filters undone straight into the picture's rows. The
 // reader takes only a file of the expected form: one zlib stream that fills the rows exactly and
-// ends with the last IDAT, then IEND. At anything else it gives up, and the file goes to libspng
-// from the start, which finds the fault and names it as ever (a file with chunks after its IDATs
-// is read there as well).
+// ends with the last IDAT, then plain text chunks and IEND. At anything else it gives up, and the
+// file goes to libspng from the start, which finds the fault and names it as ever (a file with
+// other chunks after its IDATs is read there as well).
 class IdatStream {
  public:
   // At the header of the first IDAT chunk.
@@ -195,12 +197,7 @@ class IdatStream {
       uint8_t head[8];
       if (source_.read(position_, head) != 8) return fault();
       if (std::memcmp(head + 4, "IDAT", 4) != 0) {
-        if (!started_) return fault();
-        // The end of the IDATs: only IEND may follow, empty and with its CRC.
-        uint8_t crc[4];
-        if (std::memcmp(head, "\0\0\0\0IEND", 8) != 0 || source_.read(position_ + 8, crc) != 4 ||
-            loadBig32(crc) != 0xAE426082u)
-          return fault();
+        if (!started_ || !endsWell(head)) return fault();
         ended_ = true;
         return {};
       }
@@ -225,6 +222,45 @@ class IdatStream {
 
  private:
   static constexpr size_t kPiece = size_t(1) << 18;
+  // After the IDATs, at the chunk whose header is head: plain text chunks (tEXt, as ImageMagick
+  // writes its dates there), each with its CRC, then IEND, empty and with its CRC. Text this
+  // reader could not tell valid as surely as libspng (a keyword or a text of other than printable
+  // ASCII, blanks where the keyword may not have them) and any other chunk give up.
+  bool endsWell(const uint8_t* first) {
+    uint8_t head[8];
+    std::memcpy(head, first, 8);
+    uint64_t at = position_;
+    size_t text = 0;
+    for (;;) {
+      if (std::memcmp(head, "\0\0\0\0IEND", 8) == 0) {
+        uint8_t crc[4];
+        return source_.read(at + 8, crc) == 4 && loadBig32(crc) == 0xAE426082u;
+      }
+      const uint32_t length = loadBig32(head);
+      if (std::memcmp(head + 4, "tEXt", 4) != 0 || length > kChunkLimit || (text += length) > kChunkCache)
+        return false;
+      std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size_t(length) + 4]);
+      if (!data || source_.read(at + 8, {data.get(), size_t(length) + 4}) != size_t(length) + 4 ||
+          loadBig32(data.get() + length) != crcOf(crcOf(0, head + 4, 4), data.get(), length) ||
+          !plainText(data.get(), length))
+        return false;
+      at += 12 + uint64_t(length);
+      if (source_.read(at, head) != 8) return false;
+    }
+  }
+  // A keyword of 1 to 79 printable ASCII characters, no blank at either end or two in a row, its
+  // zero byte, and a text of printable ASCII and line feeds.
+  static bool plainText(const uint8_t* data, size_t length) {
+    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+    if (end == nullptr) return false;
+    const size_t keyword = size_t(end - data);
+    if (keyword < 1 || keyword > 79 || data[0] == ' ' || data[keyword - 1] == ' ') return false;
+    for (size_t i = 0; i < keyword; ++i)
+      if (data[i] < 32 || data[i] > 126 || (data[i] == ' ' && data[i + 1] == ' ')) return false;
+    for (size_t i = keyword + 1; i < length; ++i)
+      if ((data[i] < 32 && data[i] != '\n') || data[i] > 126) return false;
+    return true;
+  }
   std::span<const uint8_t> fault() {
     ok_ = false;
     return {};
@@ -419,11 +455,17 @@ bool readRowsStreaming(ByteSource& source, uint64_t firstIdat, RowTarget& target
 }
 
 // The whole rows at once when the run's memory allows them besides the picture (room: the
-// bytes the limits leave), else a row at a time.
+// bytes the limits leave) and they are not many, else a row at a time.
 bool readRowsDirect(ByteSource& source, uint64_t firstIdat, RowTarget& target, uint64_t room) {
 #ifdef GFXKIT_HAVE_LIBDEFLATE
+  // True colour: the whole rows and the file besides the picture at most a quarter of its
+  // colours (with its indices, the conversion's peak stays within one and a half times the
+  // colours), or kWholeRows: the memory the system gives a program is slow to come, and on a big
+  // picture costs more than the quicker inflation saves.
   const uint64_t whole = uint64_t(target.stored()) * target.rows + source.size();
-  if (whole <= room) return readRowsWhole(source, firstIdat, target);
+  const uint64_t colours = uint64_t(target.outRow) * target.rows;
+  if (whole <= room && (target.channels == 1 || whole <= std::max(colours / 4, kWholeRows)))
+    return readRowsWhole(source, firstIdat, target);
 #else
   (void)room;
 #endif
