@@ -432,6 +432,64 @@ TEST(PngReaders, EightBitRowsReadAsLibspngReadsThem) {
   }
 }
 
+// Chunks after the rows: plain text (ImageMagick writes its dates there) is read on the own
+// path; text it cannot tell valid as surely as libspng, other chunks and a wrong CRC go to
+// libspng, which reads them as ever.
+TEST(PngReaders, TextAfterTheRowsTakesTheOwnPath) {
+  std::mt19937 rng(8);
+  const auto text = [](std::string keyword, std::string words) {
+    std::vector<uint8_t> data(keyword.begin(), keyword.end());
+    data.push_back(0);
+    data.insert(data.end(), words.begin(), words.end());
+    return data;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> chunks;
+    bool own;
+    bool badCrc = false;
+  };
+  const Case cases[] = {
+      {"ImageMagick's dates",
+       {{"tEXt", text("date:create", "2027-01-04T11:39:33+00:00")},
+        {"tEXt", text("date:modify", "2027-01-04T11:39:33+00:00")}},
+       true},
+      {"lines of text", {{"tEXt", text("Comment", "two\nlines")}}, true},
+      {"an empty text", {{"tEXt", text("Title", "")}}, true},
+      {"two blanks in the keyword", {{"tEXt", text("Com  ment", "x")}}, false},
+      {"a blank ending the keyword", {{"tEXt", text("Comment ", "x")}}, false},
+      {"an empty keyword", {{"tEXt", text("", "x")}}, false},
+      {"a keyword of 80 characters", {{"tEXt", text(std::string(80, 'k'), "x")}}, false},
+      {"a Latin-1 letter", {{"tEXt", text("Comment", "caf\xe9")}}, false},
+      {"no zero byte", {{"tEXt", {'C', 'o', 'm'}}}, false},
+      {"a compressed text", {{"zTXt", text("Comment", std::string(1, '\0') + "x")}}, false},
+      {"a time", {{"tIME", {7, 227, 1, 4, 11, 39, 33}}}, false},
+      {"a wrong CRC", {{"tEXt", text("Comment", "x")}}, false, true},
+  };
+  for (unsigned channels : {1u, 3u, 4u}) {
+    const TrueColourFile f = trueColourFile(60, 20, channels, rng);
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + ", " + std::to_string(channels) + " channels";
+      std::vector<uint8_t> bytes(f.bytes.begin(), f.bytes.end() - 12);  // without IEND
+      for (const auto& [type, data] : c.chunks) putChunk(bytes, type, data);
+      if (c.badCrc) bytes.back() ^= 1;
+      putChunk(bytes, "IEND", {});
+      gfxkit::SpanSource source(bytes);
+      gfxkit::Picture own;
+      const gfxkit::CodecResult result = gfxkit::decodePngOwn(source, {}, own);
+      EXPECT_EQ(result.ok(), c.own) << what;
+      if (c.own) {
+        if (channels == 1) {
+          EXPECT_TRUE(own.pixels == expectedIndices(f)) << what;
+        } else {
+          EXPECT_TRUE(own.rgba == expectedRgba(f)) << what;
+        }
+      }
+      expectSameDecoding(bytes, what);
+    }
+  }
+}
+
 // Damaged files: every cut, and bytes changed all over (with the chunk's CRC left wrong or made
 // right again), give what libspng gives: the same error, or the same colours.
 TEST(PngReaders, DamagedEightBitFilesFailAsInLibspng) {

@@ -48,6 +48,9 @@ bool encodePngPlain(ByteSink&, const Picture&) { return false; }
 CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
   return decodePng(source, limits, picture);
 }
+CodecResult decodePngOwn(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  return decodePng(source, limits, picture);
+}
 bool encodePngBanded(ByteSink&, const Picture&, unsigned, unsigned) { return false; }
 bool encodePngWhole(ByteSink&, const Picture&) { return false; }
 bool pngLibdeflate() { return false; }
@@ -613,6 +616,11 @@ CodecResult decodePng(ByteSource& source, const DecodeLimits& limits, Picture& p
 CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
   bool handOver = false;
   return decode(source, limits, picture, false, handOver);
+}
+
+CodecResult decodePngOwn(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  bool handOver = false;
+  return decode(source, limits, picture, true, handOver);
 }
 
 bool encodePngPlain(ByteSink& sink, const Picture& picture) {
