@@ -23,9 +23,6 @@
 #include <spng.h>
 #include <zlib.h>
 #endif
-#ifdef GFXKIT_HAVE_LIBDEFLATE
-#include <libdeflate.h>
-#endif
 
 #include "gfxkit/byteio.h"
 #include "gfxkit/formats/bm.h"
@@ -37,6 +34,7 @@
 #include "gfxkit/pictures/png.h"
 #include "lib/pictures/tiers.h"
 #include "platform/simd.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -200,8 +198,8 @@ void addPcx(Content content, Size size) {
 #ifdef GFXKIT_HAVE_PNG
 // PNG: the reader's own rows (libdeflate whole, or zlib a piece at a time when the limits leave
 // no room for the whole rows) against libspng's decoding, for the indexed pictures the programs
-// write and for RGB ones; the banded writer against libspng's and against one-shot compression
-// of the same rows by zlib and libdeflate.
+// write and for RGB ones; the writers against each other and against one-shot compression of
+// the same rows by zlib.
 std::vector<uint8_t> rgbPng(const Picture& p) {
   std::vector<uint8_t> rgb(size_t(p.width) * p.height * 3);
   for (unsigned y = 0; y < p.height; ++y)
@@ -265,25 +263,58 @@ void addPng(Content content, Size size) {
   addPngRead("png_read_rgb", content, size, lazy([=] { return rgbPng(picture(content, size)); }), 5 * pixels,
              3 * size.width + 1);
 
-  // The writers, each on the same rows; the banded one as encodePng runs it (two threads).
+  // The writers, each on the same rows: the banded one on two threads, and as encodePng runs it
+  // (a band on each processor, at most 16); libspng's; libdeflate's at once.
   const unsigned bands = unsigned(std::clamp<uint64_t>(pixels >> 21, 4, 8));
   add("png_write_mt", "banded", content, size, [content, size, bands](benchmark::State& state) {
     const Picture& p = picture(content, size);
+    size_t written = 0;
     for (auto _ : state) {
       VectorSink sink;
       if (!encodePngBanded(sink, p, bands, 2)) state.SkipWithError("PNG");
       benchmark::DoNotOptimize(sink.bytes().data());
+      written = sink.bytes().size();
     }
+    state.counters["file_bytes"] = double(written);
   });
+  const unsigned everyCore = unsigned(std::clamp<uint64_t>(pixels >> 16, 1, std::min(16u, processorCount())));
+  add("png_write_mt", "banded_every_core", content, size,
+      [content, size, everyCore](benchmark::State& state) {
+        const Picture& p = picture(content, size);
+        size_t written = 0;
+        for (auto _ : state) {
+          VectorSink sink;
+          if (!encodePngBanded(sink, p, everyCore, everyCore)) state.SkipWithError("PNG");
+          benchmark::DoNotOptimize(sink.bytes().data());
+          written = sink.bytes().size();
+        }
+        state.counters["file_bytes"] = double(written);
+      });
   add("png_write_mt", "libspng", content, size, [content, size](benchmark::State& state) {
     const Picture& p = picture(content, size);
+    size_t written = 0;
     for (auto _ : state) {
       VectorSink sink;
       if (!encodePngPlain(sink, p)) state.SkipWithError("PNG");
       benchmark::DoNotOptimize(sink.bytes().data());
+      written = sink.bytes().size();
     }
+    state.counters["file_bytes"] = double(written);
   });
-  // The filtered rows (each after its filter byte 0) compressed whole: the IDAT data alone.
+  if (pngLibdeflate())
+    add("png_write_mt", "whole_libdeflate", content, size, [content, size](benchmark::State& state) {
+      const Picture& p = picture(content, size);
+      size_t written = 0;
+      for (auto _ : state) {
+        VectorSink sink;
+        if (!encodePngWhole(sink, p)) state.SkipWithError("PNG");
+        benchmark::DoNotOptimize(sink.bytes().data());
+        written = sink.bytes().size();
+      }
+      state.counters["file_bytes"] = double(written);
+    });
+  // The filtered rows (each after its filter byte 0) compressed whole by zlib: the IDAT data
+  // alone, the reference for libspng's writer (zlib at level 6 a row at a time).
   const Bytes filtered = lazy([=] {
     const Picture& p = picture(content, size);
     std::vector<uint8_t> rows;
@@ -303,16 +334,6 @@ void addPng(Content content, Size size) {
       benchmark::DoNotOptimize(out.data());
     }
   });
-#ifdef GFXKIT_HAVE_LIBDEFLATE
-  add("png_write_mt", "libdeflate_oneshot", content, size, [filtered](benchmark::State& state) {
-    const std::vector<uint8_t>& rows = filtered->get();
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, rows.size()));
-    for (auto _ : state)
-      benchmark::DoNotOptimize(libdeflate_zlib_compress(c, rows.data(), rows.size(), out.data(), out.size()));
-    libdeflate_free_compressor(c);
-  });
-#endif
 }
 
 #endif

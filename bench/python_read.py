@@ -2,11 +2,11 @@
 """Reading a game-sized GOB into numpy arrays with the gfxkit module, against Pillow opening and
 loading the same pictures saved as BMP files, in the same process.
 
-The GOB is built with the programs: 1,500 BMs of 64 x 64 to 256 x 256 (each side 64, 128 or 256,
-a tenth of them coded), 200 FMEs (coded cells of 16 to 128 pixels a side) and 100 WAXes (8 cells
-of 24 to 96 pixels a side each, one entry of eight views), packed by gfxpack's GOB block. Every
-picture in it (each BM frame, FME cell and distinct WAX cell) is also saved as an 8-bit BMP file,
-for Pillow.
+The GOB is built with the programs by bench/make_corpus.py: 1,500 BMs of 64 x 64 to 256 x 256
+(each side 64, 128 or 256, a tenth of them coded), 200 FMEs (coded cells of 16 to 128 pixels a
+side) and 100 WAXes (8 cells of 24 to 96 pixels a side each, one entry of eight views), packed by
+gfxpack's GOB block. Every picture in it (each BM frame, FME cell and distinct WAX cell) is also
+saved as an 8-bit BMP file, for Pillow.
 
 A round times, on a warm page cache: the module opening the GOB file and decoding every BM, FME
 and WAX member into arrays (a new GOB object each round, so nothing is kept from the last one),
@@ -18,9 +18,7 @@ Usage: python_read.py [BUILD_DIR] [ROUNDS] (default build/ and 7); PYTHONPATH mu
 module (BUILD_DIR/python) or it is taken from BUILD_DIR.
 """
 
-import os
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -34,65 +32,17 @@ sys.path.insert(0, str(build / "python"))
 import gfxkit  # noqa: E402
 from PIL import Image  # noqa: E402
 
-rng = np.random.default_rng(1995)
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import make_corpus  # noqa: E402
 
-
-def art(height: int, width: int) -> np.ndarray:
-    """Drawn-looking indices: bands and noise, a fifth of colour 0 in runs."""
-    y, x = np.mgrid[0:height, 0:width]
-    a = ((x // 3 + y // 5 + rng.integers(0, 200)) % 200 + 32).astype(np.uint8)
-    a ^= rng.integers(0, 4, a.shape, dtype=np.uint8)
-    a[((x // 4 + y // 6) % 5) == 0] = 0
-    return a
-
-
-def bmp(path: Path, pixels: np.ndarray) -> None:
-    gfxkit.Picture(pixels, gfxkit.default_palette()).save(path)
-
-
-def run(*args: str, cwd: Path) -> None:
-    done = subprocess.run([str(build / args[0]), "--posix", *args[1:]], cwd=cwd, capture_output=True, text=True)
-    if done.returncode != 0:
-        sys.exit(f"{args[0]} failed: {done.stdout}{done.stderr}")
+# The GOB of the runs in RESULTS.md: the first three kinds of make_corpus.py's game mix, with 1,500
+# simple BMs.
+COUNTS = {"simple": 1500, "fme": 200, "wax": 100}
 
 
 def make(folder: Path) -> tuple[Path, list[Path]]:
-    src, pictures = folder / "src", folder / "pictures"
-    src.mkdir()
-    pictures.mkdir()
-    sides = [64, 128, 256]
-    pack = ["SET INDIR src", ""]
-    members = []
-    for i in range(1500):
-        pixels = art(int(rng.choice(sides)), int(rng.choice(sides)))
-        bmp(src / f"w{i}.bmp", pixels)
-        bmp(pictures / f"w{i}.bmp", pixels)
-        pack += [f"SIMPLE w{i}.bm", f"{'/c ' if i % 10 == 0 else ''}w{i}", ""]
-        members.append(f"w{i}.bm")
-    for i in range(200):
-        pixels = art(int(rng.integers(16, 129)), int(rng.integers(16, 129)))
-        bmp(src / f"f{i}.bmp", pixels)
-        bmp(pictures / f"f{i}.bmp", pixels)
-        pack += [f"FRAME f{i}.fme", f"f{i}.bmp", ""]
-        members.append(f"f{i}.fme")
-    sprites = []
-    for i in range(100):
-        cells = []
-        for k in range(8):
-            pixels = art(int(rng.integers(24, 97)), int(rng.integers(24, 97)))
-            bmp(src / f"s{i}c{k}.bmp", pixels)
-            bmp(pictures / f"s{i}c{k}.bmp", pixels)
-            cells.append(f"{k}: BMP=s{i}c{k}")
-        sprites += [f"WAX s{i}", "WAXES 1", "0: SEQ8=0,1,2,3,4,5,6,7 FR=8", "SEQS 8"]
-        sprites += [f"{k}: FRAMES={k}" for k in range(8)]
-        sprites += ["FRAMES 8"] + [f"{k}: CELL={k}" for k in range(8)] + ["CELLS 8"] + cells + [""]
-        members.append(f"s{i}.wax")
-    (folder / "sprites.txt").write_text("SET INDIR src\n\n" + "\n".join(sprites) + "\n")
-    run("sprpack", "sprites.txt", cwd=folder)
-    pack += ["SET INDIR", "", f"GOB game.gob {len(members)}", *members, "", ""]
-    (folder / "game.txt").write_text("\n".join(pack))
-    run("gfxpack", "game.txt", cwd=folder)
-    return folder / "game.gob", sorted(pictures.iterdir())
+    gob, pictures = make_corpus.build(folder, build, COUNTS, pictures=True)
+    return gob, sorted(pictures)
 
 
 def module_round(gob_path: Path) -> int:

@@ -385,8 +385,20 @@ size_t DataFile::readNext(void* buffer, size_t count) {
 size_t DataFile::largestBuffer() const { return writer_ ? kLargestBehindBuffer : kLargestWriteBuffer; }
 
 void DataFile::flush() {
-  handOver();
+  // The caller waits for these bytes: they are written here, after what the writing thread
+  // holds, since handing them to it would add its wake-up and the caller's to every flush (an
+  // output flushed after each of thousands of small pieces would pay those thousands of times).
   settleWrites();
+  if (pendingLength_ == 0) return;
+  const size_t length = std::exchange(pendingLength_, 0);
+  if (error_ != 0) return;  // the file failed already: what follows is dropped
+  if (!isOpen()) {
+    error_ = EBADF;
+    return;
+  }
+  dropReadWindow();
+  const size_t put = writeNative(file_, pendingStart_, pending_, length, error_);
+  size_ = std::max(size_, pendingStart_ + put);
 }
 
 void DataFile::handOver(size_t next) {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/host.h"
 
 namespace gfxkit {
@@ -80,22 +81,34 @@ fs::path findIn(const fs::path& dir, const std::string& part, FolderIndex* index
 
 fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool checkExpected) {
   auto [folder, added] = folders_.try_emplace(dir.string());
-  if (added) {
-    ++foldersRead_;
+  const std::string low = lower(part);
+  bool fresh = false;  // the folder was read by this call
+  if (!folder->second.read) {
     std::error_code ec;
+    // Only a big folder is left unread after its first lookup.
+    if (!added || folderSize(dir) >= kBigFolder) {
+      fs::path exact = dir / part;
+      if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+      if (low != part) {
+        fs::path lowered = dir / low;
+        if (fs::exists(fs::symlink_status(lowered, ec))) return lowered;
+      }
+    }
+    ++foldersRead_;
     // Taken before the names, so that a change made while they are read shows later.
     folder->second.changed = fs::last_write_time(dir, ec);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = it->path().filename().string();
       folder->second.names[lower(name)].push_back(Entry{std::move(name), true});
     }
+    folder->second.read = true;
+    fresh = true;
   }
-  const std::string low = lower(part);
   const auto hit = folder->second.names.find(low);
   if (hit == folder->second.names.end()) {
     // A name the index does not hold may have come since the folder was read: the folder's time
     // tells (one call that finds the folder), and it is read again only then.
-    if (added) return {};
+    if (fresh) return {};
     std::error_code ec;
     const fs::file_time_type changed = fs::last_write_time(dir, ec);
     if (ec || changed == folder->second.changed) return {};
@@ -116,7 +129,7 @@ fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool ch
   }
   if (!entry->listed) return {};  // expected, not made (yet)
   // Listed just now but not to be found (a folder that may be read but not searched): none.
-  if (added) return {};
+  if (fresh) return {};
   // The listed file has gone since: the folder is read again, once, for another match.
   folders_.erase(folder);
   return find(dir, part, checkExpected);
@@ -124,7 +137,7 @@ fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool ch
 
 void FolderIndex::expect(const fs::path& dir, const std::string& name) {
   const auto folder = folders_.find(dir.string());
-  if (folder == folders_.end()) return;
+  if (folder == folders_.end() || !folder->second.read) return;
   std::vector<Entry>& entries = folder->second.names[lower(name)];
   if (entries.empty()) entries.push_back(Entry{name, false});
 }
@@ -132,7 +145,8 @@ void FolderIndex::expect(const fs::path& dir, const std::string& name) {
 void FolderIndex::added(const fs::path& file) {
   const fs::path dir = file.parent_path();
   const auto folder = folders_.find(dir.string());
-  if (folder == folders_.end()) return;
+  // A folder not read yet holds what the system shows when it is.
+  if (folder == folders_.end() || !folder->second.read) return;
   const std::string name = file.filename().string();
   std::vector<Entry>& entries = folder->second.names[lower(name)];
   const auto same =

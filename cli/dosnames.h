@@ -22,6 +22,11 @@ namespace gfxkit {
 // count as there once the system shows them. A listed name that has gone makes the folder be
 // read again, and so does a name it does not hold when the folder's time has changed since
 // (another program made a file meanwhile); the time is taken again after each file the run makes.
+// A big folder (kBigFolder bytes or more, as the system reports its size) is not read for a name
+// that is there as it was asked for, or in lower case: the name is looked up first, and the folder
+// is read at the first name that is not found so. Reading thousands of names costs a program that
+// converts one file more than its conversion; a small folder is read at once, which costs about
+// what a lookup does and answers every later one without a call.
 class FolderIndex {
  public:
   // The entry of dir whose name equals part case-blind, or an empty path. With checkExpected
@@ -33,6 +38,7 @@ class FolderIndex {
   // The run has made this file.
   void added(const std::filesystem::path& file);
   size_t foldersRead() const { return foldersRead_; }
+  static constexpr uint64_t kBigFolder = uint64_t(16) << 10;
 
  private:
   struct Entry {
@@ -40,6 +46,7 @@ class FolderIndex {
     bool listed;       // false for a name only expected
   };
   struct Folder {
+    bool read = false;  // names holds the folder's listing (a big one is not read at once)
     std::filesystem::file_time_type changed;                    // the folder's time when it was read
     std::unordered_map<std::string, std::vector<Entry>> names;  // lower-case name -> entries
   };

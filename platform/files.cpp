@@ -331,6 +331,12 @@ uint64_t nativeSize(NativeFile file) {
   return uint64_t(st.st_size);
 }
 
+uint64_t folderSize(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  return uint64_t(st.st_size);
+}
+
 int closeNative(NativeFile file) {
   if (::close(file) == 0) return 0;
   return errno == EINTR ? 0 : (errno ? errno : EIO);

@@ -61,6 +61,9 @@ void keepAttributes(NativeFile file, const NameEntry& replaced);
 
 // The file's size in bytes; 0 for a device or when it cannot be told.
 uint64_t nativeSize(NativeFile file);
+// The size a folder reports, following a link (0 when it cannot be told). On the common file
+// systems it grows with the names the folder holds, and so does the cost of reading them.
+uint64_t folderSize(const std::filesystem::path& path);
 // 0, or the errno of a failed close (data the system could not write).
 int closeNative(NativeFile file);
 

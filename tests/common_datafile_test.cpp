@@ -438,4 +438,48 @@ TEST(CommonDataFile, AFaultOnTheWritingThreadFailsTheOutput) {
   }
 }
 
+// An output checked after each of thousands of small pieces (an ANIM's members), with its size
+// fields patched in behind, grows past the size at which its full buffers go to the writing
+// thread: every byte still lands in place, whether a flush writes it or the thread does, and a
+// fault shows at the first flush after the piece that met it.
+TEST(CommonDataFile, AnOutputFlushedAfterEverySmallPieceKeepsItsBytesAndItsFaults) {
+  testkit::TempDir dir;
+  std::mt19937 rng(3000);
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "writes past 2 MiB fail" : "no limit");
+    const fs::path path = dir / (limited ? "limited" : "whole");
+    gfxkit::DataFile f;
+    f.attach(gfxkit::createNative(path), "A", path);
+    std::vector<uint8_t> model;
+    const testkit::FileSizeLimit limit(limited ? size_t(2) << 20 : size_t(64) << 20);
+    bool failed = false;
+    for (int piece = 0; piece < 3000 && !failed; ++piece) {
+      const size_t start = model.size(), n = 4 + rng() % 3000;
+      model.resize(start + n);
+      for (size_t i = 4; i < n; ++i) model[start + i] = uint8_t(rng());
+      f.fill(4, 0);
+      f.write(model.data() + start + 4, n - 4);
+      for (int k = 0; k < 4; ++k) model[start + size_t(k)] = uint8_t(n >> (8 * k));
+      f.patch(start, {model.data() + start, 4});
+      if (piece % 97 == 0) {
+        const std::span<const uint8_t> v = f.view(start, n);
+        ASSERT_EQ(v.size(), n);
+        ASSERT_TRUE(std::equal(v.begin(), v.end(), model.begin() + long(start)));
+      }
+      f.flush();
+      failed = f.failed();
+      ASSERT_EQ(failed, limited && model.size() > (size_t(2) << 20)) << "piece " << piece;
+    }
+    if (limited) {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(f.takeError(), EFBIG);
+      (void)f.close();
+      continue;
+    }
+    EXPECT_GT(model.size(), size_t(3) << 20);
+    ASSERT_EQ(f.close(), 0);
+    EXPECT_TRUE(testkit::readFile(path) == model);
+  }
+}
+
 }  // namespace

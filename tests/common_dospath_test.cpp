@@ -8,6 +8,7 @@
 
 #include "cli/datafile.h"
 #include "cli/dosnames.h"
+#include "platform/files.h"
 #include "support/testkit.h"
 
 namespace {
@@ -151,6 +152,72 @@ TEST(CommonDosPath, AFolderIndexAnswersFromItsListing) {
   EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "ART\\NEXT.BM", &index, &exists), next);
   EXPECT_TRUE(exists);
   EXPECT_EQ(gfxkit::findExisting(dir.path(), "ART\\NEXT.BM", &index), next);
+}
+
+// A big folder is not read for a name that is there as it was asked for, or in lower case: the
+// index gives the same answers as without it, and reads the folder (once) only at the first name
+// that needs the listing: a name there in another case, or one that is not there at all.
+TEST(CommonDosPath, AFolderIndexLooksUpNamesInABigFolderBeforeReadingIt) {
+  testkit::TempDir dir;
+  const fs::path big = dir / "Big";
+  fs::create_directories(big);
+  for (int i = 0; i < 1500; ++i)
+    testkit::writeText(big / ("a_long_member_name_" + std::to_string(i) + ".bm"), "");
+  for (const char* name : {"Wall.BM", "wall.bm", "lower.bm", "MiXed.Bm", "Exact.Bm"})
+    testkit::writeText(big / name, name);
+  if (gfxkit::folderSize(big) < gfxkit::FolderIndex::kBigFolder)
+    GTEST_SKIP() << "this file system reports " << gfxkit::folderSize(big)
+                 << " bytes for a folder of 1,505 names";
+
+  gfxkit::FolderIndex index;
+  const auto same = [&](const char* name) {
+    EXPECT_EQ(gfxkit::findExisting(dir.path(), name, &index), gfxkit::findExisting(dir.path(), name)) << name;
+  };
+  same("BIG\\Exact.Bm");
+  const size_t work = index.foldersRead();  // the folder Big is in, small, is read at once
+  EXPECT_EQ(work, 1u);
+  // There as asked, or in lower case: the exact name first, then its lower-case form.
+  struct Case {
+    const char* name;
+    const char* file;
+  };
+  for (const Case& c :
+       {Case{"BIG\\Exact.Bm", "Exact.Bm"}, Case{"BIG\\Wall.BM", "Wall.BM"}, Case{"BIG\\WALL.BM", "wall.bm"},
+        Case{"BIG\\wall.bm", "wall.bm"}, Case{"BIG\\LOWER.BM", "lower.bm"},
+        Case{"big\\a_long_member_name_7.bm", "a_long_member_name_7.bm"}}) {
+    EXPECT_EQ(gfxkit::findExisting(dir.path(), c.name, &index), big / c.file) << c.name;
+    same(c.name);
+  }
+  EXPECT_EQ(index.foldersRead(), work);
+  bool exists = false;
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "BIG\\WALL.BM", &index, &exists), big / "wall.bm");
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(index.foldersRead(), work);
+
+  // Another case: the folder is read, once, for that name and the names after it.
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "BIG\\MIXED.BM", &index), big / "MiXed.Bm");
+  EXPECT_EQ(index.foldersRead(), work + 1);
+  for (const char* name : {"BIG\\mixed.bm", "BIG\\NOPE.BM", "BIG\\Wall.BM", "BIG\\WALL.BM", "BIG\\EXACT.BM"})
+    same(name);
+  EXPECT_TRUE(gfxkit::findExisting(dir.path(), "BIG\\NOPE.BM", &index).empty());
+  // A new name in the read folder: lower case, not there until made, then there.
+  const fs::path next = gfxkit::pathForCreate(dir.path(), "BIG\\NEXT.BM", &index, &exists);
+  EXPECT_EQ(next, big / "next.bm");
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "BIG\\NEXT.BM", &index, &exists), next);
+  EXPECT_FALSE(exists);
+  testkit::writeText(next, "x");
+  index.added(next);
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "BIG\\NEXT.BM", &index), next);
+  EXPECT_EQ(index.foldersRead(), work + 1);
+
+  // A fresh index and a new name first: the folder is read for it, and knows the names after.
+  gfxkit::FolderIndex fresh;
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "BIG\\OTHER.BM", &fresh, &exists), big / "other.bm");
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(fresh.foldersRead(), 2u);
+  EXPECT_EQ(gfxkit::findExisting(dir.path(), "BIG\\MIXED.BM", &fresh), big / "MiXed.Bm");
+  EXPECT_EQ(fresh.foldersRead(), 2u);
 }
 
 TEST(CommonDosPath, JoinCommandTail) {

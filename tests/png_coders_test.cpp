@@ -178,6 +178,62 @@ TEST(PngCoders, BigPicturesAreWrittenInBandsOfTheSameSize) {
   EXPECT_EQ(back.palette, p.palette);
 }
 
+// The coder that compresses the rows at once with libdeflate: one zlib stream in IDAT chunks of
+// at most a MiB (a picture of noise takes several), the filtered rows inside; encodePng takes it
+// for pictures too small for bands.
+TEST(PngCoders, WholeCoderWritesTheSamePicture) {
+  if (!gfxkit::pngLibdeflate()) GTEST_SKIP() << "built without libdeflate";
+  std::mt19937 rng(2027);
+  struct Size {
+    unsigned w, h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 1000}, {1000, 1}, {3, 7}, {64, 64}, {320, 200}, {333, 97}, {1100, 1000}};
+  for (const Size& s : sizes) {
+    for (unsigned kind = 0; kind < 4; ++kind) {
+      SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h) + ", kind " + std::to_string(kind));
+      const gfxkit::Picture p = randomPicture(s.w, s.h, kind, rng);
+      gfxkit::VectorSink sink;
+      ASSERT_TRUE(gfxkit::encodePngWhole(sink, p));
+      const std::vector<uint8_t> png = sink.take();
+      Chunks chunks;
+      ASSERT_TRUE(parseChunks(png, chunks));
+      EXPECT_EQ(chunks.types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+      EXPECT_EQ(chunks.width, s.w);
+      EXPECT_EQ(chunks.height, s.h);
+      EXPECT_EQ(chunks.depth, 8);
+      EXPECT_EQ(chunks.colourType, 3);
+      EXPECT_EQ(chunks.plte, std::vector<uint8_t>(p.palette.rgb.begin(), p.palette.rgb.end()));
+      // The IDAT chunks: every one a MiB but the last.
+      size_t idats = 0, at = 8;
+      while (at < png.size()) {
+        const uint32_t length = load32be(&png[at]);
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+          ++idats;
+          if (at + 12 + length < png.size() && std::memcmp(&png[at + 16 + length], "IDAT", 4) == 0) {
+            EXPECT_EQ(length, 1u << 20);
+          }
+        }
+        at += 12 + length;
+      }
+      EXPECT_EQ(idats, chunks.idat.size() / (1u << 20) + (chunks.idat.size() % (1u << 20) != 0));
+      const std::vector<uint8_t> rows = filteredRows(p);
+      std::vector<uint8_t> inflated(rows.size() + 1);
+      uLongf length = uLongf(inflated.size());
+      ASSERT_EQ(uncompress(inflated.data(), &length, chunks.idat.data(), uLong(chunks.idat.size())), Z_OK);
+      inflated.resize(length);
+      EXPECT_EQ(inflated, rows);
+      const gfxkit::Picture back = decoded(png);
+      EXPECT_EQ(back.pixels, p.pixels);
+      EXPECT_EQ(back.palette, p.palette);
+      if (uint64_t(s.w) * s.h < (uint64_t(1) << 18)) {
+        gfxkit::VectorSink chosen;
+        ASSERT_TRUE(gfxkit::encodePng(chosen, p));
+        EXPECT_EQ(chosen.take(), png);
+      }
+    }
+  }
+}
+
 // A PNG made here: 8-bit indices (channels 1), RGB (3) or RGBA (4), every row under a filter
 // picked at random, the stream cut into IDAT chunks of random sizes (some empty), with extra
 // chunks where asked.
@@ -372,6 +428,64 @@ TEST(PngReaders, EightBitRowsReadAsLibspngReadsThem) {
         EXPECT_TRUE(decodeWith(false, f.bytes).result.ok()) << what;
       }
       expectSameDecoding(f.bytes, what);
+    }
+  }
+}
+
+// Chunks after the rows: plain text (ImageMagick writes its dates there) is read on the own
+// path; text it cannot tell valid as surely as libspng, other chunks and a wrong CRC go to
+// libspng, which reads them as ever.
+TEST(PngReaders, TextAfterTheRowsTakesTheOwnPath) {
+  std::mt19937 rng(8);
+  const auto text = [](std::string keyword, std::string words) {
+    std::vector<uint8_t> data(keyword.begin(), keyword.end());
+    data.push_back(0);
+    data.insert(data.end(), words.begin(), words.end());
+    return data;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> chunks;
+    bool own;
+    bool badCrc = false;
+  };
+  const Case cases[] = {
+      {"ImageMagick's dates",
+       {{"tEXt", text("date:create", "2027-01-04T11:39:33+00:00")},
+        {"tEXt", text("date:modify", "2027-01-04T11:39:33+00:00")}},
+       true},
+      {"lines of text", {{"tEXt", text("Comment", "two\nlines")}}, true},
+      {"an empty text", {{"tEXt", text("Title", "")}}, true},
+      {"two blanks in the keyword", {{"tEXt", text("Com  ment", "x")}}, false},
+      {"a blank ending the keyword", {{"tEXt", text("Comment ", "x")}}, false},
+      {"an empty keyword", {{"tEXt", text("", "x")}}, false},
+      {"a keyword of 80 characters", {{"tEXt", text(std::string(80, 'k'), "x")}}, false},
+      {"a Latin-1 letter", {{"tEXt", text("Comment", "caf\xe9")}}, false},
+      {"no zero byte", {{"tEXt", {'C', 'o', 'm'}}}, false},
+      {"a compressed text", {{"zTXt", text("Comment", std::string(1, '\0') + "x")}}, false},
+      {"a time", {{"tIME", {7, 227, 1, 4, 11, 39, 33}}}, false},
+      {"a wrong CRC", {{"tEXt", text("Comment", "x")}}, false, true},
+  };
+  for (unsigned channels : {1u, 3u, 4u}) {
+    const TrueColourFile f = trueColourFile(60, 20, channels, rng);
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + ", " + std::to_string(channels) + " channels";
+      std::vector<uint8_t> bytes(f.bytes.begin(), f.bytes.end() - 12);  // without IEND
+      for (const auto& [type, data] : c.chunks) putChunk(bytes, type, data);
+      if (c.badCrc) bytes.back() ^= 1;
+      putChunk(bytes, "IEND", {});
+      gfxkit::SpanSource source(bytes);
+      gfxkit::Picture own;
+      const gfxkit::CodecResult result = gfxkit::decodePngOwn(source, {}, own);
+      EXPECT_EQ(result.ok(), c.own) << what;
+      if (c.own) {
+        if (channels == 1) {
+          EXPECT_TRUE(own.pixels == expectedIndices(f)) << what;
+        } else {
+          EXPECT_TRUE(own.rgba == expectedRgba(f)) << what;
+        }
+      }
+      expectSameDecoding(bytes, what);
     }
   }
 }

@@ -109,6 +109,45 @@ TEST(TrueColour, MappedPicturesGiveTheFullSearchsAnswersPixelByPixel) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// Runs of one colour across the blocks the mapping works in (a few hundred pixels), of colours
+// seen before and of new ones, more of them than the colours the mapping keeps at hand (so that
+// a colour comes back after another took its place), some transparent: the full search's answer
+// for every pixel.
+TEST(TrueColour, RunsAcrossBlocksAndColoursComingBackGiveTheFullSearchsAnswers) {
+  std::mt19937 rng(256);
+  gfxkit::Picture p;
+  ASSERT_TRUE(gfxkit::sizeTrueColourPicture(p, 1024, 1024, {}).ok());
+  std::vector<std::array<uint8_t, 4>> seen;
+  const size_t lengths[] = {1, 1, 1, 1, 1, 1, 2, 3, 255, 256, 257, 513};
+  for (size_t i = 0; i < p.pixels.size();) {
+    std::array<uint8_t, 4> c;
+    if (!seen.empty() && rng() % 4 == 0) {
+      c = seen[rng() % seen.size()];
+    } else {
+      c = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng() % 6 == 0 ? rng() % 128 : 255)};
+      seen.push_back(c);
+    }
+    const size_t n = std::min(lengths[rng() % std::size(lengths)], p.pixels.size() - i);
+    for (size_t k = 0; k < n; ++k, ++i) std::copy(c.begin(), c.end(), p.rgba.begin() + long(4 * i));
+  }
+  ASSERT_GT(seen.size(), 5000u);  // more than the mapping keeps at hand
+  const gfxkit::Picture source = p;
+  const gfxkit::Palette target = randomPalette(9);
+  gfxkit::mapTrueColour(p, target, {}, 3);
+  gfxkit::PaletteConversionSettings opaque;
+  opaque.excludeTransparent = true;
+  opaque.backgroundIndex = 3;
+  const std::array<bool, 256> candidates = gfxkit::conversionCandidates(opaque);
+  unsigned wrong = 0;
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const uint8_t* c = source.rgba.data() + 4 * i;
+    const uint8_t want = c[3] < 128 ? 3 : gfxkit::nearestCandidate(target, candidates, c[0], c[1], c[2]);
+    if (p.pixels[i] != want && ++wrong < 5)
+      ADD_FAILURE() << "pixel " << i << ": " << int(p.pixels[i]) << " not " << int(want);
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 // The palettes the mapping must answer exactly for, by what makes them hard: the game's ramps,
 // colours spread at random, greys only (every box of the cube lies between many of them), many
 // equal entries, and candidates that hold only a few colours.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -477,6 +478,33 @@ void NearestColour::fillSmall(unsigned box, const int lo[3], const BigBox& paren
 // The pixels from which the answers' big pages pay for their clearing.
 constexpr size_t kManyColours = size_t(1) << 20;
 
+namespace {
+
+// The answers of the colours met lately, by a hash of the colour (alpha included): a picture of
+// a few thousand colours (art, a picture saved from a palette) finds nearly every pixel here, in
+// a table that stays in the processor's cache, instead of in the boxes' tables. An entry holds
+// the colour, its answer and a mark that it is filled.
+class RecentColours {
+ public:
+  static constexpr uint32_t kFound = 1u << 31;
+  // kFound | the answer, or 0 when the colour is not here.
+  uint32_t find(uint32_t colour) const {
+    const uint64_t e = slots_[slotOf(colour)];
+    return uint32_t(e >> 32) == colour && (e & kFilled) != 0 ? kFound | uint32_t(e & 0xFF) : 0;
+  }
+  void keep(uint32_t colour, uint8_t answer) {
+    slots_[slotOf(colour)] = uint64_t(colour) << 32 | kFilled | answer;
+  }
+
+ private:
+  static constexpr unsigned kBits = 12;
+  static constexpr uint64_t kFilled = 0x100;
+  static unsigned slotOf(uint32_t colour) { return (colour * 2654435761u) >> (32 - kBits); }
+  std::unique_ptr<uint64_t[]> slots_{new uint64_t[size_t(1) << kBits]()};
+};
+
+}  // namespace
+
 void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& target,
                 const PaletteConversionSettings& settings, uint8_t transparent) {
   PaletteConversionSettings opaque = settings;
@@ -484,36 +512,81 @@ void mapColours(const uint8_t* rgba, size_t count, uint8_t* out, const Palette& 
   opaque.backgroundIndex = transparent;
   NearestColour nearest(target, conversionCandidates(opaque));
   const uint32_t clear = nearest.spare(transparent);
-  if (count >= kManyColours) nearest.preferBigPages();
+  RecentColours recent;
   // A block of pixels at a time, in three steps so that the misses of each overlap: the codes
   // of the colours (their big boxes weighed when new) while their notes are fetched, then the
   // places of the answers while those are fetched, then the answers. A transparent pixel takes
-  // the spare code.
+  // the spare code. A colour met lately has its answer at once: the answer is its place, which
+  // answers itself (the first lines of the answers); the others are listed for the later steps.
+  // Where many colours are new (a photograph, noise) the recent colours only cost guesses that
+  // fail: a block that does not find nearly all of them there leaves them out of the next
+  // kPlainBlocks.
   constexpr size_t kBlock = 256;
-  uint32_t codes[kBlock];
-  uint32_t lastColour = 0, lastCode = clear;
+  constexpr unsigned kPlainBlocks = 64;
+  uint32_t places[kBlock];
+  uint16_t looked[kBlock];
+  uint32_t lastColour = 0, lastPlace = nearest.placeOf(clear);
+  bool lastLooked = false;
+  unsigned plain = 0;  // blocks left to map without the recent colours
+  bool bigPages = false;
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t n = std::min(kBlock, count - start);
     const uint8_t* p = rgba + 4 * start;
+    const bool useRecent = plain == 0;
+    size_t misses = 0, changes = 0;
     for (size_t i = 0; i < n; ++i, p += 4) {
       uint32_t colour;
       std::memcpy(&colour, p, 4);
       if (colour != lastColour) {
         lastColour = colour;
-        lastCode = NearestColour::codeOf(p[0], p[1], p[2]);
-        if (p[3] >= 128)
-          nearest.prepare(lastCode);
-        else
-          lastCode = clear;
-        nearest.prefetchNote(lastCode);
+        ++changes;
+        const uint32_t found = useRecent ? recent.find(colour) : 0;
+        lastLooked = found == 0;
+        if (lastLooked) {
+          lastPlace = NearestColour::codeOf(p[0], p[1], p[2]);
+          if (p[3] >= 128)
+            nearest.prepare(lastPlace);
+          else
+            lastPlace = clear;
+          nearest.prefetchNote(lastPlace);
+        } else {
+          lastPlace = found & 0xFF;
+        }
       }
-      codes[i] = lastCode;
+      places[i] = lastPlace;
+      looked[misses] = uint16_t(i);
+      misses += lastLooked ? 1 : 0;
     }
-    for (size_t i = 0; i < n; ++i) {
-      codes[i] = nearest.placeOf(codes[i]);
-      nearest.prefetch(codes[i]);
+    for (size_t m = 0; m < misses; ++m) {
+      const size_t i = looked[m];
+      places[i] = nearest.placeOf(places[i]);
+      nearest.prefetch(places[i]);
     }
-    for (size_t i = 0; i < n; ++i) out[start + i] = nearest.answer(codes[i]);
+    for (size_t i = 0; i < n; ++i) out[start + i] = nearest.answer(places[i]);
+    if (useRecent) {
+      size_t kept = 0;
+      for (size_t m = 0; m < misses; ++m) {
+        const size_t i = looked[m];
+        if (m > 0 && looked[m - 1] == i - 1 && places[i] == places[i - 1]) continue;  // the same run
+        uint32_t colour;
+        std::memcpy(&colour, rgba + 4 * (start + i), 4);
+        recent.keep(colour, out[start + i]);
+        ++kept;
+      }
+      // More than one change of colour in eight to one not there: the next blocks go without
+      // (every one that is not costs the processor a wrong guess of the branch).
+      if (8 * kept > changes) {
+        plain = kPlainBlocks;
+        // Many colours in a big picture: their answers are spread over many lines.
+        if (!bigPages && count >= kManyColours) nearest.preferBigPages();
+        bigPages = true;
+      }
+    } else {
+      --plain;
+    }
+    // A run that goes on into the next block goes on with the answer.
+    lastPlace = out[start + n - 1];
+    lastLooked = false;
   }
 }
 

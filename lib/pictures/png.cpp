@@ -11,6 +11,7 @@
 #include "lib/core/bands.h"
 #include "lib/pictures/tiers.h"
 #include "platform/host.h"
+#include "platform/threads.h"
 
 #ifdef GFXKIT_HAVE_PNG
 #include <spng.h>
@@ -47,7 +48,12 @@ bool encodePngPlain(ByteSink&, const Picture&) { return false; }
 CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
   return decodePng(source, limits, picture);
 }
+CodecResult decodePngOwn(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  return decodePng(source, limits, picture);
+}
 bool encodePngBanded(ByteSink&, const Picture&, unsigned, unsigned) { return false; }
+bool encodePngWhole(ByteSink&, const Picture&) { return false; }
+bool pngLibdeflate() { return false; }
 
 #else
 
@@ -57,10 +63,17 @@ namespace {
 // more than that besides the picture.
 constexpr size_t kChunkLimit = size_t(8) << 20;
 constexpr size_t kChunkCache = size_t(32) << 20;
+// Rows read whole (with the file) up to this much at least.
+constexpr uint64_t kWholeRows = uint64_t(16) << 20;
 // zlib level 6 with zlib's default strategy, as most programs write.
 constexpr int kCompressionLevel = 6;
-// From this many pixels on a picture is written by the banded coder.
-constexpr size_t kBandedPixels = size_t(1) << 18;
+// From this many pixels on a picture is written by the banded coder, in bands of at least
+// kBandPixels, at most kMostBands of them: each band's first block brings its own code tables,
+// and 16 bands of a 4096 x 4096 picture of one colour make its file a per cent larger.
+constexpr size_t kBandedPixels = size_t(1) << 19;
+constexpr size_t kBandedPixelsWithZlib = size_t(1) << 18;
+constexpr size_t kBandPixels = size_t(1) << 16;
+constexpr size_t kMostBands = 16;
 
 struct Context {
   spng_ctx* ctx;
@@ -131,6 +144,23 @@ void storeBig32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
 
+// The CRC-32 of PNG's chunks and the Adler-32 of zlib's stream: libdeflate's where the build has
+// it (two and ten times as quick as zlib's here, which counts on pictures of many megabytes).
+uint32_t crcOf(uint32_t crc, const uint8_t* data, size_t length) {
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+  return libdeflate_crc32(crc, data, length);
+#else
+  return uint32_t(crc32_z(crc, data, length));
+#endif
+}
+uint32_t adlerOf(uint32_t adler, const uint8_t* data, size_t length) {
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+  return libdeflate_adler32(adler, data, length);
+#else
+  return uint32_t(adler32_z(adler, data, length));
+#endif
+}
+
 // Room that is not cleared first: its pages are touched only as it fills.
 struct Buffer {
   std::unique_ptr<uint8_t[]> bytes;
@@ -151,9 +181,9 @@ struct Buffer {
 // by sample: the IDAT chunks, each checked against its CRC, through libdeflate (or zlib's
 // inflate in a build without it), the filters undone straight into the picture's rows. The
 // reader takes only a file of the expected form: one zlib stream that fills the rows exactly and
-// ends with the last IDAT, then IEND. At anything else it gives up, and the file goes to libspng
-// from the start, which finds the fault and names it as ever (a file with chunks after its IDATs
-// is read there as well).
+// ends with the last IDAT, then plain text chunks and IEND. At anything else it gives up, and the
+// file goes to libspng from the start, which finds the fault and names it as ever (a file with
+// other chunks after its IDATs is read there as well).
 class IdatStream {
  public:
   // At the header of the first IDAT chunk.
@@ -164,25 +194,20 @@ class IdatStream {
     while (ok_ && !ended_ && left_ == 0) {
       if (started_) {
         uint8_t stored[4];
-        if (source_.read(position_, stored) != 4 || loadBig32(stored) != uint32_t(crc_)) return fault();
+        if (source_.read(position_, stored) != 4 || loadBig32(stored) != crc_) return fault();
         position_ += 4;
       }
       uint8_t head[8];
       if (source_.read(position_, head) != 8) return fault();
       if (std::memcmp(head + 4, "IDAT", 4) != 0) {
-        if (!started_) return fault();
-        // The end of the IDATs: only IEND may follow, empty and with its CRC.
-        uint8_t crc[4];
-        if (std::memcmp(head, "\0\0\0\0IEND", 8) != 0 || source_.read(position_ + 8, crc) != 4 ||
-            loadBig32(crc) != 0xAE426082u)
-          return fault();
+        if (!started_ || !endsWell(head)) return fault();
         ended_ = true;
         return {};
       }
       left_ = loadBig32(head);
       if (left_ > 0x7FFFFFFFu) return fault();
       started_ = true;
-      crc_ = crc32(0L, head + 4, 4);
+      crc_ = crcOf(0, head + 4, 4);
       position_ += 8;
     }
     if (!ok_ || ended_) return {};
@@ -192,7 +217,7 @@ class IdatStream {
     }
     const size_t n = std::min<size_t>(left_, kPiece);
     if (source_.read(position_, {buffer_.get(), n}) != n) return fault();
-    crc_ = crc32_z(crc_, buffer_.get(), n);
+    crc_ = crcOf(crc_, buffer_.get(), n);
     position_ += n;
     left_ -= uint32_t(n);
     return {buffer_.get(), n};
@@ -200,6 +225,45 @@ class IdatStream {
 
  private:
   static constexpr size_t kPiece = size_t(1) << 18;
+  // After the IDATs, at the chunk whose header is head: plain text chunks (tEXt, as ImageMagick
+  // writes its dates there), each with its CRC, then IEND, empty and with its CRC. Text this
+  // reader could not tell valid as surely as libspng (a keyword or a text of other than printable
+  // ASCII, blanks where the keyword may not have them) and any other chunk give up.
+  bool endsWell(const uint8_t* first) {
+    uint8_t head[8];
+    std::memcpy(head, first, 8);
+    uint64_t at = position_;
+    size_t text = 0;
+    for (;;) {
+      if (std::memcmp(head, "\0\0\0\0IEND", 8) == 0) {
+        uint8_t crc[4];
+        return source_.read(at + 8, crc) == 4 && loadBig32(crc) == 0xAE426082u;
+      }
+      const uint32_t length = loadBig32(head);
+      if (std::memcmp(head + 4, "tEXt", 4) != 0 || length > kChunkLimit || (text += length) > kChunkCache)
+        return false;
+      std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size_t(length) + 4]);
+      if (!data || source_.read(at + 8, {data.get(), size_t(length) + 4}) != size_t(length) + 4 ||
+          loadBig32(data.get() + length) != crcOf(crcOf(0, head + 4, 4), data.get(), length) ||
+          !plainText(data.get(), length))
+        return false;
+      at += 12 + uint64_t(length);
+      if (source_.read(at, head) != 8) return false;
+    }
+  }
+  // A keyword of 1 to 79 printable ASCII characters, no blank at either end or two in a row, its
+  // zero byte, and a text of printable ASCII and line feeds.
+  static bool plainText(const uint8_t* data, size_t length) {
+    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+    if (end == nullptr) return false;
+    const size_t keyword = size_t(end - data);
+    if (keyword < 1 || keyword > 79 || data[0] == ' ' || data[keyword - 1] == ' ') return false;
+    for (size_t i = 0; i < keyword; ++i)
+      if (data[i] < 32 || data[i] > 126 || (data[i] == ' ' && data[i + 1] == ' ')) return false;
+    for (size_t i = keyword + 1; i < length; ++i)
+      if ((data[i] < 32 && data[i] != '\n') || data[i] > 126) return false;
+    return true;
+  }
   std::span<const uint8_t> fault() {
     ok_ = false;
     return {};
@@ -207,7 +271,7 @@ class IdatStream {
   ByteSource& source_;
   uint64_t position_;
   uint32_t left_ = 0;
-  uLong crc_ = 0;
+  uint32_t crc_ = 0;
   bool started_ = false, ended_ = false, ok_ = true;
   std::unique_ptr<uint8_t[]> buffer_;
 };
@@ -394,11 +458,17 @@ bool readRowsStreaming(ByteSource& source, uint64_t firstIdat, RowTarget& target
 }
 
 // The whole rows at once when the run's memory allows them besides the picture (room: the
-// bytes the limits leave), else a row at a time.
+// bytes the limits leave) and they are not many, else a row at a time.
 bool readRowsDirect(ByteSource& source, uint64_t firstIdat, RowTarget& target, uint64_t room) {
 #ifdef GFXKIT_HAVE_LIBDEFLATE
+  // True colour: the whole rows and the file besides the picture at most a quarter of its
+  // colours (with its indices, the conversion's peak stays within one and a half times the
+  // colours), or kWholeRows: the memory the system gives a program is slow to come, and on a big
+  // picture costs more than the quicker inflation saves.
   const uint64_t whole = uint64_t(target.stored()) * target.rows + source.size();
-  if (whole <= room) return readRowsWhole(source, firstIdat, target);
+  const uint64_t colours = uint64_t(target.outRow) * target.rows;
+  if (whole <= room && (target.channels == 1 || whole <= std::max(colours / 4, kWholeRows)))
+    return readRowsWhole(source, firstIdat, target);
 #else
   (void)room;
 #endif
@@ -548,6 +618,11 @@ CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Pictu
   return decode(source, limits, picture, false, handOver);
 }
 
+CodecResult decodePngOwn(ByteSource& source, const DecodeLimits& limits, Picture& picture) {
+  bool handOver = false;
+  return decode(source, limits, picture, true, handOver);
+}
+
 bool encodePngPlain(ByteSink& sink, const Picture& picture) {
   if (picture.width == 0 || picture.height == 0) return false;
   Context png(SPNG_CTX_ENCODER);
@@ -581,34 +656,48 @@ bool encodePngPlain(ByteSink& sink, const Picture& picture) {
 
 namespace {
 
-// The banded coder: the rows (each after its filter byte 0, "none") are cut into bands of whole
-// rows, each compressed on a thread of its own into a raw deflate stream primed with the last
-// 32 KiB of the band before. Every band but the last ends on a full flush (byte-aligned, no
-// final block), so that the bands laid end to end are one deflate stream; the zlib trailer
-// takes the Adler-32 of the bands combined.
-constexpr size_t kWindow = size_t(1) << 15;
 constexpr size_t kIdatChunk = size_t(1) << 20;
-
-struct Band {
-  unsigned firstRow = 0, rows = 0;  // image rows, counted from the top
-  Buffer out;
-  uLong adler = 1;
-  uLong length = 0;  // bytes of filtered rows in the band
-  bool ok = false;
-};
 
 void writeChunk(ByteSink& sink, const char type[4], const uint8_t* data, size_t length) {
   uint8_t head[8];
   storeBig32(head, uint32_t(length));
   std::memcpy(head + 4, type, 4);
-  uLong crc = crc32(0L, head + 4, 4);
-  if (length != 0) crc = crc32_z(crc, data, length);
+  uint32_t crc = crcOf(0, head + 4, 4);
+  if (length != 0) crc = crcOf(crc, data, length);
   uint8_t tail[4];
-  storeBig32(tail, uint32_t(crc));
+  storeBig32(tail, crc);
   sink.write(head, sizeof head);
   if (length != 0) sink.write(data, length);
   sink.write(tail, sizeof tail);
 }
+
+// The signature, the header (8-bit indices) and the palette of 256 colours.
+void writeHead(ByteSink& sink, const Picture& picture) {
+  sink.write(kSignature, sizeof kSignature);
+  uint8_t ihdr[13] = {};
+  storeBig32(ihdr, picture.width);
+  storeBig32(ihdr + 4, picture.height);
+  ihdr[8] = 8;  // bits per index
+  ihdr[9] = 3;  // indexed colour; compression, filter method and interlace 0
+  writeChunk(sink, "IHDR", ihdr, sizeof ihdr);
+  writeChunk(sink, "PLTE", picture.palette.rgb.data(), picture.palette.rgb.size());
+}
+
+// The banded coder: the rows (each after its filter byte 0, "none") are cut into bands of whole
+// rows, each compressed on a thread of its own into a raw deflate stream primed with the last
+// 32 KiB of the band before. Every band but the last ends on a full flush (byte-aligned, no
+// final block), so that the bands laid end to end are one deflate stream; the zlib trailer
+// takes the Adler-32 of the bands combined. (libdeflate, quicker, can neither be primed nor
+// flushed: bands of it would each start with nothing to match, and its streams end final.)
+constexpr size_t kWindow = size_t(1) << 15;
+
+struct Band {
+  unsigned firstRow = 0, rows = 0;  // image rows, counted from the top
+  Buffer out;
+  uint32_t adler = 1;
+  uLong length = 0;  // bytes of filtered rows in the band
+  bool ok = false;
+};
 
 // Runs deflate over the input until it is taken (and, with a flush, until the output is out).
 bool feed(z_stream& z, const uint8_t* data, size_t length, int flush, Buffer& out) {
@@ -645,11 +734,11 @@ void compressBand(const Picture& picture, Band& band, bool last) {
     const size_t keep = std::min(window.size, kWindow);
     ok = ok && deflateSetDictionary(&z, window.bytes.get() + window.size - keep, uInt(keep)) == Z_OK;
   }
-  uLong adler = adler32(0L, nullptr, 0);
+  uint32_t adler = 1;
   for (unsigned i = 0; ok && i < band.rows; ++i) {
     const uint8_t* row = picture.topRow(band.firstRow + i);
-    adler = adler32(adler, &kFilterNone, 1);
-    adler = adler32_z(adler, row, picture.width);
+    adler = adlerOf(adler, &kFilterNone, 1);
+    adler = adlerOf(adler, row, picture.width);
     ok = feed(z, &kFilterNone, 1, Z_NO_FLUSH, band.out) && feed(z, row, picture.width, Z_NO_FLUSH, band.out);
   }
   if (ok) ok = feed(z, nullptr, 0, last ? Z_FINISH : Z_FULL_FLUSH, band.out);
@@ -684,54 +773,102 @@ bool encodePngBanded(ByteSink& sink, const Picture& picture, unsigned bands, uns
     if (k > 0) adler = adler32_combine(adler, parts[k].adler, z_off_t(parts[k].length));
   }
 
-  sink.write(kSignature, sizeof kSignature);
-  uint8_t ihdr[13] = {};
-  storeBig32(ihdr, picture.width);
-  storeBig32(ihdr + 4, picture.height);
-  ihdr[8] = 8;  // bits per index
-  ihdr[9] = 3;  // indexed colour; compression, filter method and interlace 0
-  writeChunk(sink, "IHDR", ihdr, sizeof ihdr);
-  writeChunk(sink, "PLTE", picture.palette.rgb.data(), picture.palette.rgb.size());
   // The zlib stream: its header (deflate, 32 KiB window, default level), the bands, the
-  // trailer; cut into IDAT chunks of at most kIdatChunk bytes.
-  std::vector<uint8_t> chunk;
+  // trailer; cut into IDAT chunks of at most kIdatChunk bytes, written from where they lie.
+  static const uint8_t kZlibHead[2] = {0x78, 0x9C};
+  uint8_t trailer[4];
+  storeBig32(trailer, uint32_t(adler));
+  std::vector<std::span<const uint8_t> > pieces;
   try {
-    chunk.reserve(kIdatChunk);
+    pieces.reserve(parts.size() + 2);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  auto put = [&](const uint8_t* data, size_t length) {
-    while (length > 0) {
-      const size_t n = std::min(length, kIdatChunk - chunk.size());
-      chunk.insert(chunk.end(), data, data + n);
-      data += n, length -= n;
-      if (chunk.size() == kIdatChunk) {
-        writeChunk(sink, "IDAT", chunk.data(), chunk.size());
-        chunk.clear();
+  pieces.push_back(kZlibHead);
+  for (const Band& b : parts) pieces.push_back({b.out.bytes.get(), b.out.size});
+  pieces.push_back(trailer);
+  size_t left = 0;
+  for (const std::span<const uint8_t> piece : pieces) left += piece.size();
+  writeHead(sink, picture);
+  size_t piece = 0, at = 0;  // the next byte: pieces[piece][at]
+  while (left > 0) {
+    const size_t length = std::min(left, kIdatChunk);
+    uint8_t head[8];
+    storeBig32(head, uint32_t(length));
+    std::memcpy(head + 4, "IDAT", 4);
+    sink.write(head, sizeof head);
+    uint32_t crc = crcOf(0, head + 4, 4);
+    for (size_t n = length; n > 0;) {
+      if (at == pieces[piece].size()) {
+        ++piece, at = 0;
+        continue;
       }
+      const size_t take = std::min(n, pieces[piece].size() - at);
+      const uint8_t* data = pieces[piece].data() + at;
+      crc = crcOf(crc, data, take);
+      sink.write(data, take);
+      at += take, n -= take;
     }
-  };
-  static const uint8_t kZlibHead[2] = {0x78, 0x9C};
-  put(kZlibHead, sizeof kZlibHead);
-  for (const Band& b : parts) put(b.out.bytes.get(), b.out.size);
-  uint8_t trailer[4];
-  storeBig32(trailer, uint32_t(adler));
-  put(trailer, sizeof trailer);
-  if (!chunk.empty()) writeChunk(sink, "IDAT", chunk.data(), chunk.size());
+    uint8_t tail[4];
+    storeBig32(tail, crc);
+    sink.write(tail, sizeof tail);
+    left -= length;
+  }
   writeChunk(sink, "IEND", nullptr, 0);
   return true;
 }
 
+#ifdef GFXKIT_HAVE_LIBDEFLATE
+
+bool pngLibdeflate() { return true; }
+
+namespace {
+// libdeflate's level 7 writes the programs' pictures no larger than zlib's level 6 (its level 6
+// writes some of them a few per cent larger) in half of zlib's time.
+constexpr int kLibdeflateLevel = 7;
+}  // namespace
+
+bool encodePngWhole(ByteSink& sink, const Picture& picture) {
+  if (picture.width == 0 || picture.height == 0) return false;
+  const size_t rowBytes = size_t(picture.width) + 1, total = rowBytes * picture.height;
+  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[total]);
+  libdeflate_compressor* compressor = rows ? libdeflate_alloc_compressor(kLibdeflateLevel) : nullptr;
+  if (!compressor) return false;
+  for (unsigned y = 0; y < picture.height; ++y) {
+    uint8_t* row = rows.get() + size_t(y) * rowBytes;
+    row[0] = 0;  // filter "none"
+    std::memcpy(row + 1, picture.topRow(y), picture.width);
+  }
+  const size_t bound = libdeflate_zlib_compress_bound(compressor, total);
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bound]);
+  const size_t length = out ? libdeflate_zlib_compress(compressor, rows.get(), total, out.get(), bound) : 0;
+  libdeflate_free_compressor(compressor);
+  if (length == 0) return false;
+  writeHead(sink, picture);
+  for (size_t at = 0; at < length; at += kIdatChunk)
+    writeChunk(sink, "IDAT", out.get() + at, std::min(kIdatChunk, length - at));
+  writeChunk(sink, "IEND", nullptr, 0);
+  return true;
+}
+
+#else
+
+bool pngLibdeflate() { return false; }
+bool encodePngWhole(ByteSink&, const Picture&) { return false; }
+
+#endif
+
 bool encodePng(ByteSink& sink, const Picture& picture) {
-  // Big pictures are compressed on two threads, in a few bands more than that so that one thread
-  // finishing early takes another band (parts of a picture compress at different speeds); small
-  // pictures gain nothing from a thread.
+  // Big pictures are compressed in bands, one on each processor; small pictures gain nothing
+  // from a thread, and are compressed at once (by zlib, through libspng, in a build without
+  // libdeflate, which pays for threads at smaller pictures).
   const size_t pixels = size_t(picture.width) * picture.height;
-  // The banded coder writes nothing when it fails (short of memory); the plain one tries then.
-  if (pixels >= kBandedPixels &&
-      encodePngBanded(sink, picture, unsigned(std::clamp<size_t>(pixels >> 21, 4, 8)), 2))
+  const unsigned bands = unsigned(std::min<size_t>({pixels / kBandPixels, processorCount(), kMostBands}));
+  // Each coder writes nothing when it fails (short of memory): the next one tries then.
+  if (pixels >= (pngLibdeflate() ? kBandedPixels : kBandedPixelsWithZlib) && bands > 1 &&
+      encodePngBanded(sink, picture, bands, bands))
     return true;
-  return encodePngPlain(sink, picture);
+  return encodePngWhole(sink, picture) || encodePngPlain(sink, picture);
 }
 
 #endif

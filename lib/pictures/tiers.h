@@ -39,10 +39,18 @@ size_t encodePcxRowWith(PcxRowCoder coder, const uint8_t* row, size_t n, uint8_t
 // The PNG decoder with every row through libspng: decodePng reads the rows of the plainest files
 // (8-bit indices, 8-bit RGB or RGBA; not interlaced) itself.
 CodecResult decodePngPlain(ByteSource& source, const DecodeLimits& limits, Picture& picture);
-// The two coders encodePng picks from by the picture's size: the plain one (libspng, one
+// decodePng without the second try: a file the own rows do not take (DamagedPng) is not handed
+// to libspng. A file of another form than theirs (16-bit, grey, interlaced) goes to libspng
+// as in decodePng.
+CodecResult decodePngOwn(ByteSource& source, const DecodeLimits& limits, Picture& picture);
+// The coders encodePng picks from by the picture's size: the plain one (libspng, one
 // thread) and the banded one (the rows cut into bands compressed on a thread each, laid end to
 // end as one stream). Same rules and results as encodePng.
 bool encodePngPlain(ByteSink& sink, const Picture& picture);
 bool encodePngBanded(ByteSink& sink, const Picture& picture, unsigned bands, unsigned threads);
+// Whether the build has libdeflate, and with it the third coder: the rows compressed at once by
+// libdeflate, for the pictures too small for bands (false, and nothing written, without it).
+bool pngLibdeflate();
+bool encodePngWhole(ByteSink& sink, const Picture& picture);
 
 }  // namespace gfxkit
