@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/build_state.h"
 #include "cli/console.h"
 #include "cli/dosnames.h"
 #include "gfxkit/result.h"
@@ -103,6 +104,17 @@ struct ToolContext {
   // Where the outputs of the job under way wait for their names (commitPendingOutputs); null
   // when each output takes its name as it is closed.
   std::vector<PendingOutput>* deferredOutputs = nullptr;
+
+  // Whole runs: how many jobs may run at once (-j), and the rebuild of only what changed. The
+  // run's notes of what it read and wrote (null: none kept), the state of the makefile runs
+  // (null outside one), what else the outputs depend on (the program and its switches), every
+  // makefile run again whatever changed (--always), and the file of make rules to write (--deps).
+  unsigned jobs = 1;
+  RunLog* log = nullptr;
+  BuildState* buildState = nullptr;
+  std::string buildSettings;
+  bool always = false;
+  std::string depsFile;
 };
 
 // A context for a run inside this one (a makefile that a makefile runs, an archive's member that
@@ -116,6 +128,11 @@ void startInside(const ToolContext& outer, Context& inner) {
   inner.pictureLimit = outer.pictureLimit;
   inner.freeMemory = outer.freeMemory;
   inner.program = outer.program;
+  inner.jobs = outer.jobs;
+  inner.log = outer.log;
+  inner.buildState = outer.buildState;
+  inner.buildSettings = outer.buildSettings;
+  inner.always = outer.always;
 }
 
 // What a decoder of this run may allocate for one picture now.

@@ -672,6 +672,7 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   }
   file.attach(handle, std::string(name), native);
   if (!ctx.dos()) file.setShownName(shownName(ctx, name, native));
+  if (ctx.log) ctx.log->read(native);
   return true;
 }
 
@@ -712,6 +713,7 @@ bool createExact(ToolContext& ctx, DataFile& file, std::string_view name, bool r
                     exists ? &entry.id : nullptr, &ctx.folders, exists && entry.size >= kReleasedFileSize,
                     ctx.deferredOutputs);
   if (!ctx.dos()) file.setShownName(shownName(ctx, name, native));
+  if (ctx.log) ctx.log->wrote(native);
   return true;
 }
 

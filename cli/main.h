@@ -8,6 +8,7 @@
 
 #include "cli/context.h"
 #include "cli/dosnames.h"
+#include "cli/rebuild.h"
 
 namespace gfxkit {
 
@@ -16,6 +17,11 @@ struct LongOptions {
   bool help = false;
   bool version = false;
   std::string unknown;  // the first other word that starts with "--"
+  // Whole runs: -j N, -jN, --jobs=N or --jobs N (jobsGiven), --always, --deps=FILE or --deps FILE.
+  unsigned jobs = 0;
+  bool jobsGiven = false;
+  bool always = false;
+  std::string deps;
 };
 
 // Takes the long options out of args; a lone "--" ends them (it goes too, the words after it
@@ -39,6 +45,10 @@ int runMain(Context& ctx, int argc, char** argv, std::string_view program, Run r
   const LongOptions options = takeLongOptions(args, dosFromEnvironment());
   if (!options.dos) ctx.console.usePosix(std::cerr);
   ctx.maxPixels = maxPixelsFromEnvironment(ctx.maxPixels);
+  ctx.jobs = jobsFrom(options.jobs, options.jobsGiven);
+  ctx.always = options.always;
+  ctx.depsFile = options.deps;
+  ctx.buildSettings = versionLine(program);
   if (!options.unknown.empty()) {
     ctx.console.error("Error: Unknown option " + options.unknown);
     ctx.usageError = true;

@@ -21,6 +21,7 @@ bool ScriptReader::open(ToolContext& ctx, std::string_view dosName) {
   text_ = std::move(text);
   pos_ = 0;
   folder_ = file.nativePath().parent_path();
+  path_ = file.nativePath();
   return true;
 }
 

@@ -23,6 +23,8 @@ class ScriptReader {
   bool atEnd() const { return pos_ >= text_.size(); }
   // The folder the opened file is in (empty for openText).
   const std::filesystem::path& folder() const { return folder_; }
+  // The opened file as found on disk (empty for openText).
+  const std::filesystem::path& path() const { return path_; }
   std::string nextLine();
   const std::string& text() const { return text_; }
   // Steps back over the line nextLine gave last: the next call gives it again.
@@ -37,6 +39,7 @@ class ScriptReader {
   size_t pos_ = 0;
   size_t lastPos_ = 0;
   std::filesystem::path folder_;
+  std::filesystem::path path_;
 };
 
 inline constexpr size_t kMaxScriptLine = 255;

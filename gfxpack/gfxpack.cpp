@@ -77,6 +77,8 @@ void runGfxpack(PackerContext& ctx, std::string commandTail) {
   if (unknownSwitch(ctx, args, ctx.commandTail, "UFDBXPTCML0SK")) return;
   if (tooManyFiles(ctx, args, 3)) return;
   rememberTypedNames(ctx, args);
+  // A makefile's outputs depend on the switches its run was given, as on its files.
+  ctx.buildSettings += " /" + args.switches + " " + switchValue(args, ctx.commandTail, '0').value_or("");
   ArgumentRoles roles = resolvePaletteArgument(args);
   if (!args.has('M')) warnCutOutputName(ctx, args, roles);
   args.files[1] = roles.output;

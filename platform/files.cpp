@@ -270,6 +270,14 @@ bool fileIdAt(const fs::path& path, FileId& id, uint64_t* size) {
   return true;
 }
 
+bool regularFileTimes(const fs::path& path, uint64_t& size, int64_t& modified) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = uint64_t(st.st_size);
+  modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
 NameEntry entryAt(const fs::path& path) {
   NameEntry e;
   struct stat st {};

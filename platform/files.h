@@ -42,6 +42,9 @@ bool fileIdOf(NativeFile file, FileId& id);
 // The file under the name itself (a link is not followed); false when there is none. size, when
 // given, gets its length.
 bool fileIdAt(const std::filesystem::path& path, FileId& id, uint64_t* size = nullptr);
+// The length and modification time (nanoseconds) of the regular file at path, a link followed;
+// false when there is none.
+bool regularFileTimes(const std::filesystem::path& path, uint64_t& size, int64_t& modified);
 
 // What a name holds, not following a link.
 struct NameEntry {

@@ -1,8 +1,13 @@
 // The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE, MAKE
 // and the refused WAX statement.
+#include <memory>
+#include <set>
+
 #include <string>
+#include <vector>
 
 #include "cli/pack/packer.h"
+#include "cli/rebuild.h"
 #include "cli/sprite_pack/sprpack.h"
 
 namespace gfxkit {
@@ -27,6 +32,7 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const s
               BlockHandler handler) {
   // Each block is a job: what it read (beyond the makefile) it may not replace itself.
   const size_t runInputs = ctx.jobInputs.size();
+  if (ctx.log) ctx.log->beginStep();
   Block block(makefile, args, line);
   ctx.blockLines = {};
   Status status = handler(ctx, block);
@@ -51,6 +57,7 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const s
   }
   ctx.jobInputs.resize(runInputs);
   if (!ctx.blockLines.ended) skipBlock(ctx, makefile);
+  if (ctx.log) ctx.log->endStep();
 }
 
 // MAKE makefile: runs another makefile, a packer makefile or a sprite makefile (one whose first
@@ -72,7 +79,12 @@ void runMakeStatement(PackerContext& ctx, const ArgList& args) {
   ctx.console.flush();
   ScriptReader peek;
   size_t errors = 0;
-  if (!peek.open(ctx, name)) {
+  // The makefile is read by its own run, where the rebuild notes it.
+  RunLog* const log = ctx.log;
+  ctx.log = nullptr;
+  const bool opened = peek.open(ctx, name);
+  ctx.log = log;
+  if (!opened) {
     ctx.console.text(Severity::Error, "Can't open makefile " + shownName(ctx, name));
     reportLine(ctx);
     return;
@@ -98,11 +110,109 @@ void runMakeStatement(PackerContext& ctx, const ArgList& args) {
   ctx.console.countErrorLines(errors);
 }
 
-}  // namespace
+// MAKE statements that stand together run at once (-j), each with a console of its own whose
+// lines are shown in the order of the statements. A makefile that reads or replaces what an
+// earlier one of them wrote runs again after it, so that it sees what a run of one at a time
+// sees.
+struct MakeItem {
+  ArgList args;
+  std::vector<std::string> lineNames;
+  uint16_t lineNumber = 0;
+};
 
-void runPackerMakefile(PackerContext& ctx, std::string_view name) {
-  ScriptReader makefile;
-  if (!openMakefile(ctx, makefile, name)) return;
+struct MakeOutcome {
+  std::unique_ptr<ConsoleRecording> console;
+  size_t errors = 0;
+  uint32_t seed = 0;
+  RunLog log;
+};
+
+MakeOutcome runMakeItem(PackerContext& ctx, const MakeItem& item, uint32_t seed) {
+  MakeOutcome outcome;
+  outcome.console = std::make_unique<ConsoleRecording>();
+  PackerContext job(outcome.console->output(), ctx.workDir);
+  startInside(ctx, job);
+  if (ctx.console.posix()) job.console.usePosix(outcome.console->errors());
+  job.jobs = 1;
+  job.log = ctx.log ? &outcome.log : nullptr;
+  job.dirs = ctx.dirs;
+  job.typedNames = ctx.typedNames;
+  job.lineNames = item.lineNames;
+  job.lineNumber = item.lineNumber;
+  job.conversion = ctx.conversion;
+  job.inputFormat = ctx.inputFormat;
+  job.randomSeed = seed;
+  job.makeDepth = ctx.makeDepth;
+  runMakeStatement(job, item.args);
+  job.console.finish();
+  outcome.errors = job.console.errorLines();
+  outcome.seed = job.randomSeed;
+  return outcome;
+}
+
+void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& first) {
+  std::vector<MakeItem> items{MakeItem{first, ctx.lineNames, ctx.lineNumber}};
+  if (ctx.jobs > 1) {
+    // The MAKE statements that follow, over empty and comment lines.
+    std::string line;
+    ArgList args;
+    while (!makefile.atEnd()) {
+      const uint16_t before = ctx.lineNumber;
+      readScriptLine(ctx, makefile, line, false);
+      ctx.dashIsSwitch = false;
+      splitArgs(ctx, line, args);
+      ctx.dashIsSwitch = true;
+      if (args.files[0].empty()) continue;
+      if (args.files[0] != "MAKE") {
+        makefile.unread();
+        ctx.lineNumber = before;
+        break;
+      }
+      items.push_back(MakeItem{args, ctx.lineNames, ctx.lineNumber});
+    }
+  }
+  if (items.size() == 1) {
+    runMakeStatement(ctx, first);
+    return;
+  }
+  ctx.console.flush();
+  const uint32_t startSeed = ctx.randomSeed;
+  std::vector<MakeOutcome> outcomes(items.size());
+  std::set<std::filesystem::path> written, read;
+  runInOrder(
+      items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runMakeItem(ctx, items[i], startSeed); },
+      [&](size_t i) {
+        MakeOutcome& o = outcomes[i];
+        bool again = o.seed != startSeed && ctx.randomSeed != startSeed;
+        bool replacedRead = false;
+        for (const RunLog::Step& step : o.log.steps) {
+          for (const auto& p : step.in) again = again || written.count(p) != 0;
+          for (const auto& p : step.out) {
+            again = again || written.count(p) != 0;
+            replacedRead = replacedRead || read.count(p) != 0;
+          }
+        }
+        if (again) {
+          o = runMakeItem(ctx, items[i], ctx.randomSeed);
+        }
+        o.console->replay(ctx.console.output(), ctx.console.errors());
+        ctx.console.countErrorLines(o.errors);
+        if (o.seed != startSeed) ctx.randomSeed = o.seed;
+        for (const RunLog::Step& step : o.log.steps) {
+          read.insert(step.in.begin(), step.in.end());
+          written.insert(step.out.begin(), step.out.end());
+        }
+        if (replacedRead)
+          ctx.console.warning("Warning: MAKE line " + std::to_string(items[i].lineNumber) +
+                              " replaced a file that a MAKE line before it read, at the same time: run "
+                              "with -j 1 for the order of the lines");
+        if (ctx.log) ctx.log->merge(o.log);
+        o.console.reset();
+      });
+  ctx.lineNames = items.back().lineNames;
+}
+
+void runStatements(PackerContext& ctx, ScriptReader& makefile) {
   std::string line;
   ArgList& args = ctx.command;
   while (!makefile.atEnd()) {
@@ -125,7 +235,7 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
     } else if (keyword == "SET") {
       runSet(ctx, args);
     } else if (keyword == "MAKE") {
-      runMakeStatement(ctx, args);
+      runMakeGroup(ctx, makefile, args);
     } else if (keyword == "WAX") {
       reportSyntax(ctx, "For making WAX files, use SPRPACK");
       skipBlock(ctx, makefile);
@@ -141,6 +251,14 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
       skipBlock(ctx, makefile);
     }
   }
+}
+
+}  // namespace
+
+void runPackerMakefile(PackerContext& ctx, std::string_view name) {
+  ScriptReader makefile;
+  if (!openMakefile(ctx, makefile, name)) return;
+  runMakefileUnit(ctx, makefile, [&] { runStatements(ctx, makefile); });
 }
 
 }  // namespace gfxkit

@@ -6,6 +6,7 @@
 #include "cli/args.h"
 #include "cli/names.h"
 #include "cli/palette_file.h"
+#include "cli/rebuild.h"
 #include "cli/sprite_pack/sprpack.h"
 #include "lib/formats/wax/layout.h"
 
@@ -523,7 +524,9 @@ Status buildWax(SpritePackerContext& ctx, std::string_view outputName) {
   return kOk;
 }
 
-void runSpriteMakefile(SpritePackerContext& ctx) {
+namespace {
+
+void runSpriteStatements(SpritePackerContext& ctx) {
   while (!ctx.makefile.atEnd()) {
     std::string line;
     readScriptLine(ctx, ctx.makefile, line, false);
@@ -541,14 +544,18 @@ void runSpriteMakefile(SpritePackerContext& ctx) {
     } else if (k == Keyword::Wax) {
       // Each block is a job: what it read (beyond the makefile) it may not replace itself.
       const size_t runInputs = ctx.jobInputs.size();
+      if (ctx.log) ctx.log->beginStep();
       ctx.blockEnded = false;
       (void)buildWax(ctx, args.files[1]);
       ctx.jobInputs.resize(runInputs);
       if (!ctx.blockEnded) skipBlock(ctx, ctx.makefile);
+      if (ctx.log) ctx.log->endStep();
     } else if (k == Keyword::Sheet) {
       const size_t runInputs = ctx.jobInputs.size();
+      if (ctx.log) ctx.log->beginStep();
       runSheetStatement(ctx, args);
       ctx.jobInputs.resize(runInputs);
+      if (ctx.log) ctx.log->endStep();
     } else if (isGfxpackSequence(k)) {
       ctx.console.text(Severity::Error, "Use GFXPACK to process " + keyword + " sequence.");
       reportLine(ctx);
@@ -561,6 +568,12 @@ void runSpriteMakefile(SpritePackerContext& ctx) {
       skipBlock(ctx, ctx.makefile);
     }
   }
+}
+
+}  // namespace
+
+void runSpriteMakefile(SpritePackerContext& ctx) {
+  runMakefileUnit(ctx, ctx.makefile, [&] { runSpriteStatements(ctx); });
 }
 
 }  // namespace gfxkit

@@ -28,7 +28,7 @@ PY
 }
 # One traced run: sets failing (calls that failed) and calls (all calls).
 traced() {
-  strace -f -qq -o trace.txt "$build/gfxpack" batch.txt >out.txt 2>&1 || { cat out.txt; fail "gfxpack failed"; }
+  strace -f -qq -o trace.txt "$build/gfxpack" "$@" batch.txt >out.txt 2>&1 || { cat out.txt; fail "gfxpack failed"; }
   failing=$(grep -v 'ld\.so\.preload' trace.txt | grep -c ' = -1 ')
   calls=$(grep -c . trace.txt)
 }
@@ -48,7 +48,8 @@ for blocks in 20 200; do
   [ "$(ls Art | wc -l)" = "$blocks" ] || fail "$blocks blocks wrote $(ls Art | wc -l) files"
   [ "$failing" = "$base" ] || { grep ' = -1 ' trace.txt | tail; fail "$failing failing calls in $blocks new outputs ($base in one)"; }
   calls_new=$calls
-  traced
+  # Nothing changed: --always has every block replace its output.
+  traced --always
   [ "$failing" = "$base" ] || { grep ' = -1 ' trace.txt | tail; fail "$failing failing calls in $blocks replaced outputs ($base in one)"; }
   echo "$blocks blocks: $calls_new calls (new outputs), $calls (replaced)"
   eval "calls_$blocks=$calls_new"

@@ -1,0 +1,321 @@
+#include "cli/build_state.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+#include "platform/files.h"
+
+#ifdef GFXKIT_HAVE_XXHASH
+#include <xxhash.h>
+#endif
+
+namespace gfxkit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kHeader = "gfxkit-state 1";
+
+void addOnce(std::vector<fs::path>& list, const fs::path& path) {
+  if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+}
+
+// The programs never change their folder: it is asked for once.
+fs::path absoluteOf(const fs::path& path) {
+  if (path.is_absolute()) return path.lexically_normal();
+  static const fs::path start = [] {
+    std::error_code ec;
+    return fs::current_path(ec);
+  }();
+  return (start / path).lexically_normal();
+}
+
+bool hashFile(const fs::path& path, uint64_t size, FileStamp& stamp) {
+#ifdef GFXKIT_HAVE_XXHASH
+  const NativeFile file = openNativeForReading(path);
+  if (file == kNoFile) return false;
+  std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), XXH3_freeState);
+  bool ok = state && XXH3_128bits_reset(state.get()) == XXH_OK;
+  std::vector<uint8_t> buffer(size_t(std::clamp<uint64_t>(size, 1, uint64_t(1) << 20)));
+  uint64_t offset = 0;
+  while (ok && offset < size) {
+    int error = 0;
+    const size_t got = readNative(file, offset, buffer.data(), size_t(std::min<uint64_t>(buffer.size(), size - offset)), error);
+    if (error != 0) ok = false;
+    if (!ok || got == 0) break;
+    ok = XXH3_128bits_update(state.get(), buffer.data(), got) == XXH_OK;
+    offset += got;
+  }
+  (void)closeNative(file);
+  if (!ok || offset != size) return false;  // it changed while it was read
+  const XXH128_hash_t hash = XXH3_128bits_digest(state.get());
+  stamp.hashLow = hash.low64;
+  stamp.hashHigh = hash.high64;
+  return true;
+#else
+  (void)path;
+  (void)size;
+  (void)stamp;
+  return false;
+#endif
+}
+
+std::string hex16(uint64_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[size_t(i)] = kDigits[v & 15];
+  return s;
+}
+
+template <class T>
+bool number(std::string_view& line, T& value, int base = 10) {
+  const size_t end = line.find(' ');
+  if (end == std::string_view::npos) return false;
+  const std::string_view word = line.substr(0, end);
+  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+  if (ec != std::errc() || ptr != word.data() + word.size()) return false;
+  line.remove_prefix(end + 1);
+  return true;
+}
+
+}  // namespace
+
+void RunLog::read(const fs::path& path) { addOnce(steps[current].in, absoluteOf(path)); }
+
+void RunLog::wrote(const fs::path& path) { addOnce(steps[current].out, absoluteOf(path)); }
+
+void RunLog::append(const RunLog& inner) {
+  // What the inner run read as a whole (its makefile) is an input of each of its blocks; a run
+  // of no block keeps it in a step of its own.
+  const std::vector<fs::path>& whole = inner.steps.front().in;
+  for (size_t s = 1; s < inner.steps.size(); ++s) {
+    steps.push_back(inner.steps[s]);
+    for (const fs::path& p : whole) addOnce(steps.back().in, p);
+  }
+  if (inner.steps.size() == 1 && !whole.empty()) steps.push_back(Step{whole, {}});
+}
+
+void RunLog::merge(const RunLog& part) {
+  for (const fs::path& p : part.steps.front().in) addOnce(steps[current].in, p);
+  steps.insert(steps.end(), part.steps.begin() + 1, part.steps.end());
+}
+
+bool BuildState::available() {
+#ifdef GFXKIT_HAVE_XXHASH
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool stampOf(const fs::path& path, FileStamp& stamp, bool hash) {
+  if (!regularFileTimes(path, stamp.size, stamp.time)) return false;
+  return !hash || hashFile(path, stamp.size, stamp);
+}
+
+void BuildState::load(const fs::path& folder, bool exists) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  file_ = absoluteOf(folder / kFileName);
+  units_.clear();
+  changed_ = false;
+  if (!exists) return;
+  const NativeFile file = openNativeForReading(file_);
+  if (file == kNoFile) return;
+  std::string text;
+  const uint64_t size = nativeSize(file);
+  // A state file is small (some bytes a file); one far larger than any is not one.
+  if (size <= (uint64_t(1) << 30)) {
+    text.resize(size_t(size));
+    int error = 0;
+    if (readNative(file, 0, text.data(), text.size(), error) != text.size() || error != 0) text.clear();
+  }
+  (void)closeNative(file);
+
+  std::map<std::string, Unit> units;
+  Unit* unit = nullptr;
+  bool ok = text.compare(0, kHeader.size(), kHeader) == 0;
+  size_t pos = text.find('\n');
+  ok = ok && pos == kHeader.size();
+  while (ok && pos + 1 < text.size()) {
+    const size_t end = text.find('\n', pos + 1);
+    if (end == std::string::npos) {
+      ok = false;
+      break;
+    }
+    std::string_view line(text.data() + pos + 1, end - pos - 1);
+    pos = end;
+    if (line.size() < 2 || line[1] != ' ') {
+      ok = false;
+      break;
+    }
+    const char tag = line[0];
+    line.remove_prefix(2);
+    if (tag == 'U') {
+      unit = &units[std::string(line)];
+      *unit = Unit{};
+    } else if (tag == 'S' && unit) {
+      unit->settings = line;
+    } else if (tag == 'T' && unit) {
+      unit->in.emplace_back();
+      unit->out.emplace_back();
+    } else if ((tag == 'I' || tag == 'O') && unit && !unit->in.empty()) {
+      Noted noted;
+      ok = number(line, noted.stamp.size) && number(line, noted.stamp.time) &&
+           number(line, noted.stamp.hashHigh, 16) && number(line, noted.stamp.hashLow, 16) && !line.empty();
+      noted.path = line;
+      (tag == 'I' ? unit->in : unit->out).back().push_back(std::move(noted));
+    } else {
+      ok = false;
+    }
+  }
+  if (ok) units_ = std::move(units);
+}
+
+bool BuildState::save() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!changed_ || file_.empty()) return true;
+  std::string text(kHeader);
+  text += '\n';
+  for (const auto& [path, unit] : units_) {
+    text += "U " + path + "\nS " + unit.settings + "\n";
+    for (size_t s = 0; s < unit.in.size(); ++s) {
+      text += "T -\n";
+      for (const auto* list : {&unit.in[s], &unit.out[s]})
+        for (const Noted& n : *list) {
+          text += list == &unit.in[s] ? "I " : "O ";
+          text += std::to_string(n.stamp.size) + " " + std::to_string(n.stamp.time) + " " +
+                  hex16(n.stamp.hashHigh) + " " + hex16(n.stamp.hashLow) + " " + n.path + "\n";
+        }
+    }
+  }
+  fs::path temp;
+  const NativeFile file = createNativeTemp(file_, temp);
+  if (file == kNoFile) return false;
+  int error = 0;
+  const bool written = writeNative(file, 0, text.data(), text.size(), error) == text.size() && error == 0;
+  if (closeNative(file) != 0 || !written || commitNativeTemp(temp, file_, true, false) != 0) {
+    removeNative(temp);
+    return false;
+  }
+  changed_ = false;
+  return true;
+}
+
+bool BuildState::upToDate(const fs::path& makefile, const std::string& settings) {
+  if (!available()) return false;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = units_.find(absoluteOf(makefile).native());
+  if (it == units_.end() || it->second.settings != settings) return false;
+  Unit& unit = it->second;
+  // The cheap look first: a file whose length and time are as noted is as it was.
+  std::vector<Noted*> touched;
+  for (auto* lists : {&unit.in, &unit.out})
+    for (auto& step : *lists)
+      for (Noted& n : step) {
+        FileStamp now;
+        if (!stampOf(n.path, now, false) || now.size != n.stamp.size) return false;
+        if (now.time != n.stamp.time) touched.push_back(&n);
+      }
+  for (Noted* n : touched) {
+    FileStamp now;
+    if (!stampOf(n->path, now) || now.hashLow != n->stamp.hashLow || now.hashHigh != n->stamp.hashHigh)
+      return false;
+  }
+  for (Noted* n : touched) {
+    FileStamp now;
+    if (stampOf(n->path, now)) n->stamp = now;
+    changed_ = true;
+  }
+  return true;
+}
+
+RunLog BuildState::logOf(const fs::path& makefile) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  RunLog log;
+  const auto it = units_.find(absoluteOf(makefile).native());
+  if (it == units_.end()) return log;
+  log.steps.clear();
+  for (size_t s = 0; s < it->second.in.size(); ++s) {
+    RunLog::Step step;
+    for (const Noted& n : it->second.in[s]) step.in.emplace_back(n.path);
+    for (const Noted& n : it->second.out[s]) step.out.emplace_back(n.path);
+    log.steps.push_back(std::move(step));
+  }
+  if (log.steps.empty()) log.steps.emplace_back();
+  return log;
+}
+
+void BuildState::record(const fs::path& makefile, const std::string& settings, const RunLog& log) {
+  if (!available()) return;
+  Unit unit;
+  unit.settings = settings;
+  std::map<fs::path, FileStamp> stamps;  // a file of many steps is read once
+  for (const RunLog::Step& step : log.steps) {
+    unit.in.emplace_back();
+    unit.out.emplace_back();
+    for (const auto& [from, to] : {std::pair{&step.in, &unit.in.back()}, std::pair{&step.out, &unit.out.back()}})
+      for (const fs::path& path : *from) {
+        Noted n{path.native(), {}};
+        // A name the state file cannot hold, or a file gone or unreadable: the run is not kept,
+        // and runs again next time.
+        const auto known = stamps.find(path);
+        if (known != stamps.end()) {
+          n.stamp = known->second;
+        } else if (n.path.find('\n') != std::string::npos || !stampOf(path, n.stamp)) {
+          forget(makefile);
+          return;
+        } else {
+          stamps.emplace(path, n.stamp);
+        }
+        to->push_back(std::move(n));
+      }
+  }
+  if (settings.find('\n') != std::string::npos) return forget(makefile);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  units_[absoluteOf(makefile).native()] = std::move(unit);
+  changed_ = true;
+}
+
+void BuildState::forget(const fs::path& makefile) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (units_.erase(absoluteOf(makefile).native()) != 0) changed_ = true;
+}
+
+std::string makeRules(const RunLog& log, const fs::path& base) {
+  const fs::path from = absoluteOf(base);
+  const auto shown = [&](const fs::path& path) {
+    const fs::path relative = path.lexically_relative(from);
+    std::string s = !relative.empty() && *relative.begin() != ".." ? relative.native() : path.native();
+    // make's own escapes for the characters of its syntax.
+    std::string r;
+    for (char c : s) {
+      if (c == ' ' || c == '#' || c == ':' || c == '\\') r += '\\';
+      if (c == '$') r += '$';
+      r += c;
+    }
+    return r;
+  };
+  std::string text;
+  const RunLog::Step& whole = log.steps.front();
+  for (size_t s = 1; s < log.steps.size(); ++s) {
+    const RunLog::Step& step = log.steps[s];
+    if (step.out.empty()) continue;
+    for (const fs::path& out : step.out) text += (out == step.out.front() ? "" : " ") + shown(out);
+    text += ":";
+    std::set<fs::path> listed;
+    for (const auto* list : {&whole.in, &step.in})
+      for (const fs::path& in : *list)
+        if (listed.insert(in).second &&
+            std::find(step.out.begin(), step.out.end(), in) == step.out.end())
+          text += " " + shown(in);
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace gfxkit

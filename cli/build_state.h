@@ -1,0 +1,91 @@
+#pragma once
+// Rebuilding only what changed. Every makefile run (the one named on the command line and each
+// that a MAKE statement runs) notes the files it read and wrote, a step for each block; when it
+// ends without an error line the notes are kept with the files' sizes, times and a hash of their
+// bytes in a state file beside the top makefile. The next run of that makefile with the same
+// settings is left out when every file it read and wrote holds what it held: by content, so a
+// file touched but unchanged still counts as the same.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace gfxkit {
+
+// What a run read and wrote (absolute paths, in the order met). Step 0 holds what the whole run
+// read (its makefile); each block's files are a step of their own.
+struct RunLog {
+  struct Step {
+    std::vector<std::filesystem::path> in, out;
+  };
+  std::vector<Step> steps{1};
+  size_t current = 0;
+
+  void beginStep() {
+    steps.emplace_back();
+    current = steps.size() - 1;
+  }
+  void endStep() { current = 0; }
+  void read(const std::filesystem::path& path);
+  void wrote(const std::filesystem::path& path);
+  // The steps of a run inside this one.
+  void append(const RunLog& inner);
+  // The notes of a part of this run kept apart (a job run beside others).
+  void merge(const RunLog& part);
+};
+
+// A file's identity for the comparison: its length, its modification time and its bytes' hash.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t time = 0;  // nanoseconds
+  uint64_t hashLow = 0, hashHigh = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+class BuildState {
+ public:
+  // Whether this build can hash files (it is built with libxxhash); without, every run converts.
+  static bool available();
+  static constexpr const char* kFileName = ".gfxkit-state";
+
+  // Reads the state file of a folder (exists: whether it is there); a missing or damaged one
+  // is an empty state.
+  void load(const std::filesystem::path& folder, bool exists = true);
+  // Writes it back when something changed (replacing it whole); false when it cannot be written.
+  bool save();
+
+  // Whether the makefile's last run under these settings read and wrote what is there now. The
+  // files' notes are brought up to date when only their times changed.
+  bool upToDate(const std::filesystem::path& makefile, const std::string& settings);
+  // The steps of that last run.
+  RunLog logOf(const std::filesystem::path& makefile) const;
+  // Keeps a run that ended without an error; forgets one that did not.
+  void record(const std::filesystem::path& makefile, const std::string& settings, const RunLog& log);
+  void forget(const std::filesystem::path& makefile);
+
+ private:
+  struct Noted {
+    std::string path;
+    FileStamp stamp;
+  };
+  struct Unit {
+    std::string settings;
+    std::vector<std::vector<Noted>> in, out;  // by step
+  };
+
+  mutable std::mutex mutex_;
+  std::filesystem::path file_;
+  std::map<std::string, Unit> units_;
+  bool changed_ = false;
+};
+
+// The stamp of the file at path now; false when there is none or it cannot be read.
+bool stampOf(const std::filesystem::path& path, FileStamp& stamp, bool hash = true);
+
+// The make rules of a run, one line for each step that wrote something: its outputs, ':', what
+// the run and the step read. Paths below base are written relative to it.
+std::string makeRules(const RunLog& log, const std::filesystem::path& base);
+
+}  // namespace gfxkit
