@@ -90,14 +90,9 @@ void RunLog::read(const fs::path& path) { addOnce(steps[current].in, absoluteOf(
 void RunLog::wrote(const fs::path& path) { addOnce(steps[current].out, absoluteOf(path)); }
 
 void RunLog::append(const RunLog& inner) {
-  // What the inner run read as a whole (its makefile) is an input of each of its blocks; a run
-  // of no block keeps it in a step of its own.
-  const std::vector<fs::path>& whole = inner.steps.front().in;
-  for (size_t s = 1; s < inner.steps.size(); ++s) {
-    steps.push_back(inner.steps[s]);
-    for (const fs::path& p : whole) addOnce(steps.back().in, p);
-  }
-  if (inner.steps.size() == 1 && !whole.empty()) steps.push_back(Step{whole, {}});
+  // What the inner run read outside its blocks (its makefile) is a step of its own here.
+  steps.insert(steps.end(), inner.steps.begin() + 1, inner.steps.end());
+  if (!inner.steps.front().in.empty()) steps.push_back(Step{inner.steps.front().in, {}});
 }
 
 void RunLog::merge(const RunLog& part) {
@@ -301,18 +296,13 @@ std::string makeRules(const RunLog& log, const fs::path& base) {
     return r;
   };
   std::string text;
-  const RunLog::Step& whole = log.steps.front();
   for (size_t s = 1; s < log.steps.size(); ++s) {
     const RunLog::Step& step = log.steps[s];
     if (step.out.empty()) continue;
     for (const fs::path& out : step.out) text += (out == step.out.front() ? "" : " ") + shown(out);
     text += ":";
-    std::set<fs::path> listed;
-    for (const auto* list : {&whole.in, &step.in})
-      for (const fs::path& in : *list)
-        if (listed.insert(in).second &&
-            std::find(step.out.begin(), step.out.end(), in) == step.out.end())
-          text += " " + shown(in);
+    for (const fs::path& in : step.in)
+      if (std::find(step.out.begin(), step.out.end(), in) == step.out.end()) text += " " + shown(in);
     text += "\n";
   }
   return text;

@@ -14,18 +14,20 @@
 
 namespace gfxkit {
 
-// What a run read and wrote (absolute paths, in the order met). Step 0 holds what the whole run
-// read (its makefile); each block's files are a step of their own.
+// What a run read and wrote (absolute paths, in the order met). Each block's files are a step
+// of their own, its makefile among what it read; step 0 holds what the run read outside them.
 struct RunLog {
   struct Step {
     std::vector<std::filesystem::path> in, out;
   };
   std::vector<Step> steps{1};
   size_t current = 0;
+  std::filesystem::path makefile;  // of the run
 
   void beginStep() {
     steps.emplace_back();
     current = steps.size() - 1;
+    if (!makefile.empty()) steps.back().in.push_back(makefile);
   }
   void endStep() { current = 0; }
   void read(const std::filesystem::path& path);
@@ -85,7 +87,7 @@ class BuildState {
 bool stampOf(const std::filesystem::path& path, FileStamp& stamp, bool hash = true);
 
 // The make rules of a run, one line for each step that wrote something: its outputs, ':', what
-// the run and the step read. Paths below base are written relative to it.
+// the step read. Paths below base are written relative to it.
 std::string makeRules(const RunLog& log, const std::filesystem::path& base);
 
 }  // namespace gfxkit

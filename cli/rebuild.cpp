@@ -57,10 +57,16 @@ void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::
   }
   RunLog own;
   own.read(makefile.path());
+  own.makefile = own.steps.front().in.front();
+  const fs::path self = own.makefile;
   RunLog* const outer = ctx.log;
   if (!ctx.always && ctx.buildState->upToDate(makefile.path(), ctx.buildSettings)) {
     own = ctx.buildState->logOf(makefile.path());
-    if (top) ctx.console.line("Up to date: " + makefile.path().lexically_proximate(startFolder(ctx)).string());
+    if (top) {
+      std::error_code ec;
+      const fs::path from = fs::absolute(startFolder(ctx), ec);
+      ctx.console.line("Up to date: " + self.lexically_proximate(from).string());
+    }
   } else {
     ctx.log = &own;
     const size_t errors = ctx.console.errorLines();

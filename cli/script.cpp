@@ -14,8 +14,14 @@ namespace gfxkit {
 
 bool ScriptReader::open(ToolContext& ctx, std::string_view dosName) {
   // Opened as every input is, so that the run knows it reads this file.
+  // The rebuild notes a makefile as its own run's (runMakefileUnit), not as what the run that
+  // names it read.
   DataFile file;
-  if (!openExact(ctx, file, dosName)) return false;
+  RunLog* const log = ctx.log;
+  ctx.log = nullptr;
+  const bool opened = openExact(ctx, file, dosName);
+  ctx.log = log;
+  if (!opened) return false;
   std::string text(size_t(file.size()), '\0');
   if (file.read(0, {reinterpret_cast<uint8_t*>(text.data()), text.size()}) != text.size()) return false;
   text_ = std::move(text);
@@ -155,7 +161,7 @@ bool isSpriteMakefile(const ScriptReader& file) {
       message = true;
       continue;
     }
-    return keyword == "WAX";
+    return keyword == "WAX" || keyword == "SHEET";
   }
   return false;
 }

@@ -73,7 +73,7 @@ void reportWarning(ToolContext& ctx, std::string_view text);
 // an error naming it, and the program that reads it. True then.
 bool notAMakefile(ToolContext& ctx, const ScriptReader& file, std::string_view name);
 void runMessage(ToolContext& ctx, ScriptReader& file);
-// Whether the script's first statement is WAX: a sprite makefile, which SPRPACK's language
+// Whether the script's first statement is WAX or SHEET: a sprite makefile, which SPRPACK's language
 // reads, rather than a packer makefile.
 bool isSpriteMakefile(const ScriptReader& file);
 // Opens the makefile named on the command line (exactly that name); false, with "Can't open

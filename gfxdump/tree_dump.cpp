@@ -3,6 +3,7 @@
 // other member is copied as it is; a top makefile runs the members' makefiles (MAKE) and then
 // builds the archive again from what they make.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,13 @@
 #include "cli/dump/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
+#include "cli/rebuild.h"
 #include "cli/report.h"
 #include "cli/sprite_dump/sprdump.h"
 #include "gfxkit/formats/gob.h"
 #include "gfxkit/formats/lfd.h"
 #include "lib/formats/gob/layout.h"
+#include "platform/files.h"
 
 namespace gfxkit {
 
@@ -95,6 +98,48 @@ bool dumpMember(DumperContext& ctx, const std::string& tree, TreeMember& m) {
   m.makefile = m.folder + baseNameOf(m.file) + ".txt";
   DataFile made;
   return openExact(ctx, made, tree + m.makefile);
+}
+
+// A member dumped beside others: its console lines, kept for its turn, and how it went.
+struct MemberOutcome {
+  std::unique_ptr<ConsoleRecording> console;
+  size_t errors = 0;
+  bool failed = false;
+  bool readFault = false;
+};
+
+// Dumps a member the suite reads into its folder (made already), on a console of its own; its
+// bytes are read at their place in the archive (a read of its own, which others run beside).
+MemberOutcome dumpTreeMember(const DumperContext& ctx, NativeFile archive, const std::string& tree,
+                             TreeMember& m) {
+  MemberOutcome o;
+  o.console = std::make_unique<ConsoleRecording>();
+  DumperContext job(o.console->output(), ctx.workDir);
+  startInside(ctx, job);
+  if (ctx.console.posix()) job.console.usePosix(o.console->errors());
+  job.jobs = 1;
+  job.command = ctx.command;
+  job.paletteName = ctx.paletteName;
+  job.typedNames = ctx.typedNames;
+  std::vector<uint8_t> bytes(m.size);
+  int error = 0;
+  if (readNative(archive, m.offset, bytes.data(), bytes.size(), error) != bytes.size() || error != 0) {
+    o.readFault = true;
+    return o;
+  }
+  if (!writeMemberFile(job, tree + m.file, bytes)) {
+    o.failed = true;
+  } else if (dumpMember(job, tree, m)) {
+    // Its makefile makes it again.
+    removeNative(findExisting(job.workDir, tree + m.file, &job.folders));
+  } else {
+    o.failed = true;
+    m.makefile.clear();
+    job.console.warning("Warning: " + shownName(job, tree + m.file) + " is kept as it is");
+  }
+  job.console.finish();
+  o.errors = job.console.errorLines();
+  return o;
 }
 
 }  // namespace
@@ -178,33 +223,51 @@ void runTreeDump(DumperContext& ctx) {
     }
   }
 
-  // The members, in directory order; one that cannot be dumped is copied as it is.
-  bool failed = false;
-  for (TreeMember& m : members) {
-    std::vector<uint8_t> bytes(m.size);
-    if (input.read(m.offset, bytes) != bytes.size()) {
-      reportReadFault(ctx, input);
-      failed = true;
-      break;
-    }
-    if (m.kind != MemberKind::Copy) {
-      if (!makeFolder(ctx, tree + m.folder) || !writeMemberFile(ctx, tree + m.file, bytes)) {
-        failed = true;
-        continue;
-      }
-      if (dumpMember(ctx, tree, m)) {
-        // Its makefile makes it again.
-        removeNative(findExisting(ctx.workDir, tree + m.file, &ctx.folders));
-        continue;
-      }
-      failed = true;
-      m.makefile.clear();
-      ctx.console.warning("Warning: " + shownName(ctx, tree + m.file) + " is kept as it is");
-      continue;
-    }
-    ctx.console.line(std::string(msg::kWriting) + shownName(ctx, tree + m.file));
-    if (!writeMemberFile(ctx, tree + m.file, bytes)) failed = true;
-  }
+  // The members, in directory order; one that cannot be dumped is copied as it is. The dumped
+  // ones run at once (-j), each in its folder, made first by this run's index of the tree; the
+  // copies are written in their turn, between them.
+  bool failed = false, stopped = false;
+  std::vector<char> folderMade(members.size(), 0);
+  for (size_t i = 0; i < members.size(); ++i)
+    if (members[i].kind != MemberKind::Copy) folderMade[i] = makeFolder(ctx, tree + members[i].folder);
+  const NativeFile reader = openNativeForReading(input.nativePath());
+  std::vector<MemberOutcome> outcomes(members.size());
+  runInOrder(
+      members.size(), ctx.jobs,
+      [&](size_t i) {
+        if (members[i].kind != MemberKind::Copy && folderMade[i] && reader != kNoFile)
+          outcomes[i] = dumpTreeMember(ctx, reader, tree, members[i]);
+      },
+      [&](size_t i) {
+        TreeMember& m = members[i];
+        MemberOutcome& o = outcomes[i];
+        if (stopped) return;
+        if (reader == kNoFile || o.readFault) {
+          reportReadFault(ctx, input);
+          failed = stopped = true;
+          return;
+        }
+        if (m.kind != MemberKind::Copy) {
+          if (!folderMade[i]) {
+            failed = true;
+            return;
+          }
+          o.console->replay(ctx.console.output(), ctx.console.errors());
+          ctx.console.countErrorLines(o.errors);
+          failed = failed || o.failed;
+          o.console.reset();
+          return;
+        }
+        std::vector<uint8_t> bytes(m.size);
+        if (input.read(m.offset, bytes) != bytes.size()) {
+          reportReadFault(ctx, input);
+          failed = stopped = true;
+          return;
+        }
+        ctx.console.line(std::string(msg::kWriting) + shownName(ctx, tree + m.file));
+        if (!writeMemberFile(ctx, tree + m.file, bytes)) failed = true;
+      });
+  if (reader != kNoFile) (void)closeNative(reader);
   (void)input.close();
 
   // The top makefile: every member's makefile, then the archive of them all.

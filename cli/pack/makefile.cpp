@@ -79,12 +79,7 @@ void runMakeStatement(PackerContext& ctx, const ArgList& args) {
   ctx.console.flush();
   ScriptReader peek;
   size_t errors = 0;
-  // The makefile is read by its own run, where the rebuild notes it.
-  RunLog* const log = ctx.log;
-  ctx.log = nullptr;
-  const bool opened = peek.open(ctx, name);
-  ctx.log = log;
-  if (!opened) {
+  if (!peek.open(ctx, name)) {
     ctx.console.text(Severity::Error, "Can't open makefile " + shownName(ctx, name));
     reportLine(ctx);
     return;
