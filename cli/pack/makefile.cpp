@@ -1,5 +1,5 @@
 // The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE, MAKE
-// and the refused WAX statement.
+// and the refused WAX and SHEET statements.
 #include <string>
 
 #include "cli/pack/packer.h"
@@ -126,7 +126,8 @@ void runPackerMakefile(PackerContext& ctx, std::string_view name) {
       runSet(ctx, args);
     } else if (keyword == "MAKE") {
       runMakeStatement(ctx, args);
-    } else if (keyword == "WAX") {
+    } else if (keyword == "WAX" || (keyword == "SHEET" && !ctx.dos())) {
+      // SHEET is a sprite makefile's too; the DOS program knew no such word.
       reportSyntax(ctx, "For making WAX files, use SPRPACK");
       skipBlock(ctx, makefile);
     } else if (ctx.dos()) {
