@@ -28,6 +28,8 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line("/* - do not save files");
   c.line("/V - show loaded files and do not perform any conversion (View)");
   c.line("/C - save all cells on one contact sheet (file2 names it)");
+  c.line("/G - save all cells on one sheet: a row for each view, a column for each frame");
+  c.line("     (file2 names it); with /M the makefile packs the sheet back (SHEET)");
   c.line("Quote /* in the shell: '/*'");
   c.line("Pictures: BMP, PCX (/X or .pcx) or 8-bit PNG (/P or .png)");
   c.line("Palettes: PAL, full PLT, Photoshop ACT, JASC-PAL or GIMP .gpl");
@@ -38,6 +40,7 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line(" sprdump kell.wax jabship.pal /v");
   c.line(" sprdump /s/m/x phase3x.wax mohc arc.pal");
   c.line(" sprdump /c droid.wax");
+  c.line(" sprdump /g/m stormfin.wax");
   c.line("Options: --help (-h), --version; -- ends the options");
   c.line("--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0");
   c.line("--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,");

@@ -1,5 +1,5 @@
 // The packer makefile interpreter: statements, blocks and their ends, line numbers, what a
-// failing block deletes and what it never touches, SET, MESSAGE, WAX and unknown keywords.
+// failing block deletes and what it never touches, SET, MESSAGE, WAX, SHEET and unknown keywords.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -115,6 +115,47 @@ TEST_F(Makefile, WaxUnknownKeywordsAndLineNumbers) {
             "\n"
             "Error opening file NOTHERE.bmp line: 14\n"
             "Deleting X.BM\n");
+}
+
+// The statements of sprite makefiles are sent to SPRPACK, with their line; their blocks are
+// skipped and the run goes on. The DOS console keeps the DOS program's answer to SHEET, which
+// it did not know.
+TEST_F(Makefile, SpriteStatementsAreSentToSprpack) {
+  struct Case {
+    bool dos;
+    std::string text, out, err;
+  };
+  const std::string next = "\nSIMPLE b.bm\na\n";
+  const Case cases[] = {
+      {false, "SHEET t.wax a.bmp 1 2\na.bmp 1 1\n" + next, "Writing b.bm: Simple\n",
+       "Syntax: For making WAX files, use SPRPACK line: 1\n"},
+      {false, "# sprites\nsheet t\nPAL game.pal\na.bmp 8 2\n" + next, "Writing b.bm: Simple\n",
+       "Syntax: For making WAX files, use SPRPACK line: 2\n"},
+      {false, "WAX w\nWAXES 0\n" + next, "Writing b.bm: Simple\n",
+       "Syntax: For making WAX files, use SPRPACK line: 1\n"},
+      // A block that runs into SHEET is built; the SHEET statement is refused after it.
+      {false, "SIMPLE c.bm\na\nSHEET t.wax a.bmp 1 2\n" + next,
+       "Writing c.bm: Simple\nWriting b.bm: Simple\n",
+       "Error: Empty line expected before the next block line: 3\n"
+       "Syntax: For making WAX files, use SPRPACK line: 3\n"},
+      {true, "SHEET t.wax a.bmp 1 2\na.bmp 1 1\n" + next,
+       "Unrecongnized keyword: SHEET\nUnrecongnized keyword: A.BMP\nWriting B.BM: Simple\n", ""},
+      {true, "WAX w\nWAXES 0\n" + next,
+       "Syntax: For making WAX files, use SPRPACK line: 1\nWriting B.BM: Simple\n", ""},
+  };
+  for (const Case& c : cases) {
+    if (c.dos) {
+      EXPECT_EQ(run(c.text), c.out) << c.text;
+    } else {
+      testkit::writeText(dir / "make.txt", c.text);
+      const testkit::ConsoleRun r = testkit::runDefault(testkit::Program::Gfxpack, dir, " make.txt");
+      EXPECT_EQ(r.out, c.out) << c.text;
+      EXPECT_EQ(r.err, c.err) << c.text;
+      EXPECT_EQ(r.status, 1) << c.text;
+    }
+    EXPECT_FALSE(fs::exists(dir / "t.wax")) << c.text;
+    EXPECT_FALSE(fs::exists(dir / "w.wax")) << c.text;
+  }
 }
 
 TEST_F(Makefile, MessageAtTheEnd) {

@@ -1,8 +1,7 @@
 // The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE, MAKE
-// and the refused WAX statement.
+// and the refused WAX and SHEET statements.
 #include <memory>
 #include <set>
-
 #include <string>
 #include <vector>
 
@@ -231,7 +230,8 @@ void runStatements(PackerContext& ctx, ScriptReader& makefile) {
       runSet(ctx, args);
     } else if (keyword == "MAKE") {
       runMakeGroup(ctx, makefile, args);
-    } else if (keyword == "WAX") {
+    } else if (keyword == "WAX" || (keyword == "SHEET" && !ctx.dos())) {
+      // SHEET is a sprite makefile's too; the DOS program knew no such word.
       reportSyntax(ctx, "For making WAX files, use SPRPACK");
       skipBlock(ctx, makefile);
     } else if (ctx.dos()) {

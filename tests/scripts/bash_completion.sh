@@ -46,7 +46,8 @@ for program in gfxpack gfxdump sprpack sprdump; do
 done
 
 # The switches of each program, from its driver: "/x"; "/0=" for the transparent colour; "/x" and
-# "/x=" for gfxpack's /t=# and /c=#; sprdump's "/*" quoted for the shell.
+# "/x=" for gfxpack's /t=# and /c=#; "/x=" for sprpack's, which all take a number; sprdump's "/*"
+# quoted for the shell.
 expected_switches() {
   local known letter lower out=()
   known=$(grep -o 'unknownSwitch([^;]*"[^"]*")' "$source/$1/$1.cpp" | sed 's/.*"\([^"]*\)")$/\1/')
@@ -56,6 +57,7 @@ expected_switches() {
     case $1:$letter in
       *:0) out+=("$2$lower=") ;;
       gfxpack:T | gfxpack:C) out+=("$2$lower" "$2$lower=") ;;
+      sprpack:*) out+=("$2$lower=") ;;
       *:\*) out+=("$2\\*") ;;
       *) out+=("$2$lower") ;;
     esac
@@ -63,8 +65,11 @@ expected_switches() {
   sorted "$(IFS=,; echo "${out[*]}")"
 }
 options=$(grep -o '"--[a-z][a-z]*"' "$source/cli/main.cpp" | tr -d '"' | LC_ALL=C sort -u | paste -sd,)
-for program in gfxpack gfxdump sprdump; do
-  for word in / /s/; do
+for program in gfxpack gfxdump sprdump sprpack; do
+  words=(/ /s/)
+  # Each switch of sprpack takes a number, so none runs on after /s.
+  [ $program = sprpack ] && words=(/)
+  for word in "${words[@]}"; do
     want=$(expected_switches $program $word)
     got=$(complete_words $program $word)
     [ "$got" = "$want" ] || fail "$program $word: '$got', wanted '$want'"
@@ -98,6 +103,12 @@ cases=(
   'sprdump|/\* q.wax|""|Out.d,art,m.pal,n.PLT'
   "sprdump|'/*' /m q.wax|\"\"|Out.d,art,m.pal,n.PLT"
   'sprpack||""|Out.d,art,d.txt'
+  'sprpack|/v = 8 /f = 2|""|Brick Wall.bmp,B.PCX,Out.d,a.bmp,art,c.png'
+  'sprpack|/f = 2 a.bmp|""|Out.d,art,m.pal,n.PLT,q.wax'
+  'sprpack|a.bmp /r = 6|""|Out.d,art,m.pal,n.PLT,q.wax'
+  'sprpack|/f = 2 a.bmp q.wax|""|Out.d,art,m.pal,n.PLT'
+  'sprpack||/V|/v='
+  'sprpack|/v|=|'
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r program before word want <<<"$case"
@@ -107,8 +118,8 @@ for case in "${cases[@]}"; do
   want=$(sorted "$want")
   [ "$got" = "$want" ] || fail "$program $before '$word': '$got', wanted '$want'"
 done
-# sprpack takes no switch: "/" is the start of a path.
-got=$(complete_words sprpack /)
-[[ ,$got, == *,/tmp,* ]] || fail "sprpack /: '$got', wanted the folders of /"
+# A word that starts with "/" and no switch of sprpack is the start of a path.
+got=$(complete_words sprpack /tm)
+[[ ,$got, == *,/tmp,* ]] || fail "sprpack /tm: '$got', wanted /tmp"
 [ $failed = 0 ] && echo "ok: the completion of switches, options and file names of the four programs"
 exit $failed

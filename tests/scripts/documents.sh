@@ -23,9 +23,10 @@
 #     checkout's, with art.txt and sprite/), art/ and art.txt as in examples/, and the game files
 #     built from them in make_sample below (bars.bmp is the test pattern, zaspin.bm an animated
 #     wall of three spinner frames, hudnum.fnt and menu.fon the sample digits as fonts,
-#     stormfin.wax the demo's droid, secbase.pal the sample
-#     palette, wall.png a true-colour picture...). A name an example needs that is not there fails the example: add it to
-#     the table, or write the example with a name that is.
+#     stormfin.wax the demo's droid, walk_v0_f0.bmp ... walk_v7_f1.bmp its walk as a picture a
+#     cell, secbase.pal the sample palette, wall.png a true-colour picture...). A name an
+#     example needs that is not there fails the example: add it to the table, or write the
+#     example with a name that is.
 # Usage: documents.sh BUILD_DIR SOURCE_DIR; exit 77 when python3 (for the sample PNGs) is missing
 # or the build reads no PNG (after the switch checks).
 set -u
@@ -119,6 +120,12 @@ make_sample() {
   for name in bars brick brief01 art/bars; do cp art/testpat.bmp $name.bmp; done
   cp art/spin0.bmp vader01.bmp
   cp art/leveron.bmp redkey.bmp
+  # The droid's eight views, as the demo names them (its left side is its right side again).
+  local views=(front side side side back side side side) view
+  for view in "${!views[@]}"; do
+    cp "examples/sprite/${views[view]}0.bmp" "walk_v${view}_f0.bmp"
+    cp "examples/sprite/${views[view]}1.bmp" "walk_v${view}_f1.bmp"
+  done
   for name in secbase level jabship arc; do cp art/game.pal $name.pal; done
   python3 - <<'PY' || return 1
 import struct, zlib
