@@ -19,7 +19,8 @@ bool allDigits(std::string_view s) {
 }
 
 // The number of a -j option at args[i] (moving i past a number in a word of its own): -j N, -jN,
-// --jobs=N, --jobs N (alone: 0, as many as there are processors); nullopt when the word is none of these. A word such as "-jungle" is a name.
+// --jobs=N, --jobs N (alone: 0, as many as there are processors); nullopt when the word is none
+// of these (a name that starts with the letters is a name).
 std::optional<std::string> jobsWord(const std::vector<std::string>& args, size_t& i) {
   const std::string& a = args[i];
   if (a == "-j" || a == "--jobs") {
