@@ -45,7 +45,8 @@ bool hashFile(const fs::path& path, uint64_t size, FileStamp& stamp) {
   uint64_t offset = 0;
   while (ok && offset < size) {
     int error = 0;
-    const size_t got = readNative(file, offset, buffer.data(), size_t(std::min<uint64_t>(buffer.size(), size - offset)), error);
+    const size_t got = readNative(file, offset, buffer.data(),
+                                  size_t(std::min<uint64_t>(buffer.size(), size - offset)), error);
     if (error != 0) ok = false;
     if (!ok || got == 0) break;
     ok = XXH3_128bits_update(state.get(), buffer.data(), got) == XXH_OK;
@@ -155,6 +156,12 @@ void BuildState::load(const fs::path& folder, bool exists) {
       *unit = Unit{};
     } else if (tag == 'S' && unit) {
       unit->settings = line;
+    } else if (tag == 'R' && unit) {
+      ok = number(line, unit->carriedIn);
+      if (ok) {
+        const auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), unit->carriedOut);
+        ok = ec == std::errc() && ptr == line.data() + line.size();
+      }
     } else if (tag == 'T' && unit) {
       unit->in.emplace_back();
       unit->out.emplace_back();
@@ -177,7 +184,8 @@ bool BuildState::save() {
   std::string text(kHeader);
   text += '\n';
   for (const auto& [path, unit] : units_) {
-    text += "U " + path + "\nS " + unit.settings + "\n";
+    text += "U " + path + "\nS " + unit.settings + "\nR " + std::to_string(unit.carriedIn) + " " +
+            std::to_string(unit.carriedOut) + "\n";
     for (size_t s = 0; s < unit.in.size(); ++s) {
       text += "T -\n";
       for (const auto* list : {&unit.in[s], &unit.out[s]})
@@ -201,11 +209,12 @@ bool BuildState::save() {
   return true;
 }
 
-bool BuildState::upToDate(const fs::path& makefile, const std::string& settings) {
+bool BuildState::upToDate(const fs::path& makefile, const std::string& settings, uint32_t* carried) {
   if (!available()) return false;
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto it = units_.find(absoluteOf(makefile).native());
   if (it == units_.end() || it->second.settings != settings) return false;
+  if (carried && *carried != it->second.carriedIn) return false;
   Unit& unit = it->second;
   // The cheap look first: a file whose length and time are as noted is as it was.
   std::vector<Noted*> touched;
@@ -226,6 +235,7 @@ bool BuildState::upToDate(const fs::path& makefile, const std::string& settings)
     if (stampOf(n->path, now)) n->stamp = now;
     changed_ = true;
   }
+  if (carried) *carried = unit.carriedOut;
   return true;
 }
 
@@ -245,15 +255,19 @@ RunLog BuildState::logOf(const fs::path& makefile) const {
   return log;
 }
 
-void BuildState::record(const fs::path& makefile, const std::string& settings, const RunLog& log) {
+void BuildState::record(const fs::path& makefile, const std::string& settings, const RunLog& log,
+                        uint32_t carriedIn, uint32_t carriedOut) {
   if (!available()) return;
   Unit unit;
   unit.settings = settings;
+  unit.carriedIn = carriedIn;
+  unit.carriedOut = carriedOut;
   std::map<fs::path, FileStamp> stamps;  // a file of many steps is read once
   for (const RunLog::Step& step : log.steps) {
     unit.in.emplace_back();
     unit.out.emplace_back();
-    for (const auto& [from, to] : {std::pair{&step.in, &unit.in.back()}, std::pair{&step.out, &unit.out.back()}})
+    for (const auto& [from, to] :
+         {std::pair{&step.in, &unit.in.back()}, std::pair{&step.out, &unit.out.back()}})
       for (const fs::path& path : *from) {
         Noted n{path.native(), {}};
         // A name the state file cannot hold, or a file gone or unreadable: the run is not kept,

@@ -60,11 +60,16 @@ class BuildState {
 
   // Whether the makefile's last run under these settings read and wrote what is there now. The
   // files' notes are brought up to date when only their times changed.
-  bool upToDate(const std::filesystem::path& makefile, const std::string& settings);
+  // A run that carries a number from run to run (the FILM blocks' random words) is up to date
+  // only when it starts from the number its last run started from; *carried becomes the number
+  // that run left.
+  bool upToDate(const std::filesystem::path& makefile, const std::string& settings,
+                uint32_t* carried = nullptr);
   // The steps of that last run.
   RunLog logOf(const std::filesystem::path& makefile) const;
   // Keeps a run that ended without an error; forgets one that did not.
-  void record(const std::filesystem::path& makefile, const std::string& settings, const RunLog& log);
+  void record(const std::filesystem::path& makefile, const std::string& settings, const RunLog& log,
+              uint32_t carriedIn = 0, uint32_t carriedOut = 0);
   void forget(const std::filesystem::path& makefile);
 
  private:
@@ -74,6 +79,7 @@ class BuildState {
   };
   struct Unit {
     std::string settings;
+    uint32_t carriedIn = 0, carriedOut = 0;
     std::vector<std::vector<Noted>> in, out;  // by step
   };
 

@@ -43,7 +43,8 @@ void writeDeps(ToolContext& ctx, const RunLog& log) {
 
 }  // namespace
 
-void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::function<void()>& body) {
+void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::function<void()>& body,
+                     uint32_t* carried) {
   if (ctx.dos() || makefile.path().empty()) {
     body();
     return;
@@ -60,7 +61,8 @@ void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::
   own.makefile = own.steps.front().in.front();
   const fs::path self = own.makefile;
   RunLog* const outer = ctx.log;
-  if (!ctx.always && ctx.buildState->upToDate(makefile.path(), ctx.buildSettings)) {
+  const uint32_t carriedIn = carried ? *carried : 0;
+  if (!ctx.always && ctx.buildState->upToDate(makefile.path(), ctx.buildSettings, carried)) {
     own = ctx.buildState->logOf(makefile.path());
     if (top) {
       std::error_code ec;
@@ -73,7 +75,7 @@ void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::
     body();
     ctx.log = outer;
     if (ctx.console.errorLines() == errors)
-      ctx.buildState->record(makefile.path(), ctx.buildSettings, own);
+      ctx.buildState->record(makefile.path(), ctx.buildSettings, own, carriedIn, carried ? *carried : 0);
     else
       ctx.buildState->forget(makefile.path());
   }

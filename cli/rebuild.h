@@ -19,7 +19,9 @@ namespace gfxkit {
 // runs it whatever), noted when it ends without an error line. The run of the makefile named on
 // the command line reads and writes the state file beside that makefile, says "Up to date" when
 // it is left out, and writes the make rules of --deps.
-void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::function<void()>& body);
+// carried: a number the run takes and leaves for the next (the FILM blocks' random words).
+void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::function<void()>& body,
+                     uint32_t* carried = nullptr);
 
 // The console lines of a job run beside others, kept in order with the stream each went to and
 // written out when the job's turn comes.

@@ -3,10 +3,13 @@
 // archive again, the same bytes when nothing was edited.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "cli/main.h"
 #include "gfxkit/pictures/png.h"
 #include "support/testkit.h"
 
@@ -151,6 +154,216 @@ TEST(WholeArchive, MakeRunsMakefilesOfTheirOwn) {
   const testkit::ConsoleRun loop = testkit::runDefault(Program::Gfxpack, dir, " loop.txt");
   EXPECT_EQ(loop.err, "Error: Makefiles run each other more than 16 deep line: 1\n");
   EXPECT_EQ(loop.status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every file below dir with its bytes, the state of the rebuild left out.
+std::vector<std::pair<std::string, Row>> treeOf(const fs::path& dir) {
+  std::vector<std::pair<std::string, Row>> files;
+  for (const std::string& name : testkit::listFolder(dir))
+    if (fs::is_regular_file(dir / name) && name.find(".gfxkit-state") == std::string::npos)
+      files.emplace_back(name, testkit::readFile(dir / name));
+  return files;
+}
+
+std::function<void(gfxkit::ToolContext&)> withJobs(unsigned jobs, bool always = false) {
+  return [=](gfxkit::ToolContext& ctx) {
+    ctx.jobs = jobs;
+    ctx.always = always;
+  };
+}
+
+// The members of a whole archive dumped and built again on several threads: the same files, the
+// same console lines in the same order and the same exit status as on one, a member that cannot
+// be dumped among them.
+TEST(WholeRuns, JobsAtOnceGiveTheRunOfOne) {
+  std::vector<testkit::TempDir> dirs(2);
+  for (testkit::TempDir& dir : dirs) {
+    makeMembers(dir);
+    Row broken = testkit::readFile(dir / "spin.bm");
+    broken.resize(40);
+    testkit::writeFile(dir / "broken.bm", broken);
+    testkit::writeText(dir / "g.txt",
+                       "GOB mod.gob 14\nwall.bm\npacked.bm\nbroken.bm\nspin.bm\nguard.fme\nbrief.dlt\n"
+                       "intro.anm\nhud.fnt\nmenu.fon\nlevel.cmp\ndroid.wax\ngame.pal SECBASE.PAL\n"
+                       "level.inf\nwall.bm Lower.bm\n");
+    ASSERT_EQ(testkit::runDefault(Program::Gfxpack, dir, " g.txt").err, "");
+  }
+  const Row gob = testkit::readFile(dirs[0] / "mod.gob");
+  std::vector<testkit::ConsoleRun> dumps, packs;
+  for (unsigned i = 0; i < 2; ++i) {
+    dumps.push_back(
+        testkit::runDefault(Program::Gfxdump, dirs[i], " /r /p mod.gob tree", withJobs(i ? 8 : 1)));
+    fs::remove(dirs[i] / "mod.gob");
+    packs.push_back(testkit::runDefault(Program::Gfxpack, dirs[i], " tree/mod.txt", withJobs(i ? 8 : 1)));
+  }
+  EXPECT_EQ(dumps[0].status, 1);
+  EXPECT_NE(dumps[0].err.find("broken.bm is kept as it is"), std::string::npos) << dumps[0].err;
+  EXPECT_NE(dumps[0].out.find("Writing tree/level.inf"), std::string::npos) << dumps[0].out;
+  EXPECT_EQ(packs[0].err, "");
+  EXPECT_EQ(testkit::readFile(dirs[0] / "tree/mod.gob"), gob);
+  for (const auto* runs : {&dumps, &packs}) {
+    EXPECT_EQ((*runs)[1].out, (*runs)[0].out);
+    EXPECT_EQ((*runs)[1].err, (*runs)[0].err);
+    EXPECT_EQ((*runs)[1].status, (*runs)[0].status);
+  }
+  EXPECT_EQ(treeOf(dirs[1] / "tree"), treeOf(dirs[0] / "tree"));
+}
+
+// MAKE lines that stand together run at once, but one that reads what an earlier one makes, or
+// that draws the FILM blocks' random words after an earlier one drew some, sees what it sees in
+// a run of one at a time.
+TEST(WholeRuns, MakeLinesThatDependOnEarlierOnesSeeTheirWork) {
+  std::vector<testkit::TempDir> dirs(2);
+  for (testkit::TempDir& dir : dirs) {
+    testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
+    const std::string film = "2.5\n>VIEW\n*TIME* START\nMOVE RANDOMX RANDOMY 0 0\nEND\n>END\n";
+    testkit::writeText(dir / "one.txt", "SIMPLE wall.bm\na\n\nFILM first.flm\n" + film);
+    testkit::writeText(dir / "two.txt", "GOB mod.gob 1\nwall.bm\n\nFILM second.flm\n" + film);
+    testkit::writeText(dir / "three.txt", "FILM third.flm\n" + film);
+    testkit::writeText(dir / "top.txt",
+                       "MAKE one.txt\n\n# the archive of what one.txt makes\nMAKE two.txt\nMAKE three.txt\n");
+  }
+  std::vector<testkit::ConsoleRun> runs;
+  for (unsigned i = 0; i < 2; ++i)
+    runs.push_back(testkit::runDefault(Program::Gfxpack, dirs[i], " top.txt", withJobs(i ? 8 : 1)));
+  EXPECT_EQ(runs[0].err, "");
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+  EXPECT_EQ(treeOf(dirs[1].path()), treeOf(dirs[0].path()));
+  // Three FILMs of one script, drawing one sequence: no two alike.
+  const Row first = testkit::readFile(dirs[0] / "first.flm");
+  EXPECT_NE(testkit::readFile(dirs[0] / "second.flm"), first);
+  EXPECT_NE(testkit::readFile(dirs[0] / "third.flm"), testkit::readFile(dirs[0] / "second.flm"));
+  EXPECT_EQ(testkit::readFile(dirs[1] / "mod.gob").size(), testkit::readFile(dirs[0] / "mod.gob").size());
+}
+
+// The rebuild: a run with nothing changed writes nothing and says so; a file touched but not
+// changed counts as unchanged; a changed picture, a changed makefile line, a lost output or
+// --always each bring the run back; a run that failed runs again; the DOS console converts
+// every time and keeps no state.
+TEST(WholeRuns, OnlyWhatChangedIsConvertedAgain) {
+  testkit::TempDir dir;
+  testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
+  testkit::writeFile(dir / "b.bmp", testkit::bmpBytes(art(8, 6, 2)));
+  testkit::writeText(dir / "one.txt", "SIMPLE one.bm\na\n");
+  testkit::writeText(dir / "two.txt", "SIMPLE two.bm\nb\n");
+  testkit::writeText(dir / "top.txt", "MAKE one.txt\nMAKE two.txt\n\nGOB mod.gob 2\none.bm\ntwo.bm\n");
+  const auto run = [&](bool always = false) {
+    return testkit::runDefault(Program::Gfxpack, dir, " top.txt", withJobs(2, always));
+  };
+  const testkit::ConsoleRun first = run();
+  ASSERT_EQ(first.err, "");
+  ASSERT_NE(first.out.find("Writing one.bm"), std::string::npos) << first.out;
+  const auto times = [&] {
+    std::vector<fs::file_time_type> t;
+    for (const char* name : {"one.bm", "two.bm", "mod.gob", ".gfxkit-state"})
+      t.push_back(fs::last_write_time(dir / name));
+    return t;
+  };
+  const auto before = times();
+  EXPECT_EQ(run().out, "Up to date: top.txt\n");
+  fs::last_write_time(dir / "a.bmp", fs::last_write_time(dir / "a.bmp") + std::chrono::seconds(5));
+  EXPECT_EQ(run().out, "Up to date: top.txt\n");
+  EXPECT_EQ(times()[0], before[0]);
+  EXPECT_EQ(times()[2], before[2]);
+
+  testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(art(8, 6, 7)));
+  const testkit::ConsoleRun changed = run();
+  EXPECT_NE(changed.out.find("Writing one.bm"), std::string::npos) << changed.out;
+  EXPECT_EQ(changed.out.find("two.bm: Simple"), std::string::npos) << changed.out;
+  EXPECT_NE(changed.out.find("Writing mod.gob"), std::string::npos) << changed.out;
+  EXPECT_EQ(times()[1], before[1]);
+
+  testkit::writeText(dir / "two.txt", "SIMPLE two.bm\n/t b\n");
+  EXPECT_NE(run().out.find("Writing two.bm: Transparent"), std::string::npos);
+  fs::remove(dir / "one.bm");
+  EXPECT_NE(run().out.find("Writing one.bm"), std::string::npos);
+  EXPECT_NE(run(true).out.find("Writing one.bm"), std::string::npos);
+
+  // A run with an error is not kept.
+  fs::remove(dir / "b.bmp");
+  EXPECT_EQ(run().status, 1);
+  EXPECT_EQ(run().status, 1);
+  testkit::writeFile(dir / "b.bmp", testkit::bmpBytes(art(8, 6, 2)));
+  EXPECT_NE(run().out.find("Writing two.bm"), std::string::npos);
+  EXPECT_EQ(run().out, "Up to date: top.txt\n");
+
+  // A damaged state is no state.
+  testkit::writeText(dir / ".gfxkit-state", "gfxkit-state 1\nU x\nI 1 2 zz\n");
+  EXPECT_NE(run().out.find("Writing one.bm"), std::string::npos);
+  EXPECT_EQ(run().out, "Up to date: top.txt\n");
+
+  testkit::TempDir dos;
+  testkit::writeFile(dos / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
+  testkit::writeText(dos / "one.txt", "SIMPLE one.bm\na\n");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NE(testkit::gfxpackIn(dos, " one.txt").find("ONE.BM"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dos / ".gfxkit-state"));
+}
+
+// --deps: a make rule for each block that wrote something, its makefile and the files it read,
+// names relative to the folder the run started in; the rules of a run left out are those of its
+// last run.
+TEST(WholeRuns, DepsListEachOutputsInputs) {
+  testkit::TempDir dir;
+  fs::create_directories(dir / "art");
+  testkit::writeFile(dir / "art/a.bmp", testkit::bmpBytes(art(8, 6, 1)));
+  testkit::writeText(dir / "art/art.txt", "SIMPLE wall.bm\na\n\nGOB mod.gob 1\nwall.bm\n");
+  const auto deps = [](gfxkit::ToolContext& ctx) { ctx.depsFile = "out.d"; };
+  ASSERT_EQ(testkit::runDefault(Program::Gfxpack, dir, " art/art.txt", deps).err, "");
+  const std::string rules =
+      "art/wall.bm: art/art.txt art/a.bmp\n"
+      "art/mod.gob: art/art.txt art/wall.bm\n";
+  EXPECT_EQ(testkit::readText(dir / "out.d"), rules);
+  fs::remove(dir / "out.d");
+  EXPECT_EQ(testkit::runDefault(Program::Gfxpack, dir, " art/art.txt", deps).out,
+            "Up to date: art/art.txt\n");
+  EXPECT_EQ(testkit::readText(dir / "out.d"), rules);
+
+  // make's own escapes, and a name outside the folder as it is.
+  gfxkit::RunLog log;
+  log.beginStep();
+  log.read("/base/my art/a#1.bmp");
+  log.read("/elsewhere/p$.pal");
+  log.wrote("/base/out:1.bm");
+  EXPECT_EQ(gfxkit::makeRules(log, "/base"), "out\\:1.bm: my\\ art/a\\#1.bmp /elsewhere/p$$.pal\n");
+}
+
+TEST(WholeRuns, JobsOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    unsigned jobs;
+    bool given;
+    std::vector<std::string> kept;
+    std::string unknown;
+  };
+  const Case cases[] = {
+      {{"-j", "4", "a.txt"}, 4, true, {"a.txt"}, ""},
+      {{"-j6", "a.txt"}, 6, true, {"a.txt"}, ""},
+      {{"--jobs=3"}, 3, true, {}, ""},
+      {{"--jobs", "2", "x"}, 2, true, {"x"}, ""},
+      {{"-j", "a.txt"}, 0, true, {"a.txt"}, ""},
+      {{"-jungle.bmp"}, 0, false, {"-jungle.bmp"}, ""},
+      {{"--jobs=x"}, 0, true, {}, "--jobs=x"},
+      {{"a.txt"}, 0, false, {"a.txt"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    const gfxkit::LongOptions o = gfxkit::takeLongOptions(args, false);
+    EXPECT_EQ(o.jobs, c.jobs) << c.args[0];
+    EXPECT_EQ(o.jobsGiven, c.given) << c.args[0];
+    EXPECT_EQ(args, c.kept) << c.args[0];
+    EXPECT_EQ(o.unknown, c.unknown) << c.args[0];
+  }
+  std::vector<std::string> args = {"--always", "--deps", "d.mk", "a.txt"};
+  const gfxkit::LongOptions o = gfxkit::takeLongOptions(args, false);
+  EXPECT_TRUE(o.always);
+  EXPECT_EQ(o.deps, "d.mk");
+  EXPECT_EQ(args, std::vector<std::string>{"a.txt"});
 }
 
 }  // namespace

@@ -253,7 +253,8 @@ void runStatements(PackerContext& ctx, ScriptReader& makefile) {
 void runPackerMakefile(PackerContext& ctx, std::string_view name) {
   ScriptReader makefile;
   if (!openMakefile(ctx, makefile, name)) return;
-  runMakefileUnit(ctx, makefile, [&] { runStatements(ctx, makefile); });
+  runMakefileUnit(
+      ctx, makefile, [&] { runStatements(ctx, makefile); }, &ctx.randomSeed);
 }
 
 }  // namespace gfxkit

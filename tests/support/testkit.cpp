@@ -149,10 +149,12 @@ std::string sprdumpIn(const TempDir& dir, const std::string& tail) {
 
 namespace {
 template <class Context, class Run>
-ConsoleRun runDefaultIn(const TempDir& dir, const std::string& tail, Run run) {
+ConsoleRun runDefaultIn(const TempDir& dir, const std::string& tail, Run run,
+                        const std::function<void(gfxkit::ToolContext&)>& setup = {}) {
   std::ostringstream out, err;
   Context ctx(out, dir.path());
   ctx.console.usePosix(err);
+  if (setup) setup(ctx);
   run(ctx, tail);
   ctx.console.finish();
   return {out.str(), err.str(), gfxkit::exitStatus(ctx)};
@@ -160,15 +162,20 @@ ConsoleRun runDefaultIn(const TempDir& dir, const std::string& tail, Run run) {
 }  // namespace
 
 ConsoleRun runDefault(Program program, const TempDir& dir, const std::string& tail) {
+  return runDefault(program, dir, tail, {});
+}
+
+ConsoleRun runDefault(Program program, const TempDir& dir, const std::string& tail,
+                      const std::function<void(gfxkit::ToolContext&)>& setup) {
   switch (program) {
     case Program::Gfxpack:
-      return runDefaultIn<gfxkit::PackerContext>(dir, tail, gfxkit::runGfxpack);
+      return runDefaultIn<gfxkit::PackerContext>(dir, tail, gfxkit::runGfxpack, setup);
     case Program::Gfxdump:
-      return runDefaultIn<gfxkit::DumperContext>(dir, tail, gfxkit::runGfxdump);
+      return runDefaultIn<gfxkit::DumperContext>(dir, tail, gfxkit::runGfxdump, setup);
     case Program::Sprpack:
-      return runDefaultIn<gfxkit::SpritePackerContext>(dir, tail, gfxkit::runSprpack);
+      return runDefaultIn<gfxkit::SpritePackerContext>(dir, tail, gfxkit::runSprpack, setup);
     case Program::Sprdump:
-      return runDefaultIn<gfxkit::SpriteDumperContext>(dir, tail, gfxkit::runSprdump);
+      return runDefaultIn<gfxkit::SpriteDumperContext>(dir, tail, gfxkit::runSprdump, setup);
   }
   return {};
 }

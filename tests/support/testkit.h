@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -163,5 +164,8 @@ struct ConsoleRun {
 };
 enum class Program { Gfxpack, Gfxdump, Sprpack, Sprdump };
 ConsoleRun runDefault(Program program, const TempDir& dir, const std::string& tail);
+// The same with the run's context set up first (jobs, --always...).
+ConsoleRun runDefault(Program program, const TempDir& dir, const std::string& tail,
+                      const std::function<void(gfxkit::ToolContext&)>& setup);
 
 }  // namespace testkit
