@@ -24,25 +24,26 @@ bool ScriptReader::open(ToolContext& ctx, std::string_view dosName) {
   if (!opened) return false;
   std::string text(size_t(file.size()), '\0');
   if (file.read(0, {reinterpret_cast<uint8_t*>(text.data()), text.size()}) != text.size()) return false;
-  text_ = std::move(text);
-  pos_ = 0;
+  text_ = std::make_shared<const std::string>(std::move(text));
+  pos_ = lastPos_ = 0;
   folder_ = file.nativePath().parent_path();
   path_ = file.nativePath();
   return true;
 }
 
 void ScriptReader::openText(std::string text) {
-  text_ = std::move(text);
-  pos_ = 0;
+  text_ = std::make_shared<const std::string>(std::move(text));
+  pos_ = lastPos_ = 0;
 }
 
 std::string ScriptReader::nextLine() {
   if (atEnd()) return {};
-  size_t end = text_.find('\n', pos_);
-  size_t stop = end == std::string::npos ? text_.size() : end;
-  std::string line = text_.substr(pos_, stop - pos_);
+  const std::string& text = *text_;
+  size_t end = text.find('\n', pos_);
+  size_t stop = end == std::string::npos ? text.size() : end;
+  std::string line = text.substr(pos_, stop - pos_);
   lastPos_ = pos_;
-  pos_ = end == std::string::npos ? text_.size() : end + 1;
+  pos_ = end == std::string::npos ? text.size() : end + 1;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

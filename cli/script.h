@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,22 +21,25 @@ class ScriptReader {
   // Opens the file under exactly this DOS name.
   [[nodiscard]] bool open(ToolContext& ctx, std::string_view dosName);
   void openText(std::string text);  // for tests and fuzzing
-  bool atEnd() const { return pos_ >= text_.size(); }
+  bool atEnd() const { return pos_ >= text_->size(); }
   // The folder the opened file is in (empty for openText).
   const std::filesystem::path& folder() const { return folder_; }
   // The opened file as found on disk (empty for openText).
   const std::filesystem::path& path() const { return path_; }
   std::string nextLine();
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return *text_; }
   // Steps back over the line nextLine gave last: the next call gives it again.
   void unread() { pos_ = lastPos_; }
+  // Where the next line starts, and back there (a copy of the reader shares the text).
+  size_t position() const { return pos_; }
+  void seek(size_t pos) { pos_ = lastPos_ = pos; }
   // The first bytes of the script, to tell a makefile from a file of another kind.
   std::span<const uint8_t> head() const {
-    return {reinterpret_cast<const uint8_t*>(text_.data()), std::min<size_t>(text_.size(), 16)};
+    return {reinterpret_cast<const uint8_t*>(text_->data()), std::min<size_t>(text_->size(), 16)};
   }
 
  private:
-  std::string text_;
+  std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
   size_t pos_ = 0;
   size_t lastPos_ = 0;
   std::filesystem::path folder_;

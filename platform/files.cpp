@@ -83,7 +83,11 @@ void installHandlers() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-// Under SignalsHeld.
+// The table's slots are taken and given back under this lock (threads of one run write outputs
+// at once); the handler reads them without it.
+std::mutex tempTableMutex;
+
+// Under SignalsHeld and tempTableMutex.
 bool rememberTemp(const fs::path& temp) {
   const std::string& path = temp.native();
   if (path.size() >= kTempPathBytes) return false;
@@ -114,6 +118,7 @@ bool isRemembered(const fs::path& temp) {
 }
 
 void forgetTemp(const fs::path& temp) {
+  const std::lock_guard<std::mutex> lock(tempTableMutex);
   const size_t pages = tempPageCount.load(std::memory_order_relaxed);
   for (size_t p = 0; p < pages; ++p)
     for (auto& slot : *tempPages[p].load(std::memory_order_relaxed))
@@ -195,6 +200,8 @@ void settleReplacedFiles() { releaser().settle(); }
 NativeFile createNativeTemp(const fs::path& target, fs::path& temp) {
   const std::string stem = (target.parent_path() / ("." + target.filename().string() + ".gfx")).string();
   const SignalsHeld held;
+  // One thread at a time: a name another thread has just made is not taken for a leftover.
+  const std::lock_guard<std::mutex> lock(tempTableMutex);
   // The names are tried in one order by every run, so that the temporary a killed run left
   // behind is found at once by the next run that writes that name (no folder is read), and
   // removed: only this process's own temporaries are kept.

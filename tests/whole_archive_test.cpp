@@ -241,6 +241,38 @@ TEST(WholeRuns, MakeLinesThatDependOnEarlierOnesSeeTheirWork) {
   EXPECT_EQ(testkit::readFile(dirs[1] / "mod.gob").size(), testkit::readFile(dirs[0] / "mod.gob").size());
 }
 
+// Blocks that stand together run at once: for well-made makefiles and for those whose blocks end
+// where they should not (each of these errors once), the console and the files of a run of one.
+TEST(WholeRuns, BlocksAtOnceGiveTheRunOfOne) {
+  std::string many;
+  for (int i = 0; i < 40; ++i)
+    many += "SIMPLE w" + std::to_string(i) + ".bm\n" + (i % 3 ? "a" : "/t b") + "\n\n";
+  const std::string cases[] = {
+      many,
+      "SIMPLE one.bm\na\nSIMPLE two.bm\nb\n\nSIMPLE three.bm\na\n",
+      "SIMPLE one.bm\na\nb\n\nFRAME two.fme\nb\n\nDELT three.dlt\na\n",
+      "ANIMATED spin.bm 3 5\na\nb\n\nSIMPLE after.bm\nb\n\nANIM intro.anm 1\na\n\nSIMPLE last.bm\na\n",
+      "SIMPLE one.bm\nmissing\n\nSIMPLE two.bm\nb\n\nSET OUTDIR out\nSIMPLE three.bm\na\n\n"
+      "SIMPLE four.bm\n# a comment\nb\n\n\n\nFNT f.fnt 48 49\na\nb\n",
+  };
+  for (const std::string& makefile : cases) {
+    std::vector<testkit::TempDir> dirs(2);
+    std::vector<testkit::ConsoleRun> runs;
+    for (unsigned i = 0; i < 2; ++i) {
+      testkit::writeFile(dirs[i] / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
+      testkit::writeFile(dirs[i] / "b.bmp", testkit::bmpBytes(art(8, 6, 2)));
+      testkit::writeText(dirs[i] / "m.txt", makefile);
+      runs.push_back(testkit::runDefault(Program::Gfxpack, dirs[i], " m.txt", withJobs(i ? 8 : 1)));
+    }
+    EXPECT_EQ(runs[1].out, runs[0].out) << makefile;
+    EXPECT_EQ(runs[1].err, runs[0].err) << makefile;
+    EXPECT_EQ(runs[1].status, runs[0].status) << makefile;
+    EXPECT_EQ(treeOf(dirs[1].path()), treeOf(dirs[0].path())) << makefile;
+    if (&makefile == &cases[0]) EXPECT_EQ(treeOf(dirs[0].path()).size(), 43u);
+    if (&makefile != &cases[0]) EXPECT_NE(runs[0].err, "") << makefile;
+  }
+}
+
 // The rebuild: a run with nothing changed writes nothing and says so; a file touched but not
 // changed counts as unchanged; a changed picture, a changed makefile line, a lost output or
 // --always each bring the run back; a run that failed runs again; the DOS console converts

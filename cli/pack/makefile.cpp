@@ -206,6 +206,163 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
   ctx.lineNames = items.back().lineNames;
 }
 
+// Blocks that stand together and each make one file from pictures (no archive of what others
+// make, no FILM with its random words) run at once (-j, in the default console). Each runs on a
+// copy of the makefile from its statement, with a console of its own and its outputs kept back
+// under their temporary names; in the order of the makefile, each is then taken as it is (its
+// lines shown, its outputs given their names) when it ended its block where the block ends and
+// read nothing an earlier block wrote, and else run again there, as a run of one at a time would
+// run it (the blocks after it then run in their turn as well).
+bool runsBeside(std::string_view keyword) {
+  for (std::string_view k : {"SIMPLE", "FRAME", "ANIMATED", "SWITCH", "DELT", "ANIM", "CMP", "FNT", "FONT"})
+    if (keyword == k) return true;
+  return false;
+}
+
+struct BlockItem {
+  ArgList args;
+  std::string line;
+  BlockHandler handler = nullptr;
+  std::vector<std::string> lineNames;
+  uint16_t lineNumber = 0;  // the statement's
+  size_t start = 0;         // the makefile's position after the statement line
+  size_t end = 0;           // and after the block, as skipBlock finds its end
+  uint16_t endLine = 0;
+};
+
+struct BlockOutcome {
+  std::unique_ptr<ConsoleRecording> console;
+  size_t errors = 0;
+  RunLog log;
+  std::vector<PendingOutput> pending;
+  bool endedAsFound = false;
+};
+
+// Where the block whose statement line was read last ends: the makefile and the line number
+// after it, as skipBlock leaves them.
+void findBlockEnd(PackerContext& ctx, const ScriptReader& makefile, BlockItem& item) {
+  ScriptReader copy = makefile;
+  const uint16_t line = ctx.lineNumber;
+  skipBlock(ctx, copy);
+  item.end = copy.position();
+  item.endLine = ctx.lineNumber;
+  ctx.lineNumber = line;
+}
+
+BlockOutcome runBlockItem(const PackerContext& ctx, const ScriptReader& makefile, const BlockItem& item) {
+  BlockOutcome o;
+  o.console = std::make_unique<ConsoleRecording>();
+  PackerContext job(o.console->output(), ctx.workDir);
+  startInside(ctx, job);
+  job.console.usePosix(o.console->errors());
+  job.jobs = 1;
+  if (ctx.log) {
+    o.log.makefile = ctx.log->makefile;
+    job.log = &o.log;
+  }
+  job.deferredOutputs = &o.pending;
+  job.dirs = ctx.dirs;
+  job.typedNames = ctx.typedNames;
+  job.lineNames = item.lineNames;
+  job.lineNumber = item.lineNumber;
+  job.commandTail = ctx.commandTail;
+  job.conversion = ctx.conversion;
+  job.inputFormat = ctx.inputFormat;
+  job.randomSeed = ctx.randomSeed;
+  job.makeDepth = ctx.makeDepth;
+  job.command = item.args;
+  ScriptReader reader = makefile;
+  reader.seek(item.start);
+  runBlock(job, reader, job.command, item.line, item.handler);
+  job.console.finish();
+  o.errors = job.console.errorLines();
+  o.endedAsFound = reader.position() == item.end && job.lineNumber == item.endLine;
+  return o;
+}
+
+void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string& firstLine,
+                   BlockHandler firstHandler) {
+  std::vector<BlockItem> items(1);
+  items[0] = BlockItem{ctx.command, firstLine, firstHandler, ctx.lineNames, ctx.lineNumber, makefile.position(),
+                       0, 0};
+  findBlockEnd(ctx, makefile, items[0]);
+  // The blocks that follow, over empty and comment lines.
+  ScriptReader ahead = makefile;
+  ahead.seek(items[0].end);
+  const uint16_t saved = ctx.lineNumber;
+  const std::vector<std::string> savedNames = ctx.lineNames;
+  ctx.lineNumber = items[0].endLine;
+  std::string line;
+  ArgList args;
+  while (!ahead.atEnd()) {
+    readScriptLine(ctx, ahead, line, false);
+    ctx.dashIsSwitch = false;
+    splitArgs(ctx, line, args);
+    ctx.dashIsSwitch = true;
+    if (args.files[0].empty()) continue;
+    if (!runsBeside(args.files[0])) break;
+    BlockItem item{args, line, nullptr, ctx.lineNames, ctx.lineNumber, ahead.position(), 0, 0};
+    for (const BlockKeyword& block : kBlocks)
+      if (args.files[0] == block.keyword) item.handler = block.handler;
+    findBlockEnd(ctx, ahead, item);
+    ahead.seek(item.end);
+    ctx.lineNumber = item.endLine;
+    items.push_back(std::move(item));
+  }
+  ctx.lineNumber = saved;
+  ctx.lineNames = savedNames;
+  if (items.size() == 1) {
+    runBlock(ctx, makefile, ctx.command, firstLine, firstHandler);
+    return;
+  }
+
+  ctx.console.flush();
+  std::vector<BlockOutcome> outcomes(items.size());
+  std::set<std::filesystem::path> written;
+  bool derailed = false;  // a block run again ended elsewhere: the rest run in their turn
+  runInOrder(
+      items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runBlockItem(ctx, makefile, items[i]); },
+      [&](size_t i) {
+        BlockOutcome& o = outcomes[i];
+        const BlockItem& item = items[i];
+        bool again = !o.endedAsFound;
+        for (const RunLog::Step& step : o.log.steps)
+          for (const auto& p : step.in) again = again || written.count(p) != 0;
+        if (derailed || again) {
+          for (const PendingOutput& out : o.pending) removeNative(out.temp);
+          o.pending.clear();
+        }
+        if (!derailed && again) {
+          makefile.seek(item.start);
+          ctx.lineNumber = item.lineNumber;
+          ctx.lineNames = item.lineNames;
+          ctx.command = item.args;
+          RunLog* const log = ctx.log;
+          RunLog mine;
+          if (log) {
+            mine.makefile = log->makefile;
+            ctx.log = &mine;
+          }
+          runBlock(ctx, makefile, ctx.command, item.line, item.handler);
+          ctx.log = log;
+          if (log) log->merge(mine);
+          for (const RunLog::Step& step : mine.steps) written.insert(step.out.begin(), step.out.end());
+          derailed = makefile.position() != item.end || ctx.lineNumber != item.endLine;
+        } else if (!derailed) {
+          o.console->replay(ctx.console.output(), ctx.console.errors());
+          ctx.console.countErrorLines(o.errors);
+          (void)commitPendingOutputs(ctx, o.pending);
+          if (ctx.log) ctx.log->merge(o.log);
+          for (const RunLog::Step& step : o.log.steps) written.insert(step.out.begin(), step.out.end());
+          makefile.seek(item.end);
+          ctx.lineNumber = item.endLine;
+          ctx.lineNames = item.lineNames;
+          ctx.command = item.args;
+        }
+        o.console.reset();
+      });
+}
+
 void runStatements(PackerContext& ctx, ScriptReader& makefile) {
   std::string line;
   ArgList& args = ctx.command;
@@ -222,7 +379,9 @@ void runStatements(PackerContext& ctx, ScriptReader& makefile) {
     BlockHandler handler = nullptr;
     for (const BlockKeyword& block : kBlocks)
       if (keyword == block.keyword) handler = block.handler;
-    if (handler) {
+    if (handler && ctx.jobs > 1 && !ctx.dos() && runsBeside(keyword)) {
+      runBlockGroup(ctx, makefile, line, handler);
+    } else if (handler) {
       runBlock(ctx, makefile, args, line, handler);
     } else if (keyword == "MESSAGE") {
       runMessage(ctx, makefile);
