@@ -110,6 +110,9 @@ struct ToolContext {
   // (null outside one), what else the outputs depend on (the program and its switches), every
   // makefile run again whatever changed (--always), and the file of make rules to write (--deps).
   unsigned jobs = 1;
+  // The terminal the progress line of long work goes to (standard error when it is one, in the
+  // default console); null: none. A run inside this one draws none of its own.
+  std::ostream* progress = nullptr;
   RunLog* log = nullptr;
   BuildState* buildState = nullptr;
   std::string buildSettings;

@@ -9,6 +9,7 @@
 #include "cli/context.h"
 #include "cli/dosnames.h"
 #include "cli/rebuild.h"
+#include "platform/host.h"
 
 namespace gfxkit {
 
@@ -46,6 +47,7 @@ int runMain(Context& ctx, int argc, char** argv, std::string_view program, Run r
   if (!options.dos) ctx.console.usePosix(std::cerr);
   ctx.maxPixels = maxPixelsFromEnvironment(ctx.maxPixels);
   ctx.jobs = jobsFrom(options.jobs, options.jobsGiven);
+  if (!options.dos && standardErrorIsTerminal()) ctx.progress = &std::cerr;
   ctx.always = options.always;
   ctx.depsFile = options.deps;
   ctx.buildSettings = versionLine(program);

@@ -31,6 +31,7 @@ class ConsoleRecording {
   ConsoleRecording(const ConsoleRecording&) = delete;
   ConsoleRecording& operator=(const ConsoleRecording&) = delete;
   std::ostream& output() { return out_; }
+  bool empty() const { return pieces_.empty(); }
   std::ostream& errors() { return err_; }
   // Writes what was kept to the streams (errors to err, or to out when it is null) and forgets it.
   void replay(std::ostream& out, std::ostream* err);

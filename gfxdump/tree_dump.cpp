@@ -11,6 +11,7 @@
 #include "cli/dump/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
+#include "cli/progress.h"
 #include "cli/rebuild.h"
 #include "cli/report.h"
 #include "cli/sprite_dump/sprdump.h"
@@ -232,6 +233,7 @@ void runTreeDump(DumperContext& ctx) {
     if (members[i].kind != MemberKind::Copy) folderMade[i] = makeFolder(ctx, tree + members[i].folder);
   const NativeFile reader = openNativeForReading(input.nativePath());
   std::vector<MemberOutcome> outcomes(members.size());
+  ProgressBar bar(ctx.progress, members.size(), "members");
   runInOrder(
       members.size(), ctx.jobs,
       [&](size_t i) {
@@ -242,6 +244,12 @@ void runTreeDump(DumperContext& ctx) {
         TreeMember& m = members[i];
         MemberOutcome& o = outcomes[i];
         if (stopped) return;
+        bar.wipe();
+        struct Stepped {
+          ProgressBar& bar;
+          size_t done;
+          ~Stepped() { bar.step(done); }
+        } stepped{bar, i + 1};
         if (reader == kNoFile || o.readFault) {
           reportReadFault(ctx, input);
           failed = stopped = true;

@@ -78,6 +78,8 @@ void adviseLargeBuffer(void* data, size_t size) {
 #endif
 }
 
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::optional<std::string> environmentValue(const char* name) {
   const char* text = std::getenv(name);
   if (!text) return std::nullopt;

@@ -22,6 +22,9 @@ void* openSharedLibrary(const char* fileName);
 // The address of a symbol of a library from openSharedLibrary, or nullptr.
 void* sharedLibrarySymbol(void* library, const char* name);
 
+// Whether the standard error stream is a terminal (a person watches it, not a file or a pipe).
+bool standardErrorIsTerminal();
+
 // The value of an environment variable; nothing when it is not set.
 std::optional<std::string> environmentValue(const char* name);
 

@@ -6,10 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/main.h"
+#include "cli/progress.h"
 #include "gfxkit/pictures/png.h"
 #include "support/testkit.h"
 
@@ -396,6 +399,40 @@ TEST(WholeRuns, JobsOptions) {
   EXPECT_TRUE(o.always);
   EXPECT_EQ(o.deps, "d.mk");
   EXPECT_EQ(args, std::vector<std::string>{"a.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WholeRuns, ProgressLine) {
+  struct Case {
+    size_t done, total;
+    double elapsed;
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, 1850, 0.5, "0/1850 members [>                       ]"},
+      {412, 1850, 4.0, "412/1850 members [=====>                  ] 103/s 0:14 left"},
+      {3, 40, 2.0, "3/40 members [=>                      ] 1.5/s 0:25 left"},
+      {10, 2000, 10.0, "10/2000 members [>                       ] 1.0/s 33:10 left"},
+      {1, 5000, 1.0, "1/5000 members [>                       ] 1.0/s 1:23:19 left"},
+      {1850, 1850, 9.25, "1850/1850 members [========================] 200/s 0:00 left"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(gfxkit::ProgressBar::line(c.done, c.total, "members", c.elapsed), c.line);
+
+  // Drawn only once the work has gone on for a while, and wiped at the end.
+  std::ostringstream terminal;
+  {
+    gfxkit::ProgressBar bar(&terminal, 10, "blocks");
+    bar.step(1);
+    EXPECT_EQ(terminal.str(), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(520));
+    bar.step(2);
+    EXPECT_EQ(terminal.str().rfind("\r2/10 blocks [====>", 0), 0u) << terminal.str();
+  }
+  EXPECT_TRUE(terminal.str().ends_with("\r\x1b[K")) << terminal.str();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/pack/packer.h"
+#include "cli/progress.h"
 #include "cli/rebuild.h"
 #include "cli/sprite_pack/sprpack.h"
 
@@ -146,7 +147,7 @@ MakeOutcome runMakeItem(PackerContext& ctx, const MakeItem& item, uint32_t seed)
 
 void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& first) {
   std::vector<MakeItem> items{MakeItem{first, ctx.lineNames, ctx.lineNumber}};
-  if (ctx.jobs > 1) {
+  if (ctx.jobs > 1 || ctx.progress) {
     // The MAKE statements that follow, over empty and comment lines.
     std::string line;
     ArgList args;
@@ -173,6 +174,7 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
   const uint32_t startSeed = ctx.randomSeed;
   std::vector<MakeOutcome> outcomes(items.size());
   std::set<std::filesystem::path> written, read;
+  ProgressBar bar(ctx.progress, items.size(), "makefiles");
   runInOrder(
       items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runMakeItem(ctx, items[i], startSeed); },
       [&](size_t i) {
@@ -189,6 +191,7 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
         if (again) {
           o = runMakeItem(ctx, items[i], ctx.randomSeed);
         }
+        if (!o.console->empty()) bar.wipe();
         o.console->replay(ctx.console.output(), ctx.console.errors());
         ctx.console.countErrorLines(o.errors);
         if (o.seed != startSeed) ctx.randomSeed = o.seed;
@@ -196,12 +199,14 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
           read.insert(step.in.begin(), step.in.end());
           written.insert(step.out.begin(), step.out.end());
         }
+        if (replacedRead) bar.wipe();
         if (replacedRead)
           ctx.console.warning("Warning: MAKE line " + std::to_string(items[i].lineNumber) +
                               " replaced a file that a MAKE line before it read, at the same time: run "
                               "with -j 1 for the order of the lines");
         if (ctx.log) ctx.log->merge(o.log);
         o.console.reset();
+        bar.step(i + 1);
       });
   ctx.lineNames = items.back().lineNames;
 }
@@ -320,6 +325,7 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
   std::vector<BlockOutcome> outcomes(items.size());
   std::set<std::filesystem::path> written;
   bool derailed = false;  // a block run again ended elsewhere: the rest run in their turn
+  ProgressBar bar(ctx.progress, items.size(), "blocks");
   runInOrder(
       items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runBlockItem(ctx, makefile, items[i]); },
       [&](size_t i) {
@@ -333,6 +339,7 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
           o.pending.clear();
         }
         if (!derailed && again) {
+          bar.wipe();
           makefile.seek(item.start);
           ctx.lineNumber = item.lineNumber;
           ctx.lineNames = item.lineNames;
@@ -349,6 +356,7 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
           for (const RunLog::Step& step : mine.steps) written.insert(step.out.begin(), step.out.end());
           derailed = makefile.position() != item.end || ctx.lineNumber != item.endLine;
         } else if (!derailed) {
+          if (!o.console->empty()) bar.wipe();
           o.console->replay(ctx.console.output(), ctx.console.errors());
           ctx.console.countErrorLines(o.errors);
           (void)commitPendingOutputs(ctx, o.pending);
@@ -360,6 +368,7 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
           ctx.command = item.args;
         }
         o.console.reset();
+        bar.step(i + 1);
       });
 }
 
@@ -379,7 +388,7 @@ void runStatements(PackerContext& ctx, ScriptReader& makefile) {
     BlockHandler handler = nullptr;
     for (const BlockKeyword& block : kBlocks)
       if (keyword == block.keyword) handler = block.handler;
-    if (handler && ctx.jobs > 1 && !ctx.dos() && runsBeside(keyword)) {
+    if (handler && (ctx.jobs > 1 || ctx.progress) && !ctx.dos() && runsBeside(keyword)) {
       runBlockGroup(ctx, makefile, line, handler);
     } else if (handler) {
       runBlock(ctx, makefile, args, line, handler);
