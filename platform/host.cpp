@@ -7,6 +7,7 @@
 #endif
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,7 +79,12 @@ void adviseLargeBuffer(void* data, size_t size) {
 #endif
 }
 
-bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool standardErrorIsTerminal() {
+  // Only a character device can be a terminal: a file or a pipe is told without asking (and
+  // without a failed call).
+  struct stat st {};
+  return ::fstat(STDERR_FILENO, &st) == 0 && S_ISCHR(st.st_mode) && ::isatty(STDERR_FILENO) == 1;
+}
 
 std::optional<std::string> environmentValue(const char* name) {
   const char* text = std::getenv(name);

@@ -2,7 +2,8 @@
 # A makefile batch asks the system only what its folder index cannot answer: no call fails in a
 # run of SIMPLE blocks, for new outputs or for outputs replaced (besides the dynamic loader's
 # look for /etc/ld.so.preload, and in a sanitizer build the runtime's own calls, the same in
-# every run), and the calls per block do not grow with the blocks.
+# every run), and the calls per block do not grow with the blocks. One job at a time: the
+# threads of jobs at once wait on each other (futex calls that come back EAGAIN).
 # Usage: batch_syscalls.sh BUILD_DIR SOURCE_DIR. Exit 77 when strace or python3 is missing.
 set -u
 build=$(cd "$1" && pwd)
@@ -28,7 +29,7 @@ PY
 }
 # One traced run: sets failing (calls that failed) and calls (all calls).
 traced() {
-  strace -f -qq -o trace.txt "$build/gfxpack" "$@" batch.txt >out.txt 2>&1 || { cat out.txt; fail "gfxpack failed"; }
+  strace -f -qq -o trace.txt "$build/gfxpack" -j1 "$@" batch.txt >out.txt 2>&1 || { cat out.txt; fail "gfxpack failed"; }
   failing=$(grep -v 'ld\.so\.preload' trace.txt | grep -c ' = -1 ')
   calls=$(grep -c . trace.txt)
 }
