@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -89,6 +90,8 @@ bool number(std::string_view& line, T& value, int base = 10) {
 void RunLog::read(const fs::path& path) { addOnce(steps[current].in, absoluteOf(path)); }
 
 void RunLog::wrote(const fs::path& path) { addOnce(steps[current].out, absoluteOf(path)); }
+
+void RunLog::missed(const fs::path& path) { addOnce(steps[current].absent, absoluteOf(path)); }
 
 void RunLog::append(const RunLog& inner) {
   // What the inner run read outside its blocks (its makefile) is a step of its own here.
@@ -290,6 +293,13 @@ void BuildState::record(const fs::path& makefile, const std::string& settings, c
   changed_ = true;
 }
 
+void BuildState::apply(const PendingRecord& r) {
+  if (r.keep)
+    record(r.makefile, r.settings, r.log, r.carriedIn, r.carriedOut);
+  else
+    forget(r.makefile);
+}
+
 void BuildState::forget(const fs::path& makefile) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (units_.erase(absoluteOf(makefile).native()) != 0) changed_ = true;
@@ -309,14 +319,36 @@ std::string makeRules(const RunLog& log, const fs::path& base) {
     }
     return r;
   };
+  // Each output names, besides what its step read, the files those were made from, down to the
+  // files the run made nothing of: so a rule of an outer Makefile that makes the last output is
+  // run when any file under it changed, without a recipe for the outputs between.
+  std::map<fs::path, size_t> madeBy;
+  for (size_t s = 1; s < log.steps.size(); ++s)
+    for (const fs::path& out : log.steps[s].out) madeBy[out] = s;
+  std::vector<std::vector<fs::path>> under(log.steps.size());
+  std::vector<char> state(log.steps.size(), 0);  // 1: under way, 2: done
+  const std::function<const std::vector<fs::path>&(size_t)> inputsUnder = [&](size_t s) -> const std::vector<fs::path>& {
+    if (state[s] != 0) return under[s];  // done, or a loop (left as it stands)
+    state[s] = 1;
+    std::vector<fs::path> all;
+    for (const fs::path& in : log.steps[s].in) {
+      const auto made = madeBy.find(in);
+      if (made != madeBy.end() && made->second == s) continue;
+      addOnce(all, in);
+      if (made != madeBy.end())
+        for (const fs::path& p : inputsUnder(made->second)) addOnce(all, p);
+    }
+    under[s] = std::move(all);
+    state[s] = 2;
+    return under[s];
+  };
   std::string text;
   for (size_t s = 1; s < log.steps.size(); ++s) {
     const RunLog::Step& step = log.steps[s];
     if (step.out.empty()) continue;
     for (const fs::path& out : step.out) text += (out == step.out.front() ? "" : " ") + shown(out);
     text += ":";
-    for (const fs::path& in : step.in)
-      if (std::find(step.out.begin(), step.out.end(), in) == step.out.end()) text += " " + shown(in);
+    for (const fs::path& in : inputsUnder(s)) text += " " + shown(in);
     text += "\n";
   }
   return text;

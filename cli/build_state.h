@@ -19,6 +19,10 @@ namespace gfxkit {
 struct RunLog {
   struct Step {
     std::vector<std::filesystem::path> in, out;
+    // Names the run looked for and did not find (an input an earlier job had still to make).
+    std::vector<std::filesystem::path> absent;
+    // The step of a run left out, as its last run noted it: nothing of it was written now.
+    bool fromState = false;
   };
   std::vector<Step> steps{1};
   size_t current = 0;
@@ -32,6 +36,9 @@ struct RunLog {
   void endStep() { current = 0; }
   void read(const std::filesystem::path& path);
   void wrote(const std::filesystem::path& path);
+  void missed(const std::filesystem::path& path);
+  // The outputs of the step under way go: it failed, and they were not written.
+  void dropOutputs() { steps[current].out.clear(); }
   // The steps of a run inside this one.
   void append(const RunLog& inner);
   // The notes of a part of this run kept apart (a job run beside others).
@@ -44,6 +51,15 @@ struct FileStamp {
   int64_t time = 0;  // nanoseconds
   uint64_t hashLow = 0, hashHigh = 0;
   bool operator==(const FileStamp&) const = default;
+};
+
+// A makefile run's notes not yet kept: a job run beside others keeps them only once it is taken.
+struct PendingRecord {
+  std::filesystem::path makefile;
+  std::string settings;
+  RunLog log;
+  uint32_t carriedIn = 0, carriedOut = 0;
+  bool keep = true;  // else the run is forgotten
 };
 
 class BuildState {
@@ -71,6 +87,7 @@ class BuildState {
   void record(const std::filesystem::path& makefile, const std::string& settings, const RunLog& log,
               uint32_t carriedIn = 0, uint32_t carriedOut = 0);
   void forget(const std::filesystem::path& makefile);
+  void apply(const PendingRecord& record);
 
  private:
   struct Noted {

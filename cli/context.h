@@ -115,6 +115,9 @@ struct ToolContext {
   std::ostream* progress = nullptr;
   RunLog* log = nullptr;
   BuildState* buildState = nullptr;
+  // Where a job run beside others leaves the notes of its makefile runs until it is taken; null:
+  // they are kept at once.
+  std::vector<PendingRecord>* pendingRecords = nullptr;
   std::string buildSettings;
   bool always = false;
   std::string depsFile;
@@ -134,6 +137,7 @@ void startInside(const ToolContext& outer, Context& inner) {
   inner.jobs = outer.jobs;
   inner.log = outer.log;
   inner.buildState = outer.buildState;
+  inner.pendingRecords = outer.pendingRecords;
   inner.buildSettings = outer.buildSettings;
   inner.always = outer.always;
 }

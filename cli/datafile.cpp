@@ -660,7 +660,15 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
   std::error_code ec;
   NativeFile handle = kNoFile;
   if (!native.empty() && fs::is_regular_file(native, ec)) handle = openNativeForReading(native);
-  if (handle == kNoFile) return false;  // the failed open consumes its own error
+  if (handle == kNoFile) {
+    // A run beside others learns that it looked for a file an earlier job may yet make.
+    if (ctx.log) {
+      bool exists = false;
+      const fs::path would = native.empty() ? pathForCreate(ctx.workDir, name, &ctx.folders, &exists) : native;
+      if (!would.empty()) ctx.log->missed(would);
+    }
+    return false;  // the failed open consumes its own error
+  }
   FileId id;
   if (fileIdOf(handle, id)) {
     if (std::find(ctx.openOutputs.begin(), ctx.openOutputs.end(), id) != ctx.openOutputs.end()) {

@@ -33,8 +33,9 @@ std::optional<std::string> jobsWord(const std::vector<std::string>& args, size_t
 }
 
 bool jobsNumber(const std::string& text, unsigned& n) {
-  if (!allDigits(text) || text.size() > 4) return false;
-  n = unsigned(std::stoul(text));
+  if (!allDigits(text)) return false;
+  // As many as asked, up to the most a run takes (jobsFrom).
+  n = text.size() > 4 ? 9999u : unsigned(std::stoul(text));
   return true;
 }
 

@@ -64,6 +64,7 @@ void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::
   const uint32_t carriedIn = carried ? *carried : 0;
   if (!ctx.always && ctx.buildState->upToDate(makefile.path(), ctx.buildSettings, carried)) {
     own = ctx.buildState->logOf(makefile.path());
+    for (RunLog::Step& step : own.steps) step.fromState = true;
     if (top) {
       std::error_code ec;
       const fs::path from = fs::absolute(startFolder(ctx), ec);
@@ -74,10 +75,12 @@ void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::
     const size_t errors = ctx.console.errorLines();
     body();
     ctx.log = outer;
-    if (ctx.console.errorLines() == errors)
-      ctx.buildState->record(makefile.path(), ctx.buildSettings, own, carriedIn, carried ? *carried : 0);
+    PendingRecord record{makefile.path(), ctx.buildSettings, own, carriedIn, carried ? *carried : 0,
+                         ctx.console.errorLines() == errors};
+    if (ctx.pendingRecords)
+      ctx.pendingRecords->push_back(std::move(record));
     else
-      ctx.buildState->forget(makefile.path());
+      ctx.buildState->apply(record);
   }
   if (outer) outer->append(own);
   if (top) {

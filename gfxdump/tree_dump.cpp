@@ -232,13 +232,20 @@ void runTreeDump(DumperContext& ctx) {
   for (size_t i = 0; i < members.size(); ++i)
     if (members[i].kind != MemberKind::Copy) folderMade[i] = makeFolder(ctx, tree + members[i].folder);
   const NativeFile reader = openNativeForReading(input.nativePath());
+  // What the dumps take of this run, set up before they start: none reads this run's context
+  // while it writes the copies.
+  DumperContext settings(ctx.console.output(), ctx.workDir);
+  startInside(ctx, settings);
+  settings.command = ctx.command;
+  settings.paletteName = ctx.paletteName;
+  settings.typedNames = ctx.typedNames;
   std::vector<MemberOutcome> outcomes(members.size());
   ProgressBar bar(ctx.progress, members.size(), "members");
   runInOrder(
       members.size(), ctx.jobs,
       [&](size_t i) {
         if (members[i].kind != MemberKind::Copy && folderMade[i] && reader != kNoFile)
-          outcomes[i] = dumpTreeMember(ctx, reader, tree, members[i]);
+          outcomes[i] = dumpTreeMember(settings, reader, tree, members[i]);
       },
       [&](size_t i) {
         TreeMember& m = members[i];

@@ -276,6 +276,32 @@ TEST(WholeRuns, BlocksAtOnceGiveTheRunOfOne) {
   }
 }
 
+// A makefile that reads what the MAKE line before it makes, with nothing else to tell them apart:
+// whichever of the two gets there first, the run is the run of one at a time, and each is kept
+// for the next run as that run would keep it.
+TEST(WholeRuns, AMakefileAfterTheOneThatMakesItsInputRunsAfterIt) {
+  testkit::TempDir one;
+  const auto make = [](const testkit::TempDir& dir) {
+    testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
+    testkit::writeText(dir / "m1.txt", "SIMPLE a.bm\na\n");
+    testkit::writeText(dir / "m2.txt", "GOB x.gob 1\na.bm\n");
+    testkit::writeText(dir / "top.txt", "MAKE m1.txt\nMAKE m2.txt\n");
+  };
+  make(one);
+  const testkit::ConsoleRun serial = testkit::runDefault(Program::Gfxpack, one, " top.txt", withJobs(1));
+  ASSERT_EQ(serial.err, "");
+  for (int round = 0; round < 10; ++round) {
+    testkit::TempDir dir;
+    make(dir);
+    const testkit::ConsoleRun run = testkit::runDefault(Program::Gfxpack, dir, " top.txt", withJobs(8));
+    EXPECT_EQ(run.out, serial.out);
+    EXPECT_EQ(run.err, serial.err);
+    EXPECT_EQ(testkit::readFile(dir / "x.gob"), testkit::readFile(one / "x.gob"));
+    EXPECT_EQ(testkit::runDefault(Program::Gfxpack, dir, " top.txt", withJobs(8)).out,
+              "Up to date: top.txt\n");
+  }
+}
+
 // The rebuild: a run with nothing changed writes nothing and says so; a file touched but not
 // changed counts as unchanged; a changed picture, a changed makefile line, a lost output or
 // --always each bring the run back; a run that failed runs again; the DOS console converts
@@ -341,8 +367,8 @@ TEST(WholeRuns, OnlyWhatChangedIsConvertedAgain) {
 }
 
 // --deps: a make rule for each block that wrote something, its makefile and the files it read,
-// names relative to the folder the run started in; the rules of a run left out are those of its
-// last run.
+// and the files those were made from, names relative to the folder the run started in; the
+// rules of a run left out are those of its last run.
 TEST(WholeRuns, DepsListEachOutputsInputs) {
   testkit::TempDir dir;
   fs::create_directories(dir / "art");
@@ -352,7 +378,7 @@ TEST(WholeRuns, DepsListEachOutputsInputs) {
   ASSERT_EQ(testkit::runDefault(Program::Gfxpack, dir, " art/art.txt", deps).err, "");
   const std::string rules =
       "art/wall.bm: art/art.txt art/a.bmp\n"
-      "art/mod.gob: art/art.txt art/wall.bm\n";
+      "art/mod.gob: art/art.txt art/wall.bm art/a.bmp\n";
   EXPECT_EQ(testkit::readText(dir / "out.d"), rules);
   fs::remove(dir / "out.d");
   EXPECT_EQ(testkit::runDefault(Program::Gfxpack, dir, " art/art.txt", deps).out,

@@ -55,6 +55,7 @@ void runBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const s
     else
       deleteOutput(ctx, block.output);
   }
+  if (ctx.log && status != kOk) ctx.log->dropOutputs();
   ctx.jobInputs.resize(runInputs);
   if (!ctx.blockLines.ended) skipBlock(ctx, makefile);
   if (ctx.log) ctx.log->endStep();
@@ -120,24 +121,41 @@ struct MakeOutcome {
   size_t errors = 0;
   uint32_t seed = 0;
   RunLog log;
+  std::vector<PendingRecord> records;
 };
 
-MakeOutcome runMakeItem(PackerContext& ctx, const MakeItem& item, uint32_t seed) {
+// The settings of a run that its jobs take: the jobs copy them from a context set up before they
+// start, never from the run's own, which goes on meanwhile.
+void copySettings(const PackerContext& from, PackerContext& to) {
+  startInside(from, to);
+  to.workDir = from.workDir;
+  to.dirs = from.dirs;
+  to.typedNames = from.typedNames;
+  to.commandTail = from.commandTail;
+  to.conversion = from.conversion;
+  to.inputFormat = from.inputFormat;
+  to.randomSeed = from.randomSeed;
+  to.makeDepth = from.makeDepth;
+}
+
+// A job's context: the settings of from, a console that keeps its lines, notes of its own.
+void startJob(const PackerContext& from, PackerContext& job, ConsoleRecording& console, RunLog& log,
+              std::vector<PendingRecord>* records) {
+  copySettings(from, job);
+  if (from.console.posix()) job.console.usePosix(console.errors());
+  job.jobs = 1;
+  job.log = from.log ? &log : nullptr;
+  job.pendingRecords = records;
+}
+
+MakeOutcome runMakeItem(const PackerContext& from, const MakeItem& item, uint32_t seed) {
   MakeOutcome outcome;
   outcome.console = std::make_unique<ConsoleRecording>();
-  PackerContext job(outcome.console->output(), ctx.workDir);
-  startInside(ctx, job);
-  if (ctx.console.posix()) job.console.usePosix(outcome.console->errors());
-  job.jobs = 1;
-  job.log = ctx.log ? &outcome.log : nullptr;
-  job.dirs = ctx.dirs;
-  job.typedNames = ctx.typedNames;
+  PackerContext job(outcome.console->output(), from.workDir);
+  startJob(from, job, *outcome.console, outcome.log, from.log ? &outcome.records : nullptr);
   job.lineNames = item.lineNames;
   job.lineNumber = item.lineNumber;
-  job.conversion = ctx.conversion;
-  job.inputFormat = ctx.inputFormat;
   job.randomSeed = seed;
-  job.makeDepth = ctx.makeDepth;
   runMakeStatement(job, item.args);
   job.console.finish();
   outcome.errors = job.console.errorLines();
@@ -172,30 +190,41 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
   }
   ctx.console.flush();
   const uint32_t startSeed = ctx.randomSeed;
+  PackerContext settings(ctx.console.output(), ctx.workDir);
+  copySettings(ctx, settings);
   std::vector<MakeOutcome> outcomes(items.size());
   std::set<std::filesystem::path> written, read;
   ProgressBar bar(ctx.progress, items.size(), "makefiles");
   runInOrder(
-      items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runMakeItem(ctx, items[i], startSeed); },
+      items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runMakeItem(settings, items[i], startSeed); },
       [&](size_t i) {
         MakeOutcome& o = outcomes[i];
         bool again = o.seed != startSeed && ctx.randomSeed != startSeed;
         bool replacedRead = false;
         for (const RunLog::Step& step : o.log.steps) {
-          for (const auto& p : step.in) again = again || written.count(p) != 0;
+          for (const auto* list : {&step.in, &step.absent})
+            for (const auto& p : *list) again = again || written.count(p) != 0;
+          if (step.fromState) continue;
           for (const auto& p : step.out) {
             again = again || written.count(p) != 0;
             replacedRead = replacedRead || read.count(p) != 0;
           }
         }
         if (again) {
-          o = runMakeItem(ctx, items[i], ctx.randomSeed);
+          // Where it stands in a run of one at a time: after every earlier one, with the random
+          // words they left.
+          PackerContext now(ctx.console.output(), ctx.workDir);
+          copySettings(ctx, now);
+          o = runMakeItem(now, items[i], ctx.randomSeed);
         }
+        if (ctx.buildState)
+          for (const PendingRecord& record : o.records) ctx.buildState->apply(record);
         if (!o.console->empty()) bar.wipe();
         o.console->replay(ctx.console.output(), ctx.console.errors());
         ctx.console.countErrorLines(o.errors);
         if (o.seed != startSeed) ctx.randomSeed = o.seed;
         for (const RunLog::Step& step : o.log.steps) {
+          if (step.fromState) continue;
           read.insert(step.in.begin(), step.in.end());
           written.insert(step.out.begin(), step.out.end());
         }
@@ -254,27 +283,16 @@ void findBlockEnd(PackerContext& ctx, const ScriptReader& makefile, BlockItem& i
   ctx.lineNumber = line;
 }
 
-BlockOutcome runBlockItem(const PackerContext& ctx, const ScriptReader& makefile, const BlockItem& item) {
+BlockOutcome runBlockItem(const PackerContext& from, const std::filesystem::path& logMakefile,
+                          const ScriptReader& makefile, const BlockItem& item) {
   BlockOutcome o;
   o.console = std::make_unique<ConsoleRecording>();
-  PackerContext job(o.console->output(), ctx.workDir);
-  startInside(ctx, job);
-  job.console.usePosix(o.console->errors());
-  job.jobs = 1;
-  if (ctx.log) {
-    o.log.makefile = ctx.log->makefile;
-    job.log = &o.log;
-  }
+  PackerContext job(o.console->output(), from.workDir);
+  startJob(from, job, *o.console, o.log, nullptr);
+  o.log.makefile = logMakefile;
   job.deferredOutputs = &o.pending;
-  job.dirs = ctx.dirs;
-  job.typedNames = ctx.typedNames;
   job.lineNames = item.lineNames;
   job.lineNumber = item.lineNumber;
-  job.commandTail = ctx.commandTail;
-  job.conversion = ctx.conversion;
-  job.inputFormat = ctx.inputFormat;
-  job.randomSeed = ctx.randomSeed;
-  job.makeDepth = ctx.makeDepth;
   job.command = item.args;
   ScriptReader reader = makefile;
   reader.seek(item.start);
@@ -322,18 +340,24 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
   }
 
   ctx.console.flush();
+  PackerContext settings(ctx.console.output(), ctx.workDir);
+  copySettings(ctx, settings);
+  const ScriptReader text = makefile;
+  const std::filesystem::path logMakefile = ctx.log ? ctx.log->makefile : std::filesystem::path();
   std::vector<BlockOutcome> outcomes(items.size());
   std::set<std::filesystem::path> written;
   bool derailed = false;  // a block run again ended elsewhere: the rest run in their turn
   ProgressBar bar(ctx.progress, items.size(), "blocks");
   runInOrder(
-      items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runBlockItem(ctx, makefile, items[i]); },
+      items.size(), ctx.jobs,
+      [&](size_t i) { outcomes[i] = runBlockItem(settings, logMakefile, text, items[i]); },
       [&](size_t i) {
         BlockOutcome& o = outcomes[i];
         const BlockItem& item = items[i];
         bool again = !o.endedAsFound;
         for (const RunLog::Step& step : o.log.steps)
-          for (const auto& p : step.in) again = again || written.count(p) != 0;
+          for (const auto* list : {&step.in, &step.absent})
+            for (const auto& p : *list) again = again || written.count(p) != 0;
         if (derailed || again) {
           for (const PendingOutput& out : o.pending) removeNative(out.temp);
           o.pending.clear();
