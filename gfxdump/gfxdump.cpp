@@ -16,7 +16,7 @@ namespace gfxkit {
 
 namespace {
 
-constexpr std::array<const char*, 50> kHelp = {
+constexpr std::array<const char*, 53> kHelp = {
     "GFXDUMP - converts different Dark Forces graphics file formats",
     "to Windows 256 color BMP or PCX files. Also disassembles LFD files",
     "GFXDUMP [switches] [file1] [file2] [file3]",
@@ -67,6 +67,9 @@ constexpr std::array<const char*, 50> kHelp = {
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,",
     "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)",
     "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)",
+    "-j N, --jobs=N or GFXKIT_JOBS=N - /R dumps N members at once (-j alone, 0 or",
+    "  unset: as many as there are processors)",
+    "--always, --deps FILE - for GFXPACK's and SPRPACK's makefiles: none in a dump",
 };
 
 DumpMode modeFromExtension(const std::string& file1) {

@@ -46,6 +46,8 @@ void printHelp(SpriteDumperContext& ctx) {
   c.line("--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,");
   c.line("  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)");
   c.line("GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)");
+  c.line("-j N, --jobs=N, GFXKIT_JOBS=N, --always, --deps FILE - for GFXPACK's and");
+  c.line("  SPRPACK's makefiles and GFXDUMP /R: none in a dump");
 }
 
 // The run's palette: the named one, or the default one when none is named or it cannot be

@@ -30,6 +30,10 @@ void printHelp(SpritePackerContext& ctx) {
   c.line("--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,");
   c.line("  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)");
   c.line("GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)");
+  c.line("--always - run the makefile; else, when its files hold what they held, it is");
+  c.line("  left out (\"Up to date: NAME\"; --dos runs it)");
+  c.line("--deps FILE - write the make rules of the makefile run to FILE");
+  c.line("-j N, --jobs=N or GFXKIT_JOBS=N - for GFXPACK's MAKE lines: none here");
 }
 
 }  // namespace

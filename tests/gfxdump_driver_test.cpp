@@ -67,7 +67,10 @@ const std::string kHelpText =
     "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
     "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
-    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n";
+    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n"
+    "-j N, --jobs=N or GFXKIT_JOBS=N - /R dumps N members at once (-j alone, 0 or\n"
+    "  unset: as many as there are processors)\n"
+    "--always, --deps FILE - for GFXPACK's and SPRPACK's makefiles: none in a dump\n";
 
 gfxkit::Picture bars() {
   return testkit::makePicture(5, 3, [](unsigned x, unsigned y) { return 40 + x + 5 * y; });
@@ -83,8 +86,8 @@ TEST(GfxdumpDriver, HelpWhenNoFileIsNamed) {
   for (std::string tail : {"", " ", " /m/x"}) {
     DumpRun run = runDump(dir, tail);
     EXPECT_EQ(run.console, kHelpText) << tail;
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 50);
-    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 50);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\n'), 53);
+    EXPECT_EQ(std::count(run.raw.begin(), run.raw.end(), '\r'), 53);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }

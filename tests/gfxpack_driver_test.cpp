@@ -55,7 +55,12 @@ const char* const kHelp =
     "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
     "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
-    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n";
+    "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n"
+    "-j N, --jobs=N or GFXKIT_JOBS=N - run N of the MAKE lines that stand together\n"
+    "  at once (-j alone, 0 or unset: as many as there are processors)\n"
+    "--always - run every makefile; else one whose files hold what they held is\n"
+    "  left out (\"Up to date: NAME\"; --dos runs them all)\n"
+    "--deps FILE - write the make rules of the makefile run to FILE\n";
 
 std::vector<std::string> listing(const fs::path& root) {
   std::vector<std::string> names;

@@ -281,7 +281,9 @@ TEST_F(SprdumpRun, HelpAndMissingFile) {
             "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
             "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
             "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
-            "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n");
+            "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n"
+            "-j N, --jobs=N, GFXKIT_JOBS=N, --always, --deps FILE - for GFXPACK's and\n"
+            "  SPRPACK's makefiles and GFXDUMP /R: none in a dump\n");
   EXPECT_EQ(spriteDump(dir, " /m nothere"), "Error opening file NOTHERE.wax");
 }
 

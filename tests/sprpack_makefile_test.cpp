@@ -217,7 +217,11 @@ TEST(SprpackDriver, HelpMissingMakefileAndExactName) {
       "--dos or GFXKIT_DOS=1 - DOS console: CR LF, all on standard output, exit code 0\n"
       "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
       "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
-      "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n";
+      "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n"
+      "--always - run the makefile; else, when its files hold what they held, it is\n"
+      "  left out (\"Up to date: NAME\"; --dos runs it)\n"
+      "--deps FILE - write the make rules of the makefile run to FILE\n"
+      "-j N, --jobs=N or GFXKIT_JOBS=N - for GFXPACK's MAKE lines: none here\n";
   for (const char* tail : {"", " /x", " -q"}) {
     std::ostringstream out;
     gfxkit::SpritePackerContext ctx(out, dir.path());

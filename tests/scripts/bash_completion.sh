@@ -3,7 +3,8 @@
 # loads it), it completes that program; "/" offers exactly the switch letters the program's driver
 # takes (those with a value as "/x="), "--" the long options of cli/main.cpp; file names are those
 # of the kinds the program reads, a later name a palette, with folders, in any case of the
-# extension; words split by bash at "=" and switches before a name do not count as names.
+# extension; words split by bash at "=" and switches before a name do not count as names, nor do
+# the number of -j or --jobs and the file of --deps, which is any file.
 # Usage: bash_completion.sh BUILD_DIR SOURCE_DIR. It needs bash alone, not bash-completion.
 set -u
 build=$(cd "$1" && pwd)
@@ -109,6 +110,20 @@ cases=(
   'sprpack|/f = 2 a.bmp q.wax|""|Out.d,art,m.pal,n.PLT'
   'sprpack||/V|/v='
   'sprpack|/v|=|'
+  'gfxpack|--deps|no|noext'
+  'gfxpack|--deps =|no|noext'
+  'gfxpack|--deps|=|'
+  'gfxpack|--deps|""|Brick Wall.bmp,B.PCX,Out.d,a.bmp,art,c.png,d.txt,e.mak,f.bm,g.fme,h.dlt,i.anm,j.flm,k.lfd,l.gob,m.pal,n.PLT,noext,o.act,p.gpl,q.wax,r.cmp,s.fnt'
+  'sprdump|--deps|q|q.wax'
+  'gfxpack|--deps x.d|""|Brick Wall.bmp,B.PCX,Out.d,a.bmp,art,c.png,d.txt,e.mak'
+  'gfxpack|--deps = x.d a.bmp|""|Out.d,art,m.pal,n.PLT'
+  'gfxpack|-j 4|""|Brick Wall.bmp,B.PCX,Out.d,a.bmp,art,c.png,d.txt,e.mak'
+  'gfxpack|--jobs 4 a.bmp|""|Out.d,art,m.pal,n.PLT'
+  'gfxdump|-j8 --always|""|Out.d,art,f.bm,g.fme,h.dlt,i.anm,j.flm,k.lfd,l.gob,m.pal,n.PLT,o.act,p.gpl,r.cmp'
+  'gfxdump|-j /r|""|Out.d,art,f.bm,g.fme,h.dlt,i.anm,j.flm,k.lfd,l.gob,m.pal,n.PLT,o.act,p.gpl,r.cmp'
+  'gfxpack|-j|4|'
+  'gfxdump||-j|-j'
+  'sprpack||--d|--deps,--dos'
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r program before word want <<<"$case"
