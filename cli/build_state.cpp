@@ -327,7 +327,8 @@ std::string makeRules(const RunLog& log, const fs::path& base) {
     for (const fs::path& out : log.steps[s].out) madeBy[out] = s;
   std::vector<std::vector<fs::path>> under(log.steps.size());
   std::vector<char> state(log.steps.size(), 0);  // 1: under way, 2: done
-  const std::function<const std::vector<fs::path>&(size_t)> inputsUnder = [&](size_t s) -> const std::vector<fs::path>& {
+  const std::function<const std::vector<fs::path>&(size_t)> inputsUnder =
+      [&](size_t s) -> const std::vector<fs::path>& {
     if (state[s] != 0) return under[s];  // done, or a loop (left as it stands)
     state[s] = 1;
     std::vector<fs::path> all;

@@ -664,7 +664,8 @@ bool openExact(ToolContext& ctx, DataFile& file, std::string_view name) {
     // A run beside others learns that it looked for a file an earlier job may yet make.
     if (ctx.log) {
       bool exists = false;
-      const fs::path would = native.empty() ? pathForCreate(ctx.workDir, name, &ctx.folders, &exists) : native;
+      const fs::path would =
+          native.empty() ? pathForCreate(ctx.workDir, name, &ctx.folders, &exists) : native;
       if (!would.empty()) ctx.log->missed(would);
     }
     return false;  // the failed open consumes its own error

@@ -306,8 +306,8 @@ BlockOutcome runBlockItem(const PackerContext& from, const std::filesystem::path
 void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string& firstLine,
                    BlockHandler firstHandler) {
   std::vector<BlockItem> items(1);
-  items[0] = BlockItem{ctx.command, firstLine, firstHandler, ctx.lineNames, ctx.lineNumber, makefile.position(),
-                       0, 0};
+  items[0] = BlockItem{
+      ctx.command, firstLine, firstHandler, ctx.lineNames, ctx.lineNumber, makefile.position(), 0, 0};
   findBlockEnd(ctx, makefile, items[0]);
   // The blocks that follow, over empty and comment lines.
   ScriptReader ahead = makefile;
