@@ -12,9 +12,10 @@
 #   - gfxdump /r/p, /r and /r/x: the GOB to a tree of PNG, BMP and PCX pictures;
 #   - bench/pillow_tree.py: Pillow's Image.open(bmp).save(png) of every BMP of the BMP tree, in
 #     one process and in a pool of a process a core (it reads no GOB and writes no makefile);
-#   - gfxpack TREE/corpus.txt on each tree: every member and the GOB rebuilt, once with the
-#     members and the GOB removed first and once over its own outputs; each rebuilt GOB is
-#     compared with the original (cmp) and the run fails if one differs;
+#   - gfxpack TREE/corpus.txt on each tree: every member and the GOB rebuilt, once with every
+#     file the dump did not write removed first and once over its own outputs (nothing changed
+#     since the rebuild before); each rebuilt GOB is compared with the original (cmp) and the
+#     run fails if one differs;
 #   - the loops (ROUNDS passes, timed in Python): every member to PNG by its own gfxdump /p or
 #     sprdump /p process into one folder (as bench/corpus.sh), and every member of the PNG tree
 #     packed by its own gfxpack or sprpack process in its folder, then one gfxpack for the GOB.
@@ -26,6 +27,8 @@
 #                     and built
 #   BENCH_SMALL=1     the small mix of make_corpus.py (186 members), for a quick check
 #   BENCH_JOBS=N      the processes of Pillow's pool (default: the cores, nproc)
+#   BENCH_OPTIONS=... options put after --posix in the timed gfxdump /r and gfxpack runs (not
+#                     the loops'), such as a number of jobs
 #   BENCH_KEEP=DIR    keep the corpus, the trees and the raw times in DIR (it must not exist)
 #
 # Needs hyperfine, and a python3 with numpy and Pillow (the system's /usr/bin/python3 when the
@@ -39,6 +42,7 @@ python=python3
 if ! python3 -c "import numpy, PIL" 2>/dev/null && [ -x /usr/bin/python3 ]; then python=/usr/bin/python3; fi
 $python -c "import numpy, PIL" 2>/dev/null || { echo "needs python3 with numpy and Pillow" >&2; exit 1; }
 jobs=${BENCH_JOBS:-$(nproc)}
+options=${BENCH_OPTIONS:-}
 
 if [ -n "${BENCH_BUILD:-}" ]; then
   build=$(cd "$BENCH_BUILD" && pwd)
@@ -91,13 +95,13 @@ chmod +x restore.sh
 names=() lines=() prepares=()
 add() { names+=("$1"); lines+=("$2"); prepares+=("$3"); }
 for kind in png bmp pcx; do
-  add "dump_$kind" "$build/gfxdump --posix ${switch[$kind]} corpus.gob out_$kind" "rm -rf out_$kind"
+  add "dump_$kind" "$build/gfxdump --posix $options ${switch[$kind]} corpus.gob out_$kind" "rm -rf out_$kind"
 done
 add pillow_1 "$python $src/bench/pillow_tree.py tree_bmp out_pillow" "rm -rf out_pillow"
 add pillow_pool "$python $src/bench/pillow_tree.py tree_bmp out_pool -j $jobs" "rm -rf out_pool"
 for kind in png bmp pcx; do
-  add "pack_$kind" "$build/gfxpack --posix tree_$kind/corpus.txt" "./restore.sh tree_$kind"
-  add "again_$kind" "$build/gfxpack --posix tree_$kind/corpus.txt" -
+  add "pack_$kind" "$build/gfxpack --posix $options tree_$kind/corpus.txt" "./restore.sh tree_$kind"
+  add "again_$kind" "$build/gfxpack --posix $options tree_$kind/corpus.txt" -
 done
 : > times.txt
 for ((round = 0; round < rounds; round++)); do
@@ -180,9 +184,9 @@ loop_pictures=$(ls out_loop | grep -c '\.png$' || true)
 : > calls.txt
 if command -v strace >/dev/null; then
   rm -rf out_png
-  strace -c -f -o strace_dump.txt "$build/gfxdump" --posix /r/p corpus.gob out_png >/dev/null
+  strace -c -f -o strace_dump.txt "$build/gfxdump" --posix $options /r/p corpus.gob out_png >/dev/null
   ./restore.sh tree_png
-  strace -c -f -o strace_pack.txt "$build/gfxpack" --posix tree_png/corpus.txt >/dev/null 2>&1
+  strace -c -f -o strace_pack.txt "$build/gfxpack" --posix $options tree_png/corpus.txt >/dev/null 2>&1
   for which in dump pack; do
     awk -v w="$which" 'NF >= 5 && $4 ~ /^[0-9]+$/ && $NF != "total" {print w, $NF, $4}' "strace_$which.txt" >> calls.txt
   done
@@ -190,10 +194,10 @@ fi
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
 python3 - "$members" "$pictures" "$gob_bytes" "$png_bytes" "$pillow_bytes" "$jobs" "$rounds" "$runs" \
-  "$load_start" "$load_end" "$identical" "$loop_pictures" <<'PY'
+  "$load_start" "$load_end" "$identical" "$loop_pictures" "$options" <<'PY'
 import statistics, sys
 (members, pictures, gob_bytes, png_bytes, pillow_bytes, jobs, rounds, runs, load_start, load_end,
- identical, loop_pictures) = sys.argv[1:]
+ identical, loop_pictures, options) = sys.argv[1:]
 members, pictures, jobs = int(members), int(pictures), int(jobs)
 times = {}
 for line in open("times.txt"):
@@ -218,7 +222,8 @@ rows = [
 ]
 print(f"### A whole GOB each way ({members} members, {pictures} pictures, {int(gob_bytes) / 1e6:.1f} MB)")
 print()
-print(f"Median of {rounds} rounds of {runs} runs (the loops: {rounds} passes); load average "
+print(f"Median of {rounds} rounds of {runs} runs (the loops: {rounds} passes); options: "
+      f"{options or 'none'}; load average "
       f"{load_start} at the start, {load_end} at the end.")
 print()
 print("| command | median s | min s | max s | ms per picture | ms per member | / Pillow one process | / Pillow pool |")
