@@ -9,11 +9,12 @@
 # The GOB is built by bench/make_corpus.py with the programs (1,850 members, 2,680 pictures) and
 # split by gfxdump into a folder of its members.
 #
-# The single conversions: a 64 x 64 BM to PNG (gfxdump /p), a 256 x 256 one, and a WAX of 8
-# cells to PNG (sprdump /p), each in a folder of its own (the input and its outputs) and in
-# the loop's output folder of 2,680 pictures, where the input was copied; each with its outputs
-# there from the run before ("output there") and removed before every run ("new output"). The
-# rounds alternate which folder goes first; a row is the median of every run of every round.
+# The single conversions: a 64 x 64 BM to PNG (gfxdump /p), a 256 x 256 one, a 320 x 200 one
+# (made for the run: the corpus has none) and a WAX of 8 cells to PNG (sprdump /p), each in a
+# folder of its own (the input and its outputs) and in the loop's output folder of 2,680
+# pictures, where the input was copied; each with its outputs there from the run before
+# ("output there") and removed before every run ("new output"). The rounds alternate which
+# folder goes first; a row is the median of every run of every round.
 # The loop: every member converted by gfxdump /p (BMs, FMEs, DELTs, ANIMs) or sprdump /p (WAXes)
 # into one folder, first with no output there, then again over its own outputs.
 #
@@ -101,12 +102,18 @@ PY
 bm64=$(pick_bm 64)
 bm256=$(pick_bm 256)
 [ -n "$bm64" ] && [ -n "$bm256" ] || { echo "no BM of 64 x 64 or 256 x 256 in the corpus" >&2; exit 1; }
+# The game's full-screen size, which no member of the corpus has: the bench picture of
+# bench/make_picture.py as a 320 x 200 BM, made after the loops.
+$python "$src/bench/make_picture.py" 320 200 screen.bmp
+"$build/gfxpack" --posix screen.bmp members/screen.bm >/dev/null
+rm screen.bmp
+cases="bm64 bm256 bm320 wax"
 : > times.txt
 : > entries.txt
 # Each case: the member, the command run in its folder, and the outputs it leaves there.
 declare -A member command outputs
-member[bm64]=$bm64 member[bm256]=$bm256 member[wax]=s0.wax
-for c in bm64 bm256 wax; do
+member[bm64]=$bm64 member[bm256]=$bm256 member[bm320]=screen.bm member[wax]=s0.wax
+for c in $cases; do
   stem=${member[$c]%.*}
   if [ "$c" = wax ]; then
     command[$c]="$build/sprdump --posix /p ${member[$c]} q$stem"
@@ -119,11 +126,11 @@ for c in bm64 bm256 wax; do
   for folder in "small_$c" out; do cp "members/${member[$c]}" "$folder/"; done
 done
 # The entries of each folder with the inputs and outputs in it.
-for c in bm64 bm256 wax; do (cd "small_$c" && ${command[$c]} >/dev/null) && (cd out && ${command[$c]} >/dev/null); done
-for c in bm64 bm256 wax; do echo "$c small $(ls "small_$c" | wc -l)" >> entries.txt; done
+for c in $cases; do (cd "small_$c" && ${command[$c]} >/dev/null) && (cd out && ${command[$c]} >/dev/null); done
+for c in $cases; do echo "$c small $(ls "small_$c" | wc -l)" >> entries.txt; done
 echo "- out $(ls out | wc -l)" >> entries.txt
 for ((round = 0; round < rounds; round++)); do
-  for c in bm64 bm256 wax; do
+  for c in $cases; do
     order="small_$c out"
     ((round % 2 == 1)) && order="out small_$c"
     for folder in $order; do
@@ -156,14 +163,14 @@ for line in open("entries.txt"):
     entries[(c, folder)] = int(n)
 big = entries[("-", "out")]
 names = {"bm64": "gfxdump 64 x 64 BM -> PNG", "bm256": "gfxdump 256 x 256 BM -> PNG",
-         "wax": "sprdump WAX of 8 cells -> 8 PNGs"}
+         "bm320": "gfxdump 320 x 200 BM -> PNG", "wax": "sprdump WAX of 8 cells -> 8 PNGs"}
 print(f"### One conversion: its own folder against one of {big} entries")
 print()
 print(f"Median of {rounds} rounds of {runs} runs (hyperfine -N), ms.")
 print()
 print("| conversion | output | folder of | ms | folder of | ms | big / small |")
 print("|---|---|---:|---:|---:|---:|---:|")
-for c in ("bm64", "bm256", "wax"):
+for c in ("bm64", "bm256", "bm320", "wax"):
     for fresh, label in (("0", "there"), ("1", "new")):
         a = statistics.median(times[(c, "small", fresh)]) * 1e3
         b = statistics.median(times[(c, "out", fresh)]) * 1e3
