@@ -887,7 +887,8 @@ bool makeFolder(ToolContext& ctx, std::string_view dir) {
       if (!fs::is_directory(folder, ec)) return false;
       continue;
     }
-    if (!fs::create_directory(folder, ec) || ec) return false;
+    // A folder that another job made meanwhile is there as well as one made here.
+    if (!fs::create_directory(folder, ec) && (ec || !fs::is_directory(folder, ec))) return false;
     ctx.folders.added(folder);
   }
   return true;

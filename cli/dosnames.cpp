@@ -79,7 +79,7 @@ fs::path findIn(const fs::path& dir, const std::string& part, FolderIndex* index
 
 }  // namespace
 
-fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool checkExpected) {
+fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool checkExpected, bool forCreate) {
   auto [folder, added] = folders_.try_emplace(dir.string());
   const std::string low = lower(part);
   bool fresh = false;  // the folder was read by this call
@@ -92,6 +92,13 @@ fs::path FolderIndex::find(const fs::path& dir, const std::string& part, bool ch
       if (low != part) {
         fs::path lowered = dir / low;
         if (fs::exists(fs::symlink_status(lowered, ec))) return lowered;
+      }
+      if (forCreate) {
+        std::string high = part;
+        for (char& c : high)
+          if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (high != part && fs::exists(fs::symlink_status(dir / high, ec))) return dir / high;
+        return {};
       }
     }
     ++foldersRead_;
@@ -187,7 +194,7 @@ fs::path pathForCreate(const fs::path& workDir, std::string_view dosName, Folder
   const std::string& file = s.parts.back();
   if (file == "." || file == "..") return {};
   // A name the run is about to make is not there until it has made it.
-  fs::path existing = index != nullptr ? index->find(dir, file, false) : findIn(dir, file, nullptr);
+  fs::path existing = index != nullptr ? index->find(dir, file, false, true) : findIn(dir, file, nullptr);
   if (!existing.empty()) {
     if (exists) *exists = true;
     return existing;

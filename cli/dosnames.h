@@ -24,15 +24,18 @@ namespace gfxkit {
 // (another program made a file meanwhile); the time is taken again after each file the run makes.
 // A big folder (kBigFolder bytes or more, as the system reports its size) is not read for a name
 // that is there as it was asked for, or in lower case: the name is looked up first, and the folder
-// is read at the first name that is not found so. Reading thousands of names costs a program that
+// is read at the first name that is not found so (but for a name to be made). Reading thousands of names costs a program that
 // converts one file more than its conversion; a small folder is read at once, which costs about
 // what a lookup does and answers every later one without a call.
 class FolderIndex {
  public:
   // The entry of dir whose name equals part case-blind, or an empty path. With checkExpected
-  // false, a name only expected is answered "none" without asking the system.
+  // false, a name only expected is answered "none" without asking the system. forCreate: the
+  // name is one to be made; in a big folder not read yet, one that is not there as asked, in
+  // lower or in upper case is answered "none" without reading the folder (a file of that name
+  // in another mix of cases is then not seen, and the new one is made beside it).
   std::filesystem::path find(const std::filesystem::path& dir, const std::string& part,
-                             bool checkExpected = true);
+                             bool checkExpected = true, bool forCreate = false);
   // The run is about to make dir/name (name as it will be made), which is not there yet.
   void expect(const std::filesystem::path& dir, const std::string& name);
   // The run has made this file.

@@ -54,7 +54,7 @@ constexpr std::array<std::string_view, 45> kHelp = {
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,",
     "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)",
     "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)",
-    "-j N, --jobs=N or GFXKIT_JOBS=N - run N of the MAKE lines that stand together",
+    "-j N, --jobs=N or GFXKIT_JOBS=N - run N blocks or MAKE lines that stand together",
     "  at once (-j alone, 0 or unset: as many as there are processors)",
     "--always - run every makefile; else one whose files hold what they held is",
     "  left out (\"Up to date: NAME\"; --dos runs them all)",

@@ -211,12 +211,20 @@ TEST(CommonDosPath, AFolderIndexLooksUpNamesInABigFolderBeforeReadingIt) {
   EXPECT_EQ(gfxkit::findExisting(dir.path(), "BIG\\NEXT.BM", &index), next);
   EXPECT_EQ(index.foldersRead(), work + 1);
 
-  // A fresh index and a new name first: the folder is read for it, and knows the names after.
+  // A fresh index and a name to be made: looked up as asked, in lower and in upper case, and
+  // when none is there the folder is not read for it; a name there in upper case (as DOS made
+  // it) is the file replaced. A lookup of another case reads the folder, once.
   gfxkit::FolderIndex fresh;
   EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "BIG\\OTHER.BM", &fresh, &exists), big / "other.bm");
   EXPECT_FALSE(exists);
-  EXPECT_EQ(fresh.foldersRead(), 2u);
+  EXPECT_EQ(fresh.foldersRead(), 1u);
+  testkit::writeText(big / "UPPER.BM", "u");
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "BIG\\upper.bm", &fresh, &exists), big / "UPPER.BM");
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(fresh.foldersRead(), 1u);
   EXPECT_EQ(gfxkit::findExisting(dir.path(), "BIG\\MIXED.BM", &fresh), big / "MiXed.Bm");
+  EXPECT_EQ(fresh.foldersRead(), 2u);
+  EXPECT_EQ(gfxkit::pathForCreate(dir.path(), "BIG\\UPPER.BM", &fresh, &exists), big / "UPPER.BM");
   EXPECT_EQ(fresh.foldersRead(), 2u);
 }
 

@@ -56,7 +56,7 @@ const char* const kHelp =
     "--posix or GFXKIT_POSIX=1 - the default console: LF, errors on standard error,\n"
     "  exit code 0, 1 after an error, 2 for a usage error (such as an unknown switch)\n"
     "GFXKIT_MAX_PIXELS=# - the most pixels a picture may have (268435456)\n"
-    "-j N, --jobs=N or GFXKIT_JOBS=N - run N of the MAKE lines that stand together\n"
+    "-j N, --jobs=N or GFXKIT_JOBS=N - run N blocks or MAKE lines that stand together\n"
     "  at once (-j alone, 0 or unset: as many as there are processors)\n"
     "--always - run every makefile; else one whose files hold what they held is\n"
     "  left out (\"Up to date: NAME\"; --dos runs them all)\n"
