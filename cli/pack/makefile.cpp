@@ -144,7 +144,9 @@ void startJob(const PackerContext& from, PackerContext& job, ConsoleRecording& c
   copySettings(from, job);
   if (from.console.posix()) job.console.usePosix(console.errors());
   job.jobs = 1;
-  job.log = from.log ? &log : nullptr;
+  // Noted whether or not the run keeps notes: the run tells by them which job read what an
+  // earlier one wrote.
+  job.log = &log;
   job.pendingRecords = records;
 }
 
@@ -152,7 +154,7 @@ MakeOutcome runMakeItem(const PackerContext& from, const MakeItem& item, uint32_
   MakeOutcome outcome;
   outcome.console = std::make_unique<ConsoleRecording>();
   PackerContext job(outcome.console->output(), from.workDir);
-  startJob(from, job, *outcome.console, outcome.log, from.log ? &outcome.records : nullptr);
+  startJob(from, job, *outcome.console, outcome.log, from.buildState ? &outcome.records : nullptr);
   job.lineNames = item.lineNames;
   job.lineNumber = item.lineNumber;
   job.randomSeed = seed;
@@ -165,7 +167,8 @@ MakeOutcome runMakeItem(const PackerContext& from, const MakeItem& item, uint32_
 
 void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& first) {
   std::vector<MakeItem> items{MakeItem{first, ctx.lineNames, ctx.lineNumber}};
-  if (ctx.jobs > 1 || ctx.progress) {
+  // The DOS console runs them one after another, as it always did.
+  if ((ctx.jobs > 1 || ctx.progress) && !ctx.dos()) {
     // The MAKE statements that follow, over empty and comment lines.
     std::string line;
     ArgList args;
@@ -370,10 +373,8 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
           ctx.command = item.args;
           RunLog* const log = ctx.log;
           RunLog mine;
-          if (log) {
-            mine.makefile = log->makefile;
-            ctx.log = &mine;
-          }
+          mine.makefile = logMakefile;
+          ctx.log = &mine;
           runBlock(ctx, makefile, ctx.command, item.line, item.handler);
           ctx.log = log;
           if (log) log->merge(mine);
