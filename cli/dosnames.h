@@ -24,9 +24,9 @@ namespace gfxkit {
 // (another program made a file meanwhile); the time is taken again after each file the run makes.
 // A big folder (kBigFolder bytes or more, as the system reports its size) is not read for a name
 // that is there as it was asked for, or in lower case: the name is looked up first, and the folder
-// is read at the first name that is not found so (but for a name to be made). Reading thousands of names costs a program that
-// converts one file more than its conversion; a small folder is read at once, which costs about
-// what a lookup does and answers every later one without a call.
+// is read at the first name that is not found so (but for a name to be made). Reading thousands of names
+// costs a program that converts one file more than its conversion; a small folder is read at once, which
+// costs about what a lookup does and answers every later one without a call.
 class FolderIndex {
  public:
   // The entry of dir whose name equals part case-blind, or an empty path. With checkExpected
