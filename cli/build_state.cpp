@@ -96,7 +96,12 @@ void RunLog::missed(const fs::path& path) { addOnce(steps[current].absent, absol
 void RunLog::append(const RunLog& inner) {
   // What the inner run read outside its blocks (its makefile) is a step of its own here.
   steps.insert(steps.end(), inner.steps.begin() + 1, inner.steps.end());
-  if (!inner.steps.front().in.empty()) steps.push_back(Step{inner.steps.front().in, {}});
+  if (!inner.steps.front().in.empty()) {
+    Step whole;
+    whole.in = inner.steps.front().in;
+    whole.fromState = inner.steps.front().fromState;
+    steps.push_back(std::move(whole));
+  }
 }
 
 void RunLog::merge(const RunLog& part) {
