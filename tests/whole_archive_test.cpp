@@ -271,8 +271,11 @@ TEST(WholeRuns, BlocksAtOnceGiveTheRunOfOne) {
     EXPECT_EQ(runs[1].err, runs[0].err) << makefile;
     EXPECT_EQ(runs[1].status, runs[0].status) << makefile;
     EXPECT_EQ(treeOf(dirs[1].path()), treeOf(dirs[0].path())) << makefile;
-    if (&makefile == &cases[0]) EXPECT_EQ(treeOf(dirs[0].path()).size(), 43u);
-    if (&makefile != &cases[0]) EXPECT_NE(runs[0].err, "") << makefile;
+    if (&makefile == &cases[0]) {
+      EXPECT_EQ(treeOf(dirs[0].path()).size(), 43u);
+    } else {
+      EXPECT_NE(runs[0].err, "") << makefile;
+    }
   }
 }
 
