@@ -283,6 +283,7 @@ TEST(WholeRuns, BlocksAtOnceGiveTheRunOfOne) {
 // whichever of the two gets there first, the run is the run of one at a time, and each is kept
 // for the next run as that run would keep it.
 TEST(WholeRuns, AMakefileAfterTheOneThatMakesItsInputRunsAfterIt) {
+  if (!gfxkit::BuildState::available()) GTEST_SKIP() << "built without libxxhash: every run converts";
   testkit::TempDir one;
   const auto make = [](const testkit::TempDir& dir) {
     testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
@@ -310,6 +311,7 @@ TEST(WholeRuns, AMakefileAfterTheOneThatMakesItsInputRunsAfterIt) {
 // --always each bring the run back; a run that failed runs again; the DOS console converts
 // every time and keeps no state.
 TEST(WholeRuns, OnlyWhatChangedIsConvertedAgain) {
+  if (!gfxkit::BuildState::available()) GTEST_SKIP() << "built without libxxhash: every run converts";
   testkit::TempDir dir;
   testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
   testkit::writeFile(dir / "b.bmp", testkit::bmpBytes(art(8, 6, 2)));
@@ -373,6 +375,7 @@ TEST(WholeRuns, OnlyWhatChangedIsConvertedAgain) {
 // and the files those were made from, names relative to the folder the run started in; the
 // rules of a run left out are those of its last run.
 TEST(WholeRuns, DepsListEachOutputsInputs) {
+  if (!gfxkit::BuildState::available()) GTEST_SKIP() << "built without libxxhash: every run converts";
   testkit::TempDir dir;
   fs::create_directories(dir / "art");
   testkit::writeFile(dir / "art/a.bmp", testkit::bmpBytes(art(8, 6, 1)));

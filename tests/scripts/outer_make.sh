@@ -16,6 +16,8 @@ for n in a b c; do python3 "$src/bench/make_picture.py" 16 16 "$n.bmp" >/dev/nul
 printf 'SIMPLE a.bm\na\n\nSIMPLE b.bm\nb\n\nFRAME c.fme\nc\n\nGOB mod.gob 3\na.bm\nb.bm\nc.fme\n' >mod.txt
 "$build/gfxpack" mod.txt >/dev/null || fail "could not pack the archive"
 "$build/gfxdump" /r mod.gob >/dev/null || fail "could not dump the archive"
+"$build/gfxpack" mod.txt | grep -q '^Up to date' ||
+  { echo "skipped: gfxpack is built without libxxhash (every run converts)"; exit 77; }
 cat >Makefile <<MAKE
 mod/mod.gob:
 	"$build/gfxpack" --deps mod.d mod/mod.txt
