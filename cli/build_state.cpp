@@ -109,6 +109,17 @@ void RunLog::merge(const RunLog& part) {
   steps.insert(steps.end(), part.steps.begin() + 1, part.steps.end());
 }
 
+fs::path BuildState::blockName(const fs::path& makefile, std::string_view what) {
+#ifdef GFXKIT_HAVE_XXHASH
+  const XXH128_hash_t hash = XXH3_128bits(what.data(), what.size());
+  return fs::path(absoluteOf(makefile).native() + "#" + hex16(hash.high64) + hex16(hash.low64));
+#else
+  (void)makefile;
+  (void)what;
+  return {};
+#endif
+}
+
 bool BuildState::available() {
 #ifdef GFXKIT_HAVE_XXHASH
   return true;
@@ -243,6 +254,9 @@ bool BuildState::upToDate(const fs::path& makefile, const std::string& settings,
     if (stampOf(n->path, now)) n->stamp = now;
     changed_ = true;
   }
+  for (const auto* lists : {&unit.in, &unit.out})
+    for (const auto& step : *lists)
+      for (const Noted& n : step) seen_[n.path] = n.stamp;
   if (carried) *carried = unit.carriedOut;
   return true;
 }
@@ -261,6 +275,17 @@ RunLog BuildState::logOf(const fs::path& makefile) const {
   }
   if (log.steps.empty()) log.steps.emplace_back();
   return log;
+}
+
+bool BuildState::seenUnchanged(const fs::path& path, FileStamp& stamp) {
+  FileStamp now;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = seen_.find(path.native());
+    if (it == seen_.end()) return false;
+    stamp = it->second;
+  }
+  return stampOf(path, now, false) && now.size == stamp.size && now.time == stamp.time;
 }
 
 void BuildState::record(const fs::path& makefile, const std::string& settings, const RunLog& log,
@@ -283,11 +308,15 @@ void BuildState::record(const fs::path& makefile, const std::string& settings, c
         const auto known = stamps.find(path);
         if (known != stamps.end()) {
           n.stamp = known->second;
+        } else if (seenUnchanged(path, n.stamp)) {
+          stamps.emplace(path, n.stamp);
         } else if (n.path.find('\n') != std::string::npos || !stampOf(path, n.stamp)) {
           forget(makefile);
           return;
         } else {
           stamps.emplace(path, n.stamp);
+          const std::lock_guard<std::mutex> lock(mutex_);
+          seen_[n.path] = n.stamp;
         }
         to->push_back(std::move(n));
       }

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gfxkit {
@@ -67,6 +68,9 @@ class BuildState {
   // Whether this build can hash files (it is built with libxxhash); without, every run converts.
   static bool available();
   static constexpr const char* kFileName = ".gfxkit-state";
+  // The name a block of a makefile is kept under: the makefile's, and a hash of what the block
+  // is (its lines, the folders it reads and writes in). Empty without a hash.
+  static std::filesystem::path blockName(const std::filesystem::path& makefile, std::string_view what);
 
   // Reads the state file of a folder (exists: whether it is there); a missing or damaged one
   // is an empty state.
@@ -100,9 +104,15 @@ class BuildState {
     std::vector<std::vector<Noted>> in, out;  // by step
   };
 
+  // Whether the file at path is one this run saw as the state says, unchanged since (its stamp).
+  bool seenUnchanged(const std::filesystem::path& path, FileStamp& stamp);
+
   mutable std::mutex mutex_;
   std::filesystem::path file_;
   std::map<std::string, Unit> units_;
+  // The stamps of files this run has hashed or found as the state says: noting one again while
+  // its length and time are the same needs no new hash.
+  std::map<std::string, FileStamp> seen_;
   bool changed_ = false;
 };
 

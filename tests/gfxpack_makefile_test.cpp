@@ -148,6 +148,8 @@ TEST_F(Makefile, SpriteStatementsAreSentToSprpack) {
       EXPECT_EQ(run(c.text), c.out) << c.text;
     } else {
       testkit::writeText(dir / "make.txt", c.text);
+      // Each case converts what it names: b.bm of the case before is not left out.
+      fs::remove(dir / gfxkit::BuildState::kFileName);
       const testkit::ConsoleRun r = testkit::runDefault(testkit::Program::Gfxpack, dir, " make.txt");
       EXPECT_EQ(r.out, c.out) << c.text;
       EXPECT_EQ(r.err, c.err) << c.text;

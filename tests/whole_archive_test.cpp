@@ -371,6 +371,35 @@ TEST(WholeRuns, OnlyWhatChangedIsConvertedAgain) {
   EXPECT_FALSE(fs::exists(dos / ".gfxkit-state"));
 }
 
+// Inside one makefile each block is a run of the rebuild of its own: one changed picture converts
+// its block and the archive of it only, a comment added converts nothing, a block moved in the
+// makefile is the same block; with one job and with several.
+TEST(WholeRuns, OnlyTheBlocksWhoseFilesChangedRunAgain) {
+  if (!gfxkit::BuildState::available()) GTEST_SKIP() << "built without libxxhash: every run converts";
+  for (unsigned jobs : {1u, 4u}) {
+    testkit::TempDir dir;
+    testkit::writeFile(dir / "a.bmp", testkit::bmpBytes(art(8, 6, 1)));
+    testkit::writeFile(dir / "b.bmp", testkit::bmpBytes(art(8, 6, 2)));
+    const std::string one = "SIMPLE one.bm\na\n\n", two = "SIMPLE two.bm\nb\n\n",
+                      gob = "GOB mod.gob 2\none.bm\ntwo.bm\n";
+    testkit::writeText(dir / "m.txt", one + two + gob);
+    const auto run = [&] { return testkit::runDefault(Program::Gfxpack, dir, " m.txt", withJobs(jobs)); };
+    ASSERT_EQ(run().err, "");
+    testkit::writeFile(dir / "b.bmp", testkit::bmpBytes(art(8, 6, 5)));
+    const testkit::ConsoleRun changed = run();
+    EXPECT_EQ(changed.out.find("one.bm: Simple"), std::string::npos) << jobs << changed.out;
+    EXPECT_NE(changed.out.find("Writing two.bm: Simple"), std::string::npos) << jobs << changed.out;
+    EXPECT_NE(changed.out.find("Writing mod.gob"), std::string::npos) << jobs << changed.out;
+    testkit::writeText(dir / "m.txt", "# the walls\n" + two + one + gob);
+    EXPECT_EQ(run().out, "") << jobs;
+    EXPECT_EQ(run().out, "Up to date: m.txt\n") << jobs;
+    testkit::writeText(dir / "m.txt", "# the walls\n" + two + "SIMPLE one.bm\n/t a\n\n" + gob);
+    const testkit::ConsoleRun edited = run();
+    EXPECT_NE(edited.out.find("Writing one.bm: Transparent"), std::string::npos) << jobs << edited.out;
+    EXPECT_EQ(edited.out.find("two.bm: Simple"), std::string::npos) << jobs << edited.out;
+  }
+}
+
 // --deps: a make rule for each block that wrote something, its makefile and the files it read,
 // and the files those were made from, names relative to the folder the run started in; the
 // rules of a run left out are those of its last run.

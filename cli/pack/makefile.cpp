@@ -265,7 +265,52 @@ struct BlockItem {
   size_t start = 0;         // the makefile's position after the statement line
   size_t end = 0;           // and after the block, as skipBlock finds its end
   uint16_t endLine = 0;
+  size_t at = 0;          // the statement line's position
+  std::string stateName;  // the block's name in the rebuild's state; empty: none
+  bool upToDate = false;  // its last run read and wrote what is there now
 };
+
+// A block is a run of the rebuild of its own, in the default console (see build_state.h): one
+// whose lines, folders and files are as they were at its last run is left out, and the run goes
+// on after it. Its name in the state is the makefile's and a hash of its lines and folders.
+std::string blockStateName(const PackerContext& ctx, const ScriptReader& makefile, const BlockItem& item) {
+  if (ctx.dos() || !ctx.buildState || !ctx.log || ctx.log->makefile.empty() || !BuildState::available())
+    return {};
+  std::string what(makefile.text(), item.at, item.end - item.at);
+  for (const std::string* s : {&ctx.workDir.native(), &ctx.dirs.inDir, &ctx.dirs.outDir, &ctx.dirs.palDir})
+    what += "\n" + *s;
+  return BuildState::blockName(ctx.log->makefile, what).native();
+}
+
+// Whether the block's last run, under this run's settings and with the random words it left,
+// read and wrote what is there now.
+bool blockUpToDate(PackerContext& ctx, const BlockItem& item, uint32_t* seed) {
+  return !item.stateName.empty() && !ctx.always &&
+         ctx.buildState->upToDate(item.stateName, ctx.buildSettings, seed);
+}
+
+// The notes of a block left out: those of its last run, nothing of them written now.
+RunLog keptLog(const PackerContext& ctx, const BlockItem& item) {
+  RunLog log = ctx.buildState->logOf(item.stateName);
+  for (RunLog::Step& step : log.steps) {
+    step.fromState = true;
+    if (&step != &log.steps.front()) step.in.insert(step.in.begin(), ctx.log->makefile);
+  }
+  return log;
+}
+
+// Keeps the block's run for the next (or forgets it when it failed or ended elsewhere).
+// Its lines are in its name: the makefile's other lines are not what it depends on, and the
+// makefile is left out of what it read.
+void noteBlock(PackerContext& ctx, const BlockItem& item, const RunLog& log, uint32_t seedIn, bool kept) {
+  if (item.stateName.empty()) return;
+  PendingRecord record{item.stateName, ctx.buildSettings, log, seedIn, ctx.randomSeed, kept};
+  for (RunLog::Step& step : record.log.steps) std::erase(step.in, ctx.log->makefile);
+  if (ctx.pendingRecords)
+    ctx.pendingRecords->push_back(std::move(record));
+  else
+    ctx.buildState->apply(record);
+}
 
 struct BlockOutcome {
   std::unique_ptr<ConsoleRecording> console;
@@ -284,6 +329,37 @@ void findBlockEnd(PackerContext& ctx, const ScriptReader& makefile, BlockItem& i
   item.end = copy.position();
   item.endLine = ctx.lineNumber;
   ctx.lineNumber = line;
+  item.stateName = blockStateName(ctx, makefile, item);
+}
+
+// A block run on its own (not beside others), as a run of the rebuild.
+void runNotedBlock(PackerContext& ctx, ScriptReader& makefile, ArgList& args, const std::string& line,
+                   BlockHandler handler, size_t at) {
+  BlockItem item{args, line, handler, ctx.lineNames, ctx.lineNumber, makefile.position(), 0,
+                 0,    at,   {},      false};
+  findBlockEnd(ctx, makefile, item);
+  if (item.stateName.empty()) {
+    runBlock(ctx, makefile, args, line, handler);
+    return;
+  }
+  if (blockUpToDate(ctx, item, &ctx.randomSeed)) {
+    ctx.log->merge(keptLog(ctx, item));
+    makefile.seek(item.end);
+    ctx.lineNumber = item.endLine;
+    return;
+  }
+  const uint32_t seedIn = ctx.randomSeed;
+  const size_t errors = ctx.console.errorLines();
+  RunLog* const log = ctx.log;
+  RunLog mine;
+  mine.makefile = log->makefile;
+  ctx.log = &mine;
+  runBlock(ctx, makefile, args, line, handler);
+  ctx.log = log;
+  log->merge(mine);
+  noteBlock(ctx, item, mine, seedIn,
+            ctx.console.errorLines() == errors && makefile.position() == item.end &&
+                ctx.lineNumber == item.endLine);
 }
 
 BlockOutcome runBlockItem(const PackerContext& from, const std::filesystem::path& logMakefile,
@@ -307,10 +383,11 @@ BlockOutcome runBlockItem(const PackerContext& from, const std::filesystem::path
 }
 
 void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string& firstLine,
-                   BlockHandler firstHandler) {
+                   BlockHandler firstHandler, size_t at) {
   std::vector<BlockItem> items(1);
-  items[0] = BlockItem{
-      ctx.command, firstLine, firstHandler, ctx.lineNames, ctx.lineNumber, makefile.position(), 0, 0};
+  items[0] =
+      BlockItem{ctx.command, firstLine, firstHandler, ctx.lineNames, ctx.lineNumber, makefile.position(), 0,
+                0,           at,        {},           false};
   findBlockEnd(ctx, makefile, items[0]);
   // The blocks that follow, over empty and comment lines.
   ScriptReader ahead = makefile;
@@ -321,13 +398,15 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
   std::string line;
   ArgList args;
   while (!ahead.atEnd()) {
+    const size_t lineAt = ahead.position();
     readScriptLine(ctx, ahead, line, false);
     ctx.dashIsSwitch = false;
     splitArgs(ctx, line, args);
     ctx.dashIsSwitch = true;
     if (args.files[0].empty()) continue;
     if (!runsBeside(args.files[0])) break;
-    BlockItem item{args, line, nullptr, ctx.lineNames, ctx.lineNumber, ahead.position(), 0, 0};
+    BlockItem item{args, line,   nullptr, ctx.lineNames, ctx.lineNumber, ahead.position(), 0,
+                   0,    lineAt, {},      false};
     for (const BlockKeyword& block : kBlocks)
       if (args.files[0] == block.keyword) item.handler = block.handler;
     findBlockEnd(ctx, ahead, item);
@@ -338,9 +417,10 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
   ctx.lineNumber = saved;
   ctx.lineNames = savedNames;
   if (items.size() == 1) {
-    runBlock(ctx, makefile, ctx.command, firstLine, firstHandler);
+    runNotedBlock(ctx, makefile, ctx.command, firstLine, firstHandler, at);
     return;
   }
+  for (BlockItem& item : items) item.upToDate = blockUpToDate(ctx, item, nullptr);
 
   ctx.console.flush();
   PackerContext settings(ctx.console.output(), ctx.workDir);
@@ -353,10 +433,16 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
   ProgressBar bar(ctx.progress, items.size(), "blocks");
   runInOrder(
       items.size(), ctx.jobs,
-      [&](size_t i) { outcomes[i] = runBlockItem(settings, logMakefile, text, items[i]); },
+      [&](size_t i) {
+        if (!items[i].upToDate) outcomes[i] = runBlockItem(settings, logMakefile, text, items[i]);
+      },
       [&](size_t i) {
         BlockOutcome& o = outcomes[i];
         const BlockItem& item = items[i];
+        if (item.upToDate) {
+          o.log = keptLog(ctx, item);
+          o.endedAsFound = true;
+        }
         bool again = !o.endedAsFound;
         for (const RunLog::Step& step : o.log.steps)
           for (const auto* list : {&step.in, &step.absent})
@@ -375,17 +461,28 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
           RunLog mine;
           mine.makefile = logMakefile;
           ctx.log = &mine;
+          const size_t errors = ctx.console.errorLines();
           runBlock(ctx, makefile, ctx.command, item.line, item.handler);
           ctx.log = log;
           if (log) log->merge(mine);
+          noteBlock(ctx, item, mine, ctx.randomSeed,
+                    ctx.console.errorLines() == errors && makefile.position() == item.end &&
+                        ctx.lineNumber == item.endLine);
           for (const RunLog::Step& step : mine.steps) written.insert(step.out.begin(), step.out.end());
           derailed = makefile.position() != item.end || ctx.lineNumber != item.endLine;
+        } else if (!derailed && item.upToDate) {
+          if (ctx.log) ctx.log->merge(o.log);
+          makefile.seek(item.end);
+          ctx.lineNumber = item.endLine;
+          ctx.lineNames = item.lineNames;
+          ctx.command = item.args;
         } else if (!derailed) {
           if (!o.console->empty()) bar.wipe();
           o.console->replay(ctx.console.output(), ctx.console.errors());
           ctx.console.countErrorLines(o.errors);
-          (void)commitPendingOutputs(ctx, o.pending);
+          const bool committed = commitPendingOutputs(ctx, o.pending);
           if (ctx.log) ctx.log->merge(o.log);
+          noteBlock(ctx, item, o.log, ctx.randomSeed, committed && o.errors == 0);
           for (const RunLog::Step& step : o.log.steps) written.insert(step.out.begin(), step.out.end());
           makefile.seek(item.end);
           ctx.lineNumber = item.endLine;
@@ -401,6 +498,7 @@ void runStatements(PackerContext& ctx, ScriptReader& makefile) {
   std::string line;
   ArgList& args = ctx.command;
   while (!makefile.atEnd()) {
+    const size_t at = makefile.position();
     // Read as it stands: splitArgs normalises it, and keeps the words as typed besides.
     readScriptLine(ctx, makefile, line, false);
     // Negative numbers on a statement line are arguments, not switches.
@@ -414,9 +512,9 @@ void runStatements(PackerContext& ctx, ScriptReader& makefile) {
     for (const BlockKeyword& block : kBlocks)
       if (keyword == block.keyword) handler = block.handler;
     if (handler && (ctx.jobs > 1 || ctx.progress) && !ctx.dos() && runsBeside(keyword)) {
-      runBlockGroup(ctx, makefile, line, handler);
+      runBlockGroup(ctx, makefile, line, handler, at);
     } else if (handler) {
-      runBlock(ctx, makefile, args, line, handler);
+      runNotedBlock(ctx, makefile, args, line, handler, at);
     } else if (keyword == "MESSAGE") {
       runMessage(ctx, makefile);
     } else if (keyword == "SET") {

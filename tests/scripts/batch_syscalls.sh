@@ -35,7 +35,7 @@ traced() {
 }
 # The calls that fail in any run of one block: none, but for a sanitizer's runtime.
 make_batch 1
-rm -f Art/*
+rm -f Art/* .gfxkit-state
 traced
 base=$failing
 if [ "$base" != 0 ] && ! grep -q "AddressSanitizer" "$build/gfxpack"; then
@@ -44,7 +44,7 @@ if [ "$base" != 0 ] && ! grep -q "AddressSanitizer" "$build/gfxpack"; then
 fi
 for blocks in 20 200; do
   make_batch "$blocks"
-  rm -f Art/*
+  rm -f Art/* .gfxkit-state  # a state of outputs removed would ask for them
   traced
   [ "$(ls Art | wc -l)" = "$blocks" ] || fail "$blocks blocks wrote $(ls Art | wc -l) files"
   [ "$failing" = "$base" ] || { grep ' = -1 ' trace.txt | tail; fail "$failing failing calls in $blocks new outputs ($base in one)"; }
