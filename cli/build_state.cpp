@@ -128,7 +128,10 @@ bool BuildState::available() {
 #endif
 }
 
+bool hashed(const FileStamp& stamp) { return stamp.hashLow != 0 || stamp.hashHigh != 0; }
+
 bool stampOf(const fs::path& path, FileStamp& stamp, bool hash) {
+  stamp.hashLow = stamp.hashHigh = 0;
   if (!regularFileTimes(path, stamp.size, stamp.time)) return false;
   return !hash || hashFile(path, stamp.size, stamp);
 }
@@ -246,7 +249,8 @@ bool BuildState::upToDate(const fs::path& makefile, const std::string& settings,
       }
   for (Noted* n : touched) {
     FileStamp now;
-    if (!stampOf(n->path, now) || now.hashLow != n->stamp.hashLow || now.hashHigh != n->stamp.hashHigh)
+    if (!hashed(n->stamp) || !stampOf(n->path, now) || now.hashLow != n->stamp.hashLow ||
+        now.hashHigh != n->stamp.hashHigh)
       return false;
   }
   for (Noted* n : touched) {
@@ -295,32 +299,39 @@ void BuildState::record(const fs::path& makefile, const std::string& settings, c
   unit.settings = settings;
   unit.carriedIn = carriedIn;
   unit.carriedOut = carriedOut;
-  std::map<fs::path, FileStamp> stamps;  // a file of many steps is read once
-  for (const RunLog::Step& step : log.steps) {
-    unit.in.emplace_back();
-    unit.out.emplace_back();
-    for (const auto& [from, to] :
-         {std::pair{&step.in, &unit.in.back()}, std::pair{&step.out, &unit.out.back()}})
-      for (const fs::path& path : *from) {
+  // What a run read is noted with the hash of its bytes; what it wrote, by its length and time
+  // only: an output found changed in time is made again, whatever its bytes (and an output that
+  // a later step read is hashed as what it read).
+  std::map<fs::path, FileStamp> stamps;  // a file of many steps is stamped once
+  const auto stampFor = [&](const fs::path& path, bool hash, FileStamp& stamp) {
+    if (const auto known = stamps.find(path); known != stamps.end() && (!hash || hashed(known->second))) {
+      stamp = known->second;
+      return true;
+    }
+    if (seenUnchanged(path, stamp) && (!hash || hashed(stamp))) {
+      stamps[path] = stamp;
+      return true;
+    }
+    if (!stampOf(path, stamp, hash)) return false;
+    stamps[path] = stamp;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    seen_[path.native()] = stamp;
+    return true;
+  };
+  unit.in.resize(log.steps.size());
+  unit.out.resize(log.steps.size());
+  for (const bool inputs : {true, false})
+    for (size_t s = 0; s < log.steps.size(); ++s)
+      for (const fs::path& path : inputs ? log.steps[s].in : log.steps[s].out) {
         Noted n{path.native(), {}};
         // A name the state file cannot hold, or a file gone or unreadable: the run is not kept,
         // and runs again next time.
-        const auto known = stamps.find(path);
-        if (known != stamps.end()) {
-          n.stamp = known->second;
-        } else if (seenUnchanged(path, n.stamp)) {
-          stamps.emplace(path, n.stamp);
-        } else if (n.path.find('\n') != std::string::npos || !stampOf(path, n.stamp)) {
+        if (n.path.find('\n') != std::string::npos || !stampFor(path, inputs, n.stamp)) {
           forget(makefile);
           return;
-        } else {
-          stamps.emplace(path, n.stamp);
-          const std::lock_guard<std::mutex> lock(mutex_);
-          seen_[n.path] = n.stamp;
         }
-        to->push_back(std::move(n));
+        (inputs ? unit.in[s] : unit.out[s]).push_back(std::move(n));
       }
-  }
   if (settings.find('\n') != std::string::npos) return forget(makefile);
   const std::lock_guard<std::mutex> lock(mutex_);
   units_[absoluteOf(makefile).native()] = std::move(unit);

@@ -116,8 +116,11 @@ class BuildState {
   bool changed_ = false;
 };
 
-// The stamp of the file at path now; false when there is none or it cannot be read.
+// The stamp of the file at path now (without hash: its hash left 0); false when there is none
+// or it cannot be read.
 bool stampOf(const std::filesystem::path& path, FileStamp& stamp, bool hash = true);
+// Whether a stamp holds a hash.
+bool hashed(const FileStamp& stamp);
 
 // The make rules of a run, one line for each step that wrote something: its outputs, ':', what
 // the step read. Paths below base are written relative to it.

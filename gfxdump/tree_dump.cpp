@@ -128,7 +128,9 @@ MemberOutcome dumpTreeMember(const DumperContext& ctx, NativeFile archive, const
     o.readFault = true;
     return o;
   }
-  if (!writeMemberFile(job, tree + m.file, bytes)) {
+  if (!makeFolder(job, tree + m.folder)) {
+    o.failed = true;  // nothing said, as before
+  } else if (!writeMemberFile(job, tree + m.file, bytes)) {
     o.failed = true;
   } else if (dumpMember(job, tree, m)) {
     // Its makefile makes it again.
@@ -225,12 +227,9 @@ void runTreeDump(DumperContext& ctx) {
   }
 
   // The members, in directory order; one that cannot be dumped is copied as it is. The dumped
-  // ones run at once (-j), each in its folder, made first by this run's index of the tree; the
-  // copies are written in their turn, between them.
+  // ones run at once (-j), each in its own folder; the copies are written in their turn, between
+  // them.
   bool failed = false, stopped = false;
-  std::vector<char> folderMade(members.size(), 0);
-  for (size_t i = 0; i < members.size(); ++i)
-    if (members[i].kind != MemberKind::Copy) folderMade[i] = makeFolder(ctx, tree + members[i].folder);
   const NativeFile reader = openNativeForReading(input.nativePath());
   // What the dumps take of this run, set up before they start: none reads this run's context
   // while it writes the copies.
@@ -244,7 +243,7 @@ void runTreeDump(DumperContext& ctx) {
   runInOrder(
       members.size(), ctx.jobs,
       [&](size_t i) {
-        if (members[i].kind != MemberKind::Copy && folderMade[i] && reader != kNoFile)
+        if (members[i].kind != MemberKind::Copy && reader != kNoFile)
           outcomes[i] = dumpTreeMember(settings, reader, tree, members[i]);
       },
       [&](size_t i) {
@@ -263,10 +262,6 @@ void runTreeDump(DumperContext& ctx) {
           return;
         }
         if (m.kind != MemberKind::Copy) {
-          if (!folderMade[i]) {
-            failed = true;
-            return;
-          }
           o.console->replay(ctx.console.output(), ctx.console.errors());
           ctx.console.countErrorLines(o.errors);
           failed = failed || o.failed;
