@@ -7,9 +7,10 @@
 #                                                  runs of each (default 9), pictures of SIDE x SIDE
 #                                                  pixels (default 64)
 #
-# Every member is the same bench picture (bench/make_picture.py). The sizes are timed in
-# alternating rounds; a row is the median of its runs. With strace, one more run of each is
-# traced (strace -c -f) for its futex calls and writes.
+# Every member is the same bench picture (bench/make_picture.py). Each run has --always, since
+# gfxpack leaves out a makefile whose files are unchanged since its last run. The sizes are
+# timed in alternating rounds; a row is the median of its runs. With strace, one more run of
+# each is traced (strace -c -f) for its futex calls and writes.
 #
 # Environment: BENCH_BUILD=DIR, the programs built in DIR (without it build-release/ is
 # configured, Release, and built).
@@ -47,7 +48,7 @@ times = {n: [] for n in counts}
 for r in range(runs + 1):
     for n in (counts if r % 2 == 0 else counts[::-1]):
         start = time.perf_counter()
-        done = subprocess.run([f"{build}/gfxpack", f"a{n}.txt"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        done = subprocess.run([f"{build}/gfxpack", "--always", f"a{n}.txt"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         seconds = time.perf_counter() - start
         if done.returncode != 0 or not os.path.getsize(f"a{n}.anm"):
             raise SystemExit(f"the ANIM of {n} members failed")
@@ -60,7 +61,7 @@ for n in counts:
     m = statistics.median(times[n])
     futex = writes = "-"
     if traced:
-        out = subprocess.run(["strace", "-c", "-f", "-o", "calls.txt", f"{build}/gfxpack", f"a{n}.txt"],
+        out = subprocess.run(["strace", "-c", "-f", "-o", "calls.txt", f"{build}/gfxpack", "--always", f"a{n}.txt"],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         calls = {}
         for line in open("calls.txt"):
