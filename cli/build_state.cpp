@@ -7,6 +7,8 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/files.h"
 
@@ -302,18 +304,19 @@ void BuildState::record(const fs::path& makefile, const std::string& settings, c
   // What a run read is noted with the hash of its bytes; what it wrote, by its length and time
   // only: an output found changed in time is made again, whatever its bytes (and an output that
   // a later step read is hashed as what it read).
-  std::map<fs::path, FileStamp> stamps;  // a file of many steps is stamped once
+  std::unordered_map<std::string, FileStamp> stamps;  // a file of many steps is stamped once
   const auto stampFor = [&](const fs::path& path, bool hash, FileStamp& stamp) {
-    if (const auto known = stamps.find(path); known != stamps.end() && (!hash || hashed(known->second))) {
+    if (const auto known = stamps.find(path.native());
+        known != stamps.end() && (!hash || hashed(known->second))) {
       stamp = known->second;
       return true;
     }
     if (seenUnchanged(path, stamp) && (!hash || hashed(stamp))) {
-      stamps[path] = stamp;
+      stamps[path.native()] = stamp;
       return true;
     }
     if (!stampOf(path, stamp, hash)) return false;
-    stamps[path] = stamp;
+    stamps[path.native()] = stamp;
     const std::lock_guard<std::mutex> lock(mutex_);
     seen_[path.native()] = stamp;
     return true;
@@ -367,9 +370,9 @@ std::string makeRules(const RunLog& log, const fs::path& base) {
   // Each output names, besides what its step read, the files those were made from, down to the
   // files the run made nothing of: so a rule of an outer Makefile that makes the last output is
   // run when any file under it changed, without a recipe for the outputs between.
-  std::map<fs::path, size_t> madeBy;
+  std::unordered_map<std::string, size_t> madeBy;
   for (size_t s = 1; s < log.steps.size(); ++s)
-    for (const fs::path& out : log.steps[s].out) madeBy[out] = s;
+    for (const fs::path& out : log.steps[s].out) madeBy[out.native()] = s;
   std::vector<std::vector<fs::path>> under(log.steps.size());
   std::vector<char> state(log.steps.size(), 0);  // 1: under way, 2: done
   const std::function<const std::vector<fs::path>&(size_t)> inputsUnder =
@@ -377,12 +380,16 @@ std::string makeRules(const RunLog& log, const fs::path& base) {
     if (state[s] != 0) return under[s];  // done, or a loop (left as it stands)
     state[s] = 1;
     std::vector<fs::path> all;
+    std::unordered_set<std::string> listed;
+    const auto add = [&](const fs::path& p) {
+      if (listed.insert(p.native()).second) all.push_back(p);
+    };
     for (const fs::path& in : log.steps[s].in) {
-      const auto made = madeBy.find(in);
+      const auto made = madeBy.find(in.native());
       if (made != madeBy.end() && made->second == s) continue;
-      addOnce(all, in);
+      add(in);
       if (made != madeBy.end())
-        for (const fs::path& p : inputsUnder(made->second)) addOnce(all, p);
+        for (const fs::path& p : inputsUnder(made->second)) add(p);
     }
     under[s] = std::move(all);
     state[s] = 2;

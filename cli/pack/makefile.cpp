@@ -1,8 +1,8 @@
 // The packer makefile interpreter: statements, the frame around every block, SET, MESSAGE, MAKE
 // and the refused WAX and SHEET statements.
 #include <memory>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/pack/packer.h"
@@ -110,6 +110,9 @@ void runMakeStatement(PackerContext& ctx, const ArgList& args) {
 // lines are shown in the order of the statements. A makefile that reads or replaces what an
 // earlier one of them wrote runs again after it, so that it sees what a run of one at a time
 // sees.
+// The files jobs read and wrote, by their paths' text (a set of paths compares them part by part).
+using PathSet = std::unordered_set<std::string>;
+
 struct MakeItem {
   ArgList args;
   std::vector<std::string> lineNames;
@@ -196,7 +199,7 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
   PackerContext settings(ctx.console.output(), ctx.workDir);
   copySettings(ctx, settings);
   std::vector<MakeOutcome> outcomes(items.size());
-  std::set<std::filesystem::path> written, read;
+  PathSet written, read;
   ProgressBar bar(ctx.progress, items.size(), "makefiles");
   runInOrder(
       items.size(), ctx.jobs, [&](size_t i) { outcomes[i] = runMakeItem(settings, items[i], startSeed); },
@@ -206,11 +209,11 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
         bool replacedRead = false;
         for (const RunLog::Step& step : o.log.steps) {
           for (const auto* list : {&step.in, &step.absent})
-            for (const auto& p : *list) again = again || written.count(p) != 0;
+            for (const auto& p : *list) again = again || written.count(p.native()) != 0;
           if (step.fromState) continue;
           for (const auto& p : step.out) {
-            again = again || written.count(p) != 0;
-            replacedRead = replacedRead || read.count(p) != 0;
+            again = again || written.count(p.native()) != 0;
+            replacedRead = replacedRead || read.count(p.native()) != 0;
           }
         }
         if (again) {
@@ -228,8 +231,8 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
         if (o.seed != startSeed) ctx.randomSeed = o.seed;
         for (const RunLog::Step& step : o.log.steps) {
           if (step.fromState) continue;
-          read.insert(step.in.begin(), step.in.end());
-          written.insert(step.out.begin(), step.out.end());
+          for (const auto& p : step.in) read.insert(p.native());
+          for (const auto& p : step.out) written.insert(p.native());
         }
         if (replacedRead) bar.wipe();
         if (replacedRead)
@@ -428,7 +431,7 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
   const ScriptReader text = makefile;
   const std::filesystem::path logMakefile = ctx.log ? ctx.log->makefile : std::filesystem::path();
   std::vector<BlockOutcome> outcomes(items.size());
-  std::set<std::filesystem::path> written;
+  PathSet written;
   bool derailed = false;  // a block run again ended elsewhere: the rest run in their turn
   ProgressBar bar(ctx.progress, items.size(), "blocks");
   runInOrder(
@@ -446,7 +449,7 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
         bool again = !o.endedAsFound;
         for (const RunLog::Step& step : o.log.steps)
           for (const auto* list : {&step.in, &step.absent})
-            for (const auto& p : *list) again = again || written.count(p) != 0;
+            for (const auto& p : *list) again = again || written.count(p.native()) != 0;
         if (derailed || again) {
           for (const PendingOutput& out : o.pending) removeNative(out.temp);
           o.pending.clear();
@@ -468,7 +471,8 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
           noteBlock(ctx, item, mine, ctx.randomSeed,
                     ctx.console.errorLines() == errors && makefile.position() == item.end &&
                         ctx.lineNumber == item.endLine);
-          for (const RunLog::Step& step : mine.steps) written.insert(step.out.begin(), step.out.end());
+          for (const RunLog::Step& step : mine.steps)
+            for (const auto& p : step.out) written.insert(p.native());
           derailed = makefile.position() != item.end || ctx.lineNumber != item.endLine;
         } else if (!derailed && item.upToDate) {
           if (ctx.log) ctx.log->merge(o.log);
@@ -483,7 +487,8 @@ void runBlockGroup(PackerContext& ctx, ScriptReader& makefile, const std::string
           const bool committed = commitPendingOutputs(ctx, o.pending);
           if (ctx.log) ctx.log->merge(o.log);
           noteBlock(ctx, item, o.log, ctx.randomSeed, committed && o.errors == 0);
-          for (const RunLog::Step& step : o.log.steps) written.insert(step.out.begin(), step.out.end());
+          for (const RunLog::Step& step : o.log.steps)
+            for (const auto& p : step.out) written.insert(p.native());
           makefile.seek(item.end);
           ctx.lineNumber = item.endLine;
           ctx.lineNames = item.lineNames;
