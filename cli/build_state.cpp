@@ -294,9 +294,10 @@ bool BuildState::seenUnchanged(const fs::path& path, FileStamp& stamp) {
   return stampOf(path, now, false) && now.size == stamp.size && now.time == stamp.time;
 }
 
-void BuildState::record(const fs::path& makefile, const std::string& settings, const RunLog& log,
-                        uint32_t carriedIn, uint32_t carriedOut) {
-  if (!available()) return;
+PendingRecord BuildState::note(const fs::path& makefile, const std::string& settings, const RunLog& log,
+                               uint32_t carriedIn, uint32_t carriedOut, bool kept) {
+  PendingRecord record{absoluteOf(makefile), std::nullopt};
+  if (!available() || !kept || settings.find('\n') != std::string::npos) return record;
   Unit unit;
   unit.settings = settings;
   unit.carriedIn = carriedIn;
@@ -329,23 +330,34 @@ void BuildState::record(const fs::path& makefile, const std::string& settings, c
         Noted n{path.native(), {}};
         // A name the state file cannot hold, or a file gone or unreadable: the run is not kept,
         // and runs again next time.
-        if (n.path.find('\n') != std::string::npos || !stampFor(path, inputs, n.stamp)) {
-          forget(makefile);
-          return;
-        }
+        if (n.path.find('\n') != std::string::npos || !stampFor(path, inputs, n.stamp)) return record;
         (inputs ? unit.in[s] : unit.out[s]).push_back(std::move(n));
       }
-  if (settings.find('\n') != std::string::npos) return forget(makefile);
+  record.unit = std::move(unit);
+  return record;
+}
+
+void BuildState::learnInputs(const RunLog& log) {
+  if (!available()) return;
+  for (const RunLog::Step& step : log.steps)
+    for (const fs::path& path : step.in) {
+      FileStamp stamp;
+      if ((seenUnchanged(path, stamp) && hashed(stamp)) || !stampOf(path, stamp)) continue;
+      const std::lock_guard<std::mutex> lock(mutex_);
+      seen_[path.native()] = stamp;
+    }
+}
+
+void BuildState::apply(PendingRecord record) {
+  if (!record.unit) return forget(record.makefile);
   const std::lock_guard<std::mutex> lock(mutex_);
-  units_[absoluteOf(makefile).native()] = std::move(unit);
+  units_[record.makefile.native()] = std::move(*record.unit);
   changed_ = true;
 }
 
-void BuildState::apply(const PendingRecord& r) {
-  if (r.keep)
-    record(r.makefile, r.settings, r.log, r.carriedIn, r.carriedOut);
-  else
-    forget(r.makefile);
+void BuildState::record(const fs::path& makefile, const std::string& settings, const RunLog& log,
+                        uint32_t carriedIn, uint32_t carriedOut) {
+  apply(note(makefile, settings, log, carriedIn, carriedOut, true));
 }
 
 void BuildState::forget(const fs::path& makefile) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,17 +55,21 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-// A makefile run's notes not yet kept: a job run beside others keeps them only once it is taken.
-struct PendingRecord {
-  std::filesystem::path makefile;
-  std::string settings;
-  RunLog log;
-  uint32_t carriedIn = 0, carriedOut = 0;
-  bool keep = true;  // else the run is forgotten
-};
+struct PendingRecord;
 
 class BuildState {
  public:
+  struct Noted {
+    std::string path;
+    FileStamp stamp;
+  };
+  // A run as it is kept: its settings and numbers, and its files' stamps by step.
+  struct Unit {
+    std::string settings;
+    uint32_t carriedIn = 0, carriedOut = 0;
+    std::vector<std::vector<Noted>> in, out;
+  };
+
   // Whether this build can hash files (it is built with libxxhash); without, every run converts.
   static bool available();
   static constexpr const char* kFileName = ".gfxkit-state";
@@ -87,23 +92,19 @@ class BuildState {
                 uint32_t* carried = nullptr);
   // The steps of that last run.
   RunLog logOf(const std::filesystem::path& makefile) const;
-  // Keeps a run that ended without an error; forgets one that did not.
+  // The notes of a run with its files stamped now (on the caller's thread: a job stamps its
+  // own): kept, a run that ended without an error (kept true); else the run is to be forgotten.
+  PendingRecord note(const std::filesystem::path& makefile, const std::string& settings, const RunLog& log,
+                     uint32_t carriedIn, uint32_t carriedOut, bool kept);
+  // Keeps the notes (or forgets the run).
+  void apply(PendingRecord record);
+  // Hashes what a job read, on the job's thread, for the note the run makes of it later.
+  void learnInputs(const RunLog& log);
   void record(const std::filesystem::path& makefile, const std::string& settings, const RunLog& log,
               uint32_t carriedIn = 0, uint32_t carriedOut = 0);
   void forget(const std::filesystem::path& makefile);
-  void apply(const PendingRecord& record);
 
  private:
-  struct Noted {
-    std::string path;
-    FileStamp stamp;
-  };
-  struct Unit {
-    std::string settings;
-    uint32_t carriedIn = 0, carriedOut = 0;
-    std::vector<std::vector<Noted>> in, out;  // by step
-  };
-
   // Whether the file at path is one this run saw as the state says, unchanged since (its stamp).
   bool seenUnchanged(const std::filesystem::path& path, FileStamp& stamp);
 
@@ -114,6 +115,12 @@ class BuildState {
   // its length and time are the same needs no new hash.
   std::map<std::string, FileStamp> seen_;
   bool changed_ = false;
+};
+
+// A run's notes not yet kept: a job run beside others keeps them only once it is taken.
+struct PendingRecord {
+  std::filesystem::path makefile;
+  std::optional<BuildState::Unit> unit;  // none: the run is forgotten
 };
 
 // The stamp of the file at path now (without hash: its hash left 0); false when there is none

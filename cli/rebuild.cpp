@@ -75,12 +75,12 @@ void runMakefileUnit(ToolContext& ctx, const ScriptReader& makefile, const std::
     const size_t errors = ctx.console.errorLines();
     body();
     ctx.log = outer;
-    PendingRecord record{makefile.path(), ctx.buildSettings,      own,
-                         carriedIn,       carried ? *carried : 0, ctx.console.errorLines() == errors};
+    PendingRecord record = ctx.buildState->note(makefile.path(), ctx.buildSettings, own, carriedIn,
+                                                carried ? *carried : 0, ctx.console.errorLines() == errors);
     if (ctx.pendingRecords)
       ctx.pendingRecords->push_back(std::move(record));
     else
-      ctx.buildState->apply(record);
+      ctx.buildState->apply(std::move(record));
   }
   if (outer) outer->append(own);
   if (top) {

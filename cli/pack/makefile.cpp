@@ -224,7 +224,7 @@ void runMakeGroup(PackerContext& ctx, ScriptReader& makefile, const ArgList& fir
           o = runMakeItem(now, items[i], ctx.randomSeed);
         }
         if (ctx.buildState)
-          for (const PendingRecord& record : o.records) ctx.buildState->apply(record);
+          for (PendingRecord& record : o.records) ctx.buildState->apply(std::move(record));
         if (!o.console->empty()) bar.wipe();
         o.console->replay(ctx.console.output(), ctx.console.errors());
         ctx.console.countErrorLines(o.errors);
@@ -307,12 +307,14 @@ RunLog keptLog(const PackerContext& ctx, const BlockItem& item) {
 // makefile is left out of what it read.
 void noteBlock(PackerContext& ctx, const BlockItem& item, const RunLog& log, uint32_t seedIn, bool kept) {
   if (item.stateName.empty()) return;
-  PendingRecord record{item.stateName, ctx.buildSettings, log, seedIn, ctx.randomSeed, kept};
-  for (RunLog::Step& step : record.log.steps) std::erase(step.in, ctx.log->makefile);
+  RunLog own = log;
+  for (RunLog::Step& step : own.steps) std::erase(step.in, ctx.log->makefile);
+  PendingRecord record =
+      ctx.buildState->note(item.stateName, ctx.buildSettings, own, seedIn, ctx.randomSeed, kept);
   if (ctx.pendingRecords)
     ctx.pendingRecords->push_back(std::move(record));
   else
-    ctx.buildState->apply(record);
+    ctx.buildState->apply(std::move(record));
 }
 
 struct BlockOutcome {
@@ -382,6 +384,8 @@ BlockOutcome runBlockItem(const PackerContext& from, const std::filesystem::path
   job.console.finish();
   o.errors = job.console.errorLines();
   o.endedAsFound = reader.position() == item.end && job.lineNumber == item.endLine;
+  // Its outputs take their names later; what it read is hashed here, beside the other jobs.
+  if (!item.stateName.empty() && from.buildState) from.buildState->learnInputs(o.log);
   return o;
 }
 
