@@ -264,7 +264,7 @@ export const conversions = [
 ];
 
 function makePngs(work) {
-  const w = (name, spec) => writeFileSync(join(work, name), pngBytes(spec));
+  const w = (name, form) => writeFileSync(join(work, name), pngBytes(form));
   w('rgba.png', { width: 40, height: 30, depth: 8, colour: 6, samples: (x, y) => [(x * 37) & 255, (y * 53) & 255, (x * y * 7) & 255, (x + y) % 7 === 0 ? 0 : 255] });
   const plte = Array.from({ length: 180 * 3 }, (_, i) => (i * 41 + (i % 3) * 90) & 255);
   w('indexed.png', { width: 33, height: 20, depth: 8, colour: 3, plte, samples: (x, y) => [(x * 5 + y * 3) % 180] });
