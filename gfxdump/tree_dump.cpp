@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/dump/dumper.h"
-#include "cli/dump/member_names.h"
+#include "lib/makefiles/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/progress.h"

@@ -5,14 +5,17 @@
 
 #include "cli/datafile.h"
 #include "cli/dump/dumper.h"
-#include "cli/dump/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/report.h"
 #include "gfxkit/formats/gob.h"
 #include "lib/formats/gob/layout.h"
+#include "lib/makefiles/member_names.h"
 
 namespace gfxkit {
+
+// The member names are cut where every other name of the programs is.
+static_assert(msg::kMaxName == kMaxMemberPath);
 
 namespace {}  // namespace
 

@@ -5,7 +5,7 @@
 
 #include "cli/dosnames.h"
 #include "cli/dump/dumper.h"
-#include "cli/dump/member_names.h"
+#include "lib/makefiles/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/report.h"

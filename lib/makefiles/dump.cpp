@@ -1,8 +1,5 @@
-#include <algorithm>
 #include <cctype>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "gfxkit/makefiles.h"
 #include "lib/core/text.h"
@@ -11,6 +8,7 @@
 #include "lib/formats/gob/layout.h"
 #include "lib/formats/lfd/layout.h"
 #include "lib/formats/wax/layout.h"
+#include "lib/makefiles/member_names.h"
 
 namespace gfxkit {
 
@@ -101,50 +99,6 @@ std::vector<std::string> subBitmapNames(const std::string& base, const std::stri
   }
   return names;
 }
-
-// Member names as file names: separators, colons, blanks, "#" and control characters as "_",
-// no "..", never empty nor starting with a dot.
-std::string plainText(std::string text) {
-  for (char& c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '/' || c == ':' || c == ' ' || c == '#' || u < 0x20 || u == 0x7F) c = '_';
-  }
-  return text;
-}
-
-std::string plainMemberName(const std::string& name) {
-  std::string plain = plainText(name);
-  for (size_t i = 0; i + 1 < plain.size(); ++i)
-    if (plain[i] == '.' && plain[i + 1] == '.') plain[i] = plain[i + 1] = '_';
-  if (plain.empty()) plain = "_";
-  if (plain[0] == '.') plain[0] = '_';
-  return plain;
-}
-
-// A member whose name another one took (case-blind) gets a number.
-class MemberNames {
- public:
-  explicit MemberNames(std::string dir) : dir_(std::move(dir)) {}
-  bool next(const std::string& base, const std::string& ext, std::string& fileName) {
-    fileName = base + ext;
-    std::string outName = (dir_ + fileName).substr(0, kMaxName);
-    if (written_.count(lowerCase(outName))) {
-      unsigned& n = lastNumber_[base + '/' + ext];
-      do {
-        fileName = base + "_" + std::to_string(++n) + ext;
-        if (dir_.size() + fileName.size() - ext.size() > kMaxName) return false;
-        outName = (dir_ + fileName).substr(0, kMaxName);
-      } while (written_.count(lowerCase(outName)));
-    }
-    written_.insert(lowerCase(outName));
-    return true;
-  }
-
- private:
-  std::string dir_;
-  std::unordered_set<std::string> written_;
-  std::unordered_map<std::string, unsigned> lastNumber_;
-};
 
 std::string archiveFolder(std::string_view folder) {
   std::string dir(folder.substr(0, kMaxName));
@@ -329,20 +283,10 @@ DumpFiles gobDumpFiles(std::span<const GobMember> members, std::string_view inpu
     const std::string stem = dot == std::string::npos ? member.name : member.name.substr(0, dot);
     const std::string ext =
         dot == std::string::npos ? std::string() : "." + plainText(member.name.substr(dot + 1));
-    std::string fileName;
-    if (!names.next(plainMemberName(stem), ext, fileName)) return {};
+    std::string fileName, outName;
+    if (!names.next(plainMemberName(stem), ext, fileName, outName)) return {};
     out.pictures.push_back(fileName);
-    // The name as stored, when gfxpack would not derive it from the file's name (upper-cased)
-    // and the line can carry it as a word.
-    std::string line = fileName;
-    bool carried = !member.name.empty() && member.name[0] != '/';
-    for (char c : member.name) {
-      const unsigned char u = static_cast<unsigned char>(c);
-      if (c == ' ' || c == '\t' || c == '#' || u < 0x20 || u == 0x7F) carried = false;
-    }
-    if ((upperCase(fileName) != member.name || !gob::isEightDotThree(member.name)) && carried)
-      line += " " + member.name;
-    out.lines.push_back(line);
+    out.lines.push_back(gobMemberLine(fileName, member.name));
   }
   return out;
 }
@@ -356,19 +300,9 @@ DumpFiles lfdDumpFiles(std::span<const LfdMember> members, std::string_view inpu
   MemberNames names(dir);
   for (const LfdMember& member : members) {
     bool known = false;
-    std::string ext;
-    for (const lfd::TypeExtension& t : lfd::kExtensionByType)
-      if (t.type == member.type) {
-        known = true;
-        ext = std::string(t.extension);
-      }
-    if (!known) {
-      std::string tail = plainText(member.type.substr(0, 3));
-      std::replace(tail.begin(), tail.end(), '.', '_');
-      ext = "." + tail;
-    }
-    std::string fileName;
-    if (!names.next(plainMemberName(member.name), ext, fileName)) return {};
+    const std::string ext = extensionForType(member.type, known);
+    std::string fileName, outName;
+    if (!names.next(plainMemberName(member.name), ext, fileName, outName)) return {};
     out.pictures.push_back(fileName);
     out.lines.push_back(known ? fileName : fileName + " " + plainText(member.type));
   }

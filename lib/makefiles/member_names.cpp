@@ -1,9 +1,8 @@
-#include "cli/dump/member_names.h"
+#include "lib/makefiles/member_names.h"
 
 #include <cctype>
 
-#include "cli/messages.h"
-#include "cli/names.h"
+#include "lib/core/text.h"
 #include "lib/formats/gob/layout.h"
 #include "lib/formats/lfd/layout.h"
 
@@ -29,14 +28,14 @@ std::string plainMemberName(const std::string& name) {
 bool MemberNames::next(const std::string& base, const std::string& ext, std::string& fileName,
                        std::string& outName) {
   fileName = base + ext;
-  outName = (dir_ + fileName).substr(0, msg::kMaxName);
+  outName = (dir_ + fileName).substr(0, kMaxMemberPath);
   if (written_.count(lowerCase(outName))) {
     unsigned& n = lastNumber_[base + '/' + ext];  // numbers below it are taken for good
     do {
       fileName = base + "_" + std::to_string(++n) + ext;
-      if (dir_.size() + fileName.size() - ext.size() > msg::kMaxName)
+      if (dir_.size() + fileName.size() - ext.size() > kMaxMemberPath)
         return false;  // the number would be cut off
-      outName = (dir_ + fileName).substr(0, msg::kMaxName);
+      outName = (dir_ + fileName).substr(0, kMaxMemberPath);
     } while (written_.count(lowerCase(outName)));
   }
   written_.insert(lowerCase(outName));

@@ -1,11 +1,15 @@
 #pragma once
 // The file names archive members are split into (LFD and GOB): texts from the archive only ever
 // name a plain file inside the output folder, and no member overwrites another.
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace gfxkit {
+
+// The longest name the programs keep (folder and file), in characters.
+inline constexpr size_t kMaxMemberPath = 80;
 
 // Path separators, drive colons and the characters that would split or cut a makefile line
 // (blanks, tabs, "#", control characters) become "_".
