@@ -14,48 +14,6 @@ namespace gfxkit {
 
 namespace {
 
-// Names as the programs keep them: at most this many characters.
-constexpr size_t kMaxName = 80;
-
-size_t cutOnCharacter(std::string_view text, size_t most) {
-  if (text.size() <= most) return text.size();
-  while (most > 0 && (uint8_t(text[most]) & 0xC0) == 0x80) --most;
-  return most;
-}
-
-std::string extensionOf(std::string_view name) {
-  name = name.substr(0, kMaxName);
-  for (size_t k = 0; k < 4 && k < name.size(); ++k)
-    if (name[name.size() - 1 - k] == '.') return std::string(name.substr(name.size() - 1 - k));
-  return {};
-}
-
-// The name part before its first dot, after the folder, lower case, at most eight characters.
-std::string baseNameOf(std::string_view name) {
-  std::string_view head = name.substr(0, name.find('.'));
-  const size_t sep = head.find_last_of("\\:");
-  if (sep != std::string_view::npos) head = head.substr(sep + 1);
-  return lowerCase(head.substr(0, cutOnCharacter(head, 8)));
-}
-
-std::string shortNameOf(std::string_view name) { return baseNameOf(name) + extensionOf(name); }
-
-std::string numberedName(std::string_view stem, unsigned n, std::string_view ext) {
-  std::string digits = std::to_string(n);
-  while (digits.size() < 3) digits = "0" + digits;
-  std::string s(stem.substr(0, kMaxName));
-  if (digits.size() > 3) {
-    // The base name and the digits within eight characters.
-    const size_t sep = s.find_last_of("\\:");
-    const size_t baseStart = sep == std::string::npos ? 0 : sep + 1;
-    const size_t room = digits.size() >= 8 ? 0 : 8 - digits.size();
-    if (s.size() - baseStart > room) s.erase(baseStart + room);
-  }
-  s += digits;
-  s += ext.substr(0, 4);
-  return s.substr(0, kMaxName);
-}
-
 // The picture a one-picture dump writes: the input's base name with the pictures' extension.
 std::string pictureName(const DumpCommand& command) {
   return shortNameOf(baseNameOf(command.input) + std::string(command.pictureExtension.substr(0, 4)));
@@ -101,7 +59,7 @@ std::vector<std::string> subBitmapNames(const std::string& base, const std::stri
 }
 
 std::string archiveFolder(std::string_view folder) {
-  std::string dir(folder.substr(0, kMaxName));
+  std::string dir(folder.substr(0, kMaxNameLength));
   if (!dir.empty() && dir.back() != '\\' && dir.back() != ':') dir += '\\';
   return dir;
 }
