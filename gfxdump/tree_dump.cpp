@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cli/dump/dumper.h"
-#include "lib/makefiles/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/progress.h"
@@ -18,6 +17,7 @@
 #include "gfxkit/formats/gob.h"
 #include "gfxkit/formats/lfd.h"
 #include "lib/formats/gob/layout.h"
+#include "lib/makefiles/member_names.h"
 #include "platform/files.h"
 
 namespace gfxkit {

@@ -5,7 +5,6 @@
 
 #include "cli/dosnames.h"
 #include "cli/dump/dumper.h"
-#include "lib/makefiles/member_names.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/report.h"
@@ -13,6 +12,7 @@
 #include "gfxkit/formats/plt.h"
 #include "lib/core/bytes.h"
 #include "lib/formats/lfd/layout.h"
+#include "lib/makefiles/member_names.h"
 
 namespace gfxkit {
 
